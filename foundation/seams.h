@@ -1,0 +1,82 @@
+#pragma once
+// The program's edges to the person and the machine: message boxes, modal
+// dialogs, starting other programs and the clock. Forms call these, never the
+// Qt statics directly, so that tests can install a scripted double
+// (foundation/testing/scripted.h) that records what was shown and answers as
+// the test says. No test ever blocks on a real modal loop.
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+class QDialog;
+class QWidget;
+
+namespace seam {
+
+enum class BoxKind { Error, Information, Warning, YesNo };
+
+// Message boxes.
+class Boxes
+{
+public:
+    virtual ~Boxes() = default;
+    virtual void error(QWidget *owner, const QString &text, const QString &caption) = 0;
+    virtual void information(QWidget *owner, const QString &text, const QString &caption) = 0;
+    virtual void warning(QWidget *owner, const QString &text, const QString &caption) = 0;
+    // Returns true for Yes.
+    virtual bool yesNo(QWidget *owner, const QString &text, const QString &caption) = 0;
+};
+
+// Runs a dialog modally and returns its result code (QDialog::exec()).
+class Modal
+{
+public:
+    virtual ~Modal() = default;
+    virtual int showModal(QDialog *dialog) = 0;
+};
+
+// Starts another program without waiting. Arguments are passed as a list,
+// never through a shell.
+class Launcher
+{
+public:
+    virtual ~Launcher() = default;
+    virtual bool startDetached(const QString &program, const QStringList &arguments,
+                               const QString &workingDirectory = QString()) = 0;
+};
+
+class Clock
+{
+public:
+    virtual ~Clock() = default;
+    virtual QDateTime now() const = 0;
+    QDate today() const { return now().date(); }
+};
+
+// The installed implementations. Production ones are installed by default;
+// install() takes no ownership and nullptr restores the production one.
+Boxes &boxes();
+Modal &modal();
+Launcher &launcher();
+Clock &clock();
+void install(Boxes *b);
+void install(Modal *m);
+void install(Launcher *l);
+void install(Clock *c);
+
+// Convenience wrappers used by the forms.
+inline void errorBox(QWidget *owner, const QString &text, const QString &caption = QString())
+{ boxes().error(owner, text, caption); }
+inline void infoBox(QWidget *owner, const QString &text, const QString &caption = QString())
+{ boxes().information(owner, text, caption); }
+inline void warningBox(QWidget *owner, const QString &text, const QString &caption = QString())
+{ boxes().warning(owner, text, caption); }
+inline bool yesNoBox(QWidget *owner, const QString &text, const QString &caption = QString())
+{ return boxes().yesNo(owner, text, caption); }
+inline int showModal(QDialog *dialog) { return modal().showModal(dialog); }
+
+// Opens a file with a viewer command such as "xdg-open" or "libreoffice --calc":
+// the command's words, then the file as one more argument.
+bool openWith(const QString &viewerCommand, const QString &filePath);
+
+} // namespace seam

@@ -1,0 +1,77 @@
+#include "foundation/testing/scripted.h"
+#include "foundation/value.h"
+
+#include <QDialog>
+#include <QtTest>
+
+class TstValue : public QObject
+{
+    Q_OBJECT
+private slots:
+    void amountFromValue_data();
+    void amountFromValue();
+    void amountSumsDoNotDrift();
+    void scriptedSeamsRecordAndAnswer();
+};
+
+void TstValue::amountFromValue_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<qint64>("satang");
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("double") << QVariant(1234.5) << qint64(123450) << "1234.50";
+    QTest::newRow("half up") << QVariant(1.005) << qint64(101) << "1.01";
+    QTest::newRow("half away neg") << QVariant(-2.675) << qint64(-268) << "-2.68";
+    QTest::newRow("text commas") << QVariant(QStringLiteral(" 1,000.25 ")) << qint64(100025) << "1000.25";
+    QTest::newRow("bad text") << QVariant(QStringLiteral("abc")) << qint64(0) << "0.00";
+    QTest::newRow("empty") << QVariant() << qint64(0) << "0.00";
+    QTest::newRow("small neg") << QVariant(-0.05) << qint64(-5) << "-0.05";
+    QTest::newRow("large") << QVariant(99999999999.99) << qint64(9999999999999) << "99999999999.99";
+}
+
+void TstValue::amountFromValue()
+{
+    QFETCH(QVariant, value);
+    QFETCH(qint64, satang);
+    QFETCH(QString, sql);
+    const Amount a = Amount::fromValue(value);
+    QCOMPARE(qint64(a.satang()), satang);
+    QCOMPARE(a.toSqlText(), sql);
+}
+
+void TstValue::amountSumsDoNotDrift()
+{
+    Amount sum;
+    double naive = 0;
+    for (int i = 0; i < 100000; ++i) {
+        sum += Amount::fromDouble(0.1);
+        naive += 0.1;
+    }
+    QCOMPARE(qint64(sum.satang()), qint64(1000000));
+    QVERIFY(naive != 10000.0); // the reason the type exists
+    QVERIFY(Amount::fromDouble(0.1) + Amount::fromDouble(0.2) <= Amount::fromDouble(0.3));
+}
+
+void TstValue::scriptedSeamsRecordAndAnswer()
+{
+    ScriptedSeams ui;
+    ui.boxes.yesNoAnswers << true;
+    QVERIFY(seam::yesNoBox(nullptr, QStringLiteral("ลบ?")));
+    QVERIFY(!seam::yesNoBox(nullptr, QStringLiteral("ลบ?")));
+    seam::errorBox(nullptr, QStringLiteral("ใส่ข้อมูลยังไม่ครบ!"));
+    QCOMPARE(ui.boxes.texts(), QStringList({"ลบ?", "ลบ?", "ใส่ข้อมูลยังไม่ครบ!"}));
+
+    QDialog d;
+    ui.modal.expect([](QDialog *dlg) { dlg->accept(); return dlg->result(); });
+    QCOMPARE(seam::showModal(&d), int(QDialog::Accepted));
+    QCOMPARE(seam::showModal(&d), int(QDialog::Rejected));
+    QCOMPARE(ui.modal.shownClasses.size(), 2);
+
+    QVERIFY(seam::openWith(QStringLiteral("libreoffice --calc"), QStringLiteral("/tmp/a b.xlsx")));
+    QCOMPARE(ui.launcher.started.size(), 1);
+    QCOMPARE(ui.launcher.started[0].program, QStringLiteral("libreoffice"));
+    QCOMPARE(ui.launcher.started[0].arguments, QStringList({"--calc", "/tmp/a b.xlsx"}));
+}
+
+QTEST_MAIN(TstValue)
+#include "tst_value.moc"
