@@ -1,0 +1,172 @@
+#include "foundation/dbaccess/connection.h"
+
+#include <QAtomicInteger>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace dbconn {
+namespace {
+
+QString workFolder(const QString &workdir)
+{
+    return workdir.isEmpty() ? QDir::currentPath() : workdir;
+}
+
+QString absoluteIn(const QString &folder, const QString &path)
+{
+    return QFileInfo(path).isAbsolute() ? path : QDir(folder).filePath(path);
+}
+
+QString misFileFor(const QString &mainFile)
+{
+    QFileInfo fi(mainFile);
+    const QString suffix = fi.suffix();
+    const QString base = suffix.isEmpty() ? fi.filePath() : fi.filePath().left(fi.filePath().size() - suffix.size() - 1);
+    return base + QStringLiteral(".mis.") + (suffix.isEmpty() ? QStringLiteral("sqlite") : suffix);
+}
+
+Dialect dialectOf(const QString &driver, const QString &database)
+{
+    if (driver == QLatin1String("QSQLITE"))
+        return Dialect::SQLite;
+    if (driver == QLatin1String("QPSQL"))
+        return Dialect::PostgreSQL;
+    const QString d = database.toLower();
+    if (d.contains(QLatin1String("freetds")) || d.contains(QLatin1String("sql server"))
+        || d.contains(QLatin1String("tds_version")))
+        return Dialect::SqlServer;
+    if (d.contains(QLatin1String("postgres")))
+        return Dialect::PostgreSQL;
+    if (d.contains(QLatin1String("sqlite")))
+        return Dialect::SQLite;
+    return Dialect::OtherOdbc;
+}
+
+QString passwordFor(const QString &name)
+{
+    QByteArray pw = qgetenv(("BUDGET_DB_PASSWORD_" + name.toUpper()).toLatin1().constData());
+    if (pw.isEmpty())
+        pw = qgetenv("BUDGET_DB_PASSWORD");
+    return QString::fromUtf8(pw);
+}
+
+QAtomicInteger<quint64> g_serial;
+
+} // namespace
+
+QString connectionsFile(const QString &workdir)
+{
+    return QDir(workFolder(workdir)).filePath(QStringLiteral("connections.ini"));
+}
+
+Spec resolve(const QString &name, const QString &workdir)
+{
+    const QString folder = workFolder(workdir);
+    Spec s;
+    s.name = name;
+    const QString file = connectionsFile(folder);
+    bool found = false;
+    if (QFileInfo::exists(file)) {
+        QSettings ini(file, QSettings::IniFormat);
+        for (const QString &group : ini.childGroups()) {
+            if (group.compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            ini.beginGroup(group);
+            s.driver = ini.value(QStringLiteral("driver"), QStringLiteral("QSQLITE")).toString().trimmed().toUpper();
+            s.database = ini.value(QStringLiteral("database")).toString().trimmed();
+            s.misDatabase = ini.value(QStringLiteral("misdatabase")).toString().trimmed();
+            s.host = ini.value(QStringLiteral("host")).toString().trimmed();
+            s.port = ini.value(QStringLiteral("port"), -1).toInt();
+            s.user = ini.value(QStringLiteral("user")).toString().trimmed();
+            s.options = ini.value(QStringLiteral("options")).toString().trimmed();
+            ini.endGroup();
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        s.driver = QStringLiteral("QSQLITE");
+        s.database = QStringLiteral("data/%1.sqlite").arg(name);
+    }
+    if (s.driver == QLatin1String("QSQLITE")) {
+        if (s.database.isEmpty())
+            s.database = QStringLiteral("data/%1.sqlite").arg(name);
+        s.database = absoluteIn(folder, s.database);
+        s.misDatabase = s.misDatabase.isEmpty() ? misFileFor(s.database) : absoluteIn(folder, s.misDatabase);
+    }
+    s.password = passwordFor(name);
+    s.dialect = dialectOf(s.driver, s.database);
+    return s;
+}
+
+QSqlDatabase open(const Spec &spec, QString *error, bool create)
+{
+    const QString qtName = QStringLiteral("%1#%2").arg(spec.name).arg(++g_serial);
+    QSqlDatabase db;
+    auto fail = [&](const QString &why) {
+        if (error)
+            *error = why;
+        if (db.isValid()) {
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(qtName);
+        }
+        return QSqlDatabase();
+    };
+    if (!QSqlDatabase::isDriverAvailable(spec.driver))
+        return fail(QStringLiteral("%1: driver %2 is not available").arg(spec.name, spec.driver));
+    if (spec.dialect == Dialect::SQLite && spec.driver == QLatin1String("QSQLITE") && !create) {
+        if (!QFileInfo::exists(spec.database))
+            return fail(QStringLiteral("%1: no database file %2").arg(spec.name, spec.database));
+    }
+    db = QSqlDatabase::addDatabase(spec.driver, qtName);
+    db.setDatabaseName(spec.database);
+    if (!spec.host.isEmpty())
+        db.setHostName(spec.host);
+    if (spec.port > 0)
+        db.setPort(spec.port);
+    if (!spec.user.isEmpty())
+        db.setUserName(spec.user);
+    if (!spec.password.isEmpty())
+        db.setPassword(spec.password);
+    QString options = spec.options;
+    if (spec.driver == QLatin1String("QSQLITE") && !options.contains(QLatin1String("QSQLITE_BUSY_TIMEOUT")))
+        options = options.isEmpty() ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000")
+                                    : options + QStringLiteral(";QSQLITE_BUSY_TIMEOUT=10000");
+    if (!options.isEmpty())
+        db.setConnectOptions(options);
+    if (!db.open())
+        return fail(QStringLiteral("%1: %2").arg(spec.name, db.lastError().text()));
+    if (spec.driver == QLatin1String("QSQLITE")) {
+        if (!create && !QFileInfo::exists(spec.misDatabase))
+            return fail(QStringLiteral("%1: no database file %2").arg(spec.name, spec.misDatabase));
+        QString attachError;
+        {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("ATTACH DATABASE ? AS mis"));
+            q.addBindValue(spec.misDatabase);
+            if (!q.exec())
+                attachError = q.lastError().text();
+        }
+        if (!attachError.isEmpty())
+            return fail(QStringLiteral("%1: cannot attach %2: %3").arg(spec.name, spec.misDatabase, attachError));
+    }
+    if (error)
+        error->clear();
+    return db;
+}
+
+void close(QSqlDatabase &db)
+{
+    if (!db.isValid())
+        return;
+    const QString qtName = db.connectionName();
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(qtName);
+}
+
+} // namespace dbconn

@@ -1,0 +1,64 @@
+#pragma once
+// Where a connection name ("DB_MIS1", "DB_MIS61", "DB_MIS2" ...) leads.
+//
+// The connections file "connections.ini" in the working folder has one section
+// per connection name:
+//
+//     [DB_MIS1]
+//     driver=QPSQL            ; QSQLITE, QPSQL or QODBC
+//     database=budget2562     ; SQLite: file path (relative to the working folder);
+//                             ; ODBC: a DSN or a full connection string
+//     host=db.example.local
+//     port=5432
+//     user=budget
+//     options=                ; passed to QSqlDatabase::setConnectOptions
+//
+// Passwords are never kept in this file: they come from the environment
+// (BUDGET_DB_PASSWORD_<NAME>, else BUDGET_DB_PASSWORD) or from the driver's own
+// password file (~/.pgpass, odbc.ini), and are never logged.
+//
+// A name without a section is the embedded default: the SQLite file
+// "data/<NAME>.sqlite" of the working folder.
+//
+// The tables of schema "mis" are reached as "mis.<table>" on every backend. On
+// PostgreSQL and SQL Server that is a real schema. On SQLite the schema lives in
+// a second file beside the main one ("data/<NAME>.mis.sqlite") that every
+// connection attaches as "mis"; the main file holds the tables outside the
+// schema (Operator).
+#include <QSqlDatabase>
+#include <QString>
+
+namespace dbconn {
+
+enum class Dialect { SQLite, PostgreSQL, SqlServer, OtherOdbc };
+
+struct Spec
+{
+    QString name;        // connection name as the program asks for it
+    QString driver;      // Qt driver name
+    QString database;    // SQLite: absolute file path; else database / DSN
+    QString misDatabase; // SQLite only: absolute path of the file attached as "mis"
+    QString host;
+    int port = -1;
+    QString user;
+    QString password;    // from the environment only
+    QString options;
+    Dialect dialect = Dialect::SQLite;
+};
+
+// The connections file of a working folder.
+QString connectionsFile(const QString &workdir = QString());
+
+// Resolves a connection name; workdir defaults to the current folder.
+Spec resolve(const QString &name, const QString &workdir = QString());
+
+// Opens a new Qt connection with a unique Qt connection name. On SQLite a file
+// that does not exist is not created unless create is true, and the "mis"
+// file is attached. On failure returns an invalid/closed database and sets
+// *error (never containing the password).
+QSqlDatabase open(const Spec &spec, QString *error = nullptr, bool create = false);
+
+// Closes the connection and removes it from Qt's registry.
+void close(QSqlDatabase &db);
+
+} // namespace dbconn

@@ -1,0 +1,87 @@
+#include "foundation/dbaccess/connection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TstConnection : public QObject
+{
+    Q_OBJECT
+private slots:
+    void defaultIsSqliteInDataFolder();
+    void sectionIsMatchedWithoutCase();
+    void sqliteAttachesMisSchema();
+    void missingSqliteFileFails();
+};
+
+void TstConnection::defaultIsSqliteInDataFolder()
+{
+    QTemporaryDir dir;
+    const dbconn::Spec s = dbconn::resolve(QStringLiteral("DB_MIS61"), dir.path());
+    QCOMPARE(s.driver, QStringLiteral("QSQLITE"));
+    QCOMPARE(s.database, QDir(dir.path()).filePath("data/DB_MIS61.sqlite"));
+    QCOMPARE(s.misDatabase, QDir(dir.path()).filePath("data/DB_MIS61.mis.sqlite"));
+    QCOMPARE(s.dialect, dbconn::Dialect::SQLite);
+}
+
+void TstConnection::sectionIsMatchedWithoutCase()
+{
+    QTemporaryDir dir;
+    QFile f(dbconn::connectionsFile(dir.path()));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[db_mis1]\ndriver=QPSQL\ndatabase=budget\nhost=127.0.0.1\nport=5433\nuser=u\n");
+    f.close();
+    qputenv("BUDGET_DB_PASSWORD_DB_MIS1", "secret");
+    const dbconn::Spec s = dbconn::resolve(QStringLiteral("DB_MIS1"), dir.path());
+    qunsetenv("BUDGET_DB_PASSWORD_DB_MIS1");
+    QCOMPARE(s.driver, QStringLiteral("QPSQL"));
+    QCOMPARE(s.database, QStringLiteral("budget"));
+    QCOMPARE(s.port, 5433);
+    QCOMPARE(s.password, QStringLiteral("secret"));
+    QCOMPARE(s.dialect, dbconn::Dialect::PostgreSQL);
+}
+
+void TstConnection::sqliteAttachesMisSchema()
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("data");
+    const dbconn::Spec s = dbconn::resolve(QStringLiteral("DB_MIS1"), dir.path());
+    QString err;
+    {
+        QSqlDatabase db = dbconn::open(s, &err, true);
+        QVERIFY2(db.isOpen(), qPrintable(err));
+        QSqlQuery q(db);
+        QVERIFY(q.exec("create table mis.RunNo (x int)"));
+        QVERIFY(q.exec("insert into mis.RunNo values (7)"));
+        QVERIFY(q.exec("create table Operator (user_id text)"));
+        q.finish();
+        dbconn::close(db);
+    }
+    QVERIFY(QFile::exists(s.misDatabase));
+    QSqlDatabase db = dbconn::open(s, &err);
+    QVERIFY2(db.isOpen(), qPrintable(err));
+    QSqlQuery q(db);
+    QVERIFY(q.exec("select x from mis.RunNo"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 7);
+    QVERIFY(!q.exec("select x from main.RunNo")); // not in the main file
+    q.finish();
+    dbconn::close(db);
+    QCOMPARE(QSqlDatabase::connectionNames().size(), 0);
+}
+
+void TstConnection::missingSqliteFileFails()
+{
+    QTemporaryDir dir;
+    QString err;
+    QSqlDatabase db = dbconn::open(dbconn::resolve(QStringLiteral("DB_MIS99"), dir.path()), &err);
+    QVERIFY(!db.isOpen());
+    QVERIFY(err.contains("DB_MIS99"));
+    QVERIFY(!QFile::exists(QDir(dir.path()).filePath("data/DB_MIS99.sqlite")));
+    QCOMPARE(QSqlDatabase::connectionNames().size(), 0);
+}
+
+QTEST_MAIN(TstConnection)
+#include "tst_connection.moc"
