@@ -164,8 +164,8 @@ void TstDbAccess::connectionNames()
         QCOMPARE(db.CONNECTED(), connected);
         QCOMPARE(QSqlDatabase::connectionNames().size(), connected ? 1 : 0);
         // an object that did not connect reads as no rows and cannot run
-        QCOMPARE(db.SQLSELECT("select * from mis.Activity"), connected ? 0 : -1);
-        db.GS_ADDSTATEMENT("delete from mis.Activity");
+        QCOMPARE(db.SQLSELECT("select * from mis.Activity"), !connected ? -1 : name == "DB_MIS1" ? 4 : 0);
+        db.GS_ADDSTATEMENT("delete from mis.Note");
         QCOMPARE(db.SQLEXECUTERUNAUTO(), connected ? 0 : -1);
     }
     QCOMPARE(QSqlDatabase::connectionNames().size(), 0);
@@ -222,7 +222,7 @@ void TstDbAccess::fieldValues_data()
         QTest::newRow(qPrintable(b + ": amount")) << b << "budget_amt" << QVariant(1000.5);
         QTest::newRow(qPrintable(b + ": date")) << b << "Start_Date" << QVariant(QDate(2018, 10, 1));
         QTest::newRow(qPrintable(b + ": whole number")) << b << "n" << QVariant(qint64(4));
-        QTest::newRow(qPrintable(b + ": null")) << b << "nothing" << QVariant();
+        QTest::newRow(qPrintable(b + ": null")) << b << "empty_value" << QVariant();
         QTest::newRow(qPrintable(b + ": unknown column")) << b << "no_such" << QVariant();
         QTest::newRow(qPrintable(b + ": first of two")) << b << "twice" << QVariant(QStringLiteral("A"));
     });
@@ -235,7 +235,7 @@ void TstDbAccess::fieldValues()
     QFETCH(QVariant, expected);
     dbaccess::SqlErrorGuard guard;
     DB_MIS1 db;
-    QCOMPARE(db.SQLSELECT("select a.*, (select count(*) from mis.Activity) as n, null as nothing, "
+    QCOMPARE(db.SQLSELECT("select a.*, (select count(*) from mis.Activity) as n, null as empty_value, "
                           "'A' as twice, 'B' as TWICE from mis.Activity a where a.act_id='1010101010AA'"),
              1);
     const Value v = db.FIELDVALUE(0, 0, field);
