@@ -1,7 +1,7 @@
 #pragma once
 // The icons of the forms' buttons and windows, each a class named after its
-// icon resource (one 32 x 32 image, from controls/icons/):
-//   ICON_ORBE32       main window and login dialog
+// icon resource (one 32 x 32 image, from controls/icons/). The main window's
+// ICON_ORBE32 is the shell's (shell/icons.h).
 //   ICON_ADD1, ICON_SUB1, ICON_PRINT1, ICON_SAVE1   budget-type editor buttons
 //   ICON_CANCEL1      close buttons of the editors and entry dialogs
 //   ICON_APPLY1       save buttons of the entry dialogs
@@ -22,7 +22,6 @@ QIcon budgetIcon(const QString &name);
         Name() : QIcon(budgetIcon(QStringLiteral(#Name))) {}                     \
     };
 
-BUDGET_ICON_CLASS(ICON_ORBE32)
 BUDGET_ICON_CLASS(ICON_ADD1)
 BUDGET_ICON_CLASS(ICON_SUB1)
 BUDGET_ICON_CLASS(ICON_PRINT1)

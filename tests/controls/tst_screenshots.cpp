@@ -75,7 +75,6 @@ void TstScreenshots::lookupDialog()
 void TstScreenshots::icons_data()
 {
     QTest::addColumn<QIcon>("icon");
-    QTest::newRow("ICON_ORBE32") << QIcon(ICON_ORBE32());
     QTest::newRow("ICON_ADD1") << QIcon(ICON_ADD1());
     QTest::newRow("ICON_SUB1") << QIcon(ICON_SUB1());
     QTest::newRow("ICON_PRINT1") << QIcon(ICON_PRINT1());
