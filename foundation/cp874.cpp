@@ -1,0 +1,68 @@
+#include "foundation/cp874.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <iconv.h>
+
+namespace {
+
+// Runs iconv over the whole input. At a sequence the target cannot hold (or
+// the source does not define) it writes `replacement` and skips `skip(in)`
+// bytes of the input.
+template<typename Skip>
+QByteArray convert(const char *to, const char *from, const QByteArray &input,
+                   const QByteArray &replacement, Skip skip)
+{
+    QByteArray out;
+    if (input.isEmpty())
+        return out;
+    iconv_t cd = iconv_open(to, from);
+    if (cd == iconv_t(-1))
+        return out;
+    out.reserve(input.size() * 3);
+    char *in = const_cast<char *>(input.constData());
+    size_t inLeft = size_t(input.size());
+    char buffer[4096];
+    while (inLeft > 0) {
+        char *dst = buffer;
+        size_t dstLeft = sizeof buffer;
+        const size_t rc = iconv(cd, &in, &inLeft, &dst, &dstLeft);
+        out.append(buffer, qsizetype(dst - buffer));
+        if (rc != size_t(-1) || errno == E2BIG)
+            continue;
+        // EILSEQ, or EINVAL for a sequence cut off at the end.
+        const size_t n = std::min(inLeft, std::max<size_t>(1, skip(in, inLeft)));
+        out.append(replacement);
+        in += n;
+        inLeft -= n;
+    }
+    iconv_close(cd);
+    return out;
+}
+
+// Length of the UTF-8 sequence that starts with this byte.
+size_t utf8Length(const char *p, size_t)
+{
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c >= 0xF0)
+        return 4;
+    if (c >= 0xE0)
+        return 3;
+    if (c >= 0xC0)
+        return 2;
+    return 1;
+}
+
+} // namespace
+
+QByteArray toCp874(const QString &text)
+{
+    return convert("CP874", "UTF-8", text.toUtf8(), QByteArray("?"), utf8Length);
+}
+
+QString fromCp874(const QByteArray &bytes)
+{
+    const QByteArray utf8 = convert("UTF-8", "CP874", bytes, QString(QChar::ReplacementCharacter).toUtf8(),
+                                    [](const char *, size_t) { return size_t(1); });
+    return QString::fromUtf8(utf8);
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Text files and settings pairs. Files hold Windows-874 text; the routines
+// convert at the file's edge and hand Unicode texts to the program.
+#include "foundation/value.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Writes the texts one after the other, with nothing between or after them,
+// replacing the file. The file is replaced whole or not at all; the result
+// says whether it was written.
+bool QZ_TEXTFILEWRITEARRAY(const QString &fileName, const QStringList &texts);
+// The same, with carriage return and line feed after each row's texts.
+bool QZ_TEXTFILEWRITEARRAY2(const QString &fileName, const QList<QStringList> &rows);
+
+// The lines of a text file, each trimmed (a list of texts); with pairs TRUE,
+// the key and value pairs of its "key = value" lines (a list of two-text
+// lists; lines without "=", or starting with it, give none). A missing file
+// gives an empty list.
+QVariantList QZ_TEXTFILEREAD(const QString &fileName, const Value &pairs = Value());
+
+// The value of the first pair whose key equals the wanted key, ignoring case;
+// the empty text when none does.
+QString QZ_GETDATAKEY(const QVariantList &pairs, const QString &key);
+
+// A record store that QZ_TEXTFILETODB fills: remove every record, add an
+// empty record and make it current, set field n (from 1) of the current one.
+class TableServer
+{
+public:
+    virtual ~TableServer() = default;
+    virtual void zap() = 0;
+    virtual bool append() = 0;
+    virtual void fieldPut(int field, const QString &value) = 0;
+};
+
+// Imports the non-empty lines of a delimited text file (delimiter: the given
+// text, else one blank) as records, after removing every record when zap is
+// TRUE; returns the number of non-empty lines.
+int QZ_TEXTFILETODB(const QString &fileName, TableServer &server,
+                    const Value &delimiter = Value(), const Value &zap = Value());

@@ -1,0 +1,84 @@
+#include "shell/formregistry.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace shell {
+
+namespace {
+
+// Stands in for a form that is not built yet: its caption and a close button.
+class PlaceholderForm final : public QDialog
+{
+public:
+    PlaceholderForm(QWidget *owner, const QString &className, const QString &caption)
+        : QDialog(owner)
+    {
+        setObjectName(className);
+        setWindowTitle(caption);
+        auto *layout = new QVBoxLayout(this);
+        auto *label = new QLabel(caption, this);
+        label->setObjectName(QStringLiteral("CAPTION"));
+        layout->addWidget(label);
+        auto *close = new QPushButton(QStringLiteral("ปิด"), this);
+        close->setObjectName(QStringLiteral("CLOSE"));
+        layout->addWidget(close);
+        connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    }
+};
+
+} // namespace
+
+FormRegistry &FormRegistry::instance()
+{
+    static FormRegistry registry;
+    return registry;
+}
+
+void FormRegistry::add(const QString &className, Factory factory)
+{
+    m_real.insert(className, std::move(factory));
+}
+
+void FormRegistry::addPlaceholder(const QString &className, const QString &caption)
+{
+    m_placeholders.insert(className, caption);
+}
+
+bool FormRegistry::contains(const QString &className) const
+{
+    return m_real.contains(className) || m_placeholders.contains(className);
+}
+
+bool FormRegistry::isPlaceholder(const QString &className) const
+{
+    return !m_real.contains(className) && m_placeholders.contains(className);
+}
+
+QDialog *FormRegistry::create(const QString &className, QWidget *owner) const
+{
+    if (const auto it = m_real.constFind(className); it != m_real.cend())
+        return (*it)(owner);
+    if (const auto it = m_placeholders.constFind(className); it != m_placeholders.cend())
+        return new PlaceholderForm(owner, className, *it);
+    return nullptr;
+}
+
+QStringList FormRegistry::names() const
+{
+    QStringList out = m_real.keys();
+    for (auto it = m_placeholders.cbegin(); it != m_placeholders.cend(); ++it)
+        if (!m_real.contains(it.key()))
+            out << it.key();
+    out.sort();
+    return out;
+}
+
+void FormRegistry::clear()
+{
+    m_real.clear();
+    m_placeholders.clear();
+}
+
+} // namespace shell

@@ -1,0 +1,81 @@
+#pragma once
+// Form classes by name. The main menu binds each command number to a name:
+// a method of the main window or the class name of a form. For a form it asks
+// this registry to create the form with the main window as owner, then shows
+// it modally and destroys it.
+//
+// Registration is explicit (self-registering statics in static libraries
+// would be dropped by the linker). Each form layer has one header and one
+// function that registers its real forms; app/formlayers.cpp calls it as soon
+// as the header exists (app/CMakeLists.txt checks at configure time, so list
+// the header and its .cpp in the layer's CMakeLists.txt):
+//
+//     layer                  header                                    function
+//     plan                   plan/planforms.h                          registerPlanForms
+//     movements              movements/movementsforms.h                registerMovementsForms
+//     reports/disbursement   reports/disbursement/disbursementforms.h  registerDisbursementForms
+//     reports/quarterly      reports/quarterly/quarterlyforms.h        registerQuarterlyForms
+//     reports/request        reports/request/requestforms.h            registerRequestForms
+//     reports/actionplan     reports/actionplan/actionplanforms.h      registerActionPlanForms
+//     reports/transfer_cost  reports/transfer_cost/transfercostforms.h registerTransferCostForms
+//
+// The header declares `void registerXxxForms(shell::FormRegistry &registry);`
+// and its .cpp (in the layer's library) holds one line per finished form,
+// which replaces the menu's placeholder of the same name:
+//
+//     registry.add<FORM_CUTBUDGET1>("FORM_CUTBUDGET1");
+//
+// Tests that exercise the menu with the real forms call registerAllForms()
+// (app/formlayers.h, library formlayers) on FormRegistry::instance().
+//
+// The form class needs a constructor taking the owner widget as its first
+// argument and nothing else. Until then the shell registers a placeholder
+// dialog (objectName = class name, caption = the menu caption) for every form
+// the menu names. A real registration always wins over a placeholder,
+// whatever the order of the calls.
+#include <QDialog>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+namespace shell {
+
+class FormRegistry
+{
+public:
+    using Factory = std::function<QDialog *(QWidget *owner)>;
+
+    // The program's registry, which the main menu uses.
+    static FormRegistry &instance();
+
+    void add(const QString &className, Factory factory);
+    template <class Form>
+    void add(const QString &className)
+    {
+        add(className, [](QWidget *owner) -> QDialog * { return new Form(owner); });
+    }
+    // A plain dialog named className with the caption, until the real form
+    // is registered.
+    void addPlaceholder(const QString &className, const QString &caption);
+
+    bool contains(const QString &className) const;
+    bool isPlaceholder(const QString &className) const;
+    // A new form, owned by the caller (parented to owner); nullptr when the
+    // name is unknown.
+    QDialog *create(const QString &className, QWidget *owner) const;
+    QStringList names() const;
+    void clear();
+
+private:
+    QHash<QString, Factory> m_real;
+    QHash<QString, QString> m_placeholders; // class name -> caption
+};
+
+// The shell's own forms (FORMCHANGBYEAR) and a placeholder for every other
+// form that the main menu opens.
+void registerShellForms(FormRegistry &registry);
+
+} // namespace shell

@@ -1,0 +1,17 @@
+#pragma once
+// Look of the shell's forms.
+#include <QColor>
+
+class QWidget;
+
+namespace shell {
+
+// Gives a form (or a label) a solid background colour, such as the light cyan
+// RGB 128, 255, 255 of many forms. Child labels without their own
+// background show the form's colour through.
+void setBackground(QWidget *w, const QColor &colour);
+
+// Text colour of a label or edit.
+void setTextColour(QWidget *w, const QColor &colour);
+
+} // namespace shell

@@ -1,0 +1,223 @@
+#include "foundation/cp874.h"
+#include "foundation/textfile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// Records kept in memory, as the table server of an import sees them.
+class MemoryTable final : public TableServer
+{
+public:
+    QList<QStringList> records;
+    int zaps = 0;
+    bool appendWorks = true;
+    void zap() override { ++zaps; records.clear(); }
+    bool append() override
+    {
+        if (appendWorks)
+            records.append(QStringList());
+        return appendWorks;
+    }
+    void fieldPut(int field, const QString &value) override
+    {
+        QStringList &r = records.last();
+        while (r.size() < field)
+            r.append(QString());
+        r[field - 1] = value;
+    }
+};
+
+} // namespace
+
+class TstTextFile : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cp874_data();
+    void cp874();
+    void cp874Undefined();
+    void write_data();
+    void write();
+    void writeFailsWithoutFolder();
+    void readLines();
+    void readPairs();
+    void dataKey_data();
+    void dataKey();
+    void importLines_data();
+    void importLines();
+    void importZapAndFailedAppend();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TstTextFile::cp874_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("ascii") << "Report=C:\\x" << QByteArray("Report=C:\\x");
+    QTest::newRow("thai") << "กขฮ" << QByteArray("\xA1\xA2\xCE");
+    QTest::newRow("vowels and marks") << "ั่๛" << QByteArray("\xD1\xE8\xFB");
+    QTest::newRow("euro") << "€" << QByteArray("\x80");
+    QTest::newRow("outside the code page") << "a中😀b" << QByteArray("a??b");
+    QTest::newRow("empty") << "" << QByteArray();
+}
+
+void TstTextFile::cp874()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(toCp874(text), bytes);
+    if (!bytes.contains('?'))
+        QCOMPARE(fromCp874(bytes), text);
+}
+
+void TstTextFile::cp874Undefined()
+{
+    QCOMPARE(fromCp874(QByteArray("a\xDB" "b")), QString(QStringLiteral("a") + QChar::ReplacementCharacter + u'b'));
+    // Every Thai letter, vowel, mark and digit of the code page survives a round trip.
+    QString thai;
+    for (char16_t u = 0x0E01; u <= 0x0E5B; ++u)
+        if (!(u >= 0x0E3B && u <= 0x0E3E))
+            thai += QChar(u);
+    QCOMPARE(toCp874(thai).size(), thai.size());
+    QCOMPARE(fromCp874(toCp874(thai)), thai);
+}
+
+void TstTextFile::write_data()
+{
+    QTest::addColumn<QList<QStringList>>("rows");
+    QTest::addColumn<bool>("asLines");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("marker") << QList<QStringList>{{"*register dll*"}} << false << QByteArray("*register dll*");
+    QTest::newRow("run") << QList<QStringList>{{"<p>", "ทดสอบ", "</p>"}} << false
+                         << QByteArray("<p>\xB7\xB4\xCA\xCD\xBA</p>");
+    QTest::newRow("lines") << QList<QStringList>{{"a", "b"}, {"ค"}, {}} << true
+                           << QByteArray("ab\r\n\xA4\r\n\r\n");
+    QTest::newRow("nothing") << QList<QStringList>{{}} << false << QByteArray();
+}
+
+void TstTextFile::write()
+{
+    QFETCH(QList<QStringList>, rows);
+    QFETCH(bool, asLines);
+    QFETCH(QByteArray, bytes);
+    const QString path = m_dir.filePath(QStringLiteral("out.txt"));
+    writeBytes(path, QByteArray(100, 'x')); // an older, longer file is replaced
+    const bool ok = asLines ? QZ_TEXTFILEWRITEARRAY2(path, rows) : QZ_TEXTFILEWRITEARRAY(path, rows.first());
+    QVERIFY(ok);
+    QCOMPARE(readBytes(path), bytes);
+}
+
+void TstTextFile::writeFailsWithoutFolder()
+{
+    const QString path = m_dir.filePath(QStringLiteral("no/such/folder/out.txt"));
+    QVERIFY(!QZ_TEXTFILEWRITEARRAY(path, {QStringLiteral("x")}));
+    QVERIFY(!QZ_TEXTFILEWRITEARRAY2(path, {{QStringLiteral("x")}}));
+    QVERIFY(!QFile::exists(path));
+}
+
+void TstTextFile::readLines()
+{
+    const QString path = m_dir.filePath(QStringLiteral("lines.txt"));
+    writeBytes(path, QByteArray("  a  \r\n\r\n\xC0\xD2\xC9\xD2\xE4\xB7\xC2\n\t last"));
+    const QVariantList expected{"a", "", "ภาษาไทย", "last"};
+    QCOMPARE(QZ_TEXTFILEREAD(path), expected);
+    QCOMPARE(QZ_TEXTFILEREAD(path, false), expected);
+    QCOMPARE(QZ_TEXTFILEREAD(path, 1), expected); // not a logical: lines
+    QCOMPARE(QZ_TEXTFILEREAD(m_dir.filePath(QStringLiteral("missing.txt"))), QVariantList());
+    QCOMPARE(QZ_TEXTFILEREAD(m_dir.filePath(QStringLiteral("missing.txt")), true), QVariantList());
+}
+
+void TstTextFile::readPairs()
+{
+    const QString path = m_dir.filePath(QStringLiteral("pairs.dat"));
+    writeBytes(path, toCp874(QStringLiteral("DATABASE =mis \r\nReport = /srv/รายงาน\r\n=x\r\n"
+                                            "noequal\r\nData=a=b\r\n\r\n  Main  =  \r\n")));
+    const auto pair = [](const QString &k, const QString &v) { return QVariant(QVariantList{k, v}); };
+    const QVariantList expected{pair("DATABASE", "mis"), pair("Report", "/srv/รายงาน"),
+                                pair("Data", "a=b"), pair("Main", "")};
+    QCOMPARE(QZ_TEXTFILEREAD(path, true), expected);
+}
+
+void TstTextFile::dataKey_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("as written") << "Report" << "/srv/a";
+    QTest::newRow("upper") << "REPORT" << "/srv/a";
+    QTest::newRow("lower") << "report" << "/srv/a";
+    QTest::newRow("not a prefix") << "Data" << "d";
+    QTest::newRow("first wins") << "Main" << "1";
+    QTest::newRow("missing") << "DSN" << "";
+}
+
+void TstTextFile::dataKey()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    const auto pair = [](const QString &k, const QString &v) { return QVariant(QVariantList{k, v}); };
+    const QVariantList pairs{pair("DATABASE", "mis"), pair("report", "/srv/a"), pair("DATA", "d"),
+                             pair("Main", "1"), pair("MAIN", "2")};
+    QCOMPARE(QZ_GETDATAKEY(pairs, key), value);
+    QCOMPARE(QZ_GETDATAKEY(QVariantList(), key), QString());
+}
+
+void TstTextFile::importLines_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QVariant>("delimiter");
+    QTest::addColumn<QList<QStringList>>("records");
+    QTest::newRow("blanks") << QByteArray("a  b   c\r\n\r\n  d\n") << QVariant()
+                            << QList<QStringList>{{"a", "b", "c"}, {"d"}};
+    QTest::newRow("comma") << QByteArray("1, 2 ,3\n,x\n\xA1,\xA2") << QVariant(QStringLiteral(","))
+                           << QList<QStringList>{{"1", "2 ", "3"}, {",x"}, {"ก", "ข"}};
+    QTest::newRow("delimiter not a text") << QByteArray("a b") << QVariant(7)
+                                          << QList<QStringList>{{"a", "b"}};
+}
+
+void TstTextFile::importLines()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QVariant, delimiter);
+    QFETCH(QList<QStringList>, records);
+    const QString path = m_dir.filePath(QStringLiteral("import.txt"));
+    writeBytes(path, bytes);
+    MemoryTable table;
+    QCOMPARE(QZ_TEXTFILETODB(path, table, delimiter), int(records.size()));
+    QCOMPARE(table.records, records);
+    QCOMPARE(table.zaps, 0);
+}
+
+void TstTextFile::importZapAndFailedAppend()
+{
+    const QString path = m_dir.filePath(QStringLiteral("import2.txt"));
+    writeBytes(path, QByteArray("a\nb\n"));
+    MemoryTable table;
+    table.records = {{"old"}};
+    table.appendWorks = false;
+    QCOMPARE(QZ_TEXTFILETODB(path, table, QVariant(), true), 2); // lines count even when append fails
+    QCOMPARE(table.zaps, 1);
+    QVERIFY(table.records.isEmpty());
+    QCOMPARE(QZ_TEXTFILETODB(m_dir.filePath(QStringLiteral("missing.txt")), table, QVariant(), true), 0);
+    QCOMPARE(table.zaps, 2);
+}
+
+QTEST_MAIN(TstTextFile)
+#include "tst_textfile.moc"
