@@ -9,7 +9,7 @@
 // An SQL string literal: the text in apostrophes with every apostrophe inside
 // doubled ("a'b" -> "'a''b'"). No value gives "' '" (apostrophe, blank,
 // apostrophe). A value that is not a text is taken in its text form
-// (QZ_ASSTRING). NUL characters are dropped: no database keeps them in a text
+// (QZ_ASSTRING; a date as yyyy-mm-dd). NUL characters are dropped: no database keeps them in a text
 // and some drivers would cut the statement at them.
 QString QZ_SQLSTRING(const Value &value = Value());
 

@@ -1,6 +1,7 @@
 #include "foundation/sqltext.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -11,8 +12,8 @@ class TstSqlText : public QObject
 private slots:
     void sqlString_data();
     void sqlString();
-    void literalsReadBackFromSqlite_data();
-    void literalsReadBackFromSqlite();
+    void literalsReadBack_data();
+    void literalsReadBack();
 };
 
 void TstSqlText::sqlString_data()
@@ -32,6 +33,7 @@ void TstSqlText::sqlString_data()
     QTest::newRow("nul dropped") << QVariant(QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b"))
                                  << "'ab'" << QString(QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b"));
     QTest::newRow("number") << QVariant(12.5) << "'12.5'" << "12.5";
+    QTest::newRow("date") << QVariant(QDate(2019, 1, 5)) << "'2019-01-05'" << "2019-01-05";
 }
 
 void TstSqlText::sqlString()
@@ -43,28 +45,45 @@ void TstSqlText::sqlString()
     QCOMPARE(QZ_STRINGSQL(value), plain);
 }
 
-void TstSqlText::literalsReadBackFromSqlite_data()
+void TstSqlText::literalsReadBack_data()
 {
+    QTest::addColumn<QString>("driver");
     QTest::addColumn<QString>("text");
-    QTest::newRow("apostrophes") << QStringLiteral("'It''s' '");
-    QTest::newRow("comment") << QStringLiteral("x' -- ");
-    QTest::newRow("statement") << QStringLiteral("'); DROP TABLE t; SELECT ('");
-    QTest::newRow("backslash") << QStringLiteral("C:\\report\\'");
-    QTest::newRow("thai") << QStringLiteral("ครุภัณฑ์ 'พิเศษ'");
+    const QStringList texts{QStringLiteral("'It''s' '"), QStringLiteral("x' -- "),
+                            QStringLiteral("'); DROP TABLE t; SELECT ('"),
+                            QStringLiteral("C:\\report\\'"), QStringLiteral("ครุภัณฑ์ 'พิเศษ'")};
+    for (const QString &driver : {QStringLiteral("QSQLITE"), QStringLiteral("QPSQL")})
+        for (const QString &t : texts)
+            QTest::addRow("%s %s", qPrintable(driver), qPrintable(t)) << driver << t;
 }
 
 // What the literal makes the database see is exactly the text, nothing more.
-void TstSqlText::literalsReadBackFromSqlite()
+void TstSqlText::literalsReadBack()
 {
+    QFETCH(QString, driver);
     QFETCH(QString, text);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
+    const QString name = QStringLiteral("sqltext");
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("sqltext"));
-        db.setDatabaseName(dir.filePath(QStringLiteral("t.sqlite")));
-        QVERIFY(db.open());
+        QSqlDatabase db = QSqlDatabase::addDatabase(driver, name);
+        if (driver == u"QPSQL") {
+            const QString host = qEnvironmentVariable("BUDGET_PG_HOST");
+            if (host.isEmpty()) {
+                db = QSqlDatabase();
+                QSqlDatabase::removeDatabase(name);
+                QSKIP("BUDGET_PG_HOST is not set");
+            }
+            db.setHostName(host);
+            db.setPort(qEnvironmentVariableIntValue("BUDGET_PG_PORT"));
+            db.setUserName(qEnvironmentVariable("BUDGET_PG_USER"));
+            db.setDatabaseName(QStringLiteral("postgres"));
+        } else {
+            db.setDatabaseName(dir.filePath(QStringLiteral("t.sqlite")));
+        }
+        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
         QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("CREATE TABLE t (name TEXT)")));
+        QVERIFY(q.exec(QStringLiteral("CREATE TEMPORARY TABLE t (name TEXT)")));
         QVERIFY(q.exec(QStringLiteral("INSERT INTO t (name) VALUES (") + QZ_SQLSTRING(text) + u')'));
         QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM t WHERE name = ") + QZ_SQLSTRING(text)));
         QVERIFY(q.next());
@@ -73,8 +92,9 @@ void TstSqlText::literalsReadBackFromSqlite()
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), text);
         QVERIFY(!q.next());
+        db.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("sqltext"));
+    QSqlDatabase::removeDatabase(name);
 }
 
 QTEST_MAIN(TstSqlText)
