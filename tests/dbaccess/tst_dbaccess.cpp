@@ -517,7 +517,7 @@ void TstDbAccess::explicitTransaction_data()
 
 void TstDbAccess::explicitTransaction()
 {
-    BACKEND_OR_SKIP();
+    BACKEND_OR_SKIP(true);
     QFETCH(QString, ending);
     QFETCH(bool, kept);
     dbaccess::SqlErrorGuard guard;
