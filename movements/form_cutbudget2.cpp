@@ -1,6 +1,5 @@
 #include "movements/form_cutbudget2.h"
 
-#include "controls/calendardlg.h"
 #include "controls/dialogunits.h"
 #include "controls/form_find1.h"
 #include "foundation/dbaccess/query.h"
@@ -25,41 +24,6 @@
 
 using namespace movements;
 
-namespace {
-
-QLabel *makeLabel(QWidget *form, int number, const QString &text, const QRect &r, const QFont &font)
-{
-    auto *l = new QLabel(text, form);
-    l->setObjectName(QStringLiteral("LABEL%1").arg(number));
-    l->setGeometry(r);
-    l->setFont(font);
-    shell::setBackground(l, kFormCyan);
-    return l;
-}
-
-QLineEdit *makeEdit(QWidget *form, const char *name, const QRect &r, const QFont &font, bool readOnly = false)
-{
-    auto *e = new QLineEdit(form);
-    e->setObjectName(QLatin1String(name));
-    e->setGeometry(r);
-    e->setFont(font);
-    e->setReadOnly(readOnly);
-    return e;
-}
-
-QPushButton *makeButton(QWidget *form, const char *name, const QString &text, const QRect &r, const QFont &font)
-{
-    auto *b = new QPushButton(text, form);
-    b->setObjectName(QLatin1String(name));
-    b->setGeometry(r);
-    b->setFont(font);
-    b->setAutoDefault(false);
-    return b;
-}
-
-const QString kDateForm = QStringLiteral("dd/MM/yyyy");
-
-} // namespace
 
 FORM_CUTBUDGET2::FORM_CUTBUDGET2(QWidget *owner, const QStringList &args)
     : MovementEntryDialog(owner, args)
@@ -83,7 +47,7 @@ FORM_CUTBUDGET2::FORM_CUTBUDGET2(QWidget *owner, const QStringList &args)
 
     makeLabel(this, 123, QStringLiteral("วันที่ตัดยอด"), du.rect(7, 38, 60, 13), f);
     m_date = makeEdit(this, "CUTPAID_DATE", du.rect(70, 37, 60, 14), f);
-    m_date->setInputMask(QStringLiteral("00/00/0000"));
+    makeDateEdit(m_date);
     m_findDate = makeButton(this, "FINDDATE1", QStringLiteral("?"), du.rect(132, 37, 16, 14), f);
     makeLabel(this, 124, QStringLiteral("เลขที่การตัดยอด"), du.rect(160, 38, 60, 13), f);
     QFont numberFont(QStringLiteral("Microsoft Sans Serif"), 11);
@@ -212,8 +176,8 @@ void FORM_CUTBUDGET2::POSTINIT()
 
 QString FORM_CUTBUDGET2::ACT_ID() const { return m_actId->text(); }
 void FORM_CUTBUDGET2::ACT_ID(const QString &id) { m_actId->setText(id); }
-QDate FORM_CUTBUDGET2::CUTPAID_DATE() const { return QDate::fromString(m_date->text(), kDateForm); }
-void FORM_CUTBUDGET2::CUTPAID_DATE(const QDate &date) { m_date->setText(date.toString(kDateForm)); }
+QDate FORM_CUTBUDGET2::CUTPAID_DATE() const { return dateOf(m_date); }
+void FORM_CUTBUDGET2::CUTPAID_DATE(const QDate &date) { setDate(m_date, date); }
 QString FORM_CUTBUDGET2::CUTPAID_NO() const { return m_number->text(); }
 void FORM_CUTBUDGET2::CUTPAID_NO(const QString &number) { m_number->setText(number); }
 QString FORM_CUTBUDGET2::SC_ID() const { return m_scId->text(); }
@@ -280,9 +244,7 @@ void FORM_CUTBUDGET2::EDITFOCUSCHANGE()
 
 void FORM_CUTBUDGET2::FINDDATE1()
 {
-    CALENDARDLG dlg(this);
-    if (dlg.Show() == 1)
-        CUTPAID_DATE(dlg.SELECTDATE());
+    pickDate(m_date);
 }
 
 void FORM_CUTBUDGET2::FINDSC()
@@ -365,26 +327,13 @@ void FORM_CUTBUDGET2::SAVE()
         DB_MIS1 db;
         saved = saveDisbursement(db, in);
     }
-    switch (saved.outcome.kind) {
-    case SaveOutcome::Saved:
-        CUTPAID_NO(saved.outcome.number);
-        seam::infoBox(this, kMsgAdded, kCaptionAdded);
-        CCHKOK = QStringLiteral("1");
-        accept();
-        break;
-    case SaveOutcome::Refused:
+    if (saved.outcome.kind == SaveOutcome::Refused) {
         // Another user's movement changed the figures since the dialog opened.
         INCOME_AMT(saved.broughtForward);
         BALANCE_AMT(saved.balance);
         m_limit = saved.limit;
-        seam::errorBox(this, saved.outcome.refusal);
-        break;
-    case SaveOutcome::Failed:
-        if (!saved.outcome.number.isEmpty())
-            CUTPAID_NO(saved.outcome.number);
-        seam::errorBox(this, kMsgAddFailed);
-        break;
     }
+    showSaveOutcome(saved.outcome, m_number);
 }
 
 void FORM_CUTBUDGET2::CANCEL()

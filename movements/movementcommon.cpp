@@ -1,10 +1,14 @@
 #include "movements/movementcommon.h"
 
+#include "foundation/sqltext.h"
+#include "shell/formstyle.h"
 #include "shell/sharedstate.h"
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QLocale>
 #include <QRegularExpressionValidator>
 #include <QWidget>
@@ -47,6 +51,12 @@ std::unique_ptr<DB_KELD1> yearRuleDb()
     return std::make_unique<DB_MIS0>(g.gcBudgetYear.mid(2, 2));
 }
 
+QString activityViewSql(const QString &actId)
+{
+    return QStringLiteral("select * from mis.v_Activity2  where  Budget_Year=") + QZ_SQLSTRING(shell::state().gcBudgetYear)
+        + QStringLiteral(" and act_id=") + QZ_SQLSTRING(actId);
+}
+
 namespace {
 
 class EnterToNext : public QObject
@@ -86,5 +96,46 @@ void enterMovesToNextInput(QWidget *form)
     for (QLineEdit *edit : form->findChildren<QLineEdit *>())
         edit->installEventFilter(filter);
 }
+
+QLabel *makeLabel(QWidget *form, int number, const QString &text, const QRect &r, const QFont &font,
+                  const QColor &background)
+{
+    auto *l = new QLabel(text, form);
+    l->setObjectName(QStringLiteral("LABEL%1").arg(number));
+    l->setGeometry(r);
+    l->setFont(font);
+    shell::setBackground(l, background);
+    return l;
+}
+
+QLineEdit *makeEdit(QWidget *form, const char *name, const QRect &r, const QFont &font, bool readOnly)
+{
+    auto *e = new QLineEdit(form);
+    e->setObjectName(QLatin1String(name));
+    e->setGeometry(r);
+    e->setFont(font);
+    e->setReadOnly(readOnly);
+    return e;
+}
+
+QPushButton *makeButton(QWidget *form, const char *name, const QString &text, const QRect &r, const QFont &font)
+{
+    auto *b = new QPushButton(text, form);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(r);
+    b->setFont(font);
+    b->setAutoDefault(false);
+    return b;
+}
+
+namespace {
+const QString kDateForm = QStringLiteral("dd/MM/yyyy");
+}
+
+void makeDateEdit(QLineEdit *edit) { edit->setInputMask(QStringLiteral("00/00/0000")); }
+
+QDate dateOf(const QLineEdit *edit) { return QDate::fromString(edit->text(), kDateForm); }
+
+void setDate(QLineEdit *edit, const QDate &date) { edit->setText(date.toString(kDateForm)); }
 
 } // namespace movements

@@ -6,11 +6,16 @@
 #include "foundation/value.h"
 
 #include <QColor>
+#include <QDate>
 #include <QObject>
 #include <QString>
 #include <memory>
 
+class QFont;
+class QLabel;
 class QLineEdit;
+class QPushButton;
+class QRect;
 class QWidget;
 
 namespace movements {
@@ -43,7 +48,26 @@ void makeAmountEdit(QLineEdit *edit, bool readOnly);
 // 3 and 4 of the working year.
 std::unique_ptr<DB_KELD1> yearRuleDb();
 
+// The select of a sub-activity's names and figures in the working budget
+// year: "select * from mis.v_Activity2  where  Budget_Year=" ... " and act_id=" ...
+QString activityViewSql(const QString &actId);
+
 // Enter in a line edit of the form moves the focus to the next input.
 void enterMovesToNextInput(QWidget *form);
+
+// Controls of the movement forms, placed in pixels (DialogUnits::rect).
+// A label is named "LABEL<number>" and painted in the form's colour.
+QLabel *makeLabel(QWidget *form, int number, const QString &text, const QRect &r, const QFont &font,
+                  const QColor &background = kFormCyan);
+QLineEdit *makeEdit(QWidget *form, const char *name, const QRect &r, const QFont &font, bool readOnly = false);
+QPushButton *makeButton(QWidget *form, const char *name, const QString &text, const QRect &r, const QFont &font);
+
+// The date edit of the entry dialogs: in add mode it holds dd/mm/yyyy with
+// the Christian year (typed or picked); view mode shows the stored date as
+// Buddhist-era text instead.
+void makeDateEdit(QLineEdit *edit);
+// The date the edit holds; the empty date when it holds no valid date.
+QDate dateOf(const QLineEdit *edit);
+void setDate(QLineEdit *edit, const QDate &date);
 
 } // namespace movements

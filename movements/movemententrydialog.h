@@ -12,6 +12,12 @@
 #include <QString>
 #include <QStringList>
 
+class QLineEdit;
+
+namespace movements {
+struct SaveOutcome;
+}
+
 class MovementEntryDialog : public QDialog
 {
     Q_OBJECT
@@ -26,6 +32,15 @@ public:
 
 protected:
     MovementEntryDialog(QWidget *owner, const QStringList &args);
+
+    // The date picker CALENDARDLG over the dialog; a chosen date goes into
+    // the date edit.
+    void pickDate(QLineEdit *dateEdit);
+    // What a save's outcome shows: saved, the number in its edit, the
+    // information box, CCHKOK "1" and the dialog closes; refused, the
+    // refusal's error box; failed, the number tried (once formed) and the
+    // failure box. The dialog stays open but after a save.
+    void showSaveOutcome(const movements::SaveOutcome &outcome, QLineEdit *numberEdit);
 
     QString CCHKOK = QStringLiteral("0");
 

@@ -52,26 +52,6 @@ const AmountField kAmounts[6] = {
 
 enum { Budget, Income, TransferIn, TransferOut, Paid, ChangeDue };
 
-QLabel *makeLabel(QWidget *form, int number, const QString &text, const QRect &r, const QFont &font)
-{
-    auto *l = new QLabel(text, form);
-    l->setObjectName(QStringLiteral("LABEL%1").arg(number));
-    l->setGeometry(r);
-    l->setFont(font);
-    shell::setBackground(l, kFormCyan);
-    return l;
-}
-
-QPushButton *makeButton(QWidget *form, const char *name, const QString &text, const QRect &r, const QFont &font)
-{
-    auto *b = new QPushButton(text, form);
-    b->setObjectName(QLatin1String(name));
-    b->setGeometry(r);
-    b->setFont(font);
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 MovementListForm::Look MovementListForm::Look::thai(const QString &caption, const QString &addText,
@@ -94,10 +74,10 @@ MovementListForm::MovementListForm(QWidget *owner, const QString &className, con
     setFont(DialogUnits::defaultDialogFont());
     const DialogUnits du(font());
     setFixedSize(du.size(500, 296));
-    shell::setBackground(this, kFormCyan);
+    shell::setBackground(this, look.background);
 
     // Header: the id and its lookup.
-    makeLabel(this, 120, QStringLiteral("รหัสกิจกรรม"), du.rect(7, 7, 52, 13), look.amountsFont);
+    makeLabel(this, 120, QStringLiteral("รหัสกิจกรรม"), du.rect(7, 7, 52, 13), look.amountsFont, look.background);
     m_actId = new QLineEdit(this);
     m_actId->setObjectName(QStringLiteral("ACT_ID"));
     m_actId->setGeometry(du.rect(62, 6, 80, 14));
@@ -111,7 +91,7 @@ MovementListForm::MovementListForm(QWidget *owner, const QString &className, con
         const int left = i < 3 ? 7 : 252;
         const int top = 26 + (i % 3) * 15;
         makeLabel(this, kNames[i].labelNo, QString::fromUtf8(kNames[i].label), du.rect(left, top, 52, 13),
-                  look.amountsFont);
+                  look.amountsFont, look.background);
         m_names[i] = new QLabel(QString::fromUtf8(kNames[i].initial), this);
         m_names[i]->setObjectName(QLatin1String(kNames[i].name));
         m_names[i]->setGeometry(du.rect(left + 55, top, 185, 13));
@@ -125,7 +105,7 @@ MovementListForm::MovementListForm(QWidget *owner, const QString &className, con
         const int left = 7 + (i % 3) * 165;
         const int top = 74 + (i / 3) * 16;
         makeLabel(this, kAmounts[i].labelNo, QString::fromUtf8(kAmounts[i].label), du.rect(left, top + 1, 52, 13),
-                  look.amountsFont);
+                  look.amountsFont, look.background);
         m_amounts[i] = new QLineEdit(this);
         m_amounts[i]->setObjectName(QLatin1String(kAmounts[i].name));
         m_amounts[i]->setGeometry(du.rect(left + 55, top, 100, 14));
@@ -184,11 +164,7 @@ void MovementListForm::CHANGEDUE_AMT(Amount a) { setAmount(m_amounts[ChangeDue],
 
 std::unique_ptr<DB_KELD1> MovementListForm::openDb() const { return yearRuleDb(); }
 
-QString MovementListForm::lookupSql(const QString &typedId) const
-{
-    return QStringLiteral("select * from mis.v_Activity2  where  Budget_Year=") + QZ_SQLSTRING(shell::state().gcBudgetYear)
-        + QStringLiteral(" and act_id=") + QZ_SQLSTRING(typedId);
-}
+QString MovementListForm::lookupSql(const QString &typedId) const { return activityViewSql(typedId); }
 
 void MovementListForm::lookupFound(DB_KELD1 &, const QString &) {}
 void MovementListForm::lookupNotFound() {}

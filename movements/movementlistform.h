@@ -28,6 +28,7 @@
 #include "foundation/dbaccess/db_keld1.h"
 #include "foundation/value.h"
 
+#include <QColor>
 #include <QDialog>
 #include <QFont>
 #include <QString>
@@ -51,6 +52,7 @@ public:
         QFont amountsFont;    // amounts 108..113 and labels 120..132
         QFont buttonsFont;    // the buttons and the list
         bool gridLines = true;
+        QColor background = QColor(128, 255, 255); // the form and labels 120..132
         // CordiaUPC 16 everywhere, grid lines on.
         static Look thai(const QString &caption, const QString &addText, const QString &delText);
     };

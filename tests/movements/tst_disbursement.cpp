@@ -7,6 +7,7 @@
 #include "foundation/dbaccess/sqlerrorguard.h"
 #include "foundation/questionbox.h"
 #include "foundation/testing/scripted.h"
+#include "formdriver.h"
 #include "movementfixture.h"
 #include "movements/form_cutbudget1.h"
 #include "movements/form_cutbudget2.h"
@@ -22,6 +23,7 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+using namespace formdriver;
 using movtest::kActA;
 using movtest::kActB;
 using movtest::kActC;
@@ -30,42 +32,13 @@ namespace {
 
 const QString kIncomplete = QStringLiteral("ใส่ข้อมูลยังไม่ครบ! ");
 
-template <class W>
-W *child(QWidget *form, const char *name)
-{
-    W *w = form->findChild<W *>(QLatin1String(name));
-    if (!w)
-        qFatal("no control %s", name);
-    return w;
-}
-
-QString text(QWidget *form, const char *name)
-{
-    if (auto *e = form->findChild<QLineEdit *>(QLatin1String(name)))
-        return e->text();
-    return child<QLabel>(form, name)->text();
-}
-
-void click(QWidget *form, const char *name) { child<QPushButton>(form, name)->click(); }
+// Values of every list row, column by column, as shown.
+QList<QStringList> listRows(FORM_CUTBUDGET1 &form) { return formdriver::listRows(form.listItem()); }
 
 void lookUp(FORM_CUTBUDGET1 &form, const QString &id)
 {
     child<QLineEdit>(&form, "ACT_ID")->setText(id);
     click(&form, "FINDACT");
-}
-
-// Values of every list row, column by column, as shown.
-QList<QStringList> listRows(FORM_CUTBUDGET1 &form)
-{
-    QList<QStringList> out;
-    QZ_LISTVIEW *list = form.listItem();
-    for (int r = 0; r < list->model()->rowCount(); ++r) {
-        QStringList row;
-        for (int c = 0; c < list->model()->columnCount(); ++c)
-            row << list->model()->index(r, c).data().toString();
-        out << row;
-    }
-    return out;
 }
 
 // The input of one add through the entry dialog.
@@ -347,7 +320,6 @@ AddResult addThroughForm(ScriptedSeams &ui, FORM_CUTBUDGET1 &form, const Entry &
     return r;
 }
 
-qint64 count(budgetdb::TestDb *db, const QString &sql) { return scalar(db, sql).toLongLong(); }
 
 } // namespace
 

@@ -1,0 +1,122 @@
+#include "movements/transfer.h"
+
+#include "foundation/dbaccess/query.h"
+#include "foundation/sqltext.h"
+#include "foundation/thaidate.h"
+#include "movements/disbursement.h"
+#include "movements/movementcommon.h"
+
+namespace movements {
+
+namespace {
+
+// Locks the rows of the two sub-activities of the year in the order of their
+// ids and answers the ids found.
+QStringList lockActivities(DB_KELD1 &db, const QString &budgetYear, const QString &a, const QString &b)
+{
+    const QString sql = QStringLiteral("select act_id from mis.Activity where Budget_Year=") + QZ_SQLSTRING(budgetYear)
+        + QStringLiteral(" and act_id in (") + QZ_SQLSTRING(a) + QStringLiteral(",") + QZ_SQLSTRING(b)
+        + QStringLiteral(") order by act_id");
+    QStringList found;
+    for (const Row &r : QZ_SQLSELECTDBTOARRAY(lockedSelect(db, sql), &db, {}, false))
+        found << DB_KELD1::valueText(r.value(0)).trimmed();
+    return found;
+}
+
+QString sumUpdate(const QString &column, const QString &sign, const QString &amount, const QString &budgetYear,
+                  const QString &actId)
+{
+    return QStringLiteral("update mis.Activity set ") + column + QStringLiteral("=") + column + sign + amount
+        + QStringLiteral(" where Budget_Year=") + QZ_SQLSTRING(budgetYear) + QStringLiteral(" and act_id=")
+        + QZ_SQLSTRING(actId);
+}
+
+} // namespace
+
+QString overTransferLimitText(Amount limit)
+{
+    return QStringLiteral("ใส่ยอดโอนเกินยอดงวดเงิน! (") + limit.toSqlText().trimmed() + QStringLiteral(")");
+}
+
+bool budgetTypesMatch(const QString &budgetYear, const QString &sendingId, const QString &receivingId)
+{
+    const QString a = sendingId.left(1);
+    const QString b = receivingId.left(1);
+    static const QString kMixable = QStringLiteral("234567BD");
+    if (budgetYear == QLatin1String("2555") && !a.isEmpty() && !b.isEmpty() && kMixable.contains(a)
+        && kMixable.contains(b))
+        return true;
+    return a == b;
+}
+
+TransferSaved saveTransfer(DB_KELD1 &db, const TransferInput &in)
+{
+    TransferSaved result;
+    const QString sender = in.actId.trimmed();
+    const QString receiver = in.actId2.trimmed();
+    const auto check = [&](DB_KELD1 &db) -> QString {
+        const QStringList found = lockActivities(db, in.budgetYear, sender, receiver);
+        if (!found.contains(receiver))
+            return kMsgNotFound;
+        const DisbursementFigures f = readDisbursementFigures(db, activityRowSql(in.budgetYear, sender));
+        result.limit = f.found ? f.limit(sender, in.incomeLimitLetters) : Amount();
+        if (in.amount > result.limit)
+            return overTransferLimitText(result.limit);
+        return QString();
+    };
+    const auto queue = [&](DB_KELD1 &db, const QString &number) {
+        const QString amount = in.amount.toSqlText();
+        db.GS_ADDFIELD(QStringLiteral("Budget_Year"), in.budgetYear);
+        db.GS_ADDFIELD(QStringLiteral("Transfer_No"), number);
+        db.GS_ADDFIELD(QStringLiteral("Transfer_Date"), QZ_SQLDATE(in.date, true));
+        db.GS_ADDFIELD(QStringLiteral("Act_Id"), sender);
+        db.GS_ADDFIELD(QStringLiteral("Act_Id2"), receiver);
+        db.GS_ADDFIELD(QStringLiteral("Item"), in.item.trimmed());
+        db.GS_ADDFIELD(QStringLiteral("Transfer_Amt"), in.amount.toValue());
+        db.GS_ADDFIELD(QStringLiteral("User_ID"), in.userId);
+        db.GS_ADDFIELD(QStringLiteral("Chk"), QStringLiteral(" "));
+        db.GS_CREATEINSERT(QStringLiteral("mis.ActivityTransfer"));
+        db.gsExpectRows(1);
+        db.GS_ADDSTATEMENT(sumUpdate(QStringLiteral("TransferOut_Amt"), QStringLiteral("+"), amount, in.budgetYear,
+                                     sender));
+        db.gsExpectRows(1);
+        db.GS_ADDSTATEMENT(sumUpdate(QStringLiteral("TransferIn_Amt"), QStringLiteral("+"), amount, in.budgetYear,
+                                     receiver));
+        db.gsExpectRows(1);
+    };
+    result.outcome = saveMovement(db, kTransferCounter, check, queue);
+    return result;
+}
+
+CancelOutcome cancelTransfer(DB_KELD1 &db, const QString &budgetYear, const QString &number,
+                             const QString &shownActId)
+{
+    const QString where = QStringLiteral(" where Budget_Year=") + QZ_SQLSTRING(budgetYear)
+        + QStringLiteral(" and Transfer_No=") + QZ_SQLSTRING(number);
+    const QVariantList fields = {QStringLiteral("chk"), QStringLiteral("Transfer_Amt"), QStringLiteral("Act_Id"),
+                                 QStringLiteral("Act_Id2")};
+    const auto judge = [&](const Row &stored) -> QString {
+        if (markIsSet(stored.value(0)))
+            return kMsgInUse;
+        const QString storedSender = DB_KELD1::valueText(stored.value(2)).trimmed();
+        if (storedSender.compare(shownActId.trimmed(), Qt::CaseInsensitive) != 0)
+            return kCancelFailed;
+        return QString();
+    };
+    const auto queue = [&](DB_KELD1 &db, const Row &stored) {
+        const QString amount = Amount::fromValue(stored.value(1)).toSqlText();
+        const QString sender = DB_KELD1::valueText(stored.value(2)).trimmed();
+        const QString receiver = DB_KELD1::valueText(stored.value(3)).trimmed();
+        lockActivities(db, budgetYear, sender, receiver);
+        db.AP_ADD(QStringLiteral("update mis.ActivityTransfer set chk='X'") + where
+                  + QStringLiteral(" and chk not in ('x','X')"));
+        db.apExpectRows(1);
+        db.AP_ADD(sumUpdate(QStringLiteral("transferout_amt"), QStringLiteral("-"), amount, budgetYear, sender));
+        db.apExpectRows(1);
+        db.AP_ADD(sumUpdate(QStringLiteral("transferin_amt"), QStringLiteral("-"), amount, budgetYear, receiver));
+        db.apExpectRows(1);
+    };
+    return cancelMovement(db, QStringLiteral("select * from mis.ActivityTransfer") + where, fields, judge, queue);
+}
+
+} // namespace movements
