@@ -36,14 +36,13 @@
 #include "foundation/value.h"
 #include "foundation/xlsx/spreadsheet.h"
 
+#include <QAbstractButton>
 #include <QHash>
 #include <QPointer>
+#include <QWidget>
 #include <QString>
 #include <functional>
 #include <memory>
-
-class QAbstractButton;
-class QWidget;
 
 class ReportRun
 {

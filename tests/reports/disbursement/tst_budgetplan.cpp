@@ -46,14 +46,6 @@ void takeRow(QZ_LISTVIEW *list, const QString &code)
     QFAIL(qPrintable("no row " + code));
 }
 
-QString pageText(const QString &file)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return QString();
-    return fromCp874(f.readAll());
-}
-
 QString money(double v)
 {
     return QZ_TRANSFORM(Amount::fromDouble(v));

@@ -7,6 +7,7 @@
 #include "controls/qz_listview.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
 #include "foundation/testing/scripted.h"
+#include "foundation/xlsx/reader.h"
 #include "reports/disbursement/formbgreport1.h"
 
 #include <QCheckBox>
