@@ -1,0 +1,220 @@
+#include "db/testing/testdb.h"
+
+#include "db/setup.h"
+
+#include <QAtomicInteger>
+#include <QCoreApplication>
+#include <QDir>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace budgetdb {
+namespace {
+
+QAtomicInteger<int> g_serial;
+
+// PostgreSQL databases cost a noticeable time to create; a test process keeps
+// the sets it made and empties them for the next fixture. They are dropped
+// when the application object goes away.
+QList<QStringList> g_freeSets;
+QList<QStringList> g_allSets;
+
+dbconn::Spec serverSpec(const QString &database)
+{
+    dbconn::Spec s;
+    s.name = QStringLiteral("testdb");
+    s.driver = QStringLiteral("QPSQL");
+    s.database = database;
+    s.host = qEnvironmentVariable("BUDGET_PG_HOST");
+    s.port = qEnvironmentVariable("BUDGET_PG_PORT", QStringLiteral("5432")).toInt();
+    s.user = qEnvironmentVariable("BUDGET_PG_USER", QStringLiteral("budget"));
+    s.dialect = dbconn::Dialect::PostgreSQL;
+    return s;
+}
+
+void dropDatabases(const QStringList &databases)
+{
+    QString ignored;
+    QSqlDatabase server = dbconn::open(serverSpec(QStringLiteral("postgres")), &ignored, true);
+    if (!server.isOpen())
+        return;
+    for (const QString &d : databases) {
+        QSqlQuery q(server);
+        q.exec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(d));
+    }
+    dbconn::close(server);
+}
+
+void dropPooled()
+{
+    for (const QStringList &set : std::as_const(g_allSets))
+        dropDatabases(set);
+    g_allSets.clear();
+    g_freeSets.clear();
+}
+
+// Empties a pooled database; false when it no longer has the expected objects.
+bool resetPooled(const QString &name, const QString &workdir)
+{
+    const Kind kind = kindForConnection(name);
+    QString error;
+    QSqlDatabase db = dbconn::open(dbconn::resolve(name, workdir), &error, false);
+    bool ok = db.isOpen();
+    if (ok) {
+        QSqlQuery q(db);
+        ok = q.exec(QStringLiteral("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace"
+                                   " WHERE n.nspname = 'mis' AND c.relkind IN ('r', 'v')"))
+             && q.next() && q.value(0).toInt() == int(misTableNames(kind).size() + viewNames(kind).size());
+        q.finish();
+    }
+    ok = ok && resetData(db, kind, dbconn::Dialect::PostgreSQL, defaultYearFor(name), &error);
+    dbconn::close(db);
+    return ok;
+}
+
+} // namespace
+
+bool TestDb::postgresAvailable()
+{
+    return !qEnvironmentVariableIsEmpty("BUDGET_PG_HOST");
+}
+
+QStringList TestDb::names()
+{
+    return {QStringLiteral("DB_MIS1"), QStringLiteral("DB_MIS61"), QStringLiteral("DB_MIS2")};
+}
+
+TestDb::TestDb(Backend backend, Content content) : m_backend(backend)
+{
+    if (backend == PostgreSQL && !postgresAvailable()) {
+        m_skipped = true;
+        return;
+    }
+    m_dir = std::make_unique<QTemporaryDir>();
+    if (!m_dir->isValid()) {
+        m_error = QStringLiteral("no temporary folder: ") + m_dir->errorString();
+        return;
+    }
+    m_previousDir = QDir::currentPath();
+    QDir::setCurrent(m_dir->path());
+    m_ok = setUp(content);
+}
+
+TestDb::~TestDb()
+{
+    if (!m_pgDatabases.isEmpty()) {
+        if (m_ok)
+            g_freeSets << m_pgDatabases;
+        else
+            dropDatabases(m_pgDatabases);
+    }
+    if (!m_previousDir.isEmpty())
+        QDir::setCurrent(m_previousDir);
+}
+
+dbconn::Dialect TestDb::dialect() const
+{
+    return m_backend == PostgreSQL ? dbconn::Dialect::PostgreSQL : dbconn::Dialect::SQLite;
+}
+
+QString TestDb::workdir() const
+{
+    return m_dir ? m_dir->path() : QString();
+}
+
+DemoCounts TestDb::demoCounts(const QString &name) const
+{
+    return m_counts.value(name.toUpper());
+}
+
+bool TestDb::setUp(Content content)
+{
+    bool pooled = false;
+    if (m_backend == PostgreSQL) {
+        pooled = !g_freeSets.isEmpty();
+        if (pooled) {
+            m_pgDatabases = g_freeSets.takeLast();
+        } else {
+            const int serial = ++g_serial;
+            for (const QString &name : names())
+                m_pgDatabases << QStringLiteral("budget_t%1_%2_%3")
+                                     .arg(QCoreApplication::applicationPid())
+                                     .arg(serial)
+                                     .arg(name.toLower());
+            if (g_allSets.isEmpty())
+                qAddPostRoutine(dropPooled);
+            g_allSets << m_pgDatabases;
+        }
+        QSettings ini(dbconn::connectionsFile(workdir()), QSettings::IniFormat);
+        for (int i = 0; i < names().size(); ++i) {
+            const dbconn::Spec server = serverSpec(m_pgDatabases.at(i));
+            ini.beginGroup(names().at(i));
+            ini.setValue(QStringLiteral("driver"), server.driver);
+            ini.setValue(QStringLiteral("database"), server.database);
+            ini.setValue(QStringLiteral("host"), server.host);
+            ini.setValue(QStringLiteral("port"), server.port);
+            ini.setValue(QStringLiteral("user"), server.user);
+            ini.endGroup();
+        }
+        ini.sync();
+    }
+    for (const QString &name : names()) {
+        const Kind kind = kindForConnection(name);
+        if (!(pooled && resetPooled(name, workdir()))
+            && !createDatabase(name, workdir(), kind, QString(), true, &m_error))
+            return false;
+        if (content == Demo) {
+            DemoOptions o;
+            o.budgetYear = defaultYearFor(name);
+            if (kind == Kind::Year)
+                o.demoUserHash = demoUserHash();
+            DemoCounts counts;
+            if (!loadDemoInto(name, workdir(), kind, o, &m_error, &counts))
+                return false;
+            m_counts.insert(name, counts);
+        }
+    }
+    return true;
+}
+
+QSqlDatabase TestDb::open(const QString &name) const
+{
+    QString err;
+    QSqlDatabase db = dbconn::open(dbconn::resolve(name, workdir()), &err, false);
+    if (!db.isOpen())
+        qWarning("TestDb::open(%s): %s", qPrintable(name), qPrintable(err));
+    return db;
+}
+
+bool TestDb::exec(const QString &name, const QString &sql, QString *error) const
+{
+    QSqlDatabase db = open(name);
+    bool ok = db.isOpen();
+    QString err = ok ? QString() : QStringLiteral("cannot open ") + name;
+    if (ok) {
+        QSqlQuery q(db);
+        ok = q.exec(sql);
+        if (!ok)
+            err = q.lastError().text();
+    }
+    dbconn::close(db);
+    if (error)
+        *error = err;
+    return ok;
+}
+
+QVariant TestDb::scalar(const QString &name, const QString &sql) const
+{
+    QSqlDatabase db = open(name);
+    QVariant v;
+    if (db.isOpen()) {
+        QSqlQuery q(db);
+        if (q.exec(sql) && q.next())
+            v = q.value(0);
+    }
+    dbconn::close(db);
+    return v;
+}
+
+} // namespace budgetdb
