@@ -110,14 +110,10 @@ FORMBGREPORT1::FORMBGREPORT1(QWidget *owner)
     setFixedSize(du.size(220, 172));
     const QFont angsana = reportform::angsanaFont();
 
-    m_dateLabel = reportform::label(this, QStringLiteral("FIXEDTEXT9"), QStringLiteral("รายงานยอดถึง ณ วันที่"),
-                                    du.rect(5, 5, 80, 12));
-    m_date = asof::createEdit(this, QStringLiteral("TXT_START_DATE"));
-    m_date->setFont(angsana);
-    m_date->setGeometry(du.rect(88, 4, 60, 13));
-    m_find = new QPushButton(QStringLiteral("?"), this);
-    m_find->setObjectName(QStringLiteral("CMB_FIND_START_DATE"));
-    m_find->setGeometry(du.rect(150, 4, 14, 13));
+    const asof::DateRow dateRow = asof::createDateRow(this, du);
+    m_dateLabel = dateRow.label;
+    m_date = dateRow.edit;
+    m_find = dateRow.find;
 
     m_typesLabel = reportform::label(this, QStringLiteral("FIXEDTEXT15"), QStringLiteral("งปม.ที่ต้องการ"),
                                      du.rect(5, 22, 80, 12));

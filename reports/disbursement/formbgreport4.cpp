@@ -58,18 +58,14 @@ FORMBGREPORT4::FORMBGREPORT4(QWidget *owner, bool bySubActivity)
     setFixedSize(du.size(175, 44));
     const QFont angsana = reportform::angsanaFont();
 
-    m_date = asof::createEdit(this, QStringLiteral("TXT_START_DATE"));
-    m_date->setFont(angsana);
-    m_date->setGeometry(du.rect(88, 4, 60, 13));
-    m_find = new QPushButton(QStringLiteral("?"), this);
-    m_find->setObjectName(QStringLiteral("CMB_FIND_START_DATE"));
-    m_find->setGeometry(du.rect(150, 4, 14, 13));
+    const asof::DateRow dateRow = asof::createDateRow(this, du);
+    m_label = dateRow.label;
+    m_date = dateRow.edit;
+    m_find = dateRow.find;
     m_print = new QPushButton(QStringLiteral("แสดง/พิมพ์ รายงาน"), this);
     m_print->setObjectName(QStringLiteral("CMB_PRINT"));
     m_print->setFont(angsana);
     m_print->setGeometry(du.rect(88, 22, 76, 16));
-    m_label = reportform::label(this, QStringLiteral("FIXEDTEXT9"), QStringLiteral("รายงานยอดถึง ณ วันที่"),
-                                du.rect(5, 5, 80, 12));
 
     connect(m_find, &QPushButton::clicked, this, &FORMBGREPORT4::CMB_FIND_START_DATE);
     connect(m_print, &QPushButton::clicked, this, &FORMBGREPORT4::CMB_PRINT);

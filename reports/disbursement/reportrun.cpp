@@ -10,12 +10,27 @@
 #include <QWidget>
 #include <exception>
 
+namespace {
+ReportRun::Timing g_lastTiming;
+
+double millisSince(const QElapsedTimer &clock, qint64 startNs)
+{
+    return double(clock.nsecsElapsed() - startNs) / 1e6;
+}
+} // namespace
+
 ReportRun::ReportRun(QWidget *dialog, QAbstractButton *printButton)
     : m_dialog(dialog)
     , m_button(printButton)
 {
     if (m_button)
         m_button->setEnabled(false);
+    m_clock.start();
+}
+
+ReportRun::Timing ReportRun::lastTiming()
+{
+    return g_lastTiming;
 }
 
 ReportRun::~ReportRun()
@@ -23,6 +38,9 @@ ReportRun::~ReportRun()
     // The spreadsheet object is not closed: the working copy stays for the
     // user. The connection goes first, then the button comes back.
     m_db.reset();
+    if (m_openedAt >= 0)
+        m_timing.fillMs = millisSince(m_clock, m_openedAt);
+    g_lastTiming = m_timing;
     if (m_button)
         m_button->setEnabled(true);
 }
@@ -79,7 +97,10 @@ DB_KELD1 &ReportRun::db()
 
 RowSet ReportRun::select(const QString &sql)
 {
-    return QZ_SQLSELECTDBTOARRAY(sql, &db(), {}, false);
+    const qint64 start = m_clock.nsecsElapsed();
+    RowSet rows = QZ_SQLSELECTDBTOARRAY(sql, &db(), {}, false);
+    m_timing.queryMs += millisSince(m_clock, start);
+    return rows;
 }
 
 QString ReportRun::noDataText()
@@ -106,6 +127,7 @@ bool ReportRun::open(const QString &templateName, const QString &copyName)
 {
     const QString folder = shell::state().gcReportPath;
     bool failed = false;
+    const qint64 start = m_clock.nsecsElapsed();
     std::unique_ptr<SpreadsheetComponent> sheet;
     shell::guarded(
         [&] {
@@ -118,6 +140,8 @@ bool ReportRun::open(const QString &templateName, const QString &copyName)
         return false;
     }
     m_sheet = std::move(sheet);
+    m_openedAt = m_clock.nsecsElapsed();
+    m_timing.openMs = millisSince(m_clock, start);
     return true;
 }
 

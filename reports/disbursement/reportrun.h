@@ -37,6 +37,7 @@
 #include "foundation/xlsx/spreadsheet.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
@@ -108,6 +109,15 @@ public:
 
     QWidget *dialog() const { return m_dialog; }
 
+    // Where the time of the last run that ended went, for the benchmarks:
+    // reading row sets, opening the workbook, and filling it up to the saved
+    // working copy.
+    struct Timing
+    {
+        double queryMs = 0, openMs = 0, fillMs = 0;
+    };
+    static Timing lastTiming();
+
     // The texts of the run.
     static QString noDataText();
     static QString openReportText();
@@ -119,6 +129,9 @@ private:
     QPointer<QAbstractButton> m_button;
     std::unique_ptr<DB_KELD1> m_db;
     std::unique_ptr<SpreadsheetComponent> m_sheet;
+    Timing m_timing;
+    qint64 m_openedAt = -1; // elapsed time at the end of the opening
+    QElapsedTimer m_clock;
 };
 
 // --- the row conventions -------------------------------------------------------
