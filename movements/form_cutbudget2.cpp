@@ -24,7 +24,6 @@
 
 using namespace movements;
 
-
 FORM_CUTBUDGET2::FORM_CUTBUDGET2(QWidget *owner, const QStringList &args)
     : MovementEntryDialog(owner, args)
 {
