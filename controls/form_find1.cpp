@@ -92,7 +92,6 @@ Value FORM_FIND1::STT() const { return m_stt->text(); }
 
 Value FORM_FIND1::STT(const Value &v)
 {
-    m_sttValue = v;
     m_stt->setText(v.toString());
     return v;
 }

@@ -63,6 +63,5 @@ private:
     QPushButton *m_ok;
     QPushButton *m_cancel;
     QLineEdit *m_stt;
-    Value m_sttValue;
     Row m_dataRet;
 };

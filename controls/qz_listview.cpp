@@ -151,10 +151,19 @@ public:
         endInsertColumns();
     }
 
-    void insertItem(int at, Item item)
+    void insertItem(int at, Item item) { insertItems(at, {std::move(item)}); }
+
+    // One insertion for many rows, so that filling a long list stays fast.
+    void insertItems(int at, QList<Item> added)
     {
-        beginInsertRows({}, at, at);
-        items.insert(at, std::move(item));
+        if (added.isEmpty())
+            return;
+        beginInsertRows({}, at, at + int(added.size()) - 1);
+        if (at == items.size())
+            items.append(std::move(added));
+        else
+            for (int i = 0; i < added.size(); ++i)
+                items.insert(at + i, std::move(added[i]));
         endInsertRows();
     }
 
@@ -248,14 +257,27 @@ void QZ_LISTVIEW::changeEvent(QEvent *event)
 
 // --- adding and inserting rows --------------------------------------------
 
-void QZ_LISTVIEW::insertRowOfValues(const Row &values, int at)
+QStringList QZ_LISTVIEW::columnKeys() const
 {
-    const QVariantList spec = m_columns.toList();
-    QzListModel::Item item;
-    // Values beyond the specification have no column to go to.
-    for (int i = 0; i < values.size() && i < spec.size(); ++i)
-        item.values.insert(keyOf(spec.at(i).toList().value(0).toString()), values.at(i));
-    m_model->insertItem(at, std::move(item));
+    QStringList keys;
+    for (const QVariant &e : m_columns.toList())
+        keys << keyOf(e.toList().value(0).toString());
+    return keys;
+}
+
+void QZ_LISTVIEW::insertRowsOfValues(const RowSet &rows, int at)
+{
+    const QStringList keys = columnKeys();
+    QList<QzListModel::Item> items;
+    items.reserve(rows.size());
+    for (const Row &values : rows) {
+        QzListModel::Item item;
+        // Values beyond the specification have no column to go to.
+        for (int i = 0; i < values.size() && i < keys.size(); ++i)
+            item.values.insert(keys.at(i), values.at(i));
+        items << std::move(item);
+    }
+    m_model->insertItems(at, std::move(items));
 }
 
 void QZ_LISTVIEW::insertRowOfPairs(const Value &pairs, int at)
@@ -276,21 +298,22 @@ void QZ_LISTVIEW::APPEND(const Value &pairs)
 
 void QZ_LISTVIEW::APPENDSET(const Value &values)
 {
-    insertRowOfValues(isList(values) ? values.toList() : Row(), ITEMCOUNT());
+    insertRowsOfValues({isList(values) ? values.toList() : Row()}, ITEMCOUNT());
 }
 
 void QZ_LISTVIEW::APPENDSET2(const Value &rows)
 {
     if (!isList(rows))
         return;
+    RowSet set;
     for (const QVariant &r : rows.toList())
-        insertRowOfValues(r.toList(), ITEMCOUNT());
+        set << r.toList();
+    insertRowsOfValues(set, ITEMCOUNT());
 }
 
 void QZ_LISTVIEW::APPENDSET2(const RowSet &rows)
 {
-    for (const Row &r : rows)
-        insertRowOfValues(r, ITEMCOUNT());
+    insertRowsOfValues(rows, ITEMCOUNT());
 }
 
 void QZ_LISTVIEW::APPENDDB(ListDataServer *server, const Value &fields)
@@ -298,14 +321,16 @@ void QZ_LISTVIEW::APPENDDB(ListDataServer *server, const Value &fields)
     if (!server || !isList(fields))
         return;
     const QVariantList names = fields.toList();
+    RowSet rows;
     server->goTop();
     while (!server->eof()) {
         Row values;
         for (const QVariant &f : names)
             values << server->fieldText(f.toString());
-        insertRowOfValues(values, ITEMCOUNT());
+        rows << values;
         server->skip();
     }
+    insertRowsOfValues(rows, ITEMCOUNT());
 }
 
 int QZ_LISTVIEW::insertPosition(const Value &position) const
@@ -325,7 +350,7 @@ void QZ_LISTVIEW::INSERTDATA(const Value &pairs, const Value &position)
 
 void QZ_LISTVIEW::INSERTDATASET(const Value &values, const Value &position)
 {
-    insertRowOfValues(isList(values) ? values.toList() : Row(), insertPosition(position));
+    insertRowsOfValues({isList(values) ? values.toList() : Row()}, insertPosition(position));
 }
 
 // --- reading and deleting -------------------------------------------------

@@ -119,7 +119,8 @@ protected:
 private:
     int rowOfValue(const Value &row) const;   // 0-based, -1 for none
     int resolveRow(const Value &row);         // 0-based, -1 after the box
-    void insertRowOfValues(const Row &values, int at);
+    QStringList columnKeys() const;
+    void insertRowsOfValues(const RowSet &rows, int at);
     void insertRowOfPairs(const Value &pairs, int at);
     int insertPosition(const Value &position) const;
     void applyColumnWidths();

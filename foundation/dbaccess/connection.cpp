@@ -28,6 +28,18 @@ QString misFileFor(const QString &mainFile)
     return base + QStringLiteral(".mis.") + (suffix.isEmpty() ? QStringLiteral("sqlite") : suffix);
 }
 
+QString passwordFor(const QString &name)
+{
+    QByteArray pw = qgetenv(("BUDGET_DB_PASSWORD_" + name.toUpper()).toLatin1().constData());
+    if (pw.isEmpty())
+        pw = qgetenv("BUDGET_DB_PASSWORD");
+    return QString::fromUtf8(pw);
+}
+
+QAtomicInteger<quint64> g_serial;
+
+} // namespace
+
 Dialect dialectOf(const QString &driver, const QString &database)
 {
     if (driver == QLatin1String("QSQLITE"))
@@ -44,18 +56,6 @@ Dialect dialectOf(const QString &driver, const QString &database)
         return Dialect::SQLite;
     return Dialect::OtherOdbc;
 }
-
-QString passwordFor(const QString &name)
-{
-    QByteArray pw = qgetenv(("BUDGET_DB_PASSWORD_" + name.toUpper()).toLatin1().constData());
-    if (pw.isEmpty())
-        pw = qgetenv("BUDGET_DB_PASSWORD");
-    return QString::fromUtf8(pw);
-}
-
-QAtomicInteger<quint64> g_serial;
-
-} // namespace
 
 QString connectionsFile(const QString &workdir)
 {

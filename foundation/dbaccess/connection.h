@@ -46,6 +46,10 @@ struct Spec
     Dialect dialect = Dialect::SQLite;
 };
 
+// The dialect behind a Qt driver; for QODBC, guessed from the DSN or
+// connection string (PostgreSQL, SQLite, SQL Server by FreeTDS, else other).
+Dialect dialectOf(const QString &driver, const QString &database);
+
 // The connections file of a working folder.
 QString connectionsFile(const QString &workdir = QString());
 

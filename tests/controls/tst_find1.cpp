@@ -46,8 +46,11 @@ void play(FORM_FIND1 *d, const QString &script)
             QTest::keyClick(list, Qt::Key_Escape);
         else if (op == QLatin1String("click"))
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowPoint(list, arg));
-        else if (op == QLatin1String("dclick"))
+        else if (op == QLatin1String("dclick")) {
+            // As a person does it: press and release, then the double click.
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowPoint(list, arg));
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rowPoint(list, arg));
+        }
         else if (op == QLatin1String("ok"))
             QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("OK")), Qt::LeftButton);
         else if (op == QLatin1String("cancel"))

@@ -55,8 +55,12 @@ void runScript(ListForm &f, const QString &script)
         QWidget *vp = f.list->viewport();
         if (op == QLatin1String("click"))
             QTest::mouseClick(vp, Qt::LeftButton, {}, arg ? f.rowPoint(arg) : f.belowRows());
-        else if (op == QLatin1String("dclick"))
-            QTest::mouseDClick(vp, Qt::LeftButton, {}, arg ? f.rowPoint(arg) : f.belowRows());
+        else if (op == QLatin1String("dclick")) {
+            // As a person does it: press and release, then the double click.
+            const QPoint at = arg ? f.rowPoint(arg) : f.belowRows();
+            QTest::mouseClick(vp, Qt::LeftButton, {}, at);
+            QTest::mouseDClick(vp, Qt::LeftButton, {}, at);
+        }
         else if (op == QLatin1String("down"))
             QTest::keyClick(f.list, Qt::Key_Down);
         else if (op == QLatin1String("up"))

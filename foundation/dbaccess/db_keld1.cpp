@@ -1,0 +1,153 @@
+#include "foundation/dbaccess/db_keld1.h"
+
+#include <QDir>
+#include <QSettings>
+#include <limits>
+
+QString gcConnectPort = QStringLiteral("0");
+QString gcConnectKey;
+
+namespace dbaccess {
+namespace {
+
+std::function<QString()> &yearSource()
+{
+    static std::function<QString()> source;
+    return source;
+}
+
+} // namespace
+
+void setBudgetYearSource(std::function<QString()> source) { yearSource() = std::move(source); }
+
+QString workingBudgetYear() { return yearSource() ? yearSource()() : QString(); }
+
+void loadConnectSettings(const QString &folder)
+{
+    const QString dir = folder.isEmpty() ? QDir::currentPath() : folder;
+    QSettings ini(QDir(dir).filePath(QStringLiteral("budgetcontrol.ini")), QSettings::IniFormat);
+    gcConnectPort = ini.value(QStringLiteral("database/connectPort"), gcConnectPort).toString();
+    gcConnectKey = ini.value(QStringLiteral("database/connectKey"), gcConnectKey).toString();
+}
+
+} // namespace dbaccess
+
+bool DB_KELD1::OPEN(const QString &name)
+{
+    m_lConnected = CONNECT(name, gcConnectPort, gcConnectKey);
+    return m_lConnected;
+}
+
+bool DB_KELD1::RECONNECT(const QString &name) { return OPEN(name); }
+
+bool DB_KELD1::readable(int table) const
+{
+    return m_lConnected && table >= 0 && table < const_cast<DB_KELD1 *>(this)->TABLESCOUNT();
+}
+
+Row DB_KELD1::rowOf(int row, const QVariantList &fields) const
+{
+    const Row &held = heldRows().at(row);
+    if (fields.isEmpty())
+        return held;
+    Row out;
+    out.reserve(fields.size());
+    for (const Value &f : fields) {
+        const int c = heldColumn(f);
+        out.append(c < 0 ? Value() : held.at(c));
+    }
+    return out;
+}
+
+Row DB_KELD1::DATAROW(int table, int row, const QVariantList &fields)
+{
+    if (!readable(table) || row < 0 || row >= ROWSCOUNT(table))
+        return {};
+    return rowOf(row, fields);
+}
+
+QStringList DB_KELD1::DATAROWSTRING(int table, int row, const QVariantList &fields)
+{
+    QStringList out;
+    for (const Value &v : DATAROW(table, row, fields))
+        out << valueText(v);
+    return out;
+}
+
+QString DB_KELD1::DATAROWTEXT(int table, int row, const QVariantList &fields, const QString &separator)
+{
+    return DATAROWSTRING(table, row, fields).join(separator);
+}
+
+RowSet DB_KELD1::DATATABLE(int table, const QVariantList &fields)
+{
+    if (!readable(table))
+        return {};
+    if (fields.isEmpty())
+        return heldRows();
+    RowSet out;
+    const int rows = ROWSCOUNT(table);
+    out.reserve(rows);
+    for (int r = 0; r < rows; ++r)
+        out.append(rowOf(r, fields));
+    return out;
+}
+
+QList<QStringList> DB_KELD1::DATATABLESTRING(int table, const QVariantList &fields)
+{
+    QList<QStringList> out;
+    for (const Row &row : DATATABLE(table, fields)) {
+        QStringList texts;
+        for (const Value &v : row)
+            texts << valueText(v);
+        out << texts;
+    }
+    return out;
+}
+
+QStringList DB_KELD1::DATATABLETEXT(int table, const QVariantList &fields, const QString &separator)
+{
+    QStringList out;
+    for (const QStringList &row : DATATABLESTRING(table, fields))
+        out << row.join(separator);
+    return out;
+}
+
+QString DB_KELD1::valueText(const Value &v)
+{
+    if (isEmptyValue(v))
+        return QString();
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return v.toString();
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        if (d == double(qint64(d)) && qAbs(d) < 1e15)
+            return QString::number(qint64(d));
+        return QString::number(d, 'f', QLocale::FloatingPointShortest);
+    }
+    default:
+        return v.toString();
+    }
+}
+
+QString DB_MIS1::connectionNameFor(const QString &budgetYear)
+{
+    if (budgetYear == QLatin1String("2553"))
+        return QStringLiteral("DB_MIS53");
+    if (budgetYear == QLatin1String("2554"))
+        return QStringLiteral("DB_MIS54");
+    return QStringLiteral("DB_MIS1");
+}
+
+DB_MIS1::DB_MIS1() { OPEN(connectionNameFor(dbaccess::workingBudgetYear())); }
+DB_MIS0::DB_MIS0(const QString &yy) { OPEN(QStringLiteral("DB_MIS") + yy); }
+DB_MIS2::DB_MIS2() { OPEN(QStringLiteral("DB_MIS2")); }
+DB_TABIAN::DB_TABIAN() { OPEN(QStringLiteral("DB_TABIAN")); }
+DB_FINANCE::DB_FINANCE() { OPEN(QStringLiteral("DB_FINANCE")); }
+DB_TABIAN_SQL::DB_TABIAN_SQL() { OPEN(QStringLiteral("DB_TABIAN_SQL")); }

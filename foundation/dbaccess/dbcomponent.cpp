@@ -1,0 +1,422 @@
+#include "foundation/dbaccess/dbcomponent.h"
+
+#include "foundation/dbaccess/dialect.h"
+#include "foundation/dbaccess/sqlerrors.h"
+#include "foundation/dbaccess/sqlvalue.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <climits>
+
+namespace {
+
+// One queued statement of the batch or the list.
+struct Statement
+{
+    QString sql;
+    QVariantList values; // bound in order to the ? of sql
+    int expectRows = -1; // -1: any number
+    QString error;       // set when the statement could not be built
+};
+
+bool isPlainName(const QString &name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));
+    return re.match(name).hasMatch();
+}
+
+} // namespace
+
+struct DbComponent::Private
+{
+    QSqlDatabase db;
+    bool open = false;
+    QString name;
+    dbconn::Dialect dialect = dbconn::Dialect::SQLite;
+
+    bool haveTable = false;
+    QStringList columns;
+    QHash<QString, int> columnIndex; // lower-case name -> first column of that name
+    RowSet rows;
+
+    QList<QPair<QString, Value>> pairs;
+    QList<Statement> batch;
+    QList<Statement> list;
+    QList<int> runCounts;
+
+    void clearTable()
+    {
+        haveTable = false;
+        columns.clear();
+        columnIndex.clear();
+        rows.clear();
+    }
+
+    void fail(const QString &sql, const QString &message) const
+    {
+        dbaccess::reportSqlError({name, sql, message});
+    }
+
+    // The text for the connection's dialect; empty (and reported) when refused.
+    QString adapt(const QString &sql) const
+    {
+        QString why;
+        const QString text = dbaccess::adaptSql(sql, dialect, &why);
+        if (!why.isEmpty())
+            fail(sql, why);
+        return why.isEmpty() ? text : QString();
+    }
+
+    // A text value as it is bound: no NUL, and on SQLite and PostgreSQL no
+    // trailing blanks after the last other character (the same rule as for
+    // literals, dialect.h).
+    Value bindable(const Value &v) const
+    {
+        if (v.typeId() != QMetaType::QString)
+            return v.isValid() ? v : Value(QMetaType(QMetaType::QString));
+        QString s = v.toString();
+        s.remove(QChar(0));
+        if (dialect == dbconn::Dialect::SQLite || dialect == dbconn::Dialect::PostgreSQL) {
+            int end = s.size();
+            while (end > 0 && s.at(end - 1) == QLatin1Char(' '))
+                --end;
+            if (end > 0)
+                s.truncate(end);
+        }
+        return Value(s);
+    }
+
+    bool exec(const Statement &st, int *changed)
+    {
+        if (!st.error.isEmpty()) {
+            fail(st.sql, st.error);
+            return false;
+        }
+        const QString text = adapt(st.sql);
+        if (text.isEmpty())
+            return false;
+        QSqlQuery q(db);
+        bool ok;
+        if (st.values.isEmpty()) {
+            ok = q.exec(text);
+        } else {
+            ok = q.prepare(text);
+            if (ok) {
+                for (const Value &v : st.values)
+                    q.addBindValue(bindable(v));
+                ok = q.exec();
+            }
+        }
+        if (!ok) {
+            fail(text, q.lastError().text());
+            return false;
+        }
+        *changed = qMax(0, q.numRowsAffected());
+        return true;
+    }
+
+    bool sqlite() const { return db.driverName() == QLatin1String("QSQLITE"); }
+
+    bool begin()
+    {
+        if (sqlite()) {
+            // IMMEDIATE takes the write lock at once, so that two savers wait
+            // for each other instead of failing halfway.
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+                return true;
+            fail(QStringLiteral("BEGIN IMMEDIATE"), q.lastError().text());
+            return false;
+        }
+        if (db.transaction())
+            return true;
+        fail(QStringLiteral("BEGIN"), db.lastError().text());
+        return false;
+    }
+    bool commit()
+    {
+        if (sqlite()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("COMMIT")))
+                return true;
+            fail(QStringLiteral("COMMIT"), q.lastError().text());
+            return false;
+        }
+        if (db.commit())
+            return true;
+        fail(QStringLiteral("COMMIT"), db.lastError().text());
+        return false;
+    }
+    void rollback()
+    {
+        if (sqlite()) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("ROLLBACK"));
+        } else {
+            db.rollback();
+        }
+    }
+
+    // One transaction for the whole run: all statements or none.
+    int run(const QList<Statement> &statements)
+    {
+        runCounts.clear();
+        if (!open)
+            return -1;
+        if (statements.isEmpty())
+            return 0;
+        if (!begin())
+            return -1;
+        qint64 total = 0;
+        for (const Statement &st : statements) {
+            int changed = 0;
+            if (!exec(st, &changed)) {
+                rollback();
+                return -1;
+            }
+            runCounts.append(changed);
+            if (st.expectRows >= 0 && changed != st.expectRows) {
+                rollback();
+                return 0;
+            }
+            total += changed;
+        }
+        if (!commit()) {
+            rollback();
+            return -1;
+        }
+        return int(qMin<qint64>(total, INT_MAX));
+    }
+
+    int select(const QString &sql)
+    {
+        clearTable();
+        if (!open)
+            return -1;
+        const QString text = adapt(sql);
+        if (text.isEmpty())
+            return -1;
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        if (!q.exec(text)) {
+            fail(text, q.lastError().text());
+            return -1;
+        }
+        const QSqlRecord rec = q.record();
+        for (int c = 0; c < rec.count(); ++c) {
+            const QString n = rec.fieldName(c);
+            columns.append(n);
+            if (!columnIndex.contains(n.toLower()))
+                columnIndex.insert(n.toLower(), c);
+        }
+        if (q.isSelect()) {
+            const std::vector<bool> dateText = dbaccess::detail::dateTextColumns(q);
+            while (q.next())
+                rows.append(dbaccess::detail::readRow(q, dateText));
+            if (q.lastError().isValid()) {
+                fail(text, q.lastError().text());
+                clearTable();
+                return -1;
+            }
+        }
+        haveTable = true;
+        return int(rows.size());
+    }
+
+    int column(const Value &field) const
+    {
+        if (!haveTable)
+            return -1;
+        if (field.typeId() == QMetaType::QString) {
+            return columnIndex.value(field.toString().trimmed().toLower(), -1);
+        }
+        bool ok = false;
+        const int c = field.toInt(&ok);
+        return ok && c >= 0 && c < columns.size() ? c : -1;
+    }
+
+    void expectLast(QList<Statement> &queue, int rows)
+    {
+        if (!queue.isEmpty())
+            queue.last().expectRows = rows;
+    }
+};
+
+DbComponent::DbComponent() : d(std::make_unique<Private>()) {}
+
+DbComponent::~DbComponent() { DESTROY(); }
+
+void DbComponent::DESTROY()
+{
+    d->clearTable();
+    d->pairs.clear();
+    d->batch.clear();
+    d->list.clear();
+    if (d->db.isValid())
+        dbconn::close(d->db);
+    d->open = false;
+}
+
+bool DbComponent::isOpen() const { return d->open; }
+dbconn::Dialect DbComponent::dialect() const { return d->dialect; }
+QString DbComponent::connectionName() const { return d->name; }
+void DbComponent::gsExpectRows(int rows) { d->expectLast(d->batch, rows); }
+void DbComponent::apExpectRows(int rows) { d->expectLast(d->list, rows); }
+QList<int> DbComponent::lastRunRowCounts() const { return d->runCounts; }
+const RowSet &DbComponent::heldRows() const { return d->rows; }
+int DbComponent::heldColumn(const Value &field) const { return d->column(field); }
+
+bool DbComponent::CONNECT(const QString &CCLASS, const QString &, const QString &)
+{
+    DESTROY();
+    d->name = CCLASS;
+    const dbconn::Spec spec = dbconn::resolve(CCLASS);
+    d->dialect = spec.dialect;
+    QString error;
+    d->db = dbconn::open(spec, &error);
+    d->open = d->db.isOpen();
+    if (!d->open)
+        d->fail(QString(), error);
+    return d->open;
+}
+
+int DbComponent::SQLSELECT(const QString &CSTMT) { return d->select(CSTMT); }
+int DbComponent::SQLSELECTTEMP(const QString &CSTMT, const QString &) { return d->select(CSTMT); }
+
+int DbComponent::TABLESCOUNT() { return d->haveTable ? 1 : 0; }
+int DbComponent::ROWSCOUNT(int NTABLE) { return d->haveTable && NTABLE == 0 ? int(d->rows.size()) : 0; }
+int DbComponent::COLUMNCOUNT(int NTABLE) { return d->haveTable && NTABLE == 0 ? int(d->columns.size()) : 0; }
+
+QString DbComponent::COLUMNNAME(int NTABLE, int NFIELD)
+{
+    return NTABLE == 0 && NFIELD >= 0 && NFIELD < d->columns.size() ? d->columns.at(NFIELD) : QString();
+}
+
+Value DbComponent::FIELDVALUE(int NTABLE, int NROW, const Value &OFIELD)
+{
+    if (NTABLE != 0 || NROW < 0 || NROW >= d->rows.size())
+        return Value();
+    const int c = d->column(OFIELD);
+    return c < 0 ? Value() : d->rows.at(NROW).value(c);
+}
+
+int DbComponent::SQLEXECUTE(const QString &CSTMT)
+{
+    if (!d->open)
+        return -1;
+    int changed = 0;
+    return d->exec(Statement{CSTMT, {}, -1, {}}, &changed) ? changed : -1;
+}
+
+void DbComponent::GS_CLEARSTATEMENT()
+{
+    d->batch.clear();
+    d->pairs.clear();
+}
+
+void DbComponent::GS_ADDSTATEMENT(const QString &CSTMT) { d->batch.append(Statement{CSTMT, {}, -1, {}}); }
+
+void DbComponent::GS_ADDFIELD(const QString &CFIELD, const Value &OPARA) { d->pairs.append({CFIELD.trimmed(), OPARA}); }
+
+void DbComponent::GS_CREATEINSERT(const QString &CTABLE)
+{
+    Statement st;
+    QStringList names, marks;
+    QString bad = isPlainName(CTABLE.trimmed()) ? QString() : CTABLE;
+    for (const auto &p : std::as_const(d->pairs)) {
+        if (!isPlainName(p.first))
+            bad = p.first;
+        names << p.first;
+        marks << QStringLiteral("?");
+        st.values << p.second;
+    }
+    d->pairs.clear();
+    st.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(CTABLE.trimmed(), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    if (names.isEmpty())
+        st.error = QStringLiteral("INSERT into %1 without fields").arg(CTABLE);
+    else if (!bad.isEmpty())
+        st.error = QStringLiteral("not a table or column name: %1").arg(bad);
+    d->batch.append(st);
+}
+
+void DbComponent::GS_CREATEUPDATE(const QString &CTABLE, const QString &CWHERE)
+{
+    Statement st;
+    QStringList sets;
+    QString bad = isPlainName(CTABLE.trimmed()) ? QString() : CTABLE;
+    for (const auto &p : std::as_const(d->pairs)) {
+        if (!isPlainName(p.first))
+            bad = p.first;
+        sets << p.first + QStringLiteral("=?");
+        st.values << p.second;
+    }
+    d->pairs.clear();
+    st.sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(CTABLE.trimmed(), sets.join(QLatin1Char(',')), CWHERE);
+    if (sets.isEmpty())
+        st.error = QStringLiteral("UPDATE of %1 without fields").arg(CTABLE);
+    else if (!bad.isEmpty())
+        st.error = QStringLiteral("not a table or column name: %1").arg(bad);
+    else if (CWHERE.trimmed().isEmpty())
+        st.error = QStringLiteral("UPDATE of %1 without a condition").arg(CTABLE);
+    d->batch.append(st);
+}
+
+void DbComponent::GS_CREATEDELETE(const QString &CTABLE, const QString &CWHERE)
+{
+    Statement st;
+    st.sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(CTABLE.trimmed(), CWHERE);
+    if (!isPlainName(CTABLE.trimmed()))
+        st.error = QStringLiteral("not a table name: %1").arg(CTABLE);
+    else if (CWHERE.trimmed().isEmpty())
+        st.error = QStringLiteral("DELETE from %1 without a condition").arg(CTABLE);
+    d->batch.append(st);
+}
+
+int DbComponent::SQLEXECUTERUNAUTO()
+{
+    const QList<Statement> statements = std::exchange(d->batch, {});
+    d->pairs.clear();
+    return d->run(statements);
+}
+
+void DbComponent::AP_CLEAR() { d->list.clear(); }
+
+void DbComponent::AP_ADD(const Value &_OBJ)
+{
+    Statement st;
+    st.sql = _OBJ.toString();
+    if (_OBJ.typeId() != QMetaType::QString || st.sql.trimmed().isEmpty())
+        st.error = QStringLiteral("not a statement text");
+    d->list.append(st);
+}
+
+int DbComponent::SQLEXECUTESETAUTO() { return d->run(d->list); }
+
+// Members that nothing in the program calls: not supported.
+int DbComponent::SQLSELECTSET(const QString &) { return 0; }
+QString DbComponent::TABLENAME(int) { return QString(); }
+QString DbComponent::COLUMNTYPE(int, const Value &) { return QString(); }
+int DbComponent::COLUMNLENGTH(int, const Value &) { return 0; }
+int DbComponent::SQLEXECUTESET(const QString &) { return 0; }
+int DbComponent::SQLEXECUTERUN(const QString &) { return 0; }
+QString DbComponent::SQLEXECUTERUN2(const QString &) { return QString(); }
+int DbComponent::SQLSELECTAUTO() { return 0; }
+int DbComponent::SQLSELECTSETAUTO() { return 0; }
+int DbComponent::SQLEXECUTEAUTO() { return 0; }
+QString DbComponent::SQLEXECUTERUN2AUTO() { return QString(); }
+void DbComponent::GS_SETRUNNING(const QString &, const QString &, const QString &, int, int, int) {}
+void DbComponent::GS_CLEARPARAMETER() {}
+void DbComponent::GS_ADDPARAMETER(const Value &) {}
+void DbComponent::GS_SETPARAMETER(int, const Value &) {}
+void DbComponent::GS_CREATESELECT(const QString &, const QString &) {}
+QString DbComponent::GS_SERIALIZATION() { return QString(); }
+bool DbComponent::GS_DESERIALIZATION(const QString &) { return false; }
+QString DbComponent::AP_SERIALIZATION() { return QString(); }
+bool DbComponent::AP_DESERIALIZATION(const QString &) { return false; }
+int DbComponent::SQLSELECTSETTEMP(const QString &, const QString &) { return 0; }
+int DbComponent::SQLSELECTAUTOTEMP(const QString &) { return 0; }
+int DbComponent::SQLSELECTSETAUTOTEMP(const QString &) { return 0; }

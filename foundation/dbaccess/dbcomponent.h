@@ -1,0 +1,102 @@
+#pragma once
+// DbComponent: the database component over Qt SQL (QSQLITE, QPSQL, QODBC).
+//
+// Each object owns one Qt connection of its own (a unique Qt connection name),
+// opened by CONNECT and closed by DESTROY() or the destructor. Connection names
+// resolve through foundation/dbaccess/connection.h. Every SQL text is adapted
+// to the connection's dialect (dialect.h) before it is sent.
+//
+// A select reads its whole result forward-only into the held table 0; the
+// readers then work on that copy. Values: texts as QString, whole numbers as
+// qint64, other numbers as double, dates as QDate (also SQLite's date texts of
+// columns declared "date"), logical as bool, NULL as an empty Value.
+//
+// Statement batch (GS_...) and statement list (AP_...) runs are one transaction
+// each. Beyond the component's members it offers:
+//   gsExpectRows(n) / apExpectRows(n)  the statement queued last must change
+//                                      exactly n rows, else the run is undone
+//                                      and answers 0;
+//   lastRunRowCounts()                 rows changed per statement of the last run.
+// Failures go to standard error and the record of sqlerrors.h.
+#include "foundation/dbaccess/connection.h"
+#include "foundation/dbaccess/idb_keld1.h"
+
+#include <QList>
+#include <QStringList>
+#include <memory>
+
+class DbComponent : public IDB_KELD1
+{
+public:
+    DbComponent();
+    ~DbComponent() override;
+    DbComponent(const DbComponent &) = delete;
+    DbComponent &operator=(const DbComponent &) = delete;
+
+    // Closes the connection and drops the held result, batch and list. The
+    // object stays usable as an unconnected one: selects read as no rows and
+    // runs answer -1.
+    void DESTROY();
+
+    bool isOpen() const;
+    dbconn::Dialect dialect() const;
+    QString connectionName() const; // the name given to CONNECT
+
+    void gsExpectRows(int rows);
+    void apExpectRows(int rows);
+    QList<int> lastRunRowCounts() const;
+
+    // IDB_KELD1
+    bool CONNECT(const QString &CCLASS, const QString &CPORT, const QString &CKEY) override;
+    int SQLSELECT(const QString &CSTMT) override;
+    int SQLSELECTSET(const QString &XSTMT) override;
+    int TABLESCOUNT() override;
+    int ROWSCOUNT(int NTABLE) override;
+    int COLUMNCOUNT(int NTABLE) override;
+    QString TABLENAME(int NTABLE) override;
+    QString COLUMNNAME(int NTABLE, int NFIELD) override;
+    QString COLUMNTYPE(int NTABLE, const Value &OFIELD) override;
+    int COLUMNLENGTH(int NTABLE, const Value &OFIELD) override;
+    Value FIELDVALUE(int NTABLE, int NROW, const Value &OFIELD) override;
+    int SQLEXECUTE(const QString &CSTMT) override;
+    int SQLEXECUTESET(const QString &XSTMT) override;
+    int SQLEXECUTERUN(const QString &XSTMT) override;
+    QString SQLEXECUTERUN2(const QString &XSTMT) override;
+    int SQLSELECTAUTO() override;
+    int SQLSELECTSETAUTO() override;
+    int SQLEXECUTEAUTO() override;
+    int SQLEXECUTESETAUTO() override;
+    int SQLEXECUTERUNAUTO() override;
+    QString SQLEXECUTERUN2AUTO() override;
+    void GS_SETRUNNING(const QString &CHEAD, const QString &CSELECT, const QString &CUPDATE,
+                       int NFIELD, int NPAD, int NSTEP) override;
+    void GS_CLEARSTATEMENT() override;
+    void GS_CLEARPARAMETER() override;
+    void GS_ADDSTATEMENT(const QString &CSTMT) override;
+    void GS_ADDPARAMETER(const Value &OPARA) override;
+    void GS_SETPARAMETER(int NPOS, const Value &OPARA) override;
+    void GS_ADDFIELD(const QString &CFIELD, const Value &OPARA) override;
+    void GS_CREATESELECT(const QString &CTABLE, const QString &CWHERE) override;
+    void GS_CREATEINSERT(const QString &CTABLE) override;
+    void GS_CREATEUPDATE(const QString &CTABLE, const QString &CWHERE) override;
+    void GS_CREATEDELETE(const QString &CTABLE, const QString &CWHERE) override;
+    QString GS_SERIALIZATION() override;
+    bool GS_DESERIALIZATION(const QString &XDATA) override;
+    void AP_CLEAR() override;
+    void AP_ADD(const Value &_OBJ) override;
+    QString AP_SERIALIZATION() override;
+    bool AP_DESERIALIZATION(const QString &XDATA) override;
+    int SQLSELECTTEMP(const QString &CSTMT, const QString &CTEMPFILE) override;
+    int SQLSELECTSETTEMP(const QString &XSTMT, const QString &CTEMPFILE) override;
+    int SQLSELECTAUTOTEMP(const QString &CTEMPFILE) override;
+    int SQLSELECTSETAUTOTEMP(const QString &CTEMPFILE) override;
+
+protected:
+    // The held result table 0 for the readers of DB_KELD1 (no copy is made).
+    const RowSet &heldRows() const;
+    int heldColumn(const Value &field) const; // -1 when unknown
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};

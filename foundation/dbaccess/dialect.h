@@ -1,0 +1,45 @@
+#pragma once
+// Adaptation of the program's SQL texts to the connected database.
+//
+// The SQL texts of the forms and reports are written in SQL Server's dialect
+// and stay so in the code. This is the one place that turns them into the
+// dialect of the connection. It works on tokens, so nothing inside string
+// literals, quoted names or comments is touched. For SQL Server (and ODBC
+// sources of unknown kind) the text passes unchanged.
+//
+// SQLite and PostgreSQL:
+//   isnull(a,b)          -> coalesce(a,b)
+//   left(a,n)            -> substr(a,1,n)
+//   substring(a,s,n)     -> substr(a,s,n)
+//   len(a)               -> length(rtrim(a))          (len ignores trailing blanks)
+//   a + b                -> a || b  when either side is a text: a string literal,
+//                           a call of a text function (left, substring, rtrim ...),
+//                           or a parenthesised text expression
+//   select top n ...     -> select ... limit n         (end of the same query)
+//   getdate()            -> the local date and time of the server
+//   N'text'              -> 'text'
+//   'AB  ' (a literal compared or stored, not a LIKE pattern and not joined by +)
+//                        -> 'AB': trailing blanks are dropped (a literal of blanks
+//                           only stays), so that stored codes carry none and
+//                           comparisons ignore them as SQL Server's do; the code
+//                           columns of the schema compare without regard to case
+//                           (SQLite COLLATE NOCASE, PostgreSQL citext)
+// SQLite only:
+//   (select ...) union (select ...)  -> select ... union select ...
+// PostgreSQL only:
+//   order by x [asc]     -> order by x nulls first     (SQL Server sorts NULL lowest)
+//   order by x desc      -> order by x desc nulls last
+//   a like b             -> a ilike b                  (case-insensitive, as SQL Server)
+//   [name]               -> name
+//
+// Every dialect: NUL characters are removed, and a text holding more than one
+// statement is refused (adaptSql answers an empty text and sets *error).
+#include "foundation/dbaccess/connection.h"
+
+#include <QString>
+
+namespace dbaccess {
+
+QString adaptSql(const QString &sql, dbconn::Dialect dialect, QString *error = nullptr);
+
+} // namespace dbaccess

@@ -1,0 +1,81 @@
+#include "foundation/dbaccess/sqlerrors.h"
+
+#include <QStringList>
+
+#include <cstdio>
+
+namespace dbaccess {
+namespace {
+
+struct ErrorLog
+{
+    QList<SqlError> errors;
+    int total = 0; // failures ever reported; watches count from it
+    int cleared = 0;
+    SqlErrorHandler handler;
+    bool toStderr = true;
+};
+
+ErrorLog &log()
+{
+    static ErrorLog instance;
+    return instance;
+}
+
+} // namespace
+
+void reportSqlError(const SqlError &error)
+{
+    ErrorLog &l = log();
+    if (l.toStderr) {
+        QString line = QStringLiteral("SQL error on %1: %2").arg(error.connection, error.message.trimmed());
+        if (!error.sql.isEmpty())
+            line += QStringLiteral("\n  in: %1").arg(error.sql.simplified());
+        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+        std::fflush(stderr);
+    }
+    l.errors.append(error);
+    ++l.total;
+    if (l.handler)
+        l.handler(error);
+}
+
+QList<SqlError> sqlErrors() { return log().errors; }
+int sqlErrorCount() { return log().errors.size(); }
+
+void clearSqlErrors()
+{
+    log().cleared = log().total;
+    log().errors.clear();
+}
+
+SqlErrorHandler setSqlErrorHandler(SqlErrorHandler handler)
+{
+    SqlErrorHandler old = std::move(log().handler);
+    log().handler = std::move(handler);
+    return old;
+}
+
+void setSqlErrorsToStderr(bool on) { log().toStderr = on; }
+
+SqlErrorWatch::SqlErrorWatch() : m_start(log().total) {}
+
+int SqlErrorWatch::count() const { return log().total - m_start; }
+
+QList<SqlError> SqlErrorWatch::errors() const
+{
+    const ErrorLog &l = log();
+    // errors[0] is failure number l.cleared; keep those reported since m_start
+    const int skip = qMax(0, m_start - l.cleared);
+    return l.errors.mid(skip);
+}
+
+QString SqlErrorWatch::summary() const
+{
+    QStringList lines;
+    for (const SqlError &e : errors())
+        lines << QStringLiteral("%1: %2 [%3]").arg(e.connection, e.message.trimmed(), e.sql.simplified());
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace dbaccess

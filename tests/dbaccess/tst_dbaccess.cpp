@@ -1,0 +1,566 @@
+// The database component, the connection classes and the query routines on
+// real databases: the same table-driven suite on SQLite files and on the
+// PostgreSQL server of tools/test.sh.
+#include "foundation/dbaccess/query.h"
+#include "foundation/dbaccess/sqlerrorguard.h"
+#include "foundation/sqltext.h"
+#include "testbackend.h"
+
+#include <QDir>
+#include <QSqlDatabase>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+const QStringList kSchema = {
+    QStringLiteral("create table Operator (user_id CODE(5) not null primary key, user_name varchar(50))"),
+    QStringLiteral("create table mis.Activity (Budget_Year CODE(4) not null, Act_Id CODE(12) not null, "
+                   "Act_Name varchar(255), Dep_Id CODE(5), Budget_Amt AMT not null default 0, "
+                   "Paid_Amt AMT not null default 0, Start_Date date, Chk CODE(1) not null default ' ', "
+                   "primary key (Budget_Year, Act_Id))"),
+    QStringLiteral("create table mis.RunNo (Budget_Year CODE(4) not null, CutPaid_No int not null)"),
+    QStringLiteral("create table mis.Note (Id int not null primary key, Body varchar(500))"),
+};
+
+const QStringList kRows = {
+    QStringLiteral("delete from mis.Activity"),
+    QStringLiteral("delete from mis.RunNo"),
+    QStringLiteral("delete from mis.Note"),
+    QStringLiteral("insert into mis.Activity values ('2562','1010101010AA','กิจกรรม ก','01000',1000.50,200.25,'2018-10-01',' ')"),
+    QStringLiteral("insert into mis.Activity values ('2562','1010101010AB','กิจกรรม ข','01000',500,0,null,'X')"),
+    QStringLiteral("insert into mis.Activity values ('2562','2020202020BA','กิจกรรม ค','02000',0,0,'2019-01-15',' ')"),
+    QStringLiteral("insert into mis.Activity values ('2562','3030303030CA','กิจกรรม ง',null,10,0,null,' ')"),
+    QStringLiteral("insert into mis.RunNo values ('2562',36)"),
+};
+
+} // namespace
+
+class TstDbAccess : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void connectionNames_data();
+    void connectionNames();
+    void selectAnswers_data();
+    void selectAnswers();
+    void fieldValues_data();
+    void fieldValues();
+    void readers_data();
+    void readers();
+    void routinesAndDestroyFlag_data();
+    void routinesAndDestroyFlag();
+    void executeCounts_data();
+    void executeCounts();
+    void builderBindsValues_data();
+    void builderBindsValues();
+    void runIsAllOrNothing_data();
+    void runIsAllOrNothing();
+    void expectedRowCounts_data();
+    void expectedRowCounts();
+    void dialectOnBackend_data();
+    void dialectOnBackend();
+    void injectionThroughLiterals_data();
+    void injectionThroughLiterals();
+
+private:
+    // Adds the backend column and one row per backend for each case.
+    void backendRows(const std::function<void(const QString &tag)> &addCase);
+    TestBackend *backend(); // of the current data row; QSKIP when unavailable
+
+    std::unique_ptr<TestBackend> m_sqlite;
+    std::unique_ptr<TestBackend> m_pg;
+    QString m_startDir;
+};
+
+void TstDbAccess::initTestCase()
+{
+    m_startDir = QDir::currentPath();
+    const QStringList names = {QStringLiteral("DB_MIS1"), QStringLiteral("DB_MIS53"), QStringLiteral("DB_MIS2")};
+    QString why;
+    m_sqlite = std::make_unique<TestBackend>(QStringLiteral("sqlite"));
+    QVERIFY2(m_sqlite->create(names, &why), qPrintable(why));
+    for (const QString &n : names)
+        QVERIFY2(m_sqlite->exec(n, kSchema, &why), qPrintable(why));
+    if (TestBackend::postgresAvailable()) {
+        m_pg = std::make_unique<TestBackend>(QStringLiteral("postgres"));
+        QVERIFY2(m_pg->create(names, &why), qPrintable(why));
+        for (const QString &n : names)
+            QVERIFY2(m_pg->exec(n, kSchema, &why), qPrintable(why));
+    }
+}
+
+void TstDbAccess::cleanupTestCase()
+{
+    QDir::setCurrent(m_startDir);
+    m_pg.reset();
+    m_sqlite.reset();
+}
+
+void TstDbAccess::init()
+{
+    dbaccess::setBudgetYearSource({});
+    QCOMPARE(QSqlDatabase::connectionNames().size(), 0);
+}
+
+void TstDbAccess::backendRows(const std::function<void(const QString &)> &addCase)
+{
+    QTest::addColumn<QString>("backend");
+    for (const QString &b : {QStringLiteral("sqlite"), QStringLiteral("postgres")})
+        addCase(b);
+}
+
+TestBackend *TstDbAccess::backend()
+{
+    QFETCH(QString, backend);
+    TestBackend *b = backend == QLatin1String("sqlite") ? m_sqlite.get() : m_pg.get();
+    if (!b)
+        return nullptr;
+    QDir::setCurrent(b->workdir());
+    QString why;
+    if (!b->exec(QStringLiteral("DB_MIS1"), kRows, &why))
+        qWarning("%s", qPrintable(why));
+    return b;
+}
+
+#define BACKEND_OR_SKIP()                                                                                        \
+    TestBackend *b = backend();                                                                                  \
+    if (!b)                                                                                                      \
+        QSKIP("no PostgreSQL server (BUDGET_PG_HOST unset)");                                                    \
+    Q_UNUSED(b)
+
+// ---------------------------------------------------------------------------
+
+void TstDbAccess::connectionNames_data()
+{
+    backendRows([](const QString &b) {
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("connected");
+        QTest::newRow(qPrintable(b + ": 2553")) << b << "2553" << "DB_MIS53" << true;
+        QTest::newRow(qPrintable(b + ": 2554 (no database)")) << b << "2554" << "DB_MIS54" << false;
+        QTest::newRow(qPrintable(b + ": 2562")) << b << "2562" << "DB_MIS1" << true;
+        QTest::newRow(qPrintable(b + ": '2553 '")) << b << "2553 " << "DB_MIS1" << true;
+    });
+}
+
+void TstDbAccess::connectionNames()
+{
+    BACKEND_OR_SKIP();
+    QFETCH(QString, year);
+    QFETCH(QString, name);
+    QFETCH(bool, connected);
+    dbaccess::SqlErrorGuard guard;
+    if (!connected)
+        guard.expect(1);
+    dbaccess::setBudgetYearSource([year] { return year; });
+    {
+        DB_MIS1 db;
+        QCOMPARE(db.connectionName(), name);
+        QCOMPARE(db.CONNECTED(), connected);
+        QCOMPARE(QSqlDatabase::connectionNames().size(), connected ? 1 : 0);
+        // an object that did not connect reads as no rows and cannot run
+        QCOMPARE(db.SQLSELECT("select * from mis.Activity"), !connected ? -1 : name == "DB_MIS1" ? 4 : 0);
+        db.GS_ADDSTATEMENT("delete from mis.Note");
+        QCOMPARE(db.SQLEXECUTERUNAUTO(), connected ? 0 : -1);
+    }
+    QCOMPARE(QSqlDatabase::connectionNames().size(), 0);
+    if (year == QLatin1String("2553")) {
+        DB_MIS0 archive(QStringLiteral("53"));
+        QCOMPARE(archive.connectionName(), QStringLiteral("DB_MIS53"));
+        QVERIFY(archive.CONNECTED());
+        DB_MIS2 request;
+        QCOMPARE(request.connectionName(), QStringLiteral("DB_MIS2"));
+        QVERIFY(request.CONNECTED());
+        QCOMPARE(QSqlDatabase::connectionNames().size(), 2); // one Qt connection each
+    }
+}
+
+void TstDbAccess::selectAnswers_data()
+{
+    backendRows([](const QString &b) {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("tables");
+        QTest::newRow(qPrintable(b + ": rows")) << b << "select * from mis.Activity" << 4 << 1;
+        QTest::newRow(qPrintable(b + ": no rows")) << b << "select * from mis.Activity where act_id='none'" << 0 << 1;
+        QTest::newRow(qPrintable(b + ": failure")) << b << "select * from mis.NoSuchTable" << -1 << 0;
+        QTest::newRow(qPrintable(b + ": two statements")) << b << "select 1; delete from mis.Activity" << -1 << 0;
+    });
+}
+
+void TstDbAccess::selectAnswers()
+{
+    BACKEND_OR_SKIP();
+    QFETCH(QString, sql);
+    QFETCH(int, answer);
+    QFETCH(int, tables);
+    dbaccess::SqlErrorGuard guard;
+    if (answer < 0)
+        guard.expect(1);
+    DB_MIS1 db;
+    QVERIFY(db.CONNECTED());
+    QCOMPARE(db.SQLSELECT("select * from mis.RunNo"), 1); // a held table is replaced
+    QCOMPARE(db.SQLSELECT(sql), answer);
+    QCOMPARE(db.TABLESCOUNT(), tables);
+    QCOMPARE(db.ROWSCOUNT(0), qMax(answer, 0));
+    QCOMPARE(db.DATATABLE(0).size(), qMax(answer, 0));
+    QCOMPARE(db.SQLSELECT("select count(*) from mis.Activity"), 1); // still usable
+    QCOMPARE(db.FIELDVALUE(0, 0, 0).toLongLong(), 4);
+}
+
+void TstDbAccess::fieldValues_data()
+{
+    backendRows([](const QString &b) {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow(qPrintable(b + ": name any case")) << b << "ACT_NAME" << QVariant(QStringLiteral("กิจกรรม ก"));
+        QTest::newRow(qPrintable(b + ": amount")) << b << "budget_amt" << QVariant(1000.5);
+        QTest::newRow(qPrintable(b + ": date")) << b << "Start_Date" << QVariant(QDate(2018, 10, 1));
+        QTest::newRow(qPrintable(b + ": whole number")) << b << "n" << QVariant(qint64(4));
+        QTest::newRow(qPrintable(b + ": null")) << b << "empty_value" << QVariant();
+        QTest::newRow(qPrintable(b + ": unknown column")) << b << "no_such" << QVariant();
+        QTest::newRow(qPrintable(b + ": first of two")) << b << "twice" << QVariant(QStringLiteral("A"));
+    });
+}
+
+void TstDbAccess::fieldValues()
+{
+    BACKEND_OR_SKIP();
+    QFETCH(QString, field);
+    QFETCH(QVariant, expected);
+    dbaccess::SqlErrorGuard guard;
+    DB_MIS1 db;
+    QCOMPARE(db.SQLSELECT("select a.*, (select count(*) from mis.Activity) as n, null as empty_value, "
+                          "'A' as twice, 'B' as TWICE from mis.Activity a where a.act_id='1010101010AA'"),
+             1);
+    const Value v = db.FIELDVALUE(0, 0, field);
+    QCOMPARE(v.typeId(), expected.typeId());
+    QCOMPARE(v, expected);
+    QCOMPARE(db.FIELDVALUE(0, 0, 1), QVariant(QStringLiteral("1010101010AA"))); // by position
+    QCOMPARE(db.FIELDVALUE(0, 1, field), QVariant());                           // no such row
+}
+
+void TstDbAccess::readers_data()
+{
+    backendRows([](const QString &b) { QTest::newRow(qPrintable(b)) << b; });
+}
+
+void TstDbAccess::readers()
+{
+    BACKEND_OR_SKIP();
+    dbaccess::SqlErrorGuard guard;
+    DB_MIS1 db;
+    QCOMPARE(db.SQLSELECT("select Act_Id, Act_Name, Budget_Amt from mis.Activity where chk not in ('x','X') order by act_id"), 3);
+    QCOMPARE(db.DATAROW(0), (Row{"1010101010AA", "กิจกรรม ก", 1000.5}));
+    QCOMPARE(db.DATAROW(0, 2, {"Act_Name", 0}), (Row{"กิจกรรม ง", "3030303030CA"}));
+    QVERIFY(db.DATAROW(0, 3).isEmpty()); // row == row count
+    QVERIFY(db.DATAROW(1, 0).isEmpty());
+    QVERIFY(db.DATAROW(-1, 0).isEmpty());
+    QCOMPARE(db.DATAROWSTRING(0, 0), (QStringList{"1010101010AA", "กิจกรรม ก", "1000.5"}));
+    QCOMPARE(db.DATAROWTEXT(0, 1), QStringLiteral("2020202020BA กิจกรรม ค 0"));
+    QCOMPARE(db.DATAROWTEXT(0, 1, {}, ","), QStringLiteral("2020202020BA,กิจกรรม ค,0"));
+    QCOMPARE(db.DATAROWTEXT(0, 1, {}, ""), QStringLiteral("2020202020BAกิจกรรม ค0"));
+    QCOMPARE(db.DATAROWTEXT(0, 1, {"act_id"}), QStringLiteral("2020202020BA"));
+    QCOMPARE(db.DATAROWTEXT(0, 9), QString());
+    QCOMPARE(db.DATATABLE(0, {"budget_amt", "ACT_ID"}),
+             (RowSet{{1000.5, "1010101010AA"}, {0.0, "2020202020BA"}, {10.0, "3030303030CA"}}));
+    QCOMPARE(db.DATATABLETEXT(0, {"Act_Id", "Budget_Amt"}),
+             (QStringList{"1010101010AA 1000.5", "2020202020BA 0", "3030303030CA 10"}));
+    QCOMPARE(db.DATATABLESTRING(0).size(), 3);
+    QVERIFY(db.DATATABLE(1).isEmpty());
+    QVERIFY(db.DATATABLE(-1).isEmpty());
+
+    guard.expect(1); // the connect of an archive that does not exist
+    DB_MIS0 missing(QStringLiteral("99"));
+    QVERIFY(!missing.CONNECTED());
+    QVERIFY(missing.DATATABLE(0).isEmpty());
+    QVERIFY(QZ_SQLSELECTDBTOARRAY("select * from mis.Activity", &missing, {}, false).isEmpty());
+    QVERIFY(QZ_SQLSELECTTOARRAY("select * from mis.Activity", &missing, {}, false).isEmpty());
+}
+
+void TstDbAccess::routinesAndDestroyFlag_data()
+{
+    backendRows([](const QString &b) { QTest::newRow(qPrintable(b)) << b; });
+}
+
+void TstDbAccess::routinesAndDestroyFlag()
+{
+    BACKEND_OR_SKIP();
+    dbaccess::SqlErrorGuard guard;
+    const QString sql = QStringLiteral("select act_id, act_name, dep_id from mis.Activity where chk not in ('x','X') order by act_id");
+    // destroy TRUE: the routine deletes the object and its Qt connection
+    const RowSet all = QZ_SQLSELECTDBTOARRAY(sql, new DB_MIS1, {}, true);
+    QCOMPARE(all.size(), 3);
+    QCOMPARE(all.at(2), (Row{"3030303030CA", "กิจกรรม ง", QVariant()}));
+    QCOMPARE(QSqlDatabase::connectionNames().size(), 0);
+
+    // destroy FALSE: the object stays usable
+    DB_MIS1 db;
+    const RowSet named = QZ_SQLSELECTDBTOARRAY(sql, &db, {"DEP_ID", "Act_Id"}, false);
+    QCOMPARE(named.at(0), (Row{"01000", "1010101010AA"}));
+    QCOMPARE(QZ_SQLSELECTTOARRAY(sql, &db, {"act_name"}, false), (Row{"กิจกรรม ก"}));
+    QVERIFY(QZ_SQLSELECTTOARRAY("select * from mis.Activity where 1=0", &db, {}, false).isEmpty());
+    QCOMPARE(QZ_SQLEXECUTE("update mis.RunNo set CutPaid_No=CutPaid_No+1", &db, false), 1);
+    QCOMPARE(QZ_SQLSELECTTOARRAY("SELECT * FROM mis.RunNo ", &db, {"cutpaid_no"}, false), (Row{qint64(37)}));
+    QCOMPARE(QSqlDatabase::connectionNames().size(), 1);
+    db.DESTROY();
+    QCOMPARE(QSqlDatabase::connectionNames().size(), 0);
+    QVERIFY(QZ_SQLSELECTDBTOARRAY(sql, &db, {}, false).isEmpty());
+
+    QCOMPARE(QZ_SQLXMLTOARRAY("select Budget_Amt, Start_Date, Act_Name from mis.Activity where act_id='1010101010AA'"),
+             (QStringList{"1000.5", "2018-10-01", "กิจกรรม ก"}));
+    QCOMPARE(QZ_SQLDBXMLTOARRAY("select act_id from mis.Activity where dep_id='01000' order by act_id"),
+             (QList<QStringList>{{"1010101010AA"}, {"1010101010AB"}}));
+    QCOMPARE(QSqlDatabase::connectionNames().size(), 0);
+}
+
+void TstDbAccess::executeCounts_data()
+{
+    backendRows([](const QString &b) {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("answer");
+        QTest::newRow(qPrintable(b + ": one row")) << b << "update mis.Activity set paid_amt=paid_amt+1.50 where Budget_Year='2562' and act_id='1010101010AA'" << 1;
+        QTest::newRow(qPrintable(b + ": two rows")) << b << "update mis.Activity set chk='X' where dep_id='01000'" << 2;
+        QTest::newRow(qPrintable(b + ": no match")) << b << "update mis.Activity set chk='X' where act_id='nothing'" << 0;
+        QTest::newRow(qPrintable(b + ": failure")) << b << "update mis.Activity set nosuch=1" << -1;
+        QTest::newRow(qPrintable(b + ": insert")) << b << "insert into mis.RunNo values ('2563',0)" << 1;
+    });
+}
+
+void TstDbAccess::executeCounts()
+{
+    BACKEND_OR_SKIP();
+    QFETCH(QString, sql);
+    QFETCH(int, answer);
+    dbaccess::SqlErrorGuard guard;
+    if (answer < 0)
+        guard.expect(1);
+    DB_MIS1 db;
+    QCOMPARE(db.SQLEXECUTE(sql), answer);
+}
+
+void TstDbAccess::builderBindsValues_data()
+{
+    backendRows([](const QString &b) {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow(qPrintable(b + ": apostrophes")) << b << "O'Brien's ''x''" << "O'Brien's ''x''";
+        QTest::newRow(qPrintable(b + ": comment and semicolon")) << b << "x'); delete from mis.Activity; --" << "x'); delete from mis.Activity; --";
+        QTest::newRow(qPrintable(b + ": backslashes")) << b << "C:\\path\\' \\\\" << "C:\\path\\' \\\\";
+        QTest::newRow(qPrintable(b + ": NUL dropped")) << b << QString("a") + QChar(0) + "b'--" << "ab'--";
+        QTest::newRow(qPrintable(b + ": trailing blanks")) << b << "ก ข  " << "ก ข";
+        QTest::newRow(qPrintable(b + ": blanks only")) << b << " " << " ";
+    });
+}
+
+void TstDbAccess::builderBindsValues()
+{
+    BACKEND_OR_SKIP();
+    QFETCH(QString, text);
+    QFETCH(QString, stored);
+    dbaccess::SqlErrorGuard guard;
+    DB_MIS1 db;
+    db.GS_CLEARSTATEMENT();
+    db.GS_ADDFIELD("Id", 1);
+    db.GS_ADDFIELD("Body", text);
+    db.GS_CREATEINSERT("mis.Note");
+    db.GS_ADDFIELD("Act_Name", text);
+    db.GS_ADDFIELD("Start_Date", "2019-02-28");
+    db.GS_ADDFIELD("Paid_Amt", 12.5);
+    db.GS_CREATEUPDATE("mis.Activity", "Budget_Year=" + QZ_SQLSTRING("2562") + " and act_id=" + QZ_SQLSTRING("1010101010aa"));
+    QCOMPARE(db.SQLEXECUTERUNAUTO(), 2);
+    QCOMPARE(db.lastRunRowCounts(), (QList<int>{1, 1}));
+    QCOMPARE(QZ_SQLSELECTTOARRAY("select Body from mis.Note where Id=1", &db, {}, false), (Row{stored}));
+    QCOMPARE(QZ_SQLSELECTTOARRAY("select act_name, start_date, paid_amt from mis.Activity where act_id='1010101010AA'", &db, {}, false),
+             (Row{stored, QDate(2019, 2, 28), 12.5}));
+    QCOMPARE(QZ_SQLSELECTTOARRAY("select count(*) from mis.Activity", &db, {}, false), (Row{qint64(4)}));
+    // the same value found again through a literal
+    QCOMPARE(db.SQLSELECT("select * from mis.Note where Body=" + QZ_SQLSTRING(text)), 1);
+
+    // a run's single UPDATE that matches no row answers 0 and changes nothing
+    db.GS_ADDFIELD("Act_Name", "x");
+    db.GS_CREATEUPDATE("mis.Activity", "act_id=" + QZ_SQLSTRING("nothing"));
+    QCOMPARE(db.SQLEXECUTERUNAUTO(), 0);
+    // a run empties the batch
+    QCOMPARE(db.SQLEXECUTERUNAUTO(), 0);
+    QCOMPARE(db.lastRunRowCounts(), QList<int>());
+
+    // names that are not plain names are refused, nothing runs
+    guard.expect(2);
+    db.GS_ADDFIELD("Body) values (9); --", "x");
+    db.GS_CREATEINSERT("mis.Note");
+    QCOMPARE(db.SQLEXECUTERUNAUTO(), -1);
+    db.GS_ADDFIELD("Body", "x");
+    db.GS_CREATEUPDATE("mis.Note", QString()); // no condition: no update of every row
+    QCOMPARE(db.SQLEXECUTERUNAUTO(), -1);
+    QCOMPARE(QZ_SQLSELECTTOARRAY("select count(*) from mis.Note", &db, {}, false), (Row{qint64(1)}));
+}
+
+void TstDbAccess::runIsAllOrNothing_data()
+{
+    backendRows([](const QString &b) {
+        QTest::addColumn<bool>("list");
+        QTest::newRow(qPrintable(b + ": batch")) << b << false;
+        QTest::newRow(qPrintable(b + ": list")) << b << true;
+    });
+}
+
+void TstDbAccess::runIsAllOrNothing()
+{
+    BACKEND_OR_SKIP();
+    QFETCH(bool, list);
+    dbaccess::SqlErrorGuard guard;
+    const QStringList statements = {
+        QStringLiteral("update  mis.runno  set  cutpaid_no=cutpaid_no+1 "),
+        QStringLiteral("insert into mis.Note (Id, Body) values (5, 'first')"),
+        QStringLiteral("insert into mis.Note (Id, Body) values (5, 'duplicate key')"),
+        QStringLiteral("update mis.Activity set paid_amt=paid_amt+1 where act_id='1010101010AA'"),
+    };
+    DB_MIS1 db;
+    auto run = [&](const QStringList &sql) {
+        if (list) {
+            db.AP_CLEAR();
+            for (const QString &s : sql)
+                db.AP_ADD(s);
+            return db.SQLEXECUTESETAUTO();
+        }
+        db.GS_CLEARSTATEMENT();
+        for (const QString &s : sql)
+            db.GS_ADDSTATEMENT(s);
+        return db.SQLEXECUTERUNAUTO();
+    };
+    guard.expect(1);
+    QCOMPARE(run(statements), -1);
+    QCOMPARE(db.lastRunRowCounts(), (QList<int>{1, 1})); // the third failed
+    QCOMPARE(QZ_SQLSELECTTOARRAY("select cutpaid_no from mis.RunNo", &db, {}, false), (Row{qint64(36)}));
+    QCOMPARE(QZ_SQLSELECTTOARRAY("select count(*) from mis.Note", &db, {}, false), (Row{qint64(0)}));
+    QCOMPARE(QZ_SQLSELECTTOARRAY("select paid_amt from mis.Activity where act_id='1010101010AA'", &db, {}, false), (Row{200.25}));
+
+    // without the failing statement the run goes through, and the connection is fine
+    QStringList good = statements;
+    good.removeAt(2);
+    QCOMPARE(run(good), 3);
+    QCOMPARE(QZ_SQLSELECTTOARRAY("select cutpaid_no from mis.RunNo", &db, {}, false), (Row{qint64(37)}));
+    QCOMPARE(QZ_SQLSELECTTOARRAY("select paid_amt from mis.Activity where act_id='1010101010AA'", &db, {}, false), (Row{201.25}));
+}
+
+void TstDbAccess::expectedRowCounts_data()
+{
+    backendRows([](const QString &b) {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<double>("paid");
+        QTest::newRow(qPrintable(b + ": guard holds")) << b << "100.00" << 2 << 100.25;
+        QTest::newRow(qPrintable(b + ": guard fails")) << b << "900.00" << 0 << 200.25;
+    });
+}
+
+void TstDbAccess::expectedRowCounts()
+{
+    BACKEND_OR_SKIP();
+    QFETCH(QString, amount);
+    QFETCH(int, answer);
+    QFETCH(double, paid);
+    dbaccess::SqlErrorGuard guard;
+    DB_MIS1 db;
+    // a reversal that must change exactly one row, or the cancel mark is undone too
+    db.AP_CLEAR();
+    db.AP_ADD("update mis.Activity set chk='X' where act_id='2020202020BA'");
+    db.AP_ADD("update mis.Activity set paid_amt=paid_amt-" + amount
+              + " where act_id='1010101010AA' and (budget_amt-paid_amt)>=" + amount);
+    db.apExpectRows(1);
+    QCOMPARE(db.SQLEXECUTESETAUTO(), answer);
+    QCOMPARE(db.lastRunRowCounts(), answer > 0 ? (QList<int>{1, 1}) : (QList<int>{1, 0}));
+    QCOMPARE(QZ_SQLSELECTTOARRAY("select chk from mis.Activity where act_id='2020202020BA'", &db, {}, false),
+             (Row{answer > 0 ? "X" : " "}));
+    QCOMPARE(QZ_SQLSELECTTOARRAY("select paid_amt from mis.Activity where act_id='1010101010AA'", &db, {}, false),
+             (Row{paid}));
+
+    // the same rule in a batch
+    db.GS_ADDSTATEMENT("update mis.RunNo set cutpaid_no=cutpaid_no+1");
+    db.GS_ADDSTATEMENT("update mis.Activity set chk='X' where act_id='nothing'");
+    db.gsExpectRows(1);
+    QCOMPARE(db.SQLEXECUTERUNAUTO(), 0);
+    QCOMPARE(QZ_SQLSELECTTOARRAY("select cutpaid_no from mis.RunNo", &db, {}, false), (Row{qint64(36)}));
+}
+
+void TstDbAccess::dialectOnBackend_data()
+{
+    backendRows([](const QString &b) {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected");
+        auto row = [&](const char *name, const char *sql, const char *expected) {
+            QTest::newRow(qPrintable(b + ": " + name)) << b << QString::fromUtf8(sql) << QString::fromUtf8(expected);
+        };
+        row("texts joined by +", "select '2561'+'11'+'15' as v", "25611115");
+        row("text calls joined by +", "select Left(act_id,1)+substring(act_id,11,1) AS v from mis.Activity where act_id='2020202020BA'", "2B");
+        row("group by joined text",
+            "select Left(act_id,1)+substring(act_id,11,1) AS PaidType_Id,count(*) as n from mis.Activity "
+            "group by Left(act_id,1)+substring(act_id,11,1) order by PaidType_Id", "1A");
+        row("left", "select left(dep_id,2) as v from mis.Activity where act_id='1010101010AA'", "01");
+        row("len ignores trailing blanks", "select len('ab  ') as v", "2");
+        row("isnull", "select isnull(dep_id,'none') as v from mis.Activity where act_id='3030303030CA'", "none");
+        row("isnull amount", "select isnull(sum(paid_amt),0.00) as v from mis.Activity where act_id='x'", "0");
+        row("codes ignore case", "select count(*) as v from mis.Activity where act_id='1010101010aa' and budget_year='2562'", "1");
+        row("codes ignore trailing blanks", "select count(*) as v from mis.Activity where act_id='1010101010AA   '", "1");
+        row("in list ignores case", "select count(*) as v from mis.Activity where chk not in ('x')", "3");
+        row("like ignores case", "select count(*) as v from mis.Activity where act_id like '1010101010a%'", "2");
+        row("null sorts first", "select top 1 act_id as v from mis.Activity order by dep_id", "3030303030CA");
+        row("null sorts last descending", "select top 1 act_id as v from mis.Activity order by dep_id desc, act_id", "2020202020BA");
+        row("parenthesised union",
+            "select count(*) as v from  ((select act_id from mis.Activity where chk='X') UNION "
+            "(select act_id from mis.Activity where dep_id='02000')) a", "2");
+        row("date compared with text", "select count(*) as v from mis.Activity where Start_Date<='2018-12-31'", "1");
+        row("amount sum", "select sum(budget_amt+paid_amt) as v from mis.Activity where dep_id='01000'", "1700.75");
+        row("case when", "select sum(case when chk='x' then budget_amt else 0.00 end) as v from mis.Activity", "500");
+    });
+}
+
+void TstDbAccess::dialectOnBackend()
+{
+    BACKEND_OR_SKIP();
+    QFETCH(QString, sql);
+    QFETCH(QString, expected);
+    dbaccess::SqlErrorGuard guard;
+    DB_MIS1 db;
+    QVERIFY(db.SQLSELECT(sql) > 0);
+    QCOMPARE(DB_KELD1::valueText(db.FIELDVALUE(0, 0, 0)), expected);
+}
+
+void TstDbAccess::injectionThroughLiterals_data()
+{
+    backendRows([](const QString &b) {
+        QTest::addColumn<QString>("text");
+        QTest::newRow(qPrintable(b + ": apostrophe")) << b << "x' or '1'='1";
+        QTest::newRow(qPrintable(b + ": comment")) << b << "x' --";
+        QTest::newRow(qPrintable(b + ": statement")) << b << "x'; delete from mis.Activity; select '";
+        QTest::newRow(qPrintable(b + ": backslash")) << b << "x\\'; delete from mis.Activity; --";
+        QTest::newRow(qPrintable(b + ": NUL")) << b << QString("x") + QChar(0) + "'; delete from mis.Activity; --";
+        QTest::newRow(qPrintable(b + ": plus and keywords")) << b << "'+left(a,1)+' union select";
+    });
+}
+
+void TstDbAccess::injectionThroughLiterals()
+{
+    BACKEND_OR_SKIP();
+    QFETCH(QString, text);
+    dbaccess::SqlErrorGuard guard;
+    DB_MIS1 db;
+    QCOMPARE(db.SQLSELECT("select * from mis.Activity where act_id=" + QZ_SQLSTRING(text)), 0);
+    QCOMPARE(db.SQLEXECUTE("insert into mis.Note (Id, Body) values (7, " + QZ_SQLSTRING(text) + ")"), 1);
+    QCOMPARE(db.SQLEXECUTE("update mis.Activity set act_name=" + QZ_SQLSTRING(text) + " where act_id='3030303030CA'"), 1);
+    QString expected = text;
+    expected.remove(QChar(0));
+    QCOMPARE(QZ_SQLSELECTTOARRAY("select body from mis.Note where id=7", &db, {}, false), (Row{expected}));
+    QCOMPARE(QZ_SQLSELECTTOARRAY("select count(*) from mis.Activity where act_name=" + QZ_SQLSTRING(text), &db, {}, false),
+             (Row{qint64(1)}));
+    QCOMPARE(QZ_SQLSELECTTOARRAY("select count(*) from mis.Activity", &db, {}, false), (Row{qint64(4)}));
+}
+
+QTEST_GUILESS_MAIN(TstDbAccess)
+#include "tst_dbaccess.moc"
