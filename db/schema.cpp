@@ -1,0 +1,801 @@
+// Schema of the budget databases.
+//
+// Choices the SQL texts of the program rely on (read this before adapting a
+// SQL Server text to SQLite or PostgreSQL):
+//
+// * Names are created unquoted. PostgreSQL folds them to lower case, so its
+//   result columns come back in lower case; readers match names without regard
+//   to case. Operator lives outside schema mis: the main SQLite file, the
+//   public schema on PostgreSQL.
+// * Code columns (ids, marks, document numbers) compare without regard to
+//   letter case, as on SQL Server: SQLite declares them VARCHAR(n) COLLATE
+//   NOCASE; PostgreSQL declares them citext (extension citext, created in
+//   schema public, which must stay on the search_path). =, IN, LIKE, joins and
+//   GROUP BY on such columns ignore case. An expression over a code column
+//   (substr, left) is plain text on PostgreSQL and compares with case; codes
+//   are stored in upper case, so the joins of the views do not depend on it.
+//   Name columns are plain VARCHAR; LIKE on them is case-sensitive on
+//   PostgreSQL (ILIKE is the adaptation when a text wants otherwise).
+// * Trailing blanks: codes are stored without them. Activity.Dep_Id and
+//   Activity.Fund_Id, which the sub-activity save writes untrimmed, are
+//   right-trimmed by a trigger on every insert and update.
+// * Amounts: NUMERIC(15,2) on PostgreSQL (exact). SQLite stores fractions as
+//   binary doubles (NUMERIC affinity); the running sums of Activity are rounded
+//   to two places by a trigger after every write, and comparisons and sums on
+//   SQLite should be rounded to two places (round(x,2)) by the adaptation.
+// * Dates: DATE on PostgreSQL; on SQLite a text 'YYYY-MM-DD', and a CHECK
+//   refuses anything else (a time part would break "<=" on the last day).
+//   Buddhist-era date texts of the finance side (Paid_Date, Post_Date,
+//   Post1_Date ...) are texts "dd/mm/yyyy".
+// * View bodies use only COALESCE, substr, ||, CASE and LEFT JOIN, which both
+//   backends accept; no isnull, left or + between texts.
+// * PostgreSQL sorts NULLs last in ascending order (SQL Server and SQLite
+//   first): NULLS FIRST is the adaptation where a text relies on it.
+// * mis.RunNo and mis.ProjectLock1 hold exactly one row: a second row is
+//   refused. Document numbers are unique per movement table and year.
+#include "db/schema.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <vector>
+
+namespace budgetdb {
+namespace {
+
+using dbconn::Dialect;
+
+enum class T {
+    Code,   // id, mark or document number: compared without case
+    Text,   // name or free text of a given width
+    Memo,   // long text
+    Int,
+    Amount, // money, two decimals
+    Num,    // a quantity of unstated scale
+    Date,
+    Serial  // row number given by the database
+};
+
+struct Col
+{
+    const char *name;
+    T type;
+    int len = 0;
+    const char *tail = ""; // NOT NULL, DEFAULT ... (same text on both backends)
+};
+
+struct Table
+{
+    const char *name;
+    bool inMis;
+    std::vector<Col> cols;
+    const char *keys = ""; // table constraints, same text on both backends
+};
+
+constexpr const char *kActive = "NOT NULL DEFAULT ' '";
+constexpr const char *kZero = "NOT NULL DEFAULT 0";
+
+// Code tables present in both kinds.
+std::vector<Table> sharedCodeTables()
+{
+    return {
+        {"BudgetType", true,
+         {{"BudgetType_Id", T::Code, 1, "NOT NULL"},
+          {"BudgetType_Name", T::Text, 50},
+          {"BudgetType_Stt", T::Code, 1},
+          {"BudgetSubType_Id", T::Code, 1}},
+         "PRIMARY KEY (BudgetType_Id)"},
+        {"PlanType", true,
+         {{"PlanType_Id", T::Code, 2, "NOT NULL"}, {"PlanType_Name", T::Text, 255}},
+         "PRIMARY KEY (PlanType_Id)"},
+        {"PlanSubType", true,
+         {{"PlanSubType_Id", T::Code, 3, "NOT NULL"}, {"PlanSubType_Name", T::Text, 255}},
+         "PRIMARY KEY (PlanSubType_Id)"},
+        {"ProjectType", true,
+         {{"ProjectType_Id", T::Code, 5, "NOT NULL"}, {"ProjectType_Name", T::Text, 255}},
+         "PRIMARY KEY (ProjectType_Id)"},
+        {"Department", true,
+         {{"Dep_Id", T::Code, 5, "NOT NULL"}, {"Dep_Name", T::Text, 255}},
+         "PRIMARY KEY (Dep_Id)"},
+    };
+}
+
+// The procurement heads of the finance side share one layout.
+Table buyHead(const char *name)
+{
+    return {name, true,
+            {{"Budget_Year", T::Code, 4, "NOT NULL"},
+             {"CutPaid_No", T::Code, 8, "NOT NULL"},
+             {"CutPaid_Date", T::Date},
+             {"Act_Id", T::Code, 12},
+             {"Dep_Id", T::Code, 5},
+             {"Buy_Type", T::Text, 50},
+             {"Buy_Name1", T::Text, 255},
+             {"Buy_Rem1", T::Text, 255},
+             {"CutPaid_Order", T::Text, 50},
+             {"Income_amt", T::Amount, 0, kZero},
+             {"Paid_Amt", T::Amount, 0, kZero},
+             {"Balance_Amt", T::Amount, 0, kZero},
+             {"Budget_Id", T::Code, 16},
+             {"Chk", T::Code, 1, kActive}}};
+}
+
+std::vector<Table> yearTables()
+{
+    std::vector<Table> t = sharedCodeTables();
+    const std::vector<Table> more = {
+        {"Operator", false,
+         {{"user_id", T::Code, 5, "NOT NULL"},
+          {"user_password", T::Text, 128, "NOT NULL"},
+          {"user_name", T::Text, 100},
+          {"user_right", T::Text, 50}},
+         "PRIMARY KEY (user_id)"},
+        {"ActivityType", true,
+         {{"ActivityType_Id", T::Code, 8, "NOT NULL"}, {"ActivityType_Name", T::Text, 255}},
+         "PRIMARY KEY (ActivityType_Id)"},
+        {"Activity", true,
+         {{"Budget_Year", T::Code, 4, "NOT NULL"},
+          {"Act_Id", T::Code, 12, "NOT NULL"},
+          {"Act_Name", T::Text, 255},
+          {"Dep_Id", T::Code, 5},
+          {"Fund_Id", T::Code, 10},
+          {"Budget_Amt", T::Amount, 0, kZero},
+          {"Income_Amt", T::Amount, 0, kZero},
+          {"Paid_Amt", T::Amount, 0, kZero},
+          {"ChangeDue_Amt", T::Amount, 0, kZero},
+          {"TransferIn_Amt", T::Amount, 0, kZero},
+          {"TransferOut_Amt", T::Amount, 0, kZero},
+          {"Remark", T::Text, 255},
+          {"ScheduleMonth", T::Code, 12, "DEFAULT '000000000000'"},
+          {"BudgetSubType", T::Code, 1, "DEFAULT ' '"},
+          {"Project_Id", T::Code, 20, "DEFAULT ' '"},
+          {"Chk", T::Code, 1, kActive}},
+         "PRIMARY KEY (Budget_Year, Act_Id)"},
+        {"PaidType", true,
+         {{"PaidType_Id", T::Code, 1, "NOT NULL"}, {"PaidType_Name", T::Text, 255}},
+         "PRIMARY KEY (PaidType_Id)"},
+        {"PaidSubType", true,
+         {{"PaidSubType_id", T::Code, 2, "NOT NULL"}, {"PaidSubType_name", T::Text, 255}},
+         "PRIMARY KEY (PaidSubType_id)"},
+        {"DepType", true,
+         {{"DepType_Id", T::Code, 2, "NOT NULL"}, {"DepType_Name", T::Text, 255}},
+         "PRIMARY KEY (DepType_Id)"},
+        {"fund", true,
+         {{"fund_id", T::Code, 10, "NOT NULL"}, {"fund_name", T::Text, 255}},
+         "PRIMARY KEY (fund_id)"},
+        {"Paid_GItem", true,
+         {{"PGI_ID", T::Code, 10, "NOT NULL"}, {"PGI_NAME", T::Text, 255}},
+         "PRIMARY KEY (PGI_ID)"},
+        {"StoreClerk", true,
+         {{"sc_id", T::Code, 10, "NOT NULL"},
+          {"dep_id", T::Code, 5},
+          {"PNAME", T::Text, 100},
+          {"FNAME", T::Text, 100},
+          {"LNAME", T::Text, 100}},
+         "PRIMARY KEY (sc_id)"},
+        {"gf_Account", true,
+         {{"Account_No", T::Code, 10, "NOT NULL"}, {"Account_Name", T::Text, 255}},
+         "PRIMARY KEY (Account_No)"},
+        {"gf_Paid_GItem", true,
+         {{"PGI_ID", T::Code, 10, "NOT NULL"},
+          {"PGI_Name", T::Text, 255},
+          {"ChkItem", T::Code, 1, "NOT NULL DEFAULT '1'"}},
+         "PRIMARY KEY (PGI_ID)"},
+        // GF codes: every save adds rows; the view takes the newest per id.
+        {"gf_Activity", true,
+         {{"act_id", T::Code, 12, "NOT NULL"},
+          {"budget_id", T::Code, 16},
+          {"fund_id", T::Code, 7},
+          {"limit_amount", T::Amount, 0, kZero},
+          {"cut_amount", T::Amount, 0, kZero},
+          {"chk", T::Code, 1, kActive},
+          {"Seq_No", T::Serial}}},
+        {"gf_Budget", true,
+         {{"budget_id", T::Code, 16, "NOT NULL"},
+          {"budget_name", T::Text, 255},
+          {"fund_id", T::Code, 7},
+          {"func_id", T::Code, 14},
+          {"Budget_Amt", T::Amount, 0, kZero},
+          {"Phase1_Amt", T::Amount, 0, kZero},
+          {"Phase2_Amt", T::Amount, 0, kZero},
+          {"Phase3_Amt", T::Amount, 0, kZero},
+          {"paid_group", T::Code, 1, "DEFAULT ' '"},
+          {"chk", T::Code, 1, kActive},
+          {"Seq_No", T::Serial}}},
+        {"ActivityPaid", true,
+         {{"Budget_Year", T::Code, 4, "NOT NULL"},
+          {"CutPaid_No", T::Code, 8, "NOT NULL"},
+          {"CutPaid_Date", T::Date},
+          {"Act_Id", T::Code, 12, "NOT NULL"},
+          {"Item", T::Memo},
+          {"Remark", T::Memo},
+          {"ProcessType", T::Code, 1},
+          {"PGI_ID", T::Code, 10},
+          {"SC_ID", T::Code, 10},
+          {"Income_Amt", T::Amount, 0, kZero},
+          {"Cut_Amt", T::Amount, 0, "NOT NULL"},
+          {"Balance_Amt", T::Amount, 0, kZero},
+          {"Actual_Amt", T::Amount, 0, kZero},
+          {"User_ID", T::Code, 5},
+          {"chk", T::Code, 1, kActive},
+          {"financechk", T::Code, 1},
+          {"planchk", T::Code, 1}},
+         "PRIMARY KEY (Budget_Year, CutPaid_No)"},
+        {"ActivityIncome", true,
+         {{"Budget_Year", T::Code, 4, "NOT NULL"},
+          {"Income_No", T::Code, 8, "NOT NULL"},
+          {"Income_Date", T::Date},
+          {"Act_Id", T::Code, 12, "NOT NULL"},
+          {"Item", T::Memo},
+          {"Income_Amt", T::Amount, 0, "NOT NULL"},
+          {"User_ID", T::Code, 5},
+          {"Chk", T::Code, 1, kActive}},
+         "PRIMARY KEY (Budget_Year, Income_No)"},
+        {"ActivityTransfer", true,
+         {{"Budget_Year", T::Code, 4, "NOT NULL"},
+          {"Transfer_No", T::Code, 8, "NOT NULL"},
+          {"Transfer_Date", T::Date},
+          {"Act_Id", T::Code, 12, "NOT NULL"},
+          {"Act_Id2", T::Code, 12, "NOT NULL"},
+          {"Item", T::Memo},
+          {"Transfer_Amt", T::Amount, 0, "NOT NULL"},
+          {"User_ID", T::Code, 5},
+          {"Chk", T::Code, 1, kActive}},
+         "PRIMARY KEY (Budget_Year, Transfer_No)"},
+        {"RunNo", true,
+         {{"Budget_Year", T::Code, 4, "NOT NULL"},
+          {"CutPaid_No", T::Int, 0, kZero},
+          {"Income_No", T::Int, 0, "NOT NULL DEFAULT 1"},
+          {"Transfer_No", T::Int, 0, "NOT NULL DEFAULT 1"}},
+         "PRIMARY KEY (Budget_Year)"},
+        // Written by a positional INSERT: exactly these five columns, no key.
+        {"ActivityBlock1", true,
+         {{"Act_Id", T::Code, 12, "NOT NULL"},
+          {"Remark", T::Text, 512},
+          {"Balan_Amt", T::Amount, 0, kZero},
+          {"Block_Amt", T::Amount, 0, kZero},
+          {"Chk", T::Code, 1, kActive}}},
+        // Written by positional INSERTs: exactly these three columns.
+        {"ActivityLock", true,
+         {{"Act_Id", T::Code, 12, "NOT NULL"}, {"Remark", T::Text, 128}, {"Lock_Stt", T::Code, 1, "DEFAULT '1'"}},
+         "PRIMARY KEY (Act_Id)"},
+        {"ActivityUnLock", true,
+         {{"Act_Id", T::Code, 12, "NOT NULL"}, {"Remark", T::Text, 128}, {"Lock_Stt", T::Code, 1, "DEFAULT '1'"}},
+         "PRIMARY KEY (Act_Id)"},
+        // Quarter plans of a sub-activity (read through v_ActivityPJ).
+        {"ActivityPlan", true,
+         {{"Budget_Year", T::Code, 4, "NOT NULL"},
+          {"Act_Id", T::Code, 12, "NOT NULL"},
+          {"BT_Amt1", T::Amount, 0, kZero},
+          {"BT_Amt2", T::Amount, 0, kZero},
+          {"BT_Amt3", T::Amount, 0, kZero},
+          {"BT_Amt4", T::Amount, 0, kZero}},
+         "PRIMARY KEY (Budget_Year, Act_Id)"},
+        // Kept by the finance side: posting dates of a disbursement.
+        {"ActivityPaid2", true,
+         {{"CutPaid_No", T::Code, 8, "NOT NULL"},
+          {"Post1_Date", T::Text, 10, "DEFAULT ' '"},
+          {"Post2_Date", T::Text, 10, "DEFAULT ' '"},
+          {"Post3_Date", T::Text, 10, "DEFAULT ' '"},
+          {"Post6_Date", T::Text, 10, "DEFAULT ' '"}},
+         "PRIMARY KEY (CutPaid_No)"},
+        buyHead("gf_buy_head"),
+        buyHead("gf_buy2_head"),
+        buyHead("gf_buy3_head"),
+        {"gf_PO_head", true,
+         {{"Budget_Year", T::Code, 4, "NOT NULL"},
+          {"CutPaid_No", T::Code, 8, "NOT NULL"},
+          {"PO_No", T::Code, 20},
+          {"PO_Date", T::Date},
+          {"PO_Amt", T::Amount, 0, kZero},
+          {"chk", T::Code, 1, kActive}}},
+        // Paid vouchers of the finance side (read through v_VCPaid_Item).
+        {"VCPaid_Head", true,
+         {{"PaidVC_No", T::Code, 10, "NOT NULL"},
+          {"Paid_Date", T::Text, 10},
+          {"Chk", T::Code, 1, kActive}},
+         "PRIMARY KEY (PaidVC_No)"},
+        {"VCPaid_Item", true,
+         {{"PaidVC_No", T::Code, 10, "NOT NULL"},
+          {"Item_No", T::Int, 0, "NOT NULL"},
+          {"VC_No", T::Code, 10},
+          {"CutPaid_No", T::Code, 8},
+          {"Act_Id", T::Code, 12},
+          {"Dep_Id", T::Code, 5},
+          {"PGI_ID", T::Code, 10},
+          {"Account_No", T::Code, 10},
+          {"VC_Amount2", T::Amount, 0, kZero}},
+         "PRIMARY KEY (PaidVC_No, Item_No)"},
+    };
+    t.insert(t.end(), more.begin(), more.end());
+    return t;
+}
+
+std::vector<Table> requestTables()
+{
+    std::vector<Table> t = sharedCodeTables();
+    const std::vector<Table> more = {
+        {"Strategic", true,
+         {{"Strategic_Id", T::Code, 2, "NOT NULL"}, {"Strategic_Name", T::Text, 255}},
+         "PRIMARY KEY (Strategic_Id)"},
+        {"Goals", true,
+         {{"Strategic_Id", T::Code, 2, "NOT NULL"}, {"Goals_Id", T::Code, 10, "NOT NULL"}, {"Goals_Name", T::Text, 255}},
+         "PRIMARY KEY (Strategic_Id, Goals_Id)"},
+        // Read by position: exactly these two columns.
+        {"Tactic", true,
+         {{"Tactic_Id", T::Code, 6, "NOT NULL"}, {"Tactic_Name", T::Text, 255}},
+         "PRIMARY KEY (Tactic_Id)"},
+        {"KPI1", true,
+         {{"kpi_id", T::Code, 10, "NOT NULL"}, {"kpi_name", T::Text, 255}},
+         "PRIMARY KEY (kpi_id)"},
+        {"ProjectJobs", true,
+         {{"Project_Id", T::Code, 20, "NOT NULL"},
+          {"Project_name", T::Text, 255},
+          {"Strategic_id", T::Code, 2, "NOT NULL DEFAULT ''"},
+          {"Goals_id", T::Code, 10, "NOT NULL DEFAULT ''"},
+          {"Tactic_id", T::Code, 6, "NOT NULL DEFAULT ''"},
+          {"kpi_id", T::Code, 10, "NOT NULL DEFAULT ''"},
+          {"GuideLine_id", T::Code, 10, "NOT NULL DEFAULT ''"},
+          {"ProjectGroup_id", T::Code, 10, "NOT NULL DEFAULT ''"},
+          {"PlanType_id", T::Code, 2, "NOT NULL DEFAULT ''"},
+          {"PlanSubType_id", T::Code, 3, "NOT NULL DEFAULT ''"},
+          {"ProjectType_id", T::Code, 5, "NOT NULL DEFAULT ''"},
+          {"Dep_id", T::Code, 5, "NOT NULL DEFAULT ''"},
+          {"Project_stt1", T::Text, 255},
+          {"Project_stt2", T::Text, 255},
+          {"P_Assessment", T::Memo},
+          {"P_WorkLocation", T::Text, 255},
+          {"P_Author", T::Text, 255},
+          {"P_TimeYear", T::Text, 50},
+          {"P_StartDate", T::Text, 50},
+          {"P_StopDate", T::Text, 50},
+          {"P_Popula", T::Text, 255},
+          {"P_SubDep", T::Text, 255},
+          {"STT", T::Text, 50},
+          {"Remark", T::Memo},
+          {"CHK", T::Code, 1, kActive}},
+         "PRIMARY KEY (Project_Id)"},
+        {"ProjectACT", true,
+         {{"Project_id", T::Code, 20, "NOT NULL"},
+          {"Act_no", T::Int, 0, "NOT NULL"},
+          {"Act_name", T::Text, 255},
+          {"AResult_num", T::Num, 0, kZero},
+          {"AResult_unit", T::Text, 50},
+          {"BudgetType_id", T::Code, 1, "NOT NULL DEFAULT ''"},
+          {"Strategic_id", T::Code, 2, "NOT NULL DEFAULT ''"},
+          {"Tactic_id", T::Code, 6, "NOT NULL DEFAULT ''"},
+          {"BAmount1", T::Amount, 0, kZero},
+          {"BAmount2", T::Amount, 0, kZero},
+          {"BAmount3", T::Amount, 0, kZero},
+          {"BAmount4", T::Amount, 0, kZero},
+          {"BAmount5", T::Amount, 0, kZero},
+          {"BAmount6", T::Amount, 0, kZero},
+          {"BAmount7", T::Amount, 0, kZero},
+          {"BAmount8", T::Amount, 0, kZero},
+          {"BAmount9", T::Amount, 0, kZero},
+          {"BA4_2", T::Code, 1, "NOT NULL DEFAULT '0'"},
+          {"BT_Num1", T::Num, 0, kZero},
+          {"BT_Amt1", T::Amount, 0, kZero},
+          {"BT_Num2", T::Num, 0, kZero},
+          {"BT_Amt2", T::Amount, 0, kZero},
+          {"BT_Num3", T::Num, 0, kZero},
+          {"BT_Amt3", T::Amount, 0, kZero},
+          {"BT_Num4", T::Num, 0, kZero},
+          {"BT_Amt4", T::Amount, 0, kZero},
+          {"Detail", T::Memo},
+          {"GPaid", T::Code, 1, "NOT NULL DEFAULT '0'"}},
+         "PRIMARY KEY (Project_id, Act_no)"},
+        {"ProjectLock1", true, {{"Lock1", T::Code, 1, "NOT NULL DEFAULT '0'"}}},
+    };
+    t.insert(t.end(), more.begin(), more.end());
+    return t;
+}
+
+std::vector<Table> tablesOf(Kind kind)
+{
+    return kind == Kind::Year ? yearTables() : requestTables();
+}
+
+QString typeText(const Col &c, Dialect d)
+{
+    const bool pg = d == Dialect::PostgreSQL;
+    switch (c.type) {
+    case T::Code:
+        return pg ? QStringLiteral("citext") : QStringLiteral("VARCHAR(%1) COLLATE NOCASE").arg(c.len);
+    case T::Text:
+        return QStringLiteral("VARCHAR(%1)").arg(c.len);
+    case T::Memo:
+        return QStringLiteral("TEXT");
+    case T::Int:
+        return QStringLiteral("INTEGER");
+    case T::Amount:
+        return QStringLiteral("NUMERIC(15,2)");
+    case T::Num:
+        return pg ? QStringLiteral("NUMERIC(18,4)") : QStringLiteral("NUMERIC");
+    case T::Date:
+        return QStringLiteral("DATE");
+    case T::Serial:
+        return pg ? QStringLiteral("BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY")
+                  : QStringLiteral("INTEGER PRIMARY KEY");
+    }
+    return {};
+}
+
+QString qualified(const Table &t)
+{
+    return t.inMis ? QStringLiteral("mis.") + QLatin1String(t.name) : QString::fromLatin1(t.name);
+}
+
+QString createTable(const Table &t, Dialect d)
+{
+    QStringList parts;
+    for (const Col &c : t.cols) {
+        QString line = QStringLiteral("    %1 %2").arg(QLatin1String(c.name), typeText(c, d));
+        if (*c.tail)
+            line += QLatin1Char(' ') + QLatin1String(c.tail);
+        if (c.type == T::Date && d == Dialect::SQLite)
+            line += QStringLiteral(" CHECK (%1 IS NULL OR %1 = date(%1))").arg(QLatin1String(c.name));
+        parts << line;
+    }
+    if (*t.keys)
+        parts << QStringLiteral("    ") + QLatin1String(t.keys);
+    return QStringLiteral("CREATE TABLE %1 (\n%2\n)").arg(qualified(t), parts.join(QStringLiteral(",\n")));
+}
+
+// Indexes for the lookups the forms and reports make.
+struct Index
+{
+    const char *table;
+    const char *name;
+    const char *cols;
+};
+
+const std::vector<Index> &yearIndexes()
+{
+    static const std::vector<Index> list = {
+        {"Activity", "ix_activity_act", "Act_Id"},
+        {"Activity", "ix_activity_dep", "Dep_Id"},
+        {"ActivityPaid", "ix_activitypaid_act", "Act_Id, Budget_Year"},
+        {"ActivityPaid", "ix_activitypaid_no", "CutPaid_No"},
+        {"ActivityPaid", "ix_activitypaid_date", "CutPaid_Date"},
+        {"ActivityIncome", "ix_activityincome_act", "Act_Id, Budget_Year"},
+        {"ActivityTransfer", "ix_activitytransfer_act", "Act_Id, Budget_Year"},
+        {"ActivityTransfer", "ix_activitytransfer_act2", "Act_Id2, Budget_Year"},
+        {"ActivityBlock1", "ix_activityblock1_act", "Act_Id"},
+        {"gf_Activity", "ix_gf_activity_act", "act_id, Seq_No"},
+        {"gf_Budget", "ix_gf_budget_id", "budget_id, Seq_No"},
+        {"gf_buy_head", "ix_gf_buy_head_no", "Budget_Year, CutPaid_No"},
+        {"gf_buy2_head", "ix_gf_buy2_head_no", "Budget_Year, CutPaid_No"},
+        {"gf_buy3_head", "ix_gf_buy3_head_no", "Budget_Year, CutPaid_No"},
+        {"gf_PO_head", "ix_gf_po_head_no", "Budget_Year, CutPaid_No"},
+        {"VCPaid_Item", "ix_vcpaid_item_cutpaid", "CutPaid_No"},
+        {"VCPaid_Item", "ix_vcpaid_item_act", "Act_Id"},
+    };
+    return list;
+}
+
+const std::vector<Index> &requestIndexes()
+{
+    static const std::vector<Index> list = {
+        {"ProjectJobs", "ix_projectjobs_dep", "Dep_id"},
+    };
+    return list;
+}
+
+struct View
+{
+    const char *name;
+    QString body; // written with "mis." qualifiers
+};
+
+// Buddhist-era text "dd/mm/yyyy" of a date column.
+QString beDateText(const QString &col, Dialect d)
+{
+    if (d == Dialect::PostgreSQL)
+        return QStringLiteral("to_char(%1, 'DD/MM/') || CAST(CAST(extract(year FROM %1) AS INTEGER) + 543 AS VARCHAR(4))")
+            .arg(col);
+    return QStringLiteral("substr(%1, 9, 2) || '/' || substr(%1, 6, 2) || '/' || CAST(CAST(substr(%1, 1, 4) AS INTEGER) + 543 AS TEXT)")
+        .arg(col);
+}
+
+// The name columns that v_Activity1 and v_Activity2 add to a sub-activity.
+const char *kActivityNameJoins =
+    " FROM mis.Activity a"
+    " LEFT JOIN mis.BudgetType bt ON bt.BudgetType_Id = substr(a.Act_Id, 1, 1)"
+    " LEFT JOIN mis.PlanType pt ON pt.PlanType_Id = substr(a.Act_Id, 2, 2)"
+    " LEFT JOIN mis.PlanSubType ps ON ps.PlanSubType_Id = substr(a.Act_Id, 2, 3)"
+    " LEFT JOIN mis.ProjectType pj ON pj.ProjectType_Id = substr(a.Act_Id, 2, 5)"
+    " LEFT JOIN mis.ActivityType ak ON ak.ActivityType_Id = substr(a.Act_Id, 1, 8)"
+    " LEFT JOIN mis.PaidType pd ON pd.PaidType_Id = substr(a.Act_Id, 11, 1)"
+    " LEFT JOIN mis.PaidSubType pds ON pds.PaidSubType_id = substr(a.Act_Id, 11, 2)"
+    " LEFT JOIN mis.Department dp ON dp.Dep_Id = a.Dep_Id"
+    " LEFT JOIN mis.DepType dt ON dt.DepType_Id = substr(a.Dep_Id, 1, 2)"
+    " LEFT JOIN mis.fund fd ON fd.fund_id = a.Fund_Id";
+
+const char *kActivityNames =
+    "bt.BudgetType_Name, pt.PlanType_Name, ps.PlanSubType_Name, pj.ProjectType_Name,"
+    " pd.PaidType_Name, pds.PaidSubType_name AS PaidSubType_Name, dp.Dep_Name, dt.DepType_Name,"
+    " CAST(NULL AS VARCHAR(255)) AS DepSubType_Name, fd.fund_name AS Fund_Name,"
+    " CAST(NULL AS VARCHAR(255)) AS FundType_Name";
+
+std::vector<View> yearViews(Dialect d)
+{
+    const QString activityCols = QStringLiteral(
+        "a.Budget_Year, a.Act_Id, a.Act_Name, a.Dep_Id, a.Fund_Id, a.Budget_Amt, a.Income_Amt, a.Paid_Amt,"
+        " a.ChangeDue_Amt, a.TransferIn_Amt, a.TransferOut_Amt, a.Remark, a.ScheduleMonth");
+    std::vector<View> v;
+    // One row per sub-activity with the names of its codes; a missing name
+    // never hides the sub-activity.
+    v.push_back({"v_Activity2",
+                 QStringLiteral("SELECT ") + activityCols
+                     + QStringLiteral(", a.BudgetSubType, a.Project_Id, a.Chk, ak.ActivityType_Name, ")
+                     + QLatin1String(kActivityNames) + QLatin1String(kActivityNameJoins)});
+    // Read by position: the first 13 columns of Activity, then the main
+    // activity's name.
+    v.push_back({"v_Activity1",
+                 QStringLiteral("SELECT ") + activityCols + QStringLiteral(", ak.ActivityType_Name, ")
+                     + QLatin1String(kActivityNames) + QLatin1String(kActivityNameJoins)});
+    v.push_back({"v_ProjectType",
+                 QStringLiteral("SELECT p.ProjectType_Id, p.ProjectType_Name, ps.PlanSubType_Name, pt.PlanType_Name"
+                                " FROM mis.ProjectType p"
+                                " LEFT JOIN mis.PlanSubType ps ON ps.PlanSubType_Id = substr(p.ProjectType_Id, 1, 3)"
+                                " LEFT JOIN mis.PlanType pt ON pt.PlanType_Id = substr(p.ProjectType_Id, 1, 2)")});
+    // Active disbursements only, so that the reports agree with Paid_Amt.
+    v.push_back({"v_ActivityPaid",
+                 QStringLiteral("SELECT p.Budget_Year, p.CutPaid_No, p.CutPaid_Date, p.Act_Id, a.Dep_Id, p.Cut_Amt,"
+                                " p.PGI_ID, p.chk"
+                                " FROM mis.ActivityPaid p"
+                                " LEFT JOIN mis.Activity a ON a.Budget_Year = p.Budget_Year AND a.Act_Id = p.Act_Id"
+                                " WHERE p.chk NOT IN ('x', 'X')")});
+    // Every disbursement with its posting date: the first posting date of
+    // the finance side that is not blank, the disbursement date when the
+    // finance side has no row, "-" when all its dates are blank.
+    v.push_back({"v_ActivityPaid2",
+                 QStringLiteral("SELECT p.Budget_Year, p.CutPaid_No, p.CutPaid_Date, p.Act_Id, p.Cut_Amt, p.chk,"
+                                " CASE WHEN p2.CutPaid_No IS NULL THEN %1"
+                                " WHEN trim(COALESCE(p2.Post1_Date, '')) <> '' THEN p2.Post1_Date"
+                                " WHEN trim(COALESCE(p2.Post2_Date, '')) <> '' THEN p2.Post2_Date"
+                                " WHEN trim(COALESCE(p2.Post3_Date, '')) <> '' THEN p2.Post3_Date"
+                                " WHEN trim(COALESCE(p2.Post6_Date, '')) <> '' THEN p2.Post6_Date"
+                                " ELSE '-' END AS Post_Date"
+                                " FROM mis.ActivityPaid p"
+                                " LEFT JOIN mis.ActivityPaid2 p2 ON p2.CutPaid_No = p.CutPaid_No")
+                     .arg(beDateText(QStringLiteral("p.CutPaid_Date"), d))});
+    v.push_back({"v_ActivityPJ",
+                 QStringLiteral("SELECT a.Budget_Year, a.Act_Id, a.Act_Name, a.Dep_Id, a.Project_Id, a.Budget_Amt,"
+                                " a.TransferIn_Amt, a.TransferOut_Amt, a.Paid_Amt,"
+                                " COALESCE(q.BT_Amt1, 0) AS BT_Amt1, COALESCE(q.BT_Amt2, 0) AS BT_Amt2,"
+                                " COALESCE(q.BT_Amt3, 0) AS BT_Amt3, COALESCE(q.BT_Amt4, 0) AS BT_Amt4,"
+                                " a.ScheduleMonth"
+                                " FROM mis.Activity a"
+                                " LEFT JOIN mis.ActivityPlan q ON q.Budget_Year = a.Budget_Year AND q.Act_Id = a.Act_Id")});
+    // One row per sub-activity: its newest GF codes, with the newest row of
+    // its GF budget code.
+    v.push_back({"v_gf_Activity",
+                 QStringLiteral("SELECT g.act_id, g.budget_id, g.fund_id, b.func_id, b.budget_name AS Budget_Name,"
+                                " g.limit_amount AS Limit_Amount, b.Budget_Amt,"
+                                " CAST(NULL AS VARCHAR(255)) AS Func_Name, CAST(NULL AS VARCHAR(255)) AS Fund_Name,"
+                                " g.cut_amount, g.chk"
+                                " FROM mis.gf_Activity g"
+                                " JOIN (SELECT act_id, max(Seq_No) AS Seq_No FROM mis.gf_Activity GROUP BY act_id) gl"
+                                " ON gl.Seq_No = g.Seq_No"
+                                " LEFT JOIN (SELECT x.budget_id, x.func_id, x.budget_name, x.Budget_Amt FROM mis.gf_Budget x"
+                                " JOIN (SELECT budget_id, max(Seq_No) AS Seq_No FROM mis.gf_Budget GROUP BY budget_id) xl"
+                                " ON xl.Seq_No = x.Seq_No) b ON b.budget_id = g.budget_id")});
+    v.push_back({"v_VCPaid_Item",
+                 QStringLiteral("SELECT i.PaidVC_No, i.Item_No, i.VC_No, i.CutPaid_No, i.Act_Id, i.Dep_Id,"
+                                " substr(i.Act_Id, 1, 1) AS BudgetType_Id, i.PGI_ID, i.Account_No, i.VC_Amount2,"
+                                " h.Paid_Date, h.Chk AS h_Chk"
+                                " FROM mis.VCPaid_Item i"
+                                " JOIN mis.VCPaid_Head h ON h.PaidVC_No = i.PaidVC_No")});
+    return v;
+}
+
+QString stripMis(QString body)
+{
+    static const QRegularExpression re(QStringLiteral("\\bmis\\."), QRegularExpression::CaseInsensitiveOption);
+    return body.replace(re, QString());
+}
+
+// Triggers that keep the stored data tidy and the one-row tables single.
+QStringList triggers(Kind kind, Dialect d)
+{
+    QStringList out;
+    const QStringList singles = kind == Kind::Year ? QStringList{QStringLiteral("RunNo")}
+                                                   : QStringList{QStringLiteral("ProjectLock1")};
+    if (d == Dialect::SQLite) {
+        for (const QString &t : singles)
+            out << QStringLiteral("CREATE TRIGGER mis.%1_one_row BEFORE INSERT ON %1"
+                                  " WHEN EXISTS (SELECT 1 FROM %1)"
+                                  " BEGIN SELECT RAISE(ABORT, '%1 holds exactly one row'); END")
+                       .arg(t);
+        if (kind == Kind::Year) {
+            const QString tidy = QStringLiteral(
+                " BEGIN UPDATE Activity SET Dep_Id = rtrim(Dep_Id), Fund_Id = rtrim(Fund_Id),"
+                " Budget_Amt = round(Budget_Amt, 2), Income_Amt = round(Income_Amt, 2),"
+                " Paid_Amt = round(Paid_Amt, 2), ChangeDue_Amt = round(ChangeDue_Amt, 2),"
+                " TransferIn_Amt = round(TransferIn_Amt, 2), TransferOut_Amt = round(TransferOut_Amt, 2)"
+                " WHERE rowid = NEW.rowid; END");
+            const QString untidy = QStringLiteral(
+                " WHEN NEW.Dep_Id <> rtrim(NEW.Dep_Id) OR NEW.Fund_Id <> rtrim(NEW.Fund_Id)"
+                " OR NEW.Budget_Amt <> round(NEW.Budget_Amt, 2) OR NEW.Income_Amt <> round(NEW.Income_Amt, 2)"
+                " OR NEW.Paid_Amt <> round(NEW.Paid_Amt, 2) OR NEW.ChangeDue_Amt <> round(NEW.ChangeDue_Amt, 2)"
+                " OR NEW.TransferIn_Amt <> round(NEW.TransferIn_Amt, 2)"
+                " OR NEW.TransferOut_Amt <> round(NEW.TransferOut_Amt, 2)");
+            out << QStringLiteral("CREATE TRIGGER mis.activity_tidy_insert AFTER INSERT ON Activity") + untidy + tidy;
+            out << QStringLiteral("CREATE TRIGGER mis.activity_tidy_update AFTER UPDATE ON Activity") + untidy + tidy;
+        }
+    } else {
+        for (const QString &t : singles)
+            out << QStringLiteral("CREATE UNIQUE INDEX %1_one_row ON mis.%1 ((true))").arg(t.toLower());
+        if (kind == Kind::Year) {
+            out << QStringLiteral(
+                "CREATE FUNCTION mis.activity_tidy() RETURNS trigger LANGUAGE plpgsql AS $$\n"
+                "BEGIN\n"
+                "    NEW.Dep_Id := rtrim(NEW.Dep_Id);\n"
+                "    NEW.Fund_Id := rtrim(NEW.Fund_Id);\n"
+                "    RETURN NEW;\n"
+                "END\n"
+                "$$");
+            out << QStringLiteral("CREATE TRIGGER activity_tidy BEFORE INSERT OR UPDATE ON mis.Activity"
+                                  " FOR EACH ROW EXECUTE FUNCTION mis.activity_tidy()");
+        }
+    }
+    return out;
+}
+
+const char *kNotes =
+    "-- Budget database schema (%1, %2).\n"
+    "-- Codes compare without letter case (SQLite COLLATE NOCASE, PostgreSQL citext);\n"
+    "-- amounts NUMERIC(15,2); dates DATE (SQLite: text 'YYYY-MM-DD');\n"
+    "-- Buddhist-era date texts 'dd/mm/yyyy'; mis.RunNo and mis.ProjectLock1 hold one row.\n"
+    "-- SQLite: Operator lives in the main file, schema mis in the file attached as \"mis\".\n";
+
+} // namespace
+
+bool kindFromText(const QString &text, Kind *kind)
+{
+    const QString t = text.trimmed().toLower();
+    if (t == QLatin1String("current") || t == QLatin1String("archive") || t == QLatin1String("year"))
+        *kind = Kind::Year;
+    else if (t == QLatin1String("request"))
+        *kind = Kind::Request;
+    else
+        return false;
+    return true;
+}
+
+QString kindText(Kind kind)
+{
+    return kind == Kind::Year ? QStringLiteral("year") : QStringLiteral("request");
+}
+
+Kind kindForConnection(const QString &name)
+{
+    return name.compare(QLatin1String("DB_MIS2"), Qt::CaseInsensitive) == 0 ? Kind::Request : Kind::Year;
+}
+
+QString defaultYearFor(const QString &name)
+{
+    const QString n = name.toUpper();
+    if (n == QLatin1String("DB_MIS1"))
+        return QStringLiteral("2562");
+    static const QRegularExpression archive(QStringLiteral("^DB_MIS(\\d\\d)$"));
+    const auto m = archive.match(n);
+    if (m.hasMatch())
+        return QStringLiteral("25") + m.captured(1);
+    return {};
+}
+
+QStringList ddl(Kind kind, Dialect dialect)
+{
+    const bool pg = dialect == Dialect::PostgreSQL;
+    QStringList out;
+    if (pg) {
+        out << QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext WITH SCHEMA public");
+        out << QStringLiteral("CREATE SCHEMA mis");
+    }
+    for (const Table &t : tablesOf(kind))
+        out << createTable(t, dialect);
+    for (const Index &i : kind == Kind::Year ? yearIndexes() : requestIndexes()) {
+        out << (pg ? QStringLiteral("CREATE INDEX %1 ON mis.%2 (%3)")
+                   : QStringLiteral("CREATE INDEX mis.%1 ON %2 (%3)"))
+                       .arg(QLatin1String(i.name), QLatin1String(i.table), QLatin1String(i.cols));
+    }
+    out << triggers(kind, dialect);
+    if (kind == Kind::Year) {
+        for (const View &v : yearViews(dialect)) {
+            out << QStringLiteral("CREATE VIEW mis.%1 AS %2")
+                       .arg(QLatin1String(v.name), pg ? v.body : stripMis(v.body));
+        }
+    }
+    return out;
+}
+
+QString ddlScript(Kind kind, Dialect dialect)
+{
+    QString s = QString::fromLatin1(kNotes)
+                    .arg(kindText(kind), dialect == Dialect::PostgreSQL ? QStringLiteral("PostgreSQL")
+                                                                         : QStringLiteral("SQLite"));
+    if (dialect == Dialect::SQLite)
+        s += QStringLiteral("ATTACH DATABASE 'data/NAME.mis.sqlite' AS mis;\n");
+    for (const QString &stmt : ddl(kind, dialect))
+        s += QLatin1Char('\n') + stmt + QStringLiteral(";\n");
+    return s;
+}
+
+QStringList viewNames(Kind kind)
+{
+    QStringList names;
+    if (kind == Kind::Year) {
+        for (const View &v : yearViews(Dialect::SQLite))
+            names << QLatin1String(v.name);
+    }
+    return names;
+}
+
+QStringList misTableNames(Kind kind)
+{
+    QStringList names;
+    for (const Table &t : tablesOf(kind)) {
+        if (t.inMis)
+            names << QLatin1String(t.name);
+    }
+    return names;
+}
+
+bool createSchema(QSqlDatabase &db, Kind kind, Dialect dialect, const QString &budgetYear, QString *error)
+{
+    QStringList statements = ddl(kind, dialect);
+    if (kind == Kind::Year && !budgetYear.isEmpty())
+        statements << QStringLiteral("INSERT INTO mis.RunNo (Budget_Year, CutPaid_No, Income_No, Transfer_No)"
+                                     " VALUES ('%1', 0, 1, 1)")
+                          .arg(budgetYear.left(4).remove(QLatin1Char('\'')));
+    if (kind == Kind::Request)
+        statements << QStringLiteral("INSERT INTO mis.ProjectLock1 (Lock1) VALUES ('0')");
+    // SQLite runs DDL inside a transaction too; one transaction per backend
+    // leaves nothing half-made.
+    if (!db.transaction()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    QSqlQuery q(db);
+    for (const QString &stmt : statements) {
+        if (!q.exec(stmt)) {
+            if (error)
+                *error = QStringLiteral("%1\n-- in --\n%2").arg(q.lastError().text(), stmt);
+            q.finish();
+            db.rollback();
+            return false;
+        }
+    }
+    q.finish();
+    if (dialect == Dialect::SQLite) {
+        // Mark both files so that a tool can tell what they are.
+        const int version = kind == Kind::Year ? 1 : 2;
+        q.exec(QStringLiteral("PRAGMA main.user_version = %1").arg(version));
+        q.exec(QStringLiteral("PRAGMA mis.user_version = %1").arg(version));
+    }
+    if (!db.commit()) {
+        if (error)
+            *error = db.lastError().text();
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+bool hasSchema(QSqlDatabase &db, Dialect dialect)
+{
+    QSqlQuery q(db);
+    if (dialect == Dialect::PostgreSQL) {
+        q.exec(QStringLiteral("SELECT 1 FROM information_schema.schemata WHERE schema_name = 'mis'"));
+        return q.next();
+    }
+    q.exec(QStringLiteral("SELECT count(*) FROM mis.sqlite_master"));
+    return q.next() && q.value(0).toInt() > 0;
+}
+
+} // namespace budgetdb

@@ -1,0 +1,58 @@
+#pragma once
+// The schema of the three kinds of budget database, for SQLite and PostgreSQL.
+//
+// A year database ("DB_MIS1" for the current year, "DB_MIS"+yy for an archived
+// year) holds the plan tree, the movements, the finance-side tables and the
+// views of schema "mis", and the login table Operator outside the schema. The
+// budget-request database ("DB_MIS2") holds the requests, the strategy tables
+// and the recording switch.
+//
+// The statements come from one description (schema.cpp): the tables are
+// rendered for each dialect, and the view bodies are written once with the
+// "mis." qualifier, which the SQLite rendering drops (a view stored in the
+// attached file may only name objects of that file).
+#include "foundation/dbaccess/connection.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+namespace budgetdb {
+
+enum class Kind { Year, Request };
+
+// "current", "archive" (both Year) or "request"; false when the text is none of them.
+bool kindFromText(const QString &text, Kind *kind);
+QString kindText(Kind kind);
+
+// The kind that a connection name stands for: "DB_MIS2" is the request
+// database, every other name a year database.
+Kind kindForConnection(const QString &name);
+
+// The budget year that a year connection name holds by default: "DB_MIS1" the
+// current year "2562", "DB_MIS"+yy the year 25yy. Empty for anything else.
+QString defaultYearFor(const QString &name);
+
+// The statements that create a database of this kind, in order. The first
+// block is a comment for readers of a dumped script (see ddlScript).
+QStringList ddl(Kind kind, dbconn::Dialect dialect);
+
+// The same as one script text, with the notes on the dialect choices on top.
+QString ddlScript(Kind kind, dbconn::Dialect dialect);
+
+// The names of the views of a kind, as the program spells them.
+QStringList viewNames(Kind kind);
+// The names of the tables of schema mis of a kind.
+QStringList misTableNames(Kind kind);
+
+// Runs ddl() on an open connection, in one transaction where the backend
+// allows it. For a year database the counter row of mis.RunNo gets the
+// budget year (empty: no row); a request database gets its one
+// mis.ProjectLock1 row. Returns false and sets *error on the first failure.
+bool createSchema(QSqlDatabase &db, Kind kind, dbconn::Dialect dialect, const QString &budgetYear,
+                  QString *error);
+
+// True when the connection already holds schema objects of ours.
+bool hasSchema(QSqlDatabase &db, dbconn::Dialect dialect);
+
+} // namespace budgetdb

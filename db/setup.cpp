@@ -1,0 +1,296 @@
+#include "db/setup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <sodium.h>
+
+namespace budgetdb {
+namespace {
+
+using dbconn::Dialect;
+
+QString folderOf(const QString &workdir)
+{
+    return workdir.isEmpty() ? QDir::currentPath() : workdir;
+}
+
+QString quoteIdent(const QString &name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+// A connection to the maintenance database of the server behind spec.
+QSqlDatabase openServer(const dbconn::Spec &spec, QString *error)
+{
+    dbconn::Spec server = spec;
+    server.name = spec.name + QStringLiteral("#server");
+    server.database = QStringLiteral("postgres");
+    return dbconn::open(server, error, true);
+}
+
+bool databaseExists(QSqlDatabase &server, const QString &database)
+{
+    QSqlQuery q(server);
+    q.prepare(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"));
+    q.addBindValue(database);
+    return q.exec() && q.next();
+}
+
+bool runOn(QSqlDatabase &db, const QString &sql, QString *error)
+{
+    QSqlQuery q(db);
+    if (q.exec(sql))
+        return true;
+    if (error)
+        *error = q.lastError().text();
+    return false;
+}
+
+} // namespace
+
+// The hash of a password that is not empty; empty with *error otherwise.
+static QString checkedHash(const QString &password, QString *error)
+{
+    const QString hash = password.isEmpty() ? QString() : hashPassword(password);
+    if (hash.isEmpty() && error)
+        *error = password.isEmpty() ? QStringLiteral("the password is empty")
+                                    : QStringLiteral("the password could not be hashed");
+    return hash;
+}
+
+QSqlDatabase openExisting(const QString &name, const QString &workdir, Dialect *dialect, QString *error)
+{
+    const dbconn::Spec spec = dbconn::resolve(name, folderOf(workdir));
+    if (dialect)
+        *dialect = spec.dialect;
+    return dbconn::open(spec, error, false);
+}
+
+bool dropDatabase(const QString &name, const QString &workdir, QString *error)
+{
+    const dbconn::Spec spec = dbconn::resolve(name, folderOf(workdir));
+    if (spec.dialect == Dialect::SQLite) {
+        for (const QString &f : {spec.database, spec.misDatabase}) {
+            if (QFileInfo::exists(f) && !QFile::remove(f)) {
+                if (error)
+                    *error = QStringLiteral("%1: cannot remove %2").arg(name, f);
+                return false;
+            }
+        }
+        return true;
+    }
+    if (spec.dialect != Dialect::PostgreSQL) {
+        if (error)
+            *error = QStringLiteral("%1: only SQLite and PostgreSQL databases are set up by this tool").arg(name);
+        return false;
+    }
+    QSqlDatabase server = openServer(spec, error);
+    if (!server.isOpen())
+        return false;
+    const bool ok = runOn(server, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quoteIdent(spec.database)),
+                          error);
+    dbconn::close(server);
+    return ok;
+}
+
+bool createDatabase(const QString &name, const QString &workdir, Kind kind, const QString &year, bool replace,
+                    QString *error)
+{
+    const QString folder = folderOf(workdir);
+    const dbconn::Spec spec = dbconn::resolve(name, folder);
+    const QString budgetYear = kind == Kind::Year ? (year.isEmpty() ? defaultYearFor(name) : year) : QString();
+    if (kind == Kind::Year && (budgetYear.size() != 4 || budgetYear.toInt() < 2400)) {
+        if (error)
+            *error = QStringLiteral("%1: give the budget year of the database (four digits, e.g. 2562)").arg(name);
+        return false;
+    }
+    if (spec.dialect == Dialect::SQLite) {
+        const bool exists = QFileInfo::exists(spec.database) || QFileInfo::exists(spec.misDatabase);
+        if (exists && !replace) {
+            if (error)
+                *error = QStringLiteral("%1: %2 already exists").arg(name, spec.database);
+            return false;
+        }
+        if (exists && !dropDatabase(name, folder, error))
+            return false;
+        QDir().mkpath(QFileInfo(spec.database).absolutePath());
+        QDir().mkpath(QFileInfo(spec.misDatabase).absolutePath());
+    } else if (spec.dialect == Dialect::PostgreSQL) {
+        QSqlDatabase server = openServer(spec, error);
+        if (!server.isOpen())
+            return false;
+        bool ok = true;
+        if (databaseExists(server, spec.database)) {
+            if (replace) {
+                ok = runOn(server,
+                           QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(quoteIdent(spec.database)), error);
+            } else {
+                QString ignored;
+                QSqlDatabase probe = dbconn::open(spec, &ignored, false);
+                const bool taken = probe.isOpen() && hasSchema(probe, spec.dialect);
+                dbconn::close(probe);
+                if (taken) {
+                    if (error)
+                        *error = QStringLiteral("%1: database %2 already holds schema mis").arg(name, spec.database);
+                    dbconn::close(server);
+                    return false;
+                }
+            }
+        }
+        if (ok && !databaseExists(server, spec.database))
+            ok = runOn(server,
+                       QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(quoteIdent(spec.database)),
+                       error);
+        dbconn::close(server);
+        if (!ok)
+            return false;
+    } else {
+        if (error)
+            *error = QStringLiteral("%1: only SQLite and PostgreSQL databases are set up by this tool").arg(name);
+        return false;
+    }
+    QSqlDatabase db = dbconn::open(spec, error, true);
+    if (!db.isOpen())
+        return false;
+    QString err;
+    const bool ok = createSchema(db, kind, spec.dialect, budgetYear, &err);
+    dbconn::close(db);
+    if (!ok) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(name, err);
+        if (spec.dialect == Dialect::SQLite) {
+            QString ignored;
+            dropDatabase(name, folder, &ignored); // nothing half-made stays behind
+        }
+    }
+    return ok;
+}
+
+bool loadDemoInto(const QString &name, const QString &workdir, Kind kind, const DemoOptions &options, QString *error,
+                  DemoCounts *counts)
+{
+    Dialect dialect;
+    QSqlDatabase db = openExisting(name, workdir, &dialect, error);
+    if (!db.isOpen())
+        return false;
+    QString err;
+    const bool ok = loadDemo(db, kind, dialect, options, &err, counts);
+    dbconn::close(db);
+    if (!ok && error)
+        *error = QStringLiteral("%1: %2").arg(name, err);
+    return ok;
+}
+
+QString hashPassword(const QString &password)
+{
+    if (sodium_init() < 0)
+        return {};
+    const QByteArray pw = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, pw.constData(), quint64(pw.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE)
+        != 0)
+        return {};
+    return QString::fromLatin1(out);
+}
+
+QString demoUserHash()
+{
+    static const QString hash = hashPassword(QLatin1String(kDemoUserPassword));
+    return hash;
+}
+
+bool setUserPassword(const QString &name, const QString &workdir, const QString &userId, const QString &password,
+                     const QString &userName, const QString &rights, QString *error)
+{
+    const QString id = userId.trimmed();
+    if (id.isEmpty() || id.size() > 5) {
+        if (error)
+            *error = QStringLiteral("a user code has 1 to 5 characters");
+        return false;
+    }
+    const QString hash = checkedHash(password, error);
+    if (hash.isEmpty())
+        return false;
+    Dialect dialect;
+    QSqlDatabase db = openExisting(name, workdir, &dialect, error);
+    if (!db.isOpen())
+        return false;
+    bool ok = db.transaction();
+    QSqlQuery q(db);
+    if (ok) {
+        q.prepare(QStringLiteral("UPDATE Operator SET user_password = ? WHERE user_id = ?"));
+        q.addBindValue(hash);
+        q.addBindValue(id);
+        ok = q.exec();
+    }
+    if (ok && q.numRowsAffected() == 0) {
+        q.prepare(QStringLiteral("INSERT INTO Operator (user_id, user_password, user_name, user_right) VALUES (?, ?, ?, ?)"));
+        q.addBindValue(id);
+        q.addBindValue(hash);
+        q.addBindValue(userName.isEmpty() ? id : userName);
+        q.addBindValue(rights);
+        ok = q.exec();
+    }
+    if (ok && !userName.isEmpty()) {
+        q.prepare(QStringLiteral("UPDATE Operator SET user_name = ? WHERE user_id = ?"));
+        q.addBindValue(userName);
+        q.addBindValue(id);
+        ok = q.exec();
+    }
+    if (ok && !rights.isEmpty()) {
+        q.prepare(QStringLiteral("UPDATE Operator SET user_right = ? WHERE user_id = ?"));
+        q.addBindValue(rights);
+        q.addBindValue(id);
+        ok = q.exec();
+    }
+    QString err = ok ? QString() : q.lastError().text();
+    q.finish();
+    if (ok)
+        ok = db.commit();
+    if (!ok) {
+        if (err.isEmpty())
+            err = db.lastError().text();
+        db.rollback();
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(name, err);
+    }
+    dbconn::close(db);
+    return ok;
+}
+
+QString settingsFile(const QString &workdir)
+{
+    return QDir(folderOf(workdir)).filePath(QStringLiteral("budgetcontrol.ini"));
+}
+
+bool setAdminPassword(const QString &workdir, const QString &password, QString *error)
+{
+    const QString hash = checkedHash(password, error);
+    if (hash.isEmpty())
+        return false;
+    QSettings ini(settingsFile(workdir), QSettings::IniFormat);
+    ini.setValue(QLatin1String(kAdminHashKey), hash);
+    ini.sync();
+    if (ini.status() != QSettings::NoError) {
+        if (error)
+            *error = QStringLiteral("cannot write %1").arg(settingsFile(workdir));
+        return false;
+    }
+    return true;
+}
+
+bool hasAdminPassword(const QString &workdir)
+{
+    QSettings ini(settingsFile(workdir), QSettings::IniFormat);
+    return !ini.value(QLatin1String(kAdminHashKey)).toString().isEmpty();
+}
+
+} // namespace budgetdb
