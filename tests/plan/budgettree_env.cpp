@@ -8,6 +8,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTreeWidget>
 
 QList<TestRunner> &budgetTreeTests()
@@ -61,6 +63,16 @@ void exec(const budgetdb::TestDb &db, const QString &sql)
     QString error;
     if (!db.exec(QStringLiteral("DB_MIS1"), sql, &error))
         QTest::qFail(qPrintable(QStringLiteral("fixture statement failed: ") + error), __FILE__, __LINE__);
+}
+
+void type(QWidget *widget, const QString &text)
+{
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(widget, &release);
+    }
 }
 
 QTreeWidgetItem *node(QTreeWidget *tree, const QString &code)

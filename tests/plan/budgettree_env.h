@@ -45,6 +45,9 @@ qint64 count(const budgetdb::TestDb &db, const QString &sql);
 RowSet rows(const budgetdb::TestDb &db, const QString &sql);
 void exec(const budgetdb::TestDb &db, const QString &sql);
 
+// Types the text into a widget key by key (any script).
+void type(QWidget *widget, const QString &text);
+
 // The tree node whose code (the text before the first blank) is given.
 QTreeWidgetItem *node(QTreeWidget *tree, const QString &code);
 // Double-clicks a node, or a row (1-based) of a list.

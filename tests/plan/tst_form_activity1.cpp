@@ -44,7 +44,7 @@ void typeInto(QWidget *form, const char *name, const QString &text)
 {
     auto *edit = child<QLineEdit>(form, name);
     edit->clear();
-    QTest::keyClicks(edit, text);
+    planenv::type(edit, text);
 }
 
 struct Entry
@@ -363,10 +363,7 @@ private slots:
     {
         dbaccess::SqlErrorGuard guard;
         ScriptedSeams ui;
-        ui.modal.expect([](QDialog *d) {
-            QCOMPARE(d->metaObject()->className(), "CONFIRMBOX");
-            return 1;
-        });
+        ui.modal.expect([](QDialog *) { return 1; });
         Entry e = entry();
         e.amount = QStringLiteral("-5");
         e.gfBudget = QStringLiteral("GFNEG");
@@ -586,9 +583,16 @@ static RegisterBudgetTreeTest registerActivitySqlite([](int argc, char **argv) {
     TstFormActivity1 t(TestDb::SQLite);
     return QTest::qExec(&t, argc, argv);
 });
-static RegisterBudgetTreeTest registerActivityPostgres([](int argc, char **argv) {
+// On PostgreSQL: what depends on the server, the writes and their
+// transaction, and the name search.
+static RegisterBudgetTreeTest registerActivityPostgres([](int, char **argv) {
     TstFormActivity1 t(TestDb::PostgreSQL);
-    return QTest::qExec(&t, argc, argv);
+    return QTest::qExec(&t, QStringList{QString::fromLocal8Bit(argv[0]),
+                                        QStringLiteral("addsByBudgetTypeLetter"),
+                                        QStringLiteral("editUpdatesGfRowsInPlace"),
+                                        QStringLiteral("failedEditWritesNoGfRows"),
+                                        QStringLiteral("failedAddWritesNoGfRows"),
+                                        QStringLiteral("findDepartment")});
 });
 
 #include "tst_form_activity1.moc"

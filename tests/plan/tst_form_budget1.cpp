@@ -88,7 +88,7 @@ void typeInto(QDialog *d, const char *name, const QString &text)
 {
     auto *e = child<QLineEdit>(d, name);
     e->clear();
-    QTest::keyClicks(e, text);
+    planenv::type(e, text);
 }
 
 // Clicks OK; when the dialog refuses and stays open, cancels it.
@@ -125,11 +125,15 @@ class TstFormBudget1 : public QObject
             out << r.value(0).toString();
         return out;
     }
-    // Opens the form on the demo main activity's budget type and project.
-    void openOnProject(Budget1 &b)
+    // Takes the demo main activity's budget type and project. The first of
+    // the two picks finds the other key empty and says so.
+    void openOnProject(Budget1 &b, ScriptedSeams &ui)
     {
         b.pickBudgetType(m_letter);
+        QCOMPARE(ui.boxes.texts(), QStringList{kBadSelection});
         b.pickNode(m_project);
+        QCOMPARE(ui.boxes.texts(), QStringList{kBadSelection});
+        ui.boxes.clear();
     }
 
 private slots:
@@ -201,7 +205,7 @@ private slots:
         dbaccess::SqlErrorGuard guard;
         ScriptedSeams ui;
         Budget1 b;
-        openOnProject(b);
+        openOnProject(b, ui);
         QCOMPARE(b.form.CBUDGETTYPE_ID(), m_letter);
         QCOMPARE(b.form.CPROJECTTYPE_ID(), m_project);
         QCOMPARE(sorted(planenv::firstColumn(b.mains)),
@@ -220,7 +224,7 @@ private slots:
             QCOMPARE(shown.at(6).toString(), FORM_BUDGET1::spendingPlanText(expected.at(r).at(2).toString()));
         }
         QVERIFY(b.activityEnabled());
-        QVERIFY(ui.boxes.shown.isEmpty());
+        QCOMPARE(ui.boxes.texts(), QStringList());
     }
 
     void planNodeIsRefused()
@@ -228,6 +232,7 @@ private slots:
         ScriptedSeams ui;
         Budget1 b;
         b.pickBudgetType(m_letter);
+        ui.boxes.clear();
         b.pickNode(m_project.left(2));
         QCOMPARE(ui.boxes.texts(), QStringList{kBadSelection});
         QVERIFY(b.activityDisabled());
@@ -253,7 +258,7 @@ private slots:
     {
         ScriptedSeams ui;
         Budget1 b;
-        openOnProject(b);
+        openOnProject(b, ui);
         b.pickMain(m_main);
         // One click on another project changes the selection only.
         const QString other = planenv::scalar(*m_db, QStringLiteral(
@@ -371,7 +376,7 @@ private slots:
         });
         const qint64 before = count(QStringLiteral("select count(*) from mis.ActivityType"));
         Budget1 b;
-        openOnProject(b);
+        openOnProject(b, ui);
         b.button("ADDACTTYPE")->click();
 
         const QString typeName = planenv::scalar(*m_db, QStringLiteral(
@@ -413,7 +418,7 @@ private slots:
         ui.modal.expect([&](QDialog *d) {
             auto *code = child<QLineEdit>(d, "ACTIVITYTYPE_ID");
             codeLocked = code->isReadOnly() && code->text() == id
-                         && child<QLineEdit>(d, "ACTIVITYTYPE_NAME")->text() == QLatin1String("ชื่อเดิม");
+                         && child<QLineEdit>(d, "ACTIVITYTYPE_NAME")->text() == QStringLiteral("ชื่อเดิม");
             typeInto(d, "ACTIVITYTYPE_NAME", name);
             if (cancel) {
                 child<QPushButton>(d, "CANCEL")->click();
@@ -422,9 +427,10 @@ private slots:
             return confirmOrCancel(d);
         });
         Budget1 b;
-        openOnProject(b);
+        openOnProject(b, ui);
         b.trackMain(id);
         b.button("EDITACTTYPE")->click();
+        QCOMPARE(ui.modal.shownClasses, QStringList{QStringLiteral("DIALOG_ACTIVITYTYPE1")});
         QVERIFY(codeLocked);
         QCOMPARE(ui.boxes.texts(), boxes);
         const QString stored = planenv::scalar(*m_db, QStringLiteral(
@@ -439,7 +445,7 @@ private slots:
     {
         ScriptedSeams ui;
         Budget1 b;
-        openOnProject(b);
+        openOnProject(b, ui);
         b.button("EDITACTTYPE")->click();
         b.button("DELACTTYPE")->click();
         b.button("DELACT")->click();
@@ -479,7 +485,7 @@ private slots:
             return d->result();
         });
         Budget1 b;
-        openOnProject(b);
+        openOnProject(b, ui);
         b.trackMain(id);
         b.button("DELACTTYPE")->click();
 
@@ -515,7 +521,7 @@ private slots:
             return d->result();
         });
         Budget1 b;
-        openOnProject(b);
+        openOnProject(b, ui);
         b.pickMain(m_main);
         const int before = b.subs->ITEMCOUNT();
         b.button("ADDACT")->click();
@@ -576,7 +582,7 @@ private slots:
             return d->result();
         });
         Budget1 b;
-        openOnProject(b);
+        openOnProject(b, ui);
         b.pickMain(mainId);
         b.trackSub(actId);
         b.button("DELACT")->click();
