@@ -955,8 +955,11 @@ bool loadRequest(QSqlDatabase &db, const DemoOptions &o, QString *error, DemoCou
 bool loadDemo(QSqlDatabase &db, Kind kind, Dialect dialect, const DemoOptions &options, QString *error,
               DemoCounts *counts)
 {
-    Q_UNUSED(dialect);
     QString err;
+    if (dialect == Dialect::SQLite) {
+        // A larger page cache keeps the random index inserts of a big load in memory.
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA mis.cache_size = -65536"));
+    }
     if (!db.transaction()) {
         if (error)
             *error = db.lastError().text();

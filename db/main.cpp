@@ -26,6 +26,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <ctime>
 #include <iostream>
 #include <string>
 #include <termios.h>
@@ -129,12 +130,18 @@ bool demoOptions(const QCommandLineParser &p, DemoOptions *o)
     return true;
 }
 
-// Creates and fills the three demo databases; returns false on the first failure.
+// Creates and fills the three demo databases; one that exists is kept unless
+// replace. Returns false on the first failure.
 bool makeDemo(const QString &workdir, const DemoOptions &base, bool replace, bool quiet)
 {
     for (const QString &name : {QStringLiteral("DB_MIS1"), QStringLiteral("DB_MIS61"), QStringLiteral("DB_MIS2")}) {
         const Kind kind = kindForConnection(name);
         QString error;
+        if (!replace && schemaExists(name, workdir)) {
+            if (!quiet)
+                out() << name << ": exists, kept" << Qt::endl;
+            continue;
+        }
         if (!createDatabase(name, workdir, kind, QString(), replace, &error))
             return fail(error), false;
         DemoOptions o = base;
@@ -196,7 +203,8 @@ int bench(const QCommandLineParser &p)
     const CheckResult check = checkYear(db);
     dbconn::close(db);
     const qint64 checkMs = t.elapsed();
-    out() << QStringLiteral("bench %1 scale %2: %3 sub-activities, %4 movements; create %5 ms, load %6 ms, check %7 ms (%8)")
+    const double cpuSeconds = double(std::clock()) / CLOCKS_PER_SEC;
+    out() << QStringLiteral("bench %1 scale %2: %3 sub-activities, %4 movements; create %5 ms, load %6 ms, check %7 ms, process CPU %9 s (%8)")
                  .arg(backend)
                  .arg(o.scale)
                  .arg(counts.subActivities)
@@ -205,6 +213,7 @@ int bench(const QCommandLineParser &p)
                  .arg(loadMs)
                  .arg(checkMs)
                  .arg(check.consistent() ? QStringLiteral("consistent") : QStringLiteral("NOT consistent"))
+                 .arg(cpuSeconds, 0, 'f', 1)
           << Qt::endl;
     if (backend == QLatin1String("postgres"))
         dropDatabase(name, dir.path(), &error);

@@ -745,17 +745,24 @@ QStringList misTableNames(Kind kind)
     return names;
 }
 
-bool createSchema(QSqlDatabase &db, Kind kind, Dialect dialect, const QString &budgetYear, QString *error)
+namespace {
+
+// The rows that a new database starts with.
+QStringList seedStatements(Kind kind, const QString &budgetYear)
 {
-    QStringList statements = ddl(kind, dialect);
+    QStringList out;
     if (kind == Kind::Year && !budgetYear.isEmpty())
-        statements << QStringLiteral("INSERT INTO mis.RunNo (Budget_Year, CutPaid_No, Income_No, Transfer_No)"
-                                     " VALUES ('%1', 0, 1, 1)")
-                          .arg(budgetYear.left(4).remove(QLatin1Char('\'')));
+        out << QStringLiteral("INSERT INTO mis.RunNo (Budget_Year, CutPaid_No, Income_No, Transfer_No)"
+                              " VALUES ('%1', 0, 1, 1)")
+                   .arg(budgetYear.left(4).remove(QLatin1Char('\'')));
     if (kind == Kind::Request)
-        statements << QStringLiteral("INSERT INTO mis.ProjectLock1 (Lock1) VALUES ('0')");
-    // SQLite runs DDL inside a transaction too; one transaction per backend
-    // leaves nothing half-made.
+        out << QStringLiteral("INSERT INTO mis.ProjectLock1 (Lock1) VALUES ('0')");
+    return out;
+}
+
+// Runs statements in one transaction: all or nothing.
+bool runAll(QSqlDatabase &db, const QStringList &statements, QString *error)
+{
     if (!db.transaction()) {
         if (error)
             *error = db.lastError().text();
@@ -772,12 +779,6 @@ bool createSchema(QSqlDatabase &db, Kind kind, Dialect dialect, const QString &b
         }
     }
     q.finish();
-    if (dialect == Dialect::SQLite) {
-        // Mark both files so that a tool can tell what they are.
-        const int version = kind == Kind::Year ? 1 : 2;
-        q.exec(QStringLiteral("PRAGMA main.user_version = %1").arg(version));
-        q.exec(QStringLiteral("PRAGMA mis.user_version = %1").arg(version));
-    }
     if (!db.commit()) {
         if (error)
             *error = db.lastError().text();
@@ -785,6 +786,35 @@ bool createSchema(QSqlDatabase &db, Kind kind, Dialect dialect, const QString &b
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool createSchema(QSqlDatabase &db, Kind kind, Dialect dialect, const QString &budgetYear, QString *error)
+{
+    QStringList statements = ddl(kind, dialect) + seedStatements(kind, budgetYear);
+    if (dialect == Dialect::SQLite) {
+        // Mark both files so that a tool can tell what they are.
+        const int version = kind == Kind::Year ? 1 : 2;
+        statements << QStringLiteral("PRAGMA main.user_version = %1").arg(version)
+                   << QStringLiteral("PRAGMA mis.user_version = %1").arg(version);
+    }
+    return runAll(db, statements, error);
+}
+
+bool resetData(QSqlDatabase &db, Kind kind, Dialect dialect, const QString &budgetYear, QString *error)
+{
+    QStringList tables;
+    for (const Table &t : tablesOf(kind))
+        tables << qualified(t);
+    QStringList statements;
+    if (dialect == Dialect::PostgreSQL) {
+        statements << QStringLiteral("TRUNCATE %1 RESTART IDENTITY").arg(tables.join(QStringLiteral(", ")));
+    } else {
+        for (const QString &t : tables)
+            statements << QStringLiteral("DELETE FROM %1").arg(t);
+    }
+    return runAll(db, statements + seedStatements(kind, budgetYear), error);
 }
 
 bool hasSchema(QSqlDatabase &db, Dialect dialect)

@@ -52,6 +52,10 @@ QStringList misTableNames(Kind kind);
 bool createSchema(QSqlDatabase &db, Kind kind, dbconn::Dialect dialect, const QString &budgetYear,
                   QString *error);
 
+// Empties every table of a database made by createSchema and puts back its
+// first rows, in one transaction.
+bool resetData(QSqlDatabase &db, Kind kind, dbconn::Dialect dialect, const QString &budgetYear, QString *error);
+
 // True when the connection already holds schema objects of ours.
 bool hasSchema(QSqlDatabase &db, dbconn::Dialect dialect);
 

@@ -73,6 +73,18 @@ QSqlDatabase openExisting(const QString &name, const QString &workdir, Dialect *
     return dbconn::open(spec, error, false);
 }
 
+bool schemaExists(const QString &name, const QString &workdir)
+{
+    const dbconn::Spec spec = dbconn::resolve(name, folderOf(workdir));
+    if (spec.dialect == Dialect::SQLite)
+        return QFileInfo::exists(spec.database) || QFileInfo::exists(spec.misDatabase);
+    QString ignored;
+    QSqlDatabase db = dbconn::open(spec, &ignored, false);
+    const bool exists = db.isOpen() && hasSchema(db, spec.dialect);
+    dbconn::close(db);
+    return exists;
+}
+
 bool dropDatabase(const QString &name, const QString &workdir, QString *error)
 {
     const dbconn::Spec spec = dbconn::resolve(name, folderOf(workdir));

@@ -17,6 +17,10 @@ namespace budgetdb {
 bool createDatabase(const QString &name, const QString &workdir, Kind kind, const QString &year, bool replace,
                     QString *error);
 
+// True when the database of a connection name exists with our schema
+// (SQLite: either of its files exists).
+bool schemaExists(const QString &name, const QString &workdir);
+
 // Drops the database of a PostgreSQL connection name, or deletes the SQLite
 // files of the name.
 bool dropDatabase(const QString &name, const QString &workdir, QString *error);

@@ -14,6 +14,65 @@ namespace {
 
 QAtomicInteger<int> g_serial;
 
+// PostgreSQL databases cost a noticeable time to create; a test process keeps
+// the sets it made and empties them for the next fixture. They are dropped
+// when the application object goes away.
+QList<QStringList> g_freeSets;
+QList<QStringList> g_allSets;
+
+dbconn::Spec serverSpec(const QString &database)
+{
+    dbconn::Spec s;
+    s.name = QStringLiteral("testdb");
+    s.driver = QStringLiteral("QPSQL");
+    s.database = database;
+    s.host = qEnvironmentVariable("BUDGET_PG_HOST");
+    s.port = qEnvironmentVariable("BUDGET_PG_PORT", QStringLiteral("5432")).toInt();
+    s.user = qEnvironmentVariable("BUDGET_PG_USER", QStringLiteral("budget"));
+    s.dialect = dbconn::Dialect::PostgreSQL;
+    return s;
+}
+
+void dropDatabases(const QStringList &databases)
+{
+    QString ignored;
+    QSqlDatabase server = dbconn::open(serverSpec(QStringLiteral("postgres")), &ignored, true);
+    if (!server.isOpen())
+        return;
+    for (const QString &d : databases) {
+        QSqlQuery q(server);
+        q.exec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(d));
+    }
+    dbconn::close(server);
+}
+
+void dropPooled()
+{
+    for (const QStringList &set : std::as_const(g_allSets))
+        dropDatabases(set);
+    g_allSets.clear();
+    g_freeSets.clear();
+}
+
+// Empties a pooled database; false when it no longer has the expected objects.
+bool resetPooled(const QString &name, const QString &workdir)
+{
+    const Kind kind = kindForConnection(name);
+    QString error;
+    QSqlDatabase db = dbconn::open(dbconn::resolve(name, workdir), &error, false);
+    bool ok = db.isOpen();
+    if (ok) {
+        QSqlQuery q(db);
+        ok = q.exec(QStringLiteral("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace"
+                                   " WHERE n.nspname = 'mis' AND c.relkind IN ('r', 'v')"))
+             && q.next() && q.value(0).toInt() == int(misTableNames(kind).size() + viewNames(kind).size());
+        q.finish();
+    }
+    ok = ok && resetData(db, kind, dbconn::Dialect::PostgreSQL, defaultYearFor(name), &error);
+    dbconn::close(db);
+    return ok;
+}
+
 } // namespace
 
 bool TestDb::postgresAvailable()
@@ -45,9 +104,10 @@ TestDb::TestDb(Backend backend, Content content) : m_backend(backend)
 TestDb::~TestDb()
 {
     if (!m_pgDatabases.isEmpty()) {
-        QString ignored;
-        for (const QString &name : names())
-            dropDatabase(name, workdir(), &ignored);
+        if (m_ok)
+            g_freeSets << m_pgDatabases;
+        else
+            dropDatabases(m_pgDatabases);
     }
     if (!m_previousDir.isEmpty())
         QDir::setCurrent(m_previousDir);
@@ -70,28 +130,39 @@ DemoCounts TestDb::demoCounts(const QString &name) const
 
 bool TestDb::setUp(Content content)
 {
+    bool pooled = false;
     if (m_backend == PostgreSQL) {
+        pooled = !g_freeSets.isEmpty();
+        if (pooled) {
+            m_pgDatabases = g_freeSets.takeLast();
+        } else {
+            const int serial = ++g_serial;
+            for (const QString &name : names())
+                m_pgDatabases << QStringLiteral("budget_t%1_%2_%3")
+                                     .arg(QCoreApplication::applicationPid())
+                                     .arg(serial)
+                                     .arg(name.toLower());
+            if (g_allSets.isEmpty())
+                qAddPostRoutine(dropPooled);
+            g_allSets << m_pgDatabases;
+        }
         QSettings ini(dbconn::connectionsFile(workdir()), QSettings::IniFormat);
-        const int serial = ++g_serial;
-        for (const QString &name : names()) {
-            const QString database = QStringLiteral("budget_t%1_%2_%3")
-                                         .arg(QCoreApplication::applicationPid())
-                                         .arg(serial)
-                                         .arg(name.toLower());
-            ini.beginGroup(name);
-            ini.setValue(QStringLiteral("driver"), QStringLiteral("QPSQL"));
-            ini.setValue(QStringLiteral("database"), database);
-            ini.setValue(QStringLiteral("host"), qEnvironmentVariable("BUDGET_PG_HOST"));
-            ini.setValue(QStringLiteral("port"), qEnvironmentVariable("BUDGET_PG_PORT", QStringLiteral("5432")).toInt());
-            ini.setValue(QStringLiteral("user"), qEnvironmentVariable("BUDGET_PG_USER", QStringLiteral("budget")));
+        for (int i = 0; i < names().size(); ++i) {
+            const dbconn::Spec server = serverSpec(m_pgDatabases.at(i));
+            ini.beginGroup(names().at(i));
+            ini.setValue(QStringLiteral("driver"), server.driver);
+            ini.setValue(QStringLiteral("database"), server.database);
+            ini.setValue(QStringLiteral("host"), server.host);
+            ini.setValue(QStringLiteral("port"), server.port);
+            ini.setValue(QStringLiteral("user"), server.user);
             ini.endGroup();
-            m_pgDatabases << database;
         }
         ini.sync();
     }
     for (const QString &name : names()) {
         const Kind kind = kindForConnection(name);
-        if (!createDatabase(name, workdir(), kind, QString(), true, &m_error))
+        if (!(pooled && resetPooled(name, workdir()))
+            && !createDatabase(name, workdir(), kind, QString(), true, &m_error))
             return false;
         if (content == Demo) {
             DemoOptions o;

@@ -3,7 +3,8 @@
 #include <QAtomicInteger>
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
+#include <QFile>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -38,6 +39,63 @@ QString passwordFor(const QString &name)
 
 QAtomicInteger<quint64> g_serial;
 
+// One value of the connections file: a text in double quotes (a backslash
+// escapes the next character) as it is, otherwise the text up to a ";" or "#" that follows a blank
+// (a comment), trimmed. ODBC connection strings ("DRIVER={x};SERVER=y") keep
+// their semicolons.
+QString iniValue(const QString &raw)
+{
+    const QString v = raw.trimmed();
+    if (v.size() >= 2 && v.startsWith(QLatin1Char('"'))) {
+        QString out;
+        for (int i = 1; i < v.size(); ++i) {
+            const QChar c = v.at(i);
+            if (c == QLatin1Char('\\') && i + 1 < v.size()) {
+                out += v.at(++i);
+            } else if (c == QLatin1Char('"')) {
+                break;
+            } else {
+                out += c;
+            }
+        }
+        return out;
+    }
+    for (int i = 1; i < v.size(); ++i)
+        if ((v.at(i) == QLatin1Char(';') || v.at(i) == QLatin1Char('#')) && v.at(i - 1).isSpace())
+            return v.left(i).trimmed();
+    return (v.startsWith(QLatin1Char(';')) || v.startsWith(QLatin1Char('#'))) ? QString() : v;
+}
+
+// The keys (lower case) and values of the section named `name` (without
+// regard to case).
+QHash<QString, QString> readSection(const QString &file, const QString &name, bool *found)
+{
+    QHash<QString, QString> out;
+    *found = false;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return out;
+    bool inside = false;
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    for (const QString &raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && line.contains(QLatin1Char(']'))) {
+            const QString section = line.mid(1, line.indexOf(QLatin1Char(']')) - 1).trimmed();
+            if (inside)
+                break; // the first section of that name counts
+            inside = section.compare(name, Qt::CaseInsensitive) == 0;
+            *found = *found || inside;
+            continue;
+        }
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (inside && eq > 0)
+            out.insert(line.left(eq).trimmed().toLower(), iniValue(line.mid(eq + 1)));
+    }
+    return out;
+}
+
 } // namespace
 
 Dialect dialectOf(const QString &driver, const QString &database)
@@ -69,23 +127,20 @@ Spec resolve(const QString &name, const QString &workdir)
     s.name = name;
     const QString file = connectionsFile(folder);
     bool found = false;
-    if (QFileInfo::exists(file)) {
-        QSettings ini(file, QSettings::IniFormat);
-        for (const QString &group : ini.childGroups()) {
-            if (group.compare(name, Qt::CaseInsensitive) != 0)
-                continue;
-            ini.beginGroup(group);
-            s.driver = ini.value(QStringLiteral("driver"), QStringLiteral("QSQLITE")).toString().trimmed().toUpper();
-            s.database = ini.value(QStringLiteral("database")).toString().trimmed();
-            s.misDatabase = ini.value(QStringLiteral("misdatabase")).toString().trimmed();
-            s.host = ini.value(QStringLiteral("host")).toString().trimmed();
-            s.port = ini.value(QStringLiteral("port"), -1).toInt();
-            s.user = ini.value(QStringLiteral("user")).toString().trimmed();
-            s.options = ini.value(QStringLiteral("options")).toString().trimmed();
-            ini.endGroup();
-            found = true;
-            break;
-        }
+    const QHash<QString, QString> section = readSection(file, name, &found);
+    if (found) {
+        s.driver = section.value(QStringLiteral("driver"), QStringLiteral("QSQLITE")).toUpper();
+        if (s.driver.isEmpty())
+            s.driver = QStringLiteral("QSQLITE");
+        s.database = section.value(QStringLiteral("database"));
+        s.misDatabase = section.value(QStringLiteral("misdatabase"));
+        s.host = section.value(QStringLiteral("host"));
+        bool ok = false;
+        s.port = section.value(QStringLiteral("port")).toInt(&ok);
+        if (!ok)
+            s.port = -1;
+        s.user = section.value(QStringLiteral("user"));
+        s.options = section.value(QStringLiteral("options"));
     }
     if (!found) {
         s.driver = QStringLiteral("QSQLITE");

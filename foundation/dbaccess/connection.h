@@ -13,6 +13,10 @@
 //     user=budget
 //     options=                ; passed to QSqlDatabase::setConnectOptions
 //
+// A value runs to the end of the line; a ';' or '#' after a blank starts a
+// comment, so ODBC connection strings keep their semicolons. A value may also
+// be written in double quotes.
+//
 // Passwords are never kept in this file: they come from the environment
 // (BUDGET_DB_PASSWORD_<NAME>, else BUDGET_DB_PASSWORD) or from the driver's own
 // password file (~/.pgpass, odbc.ini), and are never logged.

@@ -45,17 +45,22 @@ bool DB_KELD1::readable(int table) const
     return m_lConnected && table >= 0 && table < const_cast<DB_KELD1 *>(this)->TABLESCOUNT();
 }
 
-Row DB_KELD1::rowOf(int row, const QVariantList &fields) const
+QList<int> DB_KELD1::columnsOf(const QVariantList &fields) const
+{
+    QList<int> columns;
+    columns.reserve(fields.size());
+    for (const Value &f : fields)
+        columns.append(heldColumn(f));
+    return columns;
+}
+
+Row DB_KELD1::rowOf(int row, const QList<int> &columns) const
 {
     const Row &held = heldRows().at(row);
-    if (fields.isEmpty())
-        return held;
     Row out;
-    out.reserve(fields.size());
-    for (const Value &f : fields) {
-        const int c = heldColumn(f);
+    out.reserve(columns.size());
+    for (int c : columns)
         out.append(c < 0 ? Value() : held.at(c));
-    }
     return out;
 }
 
@@ -63,7 +68,7 @@ Row DB_KELD1::DATAROW(int table, int row, const QVariantList &fields)
 {
     if (!readable(table) || row < 0 || row >= ROWSCOUNT(table))
         return {};
-    return rowOf(row, fields);
+    return fields.isEmpty() ? heldRows().at(row) : rowOf(row, columnsOf(fields));
 }
 
 QStringList DB_KELD1::DATAROWSTRING(int table, int row, const QVariantList &fields)
@@ -85,11 +90,13 @@ RowSet DB_KELD1::DATATABLE(int table, const QVariantList &fields)
         return {};
     if (fields.isEmpty())
         return heldRows();
+    // the names are looked up once, not per cell
+    const QList<int> columns = columnsOf(fields);
     RowSet out;
     const int rows = ROWSCOUNT(table);
     out.reserve(rows);
     for (int r = 0; r < rows; ++r)
-        out.append(rowOf(r, fields));
+        out.append(rowOf(r, columns));
     return out;
 }
 

@@ -79,7 +79,8 @@ public:
 
 private:
     bool readable(int table) const;
-    Row rowOf(int row, const QVariantList &fields) const;
+    QList<int> columnsOf(const QVariantList &fields) const; // -1 for an unknown field
+    Row rowOf(int row, const QList<int> &columns) const;
 
     bool m_lConnected = false;
 };

@@ -272,6 +272,28 @@ private:
         return isSetOperator(nextSig(close)) && (before < 0 || isPunct(before, '('));
     }
 
+    // On SQLite, "(a+b-c)>=100.00": amounts are binary fractions there, so
+    // the computed side is rounded to satang before it is compared.
+    bool roundBeforeComparison(int open) const
+    {
+        const int close = m_match[open];
+        if (!sqlite() || close < 0 || isWord(nextSig(open, close), "select"))
+            return false;
+        const int w = prevSig(open);
+        if (w >= 0 && m_t[w].kind == Kind::Word && !isKeywordBeforeGroup(w))
+            return false; // the argument list of a call
+        const int op = nextSig(close);
+        static const QSet<QString> ops = {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("!="),
+                                          QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("<="),
+                                          QStringLiteral(">=")};
+        if (op < 0 || m_t[op].kind != Kind::Punct || !ops.contains(m_t[op].text))
+            return false;
+        int n = nextSig(op);
+        if (isPunct(n, '-'))
+            n = nextSig(n);
+        return n >= 0 && m_t[n].kind == Kind::Number;
+    }
+
     QString literal(int i) const
     {
         const QString &t = m_t[i].text;
@@ -376,6 +398,12 @@ private:
                         i = close;
                         break;
                     }
+                    if (w == QLatin1String("sum") && sqlite()) {
+                        // SQLite adds amounts as binary fractions: round the total to satang
+                        out += QStringLiteral("round(sum(") + render(p + 1, close) + QStringLiteral("),2)");
+                        i = close;
+                        break;
+                    }
                     if (w == QLatin1String("substring")) {
                         out += QStringLiteral("substr(") + render(p + 1, close) + QLatin1Char(')');
                         i = close;
@@ -441,6 +469,8 @@ private:
                     const int close = m_match[i];
                     if (unwrapUnionMember(i))
                         out += render(i + 1, close);
+                    else if (roundBeforeComparison(i))
+                        out += QStringLiteral("round((") + render(i + 1, close) + QStringLiteral("),2)");
                     else
                         out += QLatin1Char('(') + render(i + 1, close) + QLatin1Char(')');
                     i = close;

@@ -26,6 +26,9 @@
 //                           (SQLite COLLATE NOCASE, PostgreSQL citext)
 // SQLite only:
 //   (select ...) union (select ...)  -> select ... union select ...
+//   sum(x)               -> round(sum(x),2)            amounts are binary fractions
+//   (a+b-c) >= 100.00    -> round((a+b-c),2) >= 100.00 in SQLite: totals and
+//                           guards are taken to whole satang
 // PostgreSQL only:
 //   order by x [asc]     -> order by x nulls first     (SQL Server sorts NULL lowest)
 //   order by x desc      -> order by x desc nulls last

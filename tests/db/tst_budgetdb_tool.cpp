@@ -70,11 +70,31 @@ private slots:
         QVERIFY(verifies(userHash(dir.path(), QLatin1String(budgetdb::kDemoUserId)), budgetdb::kDemoUserPassword));
         QSettings ini(budgetdb::settingsFile(dir.path()), QSettings::IniFormat);
         QVERIFY(verifies(ini.value(QLatin1String(budgetdb::kAdminHashKey)).toString(), budgetdb::kDemoAdminPassword));
-        // A second run does not overwrite what is there.
+        // A second run keeps what is there and fills in what is missing.
+        QFile::remove(dir.filePath(QStringLiteral("data/DB_MIS2.mis.sqlite")));
+        QFile::remove(dir.filePath(QStringLiteral("data/DB_MIS2.sqlite")));
+        {
+            QSqlDatabase db = budgetdb::openExisting(QStringLiteral("DB_MIS61"), dir.path(), nullptr, nullptr);
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("UPDATE mis.RunNo SET CutPaid_No = 777777")));
+            dbconn::close(db);
+        }
         const Run again = tool(dir.path(), {QStringLiteral("demo")});
-        QCOMPARE(again.code, 1);
-        QVERIFY(again.err.contains(QLatin1String("already exists")));
-        QCOMPARE(tool(dir.path(), {QStringLiteral("check"), QStringLiteral("DB_MIS61")}).code, 0);
+        QVERIFY2(again.code == 0, qPrintable(again.err));
+        QVERIFY(again.out.contains(QLatin1String("DB_MIS61: exists, kept")));
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("data/DB_MIS2.mis.sqlite"))));
+        {
+            QSqlDatabase db = budgetdb::openExisting(QStringLiteral("DB_MIS61"), dir.path(), nullptr, nullptr);
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("SELECT CutPaid_No FROM mis.RunNo")) && q.next());
+            QCOMPARE(q.value(0).toInt(), 777777);
+            q.finish();
+            dbconn::close(db);
+        }
+        // An explicit create does not overwrite either.
+        const Run create = tool(dir.path(), {QStringLiteral("create"), QStringLiteral("DB_MIS61")});
+        QCOMPARE(create.code, 1);
+        QVERIFY(create.err.contains(QLatin1String("already exists")));
+        QCOMPARE(tool(dir.path(), {QStringLiteral("check"), QStringLiteral("DB_MIS1")}).code, 0);
     }
 
     void passwordsComeFromStandardInput_data()

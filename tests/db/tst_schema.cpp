@@ -389,7 +389,8 @@ private slots:
         QVERIFY(b.scalar(QStringLiteral("DB_MIS1"), digest).toString() != first);
     }
 
-    // The fixture restores the working folder and drops its server databases.
+    // The fixture restores the working folder; a later fixture starts empty
+    // again (PostgreSQL databases are kept for reuse within the process).
     void fixtureCleansUp_data() { addBackends(); }
     void fixtureCleansUp()
     {
@@ -400,18 +401,20 @@ private slots:
             TestDb db(backend, TestDb::Empty);
             BUDGETDB_REQUIRE(db);
             QCOMPARE(QDir::currentPath(), QDir(db.workdir()).canonicalPath());
-            database = dbconn::resolve(QStringLiteral("DB_MIS2"), db.workdir()).database;
+            database = dbconn::resolve(QStringLiteral("DB_MIS1"), db.workdir()).database;
+            QVERIFY(db.exec(QStringLiteral("DB_MIS1"), QStringLiteral("INSERT INTO mis.Activity (Budget_Year, Act_Id) VALUES ('2562', 'A')")));
+            QVERIFY(db.exec(QStringLiteral("DB_MIS1"), QStringLiteral("UPDATE mis.RunNo SET CutPaid_No = 9")));
+            QVERIFY(db.exec(QStringLiteral("DB_MIS2"), QStringLiteral("UPDATE mis.ProjectLock1 SET Lock1 = '1'")));
         }
         QCOMPARE(QDir::currentPath(), before);
-        if (backend == TestDb::PostgreSQL) {
-            TestDb probe(TestDb::PostgreSQL, TestDb::Empty);
-            BUDGETDB_REQUIRE(probe);
-            const QVariant n = probe.scalar(QStringLiteral("DB_MIS1"),
-                                            QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = '%1'").arg(database));
-            QCOMPARE(n.toInt(), 0);
-        } else {
+        if (backend == TestDb::SQLite)
             QVERIFY(!QFileInfo::exists(database));
-        }
+        TestDb next(backend, TestDb::Empty);
+        BUDGETDB_REQUIRE(next);
+        QCOMPARE(next.scalar(QStringLiteral("DB_MIS1"), QStringLiteral("SELECT count(*) FROM mis.Activity")).toInt(), 0);
+        QCOMPARE(next.scalar(QStringLiteral("DB_MIS1"), QStringLiteral("SELECT CutPaid_No FROM mis.RunNo")).toInt(), 0);
+        QCOMPARE(next.scalar(QStringLiteral("DB_MIS2"), QStringLiteral("SELECT Lock1 FROM mis.ProjectLock1")).toString(),
+                 QStringLiteral("0"));
     }
 };
 

@@ -12,6 +12,8 @@ class TstConnection : public QObject
 private slots:
     void defaultIsSqliteInDataFolder();
     void sectionIsMatchedWithoutCase();
+    void valuesOfTheConnectionsFile_data();
+    void valuesOfTheConnectionsFile();
     void sqliteAttachesMisSchema();
     void missingSqliteFileFails();
 };
@@ -41,6 +43,35 @@ void TstConnection::sectionIsMatchedWithoutCase()
     QCOMPARE(s.port, 5433);
     QCOMPARE(s.password, QStringLiteral("secret"));
     QCOMPARE(s.dialect, dbconn::Dialect::PostgreSQL);
+}
+
+void TstConnection::valuesOfTheConnectionsFile_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("database");
+    QTest::newRow("odbc connection string")
+        << "database=DRIVER={FreeTDS};SERVER=mssql.local;PORT=1433;DATABASE=Budget,2562"
+        << "DRIVER={FreeTDS};SERVER=mssql.local;PORT=1433;DATABASE=Budget,2562";
+    QTest::newRow("comment after a blank") << "database=budget2562   ; the current year" << "budget2562";
+    QTest::newRow("hash comment") << "database=budget2562 # the current year" << "budget2562";
+    QTest::newRow("quoted") << "database=\"DRIVER={x}; SERVER=\\\"a\\\"\"" << "DRIVER={x}; SERVER=\"a\"";
+    QTest::newRow("empty") << "database=" << "";
+}
+
+void TstConnection::valuesOfTheConnectionsFile()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, database);
+    QTemporaryDir dir;
+    QFile f(dbconn::connectionsFile(dir.path()));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(("; connections\n[DB_MIS0]\ndatabase=other\n[DB_MIS2]\ndriver=QODBC ; over ODBC\n" + line
+             + "\nport=1433\n[DB_MIS3]\ndatabase=third\n").toUtf8());
+    f.close();
+    const dbconn::Spec s = dbconn::resolve(QStringLiteral("DB_MIS2"), dir.path());
+    QCOMPARE(s.driver, QStringLiteral("QODBC"));
+    QCOMPARE(s.database, database);
+    QCOMPARE(s.port, 1433);
 }
 
 void TstConnection::sqliteAttachesMisSchema()

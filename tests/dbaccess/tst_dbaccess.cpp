@@ -7,6 +7,7 @@
 #include "testbackend.h"
 
 #include <QDir>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QtTest>
 #include <memory>
@@ -70,10 +71,14 @@ private slots:
 private:
     // Adds the backend column and one row per backend for each case.
     void backendRows(const std::function<void(const QString &tag)> &addCase);
-    TestBackend *backend(); // of the current data row; QSKIP when unavailable
+    // The backend of the current data row, its tables holding the fixture rows;
+    // null when unavailable. A test that writes says so, and the rows are put
+    // back before the next test.
+    TestBackend *backend(bool writes);
 
     std::unique_ptr<TestBackend> m_sqlite;
     std::unique_ptr<TestBackend> m_pg;
+    QSet<TestBackend *> m_dirty;
     QString m_startDir;
 };
 
@@ -86,11 +91,13 @@ void TstDbAccess::initTestCase()
     QVERIFY2(m_sqlite->create(names, &why), qPrintable(why));
     for (const QString &n : names)
         QVERIFY2(m_sqlite->exec(n, kSchema, &why), qPrintable(why));
+    QVERIFY2(m_sqlite->exec(names.first(), kRows, &why), qPrintable(why));
     if (TestBackend::postgresAvailable()) {
         m_pg = std::make_unique<TestBackend>(QStringLiteral("postgres"));
         QVERIFY2(m_pg->create(names, &why), qPrintable(why));
         for (const QString &n : names)
             QVERIFY2(m_pg->exec(n, kSchema, &why), qPrintable(why));
+        QVERIFY2(m_pg->exec(names.first(), kRows, &why), qPrintable(why));
     }
 }
 
@@ -114,7 +121,7 @@ void TstDbAccess::backendRows(const std::function<void(const QString &)> &addCas
         addCase(b);
 }
 
-TestBackend *TstDbAccess::backend()
+TestBackend *TstDbAccess::backend(bool writes)
 {
     QFETCH(QString, backend);
     TestBackend *b = backend == QLatin1String("sqlite") ? m_sqlite.get() : m_pg.get();
@@ -122,13 +129,18 @@ TestBackend *TstDbAccess::backend()
         return nullptr;
     QDir::setCurrent(b->workdir());
     QString why;
-    if (!b->exec(QStringLiteral("DB_MIS1"), kRows, &why))
-        qWarning("%s", qPrintable(why));
+    if (m_dirty.contains(b)) {
+        if (!b->exec(QStringLiteral("DB_MIS1"), kRows, &why))
+            qWarning("%s", qPrintable(why));
+        m_dirty.remove(b);
+    }
+    if (writes)
+        m_dirty.insert(b);
     return b;
 }
 
-#define BACKEND_OR_SKIP()                                                                                        \
-    TestBackend *b = backend();                                                                                  \
+#define BACKEND_OR_SKIP(writes)                                                                                  \
+    TestBackend *b = backend(writes);                                                                            \
     if (!b)                                                                                                      \
         QSKIP("no PostgreSQL server (BUDGET_PG_HOST unset)");                                                    \
     Q_UNUSED(b)
@@ -150,7 +162,7 @@ void TstDbAccess::connectionNames_data()
 
 void TstDbAccess::connectionNames()
 {
-    BACKEND_OR_SKIP();
+    BACKEND_OR_SKIP(false);
     QFETCH(QString, year);
     QFETCH(QString, name);
     QFETCH(bool, connected);
@@ -195,7 +207,7 @@ void TstDbAccess::selectAnswers_data()
 
 void TstDbAccess::selectAnswers()
 {
-    BACKEND_OR_SKIP();
+    BACKEND_OR_SKIP(false);
     QFETCH(QString, sql);
     QFETCH(int, answer);
     QFETCH(int, tables);
@@ -230,7 +242,7 @@ void TstDbAccess::fieldValues_data()
 
 void TstDbAccess::fieldValues()
 {
-    BACKEND_OR_SKIP();
+    BACKEND_OR_SKIP(false);
     QFETCH(QString, field);
     QFETCH(QVariant, expected);
     dbaccess::SqlErrorGuard guard;
@@ -252,7 +264,7 @@ void TstDbAccess::readers_data()
 
 void TstDbAccess::readers()
 {
-    BACKEND_OR_SKIP();
+    BACKEND_OR_SKIP(false);
     dbaccess::SqlErrorGuard guard;
     DB_MIS1 db;
     QCOMPARE(db.SQLSELECT("select Act_Id, Act_Name, Budget_Amt from mis.Activity where chk not in ('x','X') order by act_id"), 3);
@@ -290,7 +302,7 @@ void TstDbAccess::routinesAndDestroyFlag_data()
 
 void TstDbAccess::routinesAndDestroyFlag()
 {
-    BACKEND_OR_SKIP();
+    BACKEND_OR_SKIP(true);
     dbaccess::SqlErrorGuard guard;
     const QString sql = QStringLiteral("select act_id, act_name, dep_id from mis.Activity where chk not in ('x','X') order by act_id");
     // destroy TRUE: the routine deletes the object and its Qt connection
@@ -334,7 +346,7 @@ void TstDbAccess::executeCounts_data()
 
 void TstDbAccess::executeCounts()
 {
-    BACKEND_OR_SKIP();
+    BACKEND_OR_SKIP(true);
     QFETCH(QString, sql);
     QFETCH(int, answer);
     dbaccess::SqlErrorGuard guard;
@@ -360,7 +372,7 @@ void TstDbAccess::builderBindsValues_data()
 
 void TstDbAccess::builderBindsValues()
 {
-    BACKEND_OR_SKIP();
+    BACKEND_OR_SKIP(true);
     QFETCH(QString, text);
     QFETCH(QString, stored);
     dbaccess::SqlErrorGuard guard;
@@ -412,7 +424,7 @@ void TstDbAccess::runIsAllOrNothing_data()
 
 void TstDbAccess::runIsAllOrNothing()
 {
-    BACKEND_OR_SKIP();
+    BACKEND_OR_SKIP(true);
     QFETCH(bool, list);
     dbaccess::SqlErrorGuard guard;
     const QStringList statements = {
@@ -462,7 +474,7 @@ void TstDbAccess::expectedRowCounts_data()
 
 void TstDbAccess::expectedRowCounts()
 {
-    BACKEND_OR_SKIP();
+    BACKEND_OR_SKIP(true);
     QFETCH(QString, amount);
     QFETCH(int, answer);
     QFETCH(double, paid);
@@ -517,13 +529,15 @@ void TstDbAccess::dialectOnBackend_data()
             "(select act_id from mis.Activity where dep_id='02000')) a", "2");
         row("date compared with text", "select count(*) as v from mis.Activity where Start_Date<='2018-12-31'", "1");
         row("amount sum", "select sum(budget_amt+paid_amt) as v from mis.Activity where dep_id='01000'", "1700.75");
+        row("guard on amounts", "select count(*) as v from mis.Activity where act_id='1010101010AA' and (budget_amt+0.30-0.10-paid_amt-800.25)>=0.20", "1");
+        row("sum of fractions", "select sum(x) as v from ((select 0.10 as x) union all (select 0.20)) a", "0.3");
         row("case when", "select sum(case when chk='x' then budget_amt else 0.00 end) as v from mis.Activity", "500");
     });
 }
 
 void TstDbAccess::dialectOnBackend()
 {
-    BACKEND_OR_SKIP();
+    BACKEND_OR_SKIP(false);
     QFETCH(QString, sql);
     QFETCH(QString, expected);
     dbaccess::SqlErrorGuard guard;
@@ -547,7 +561,7 @@ void TstDbAccess::injectionThroughLiterals_data()
 
 void TstDbAccess::injectionThroughLiterals()
 {
-    BACKEND_OR_SKIP();
+    BACKEND_OR_SKIP(true);
     QFETCH(QString, text);
     dbaccess::SqlErrorGuard guard;
     DB_MIS1 db;

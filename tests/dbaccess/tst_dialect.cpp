@@ -73,6 +73,12 @@ void TstDialect::adapt_data()
     QTest::newRow("like pattern kept") << L << "where dep_id like '%00 '" << "where dep_id like '%00 '";
     QTest::newRow("brackets pg") << P << "select [Act_Id],[a b] from t" << "select Act_Id,\"a b\" from t";
     QTest::newRow("nul removed") << L << QString("select 'a") + QChar(0) + "b'" << "select 'ab'";
+    QTest::newRow("sum rounded sqlite") << L << "select sum(a.Cut_Amt) AS x from t" << "select round(sum(a.Cut_Amt),2) AS x from t";
+    QTest::newRow("sum pg kept") << P << "select sum(Cut_Amt) from t" << "select sum(Cut_Amt) from t";
+    QTest::newRow("guard rounded sqlite") << L << "where act_id='1' and (income_amt+transferin_amt-paid_amt)>=0.20"
+                                          << "where act_id='1' and round((income_amt+transferin_amt-paid_amt),2)>=0.20";
+    QTest::newRow("call arguments not rounded") << L << "where coalesce(a,0)>0" << "where coalesce(a,0)>0";
+    QTest::newRow("subquery not rounded") << L << "where (select 1)=1" << "where (select 1)=1";
     QTest::newRow("trailing semicolon") << L << "select 1;" << "select 1;";
 }
 

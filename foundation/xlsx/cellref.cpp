@@ -1,0 +1,426 @@
+#include "foundation/xlsx/cellref.h"
+
+#include <cctype>
+#include <charconv>
+
+namespace xlsx {
+
+std::string columnName(int column)
+{
+    std::string name;
+    while (column > 0) {
+        const int rem = (column - 1) % 26;
+        name.insert(name.begin(), char('A' + rem));
+        column = (column - 1) / 26;
+    }
+    return name;
+}
+
+void appendCellName(std::string &out, int row, int column)
+{
+    char letters[4];
+    int n = 0;
+    while (column > 0 && n < 4) {
+        letters[n++] = char('A' + (column - 1) % 26);
+        column = (column - 1) / 26;
+    }
+    while (n > 0)
+        out += letters[--n];
+    char digits[12];
+    auto res = std::to_chars(digits, digits + sizeof digits, row);
+    out.append(digits, res.ptr);
+}
+
+namespace {
+
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+// Characters of names, numbers and references inside a formula.
+bool isNameChar(char c)
+{
+    return isLetter(c) || isDigit(c) || c == '_' || c == '$' || c == '.' || c == '\\'
+        || (static_cast<unsigned char>(c) >= 0x80);
+}
+
+bool parseColumnPart(std::string_view s, size_t &i, int &column, bool &absolute)
+{
+    absolute = i < s.size() && s[i] == '$';
+    if (absolute)
+        ++i;
+    const size_t start = i;
+    column = 0;
+    while (i < s.size() && isLetter(s[i]) && i - start < 3)
+        column = column * 26 + (std::toupper(static_cast<unsigned char>(s[i++])) - 'A' + 1);
+    return i > start && column <= kMaxColumns;
+}
+
+bool parseRowPart(std::string_view s, size_t &i, int &row, bool &absolute)
+{
+    absolute = i < s.size() && s[i] == '$';
+    if (absolute)
+        ++i;
+    const size_t start = i;
+    long value = 0;
+    while (i < s.size() && isDigit(s[i]) && i - start < 8)
+        value = value * 10 + (s[i++] - '0');
+    row = int(value);
+    return i > start && value >= 1 && value <= kMaxRows;
+}
+
+struct Ref
+{
+    int row = 0, column = 0;
+    bool absRow = false, absColumn = false;
+};
+
+void appendRef(std::string &out, const Ref &r)
+{
+    if (r.absColumn)
+        out += '$';
+    out += columnName(r.column);
+    if (r.absRow)
+        out += '$';
+    char digits[12];
+    auto res = std::to_chars(digits, digits + sizeof digits, r.row);
+    out.append(digits, res.ptr);
+}
+
+void appendRowOnly(std::string &out, int row, bool absolute)
+{
+    if (absolute)
+        out += '$';
+    out += std::to_string(row);
+}
+
+void appendColumnOnly(std::string &out, int column, bool absolute)
+{
+    if (absolute)
+        out += '$';
+    out += columnName(column);
+}
+
+bool parseRef(std::string_view token, Ref &ref)
+{
+    return parseCellName(token, ref.row, ref.column, &ref.absRow, &ref.absColumn);
+}
+
+bool parseColumnOnly(std::string_view token, int &column, bool &absolute)
+{
+    size_t i = 0;
+    return parseColumnPart(token, i, column, absolute) && i == token.size();
+}
+
+bool parseRowOnly(std::string_view token, int &row, bool &absolute)
+{
+    size_t i = 0;
+    return parseRowPart(token, i, row, absolute) && i == token.size();
+}
+
+bool sameSheet(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// Adjusts a cell or a range; false when it is gone.
+bool adjustArea(Ref &a, Ref &b, bool isRange, const RowEdit &edit)
+{
+    a.column = edit.mapColumn(a.column, a.absColumn);
+    if (!isRange)
+        return edit.mapRow(a.row, a.absRow);
+    b.column = edit.mapColumn(b.column, b.absColumn);
+    return edit.mapRows(a.row, a.absRow, b.row, b.absRow);
+}
+
+size_t scanName(std::string_view s, size_t i)
+{
+    while (i < s.size() && isNameChar(s[i]))
+        ++i;
+    return i;
+}
+
+} // namespace
+
+bool parseCellName(std::string_view text, int &row, int &column, bool *absRow, bool *absColumn)
+{
+    size_t i = 0;
+    bool ac = false, ar = false;
+    if (!parseColumnPart(text, i, column, ac) || !parseRowPart(text, i, row, ar) || i != text.size())
+        return false;
+    if (absRow)
+        *absRow = ar;
+    if (absColumn)
+        *absColumn = ac;
+    return true;
+}
+
+RowEdit RowEdit::insert(int at, int count) { return RowEdit(Kind::Insert, at, count, 0); }
+RowEdit RowEdit::remove(int first, int last) { return RowEdit(Kind::Delete, first, last - first + 1, 0); }
+RowEdit RowEdit::translate(int rows, int columns) { return RowEdit(Kind::Translate, 0, rows, columns); }
+
+bool RowEdit::mapRow(int &row, bool absolute) const
+{
+    switch (m_kind) {
+    case Kind::Insert:
+        if (row >= m_first)
+            row += m_count;
+        return row <= kMaxRows;
+    case Kind::Delete:
+        if (row > m_first + m_count - 1)
+            row -= m_count;
+        else if (row >= m_first)
+            return false;
+        return true;
+    case Kind::Translate:
+        if (!absolute)
+            row += m_count;
+        return row >= 1 && row <= kMaxRows;
+    }
+    return true;
+}
+
+bool RowEdit::mapRows(int &first, bool absFirst, int &last, bool absLast) const
+{
+    if (m_kind != Kind::Delete) {
+        const bool a = mapRow(first, absFirst);
+        const bool b = mapRow(last, absLast);
+        return a && b;
+    }
+    const int delLast = m_first + m_count - 1;
+    if (first >= m_first && last <= delLast)
+        return false;
+    // An end inside the removed rows moves to the edge that survives.
+    if (first > delLast)
+        first -= m_count;
+    else if (first >= m_first)
+        first = m_first;
+    if (last > delLast)
+        last -= m_count;
+    else if (last >= m_first)
+        last = m_first - 1;
+    return first <= last;
+}
+
+int RowEdit::mapColumn(int column, bool absolute) const
+{
+    if (m_kind == Kind::Translate && !absolute)
+        return column + m_columns;
+    return column;
+}
+
+std::string adjustFormula(std::string_view s, const RowEdit &edit, std::string_view sheet, bool unqualifiedIsSheet)
+{
+    std::string out;
+    out.reserve(s.size() + 8);
+    size_t i = 0;
+    std::string qualifier;  // sheet name of the reference that follows, unquoted
+    bool qualified = false;
+    bool external = false;  // a [n] workbook prefix: never ours
+    auto ours = [&]() {
+        if (external)
+            return false;
+        return qualified ? sameSheet(qualifier, sheet) : unqualifiedIsSheet;
+    };
+    auto resetQualifier = [&]() {
+        qualified = false;
+        external = false;
+        qualifier.clear();
+    };
+
+    while (i < s.size()) {
+        const char c = s[i];
+        if (c == '"') { // text literal
+            size_t j = i + 1;
+            while (j < s.size()) {
+                if (s[j] == '"') {
+                    if (j + 1 < s.size() && s[j + 1] == '"') {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            j = std::min(j + 1, s.size());
+            out.append(s.substr(i, j - i));
+            i = j;
+            resetQualifier();
+            continue;
+        }
+        if (c == '\'') { // quoted sheet name
+            size_t j = i + 1;
+            std::string name;
+            while (j < s.size()) {
+                if (s[j] == '\'') {
+                    if (j + 1 < s.size() && s[j + 1] == '\'') {
+                        name += '\'';
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                name += s[j++];
+            }
+            j = std::min(j + 1, s.size());
+            out.append(s.substr(i, j - i));
+            i = j;
+            if (i < s.size() && s[i] == '!') {
+                out += '!';
+                ++i;
+                if (name.size() && name.front() == '[')
+                    external = true;
+                qualifier = name;
+                qualified = true;
+            } else {
+                resetQualifier();
+            }
+            continue;
+        }
+        if (c == '[') { // external workbook or structured reference: copied as it stands
+            int depth = 0;
+            size_t j = i;
+            do {
+                if (s[j] == '[')
+                    ++depth;
+                else if (s[j] == ']')
+                    --depth;
+                ++j;
+            } while (j < s.size() && depth > 0);
+            out.append(s.substr(i, j - i));
+            i = j;
+            external = true;
+            continue;
+        }
+        if (c == '#') { // error literal such as #REF! or #N/A
+            size_t j = i + 1;
+            while (j < s.size() && (isLetter(s[j]) || isDigit(s[j]) || s[j] == '/' || s[j] == '?'))
+                ++j;
+            if (j < s.size() && s[j] == '!')
+                ++j;
+            out.append(s.substr(i, j - i));
+            i = j;
+            resetQualifier();
+            continue;
+        }
+        if (!isNameChar(c)) {
+            out += c;
+            ++i;
+            if (c != ' ')
+                resetQualifier();
+            continue;
+        }
+
+        const size_t end = scanName(s, i);
+        const std::string_view token = s.substr(i, end - i);
+        if (end < s.size() && s[end] == '!') { // unquoted sheet name
+            out.append(token);
+            out += '!';
+            qualifier = std::string(token);
+            qualified = true;
+            i = end + 1;
+            continue;
+        }
+        if (end < s.size() && s[end] == '(') { // function name
+            out.append(token);
+            i = end;
+            resetQualifier();
+            continue;
+        }
+
+        // A range "X:Y" when a name follows the colon.
+        std::string_view second;
+        size_t secondEnd = end;
+        if (end < s.size() && s[end] == ':') {
+            secondEnd = scanName(s, end + 1);
+            second = s.substr(end + 1, secondEnd - end - 1);
+        }
+
+        Ref a, b;
+        int r1, r2, c1, c2;
+        bool ab1, ab2;
+        if (parseRef(token, a)) {
+            const bool isRange = !second.empty() && parseRef(second, b);
+            const size_t stop = isRange ? secondEnd : end;
+            if (!ours()) {
+                out.append(s.substr(i, stop - i));
+            } else if (adjustArea(a, b, isRange, edit)) {
+                appendRef(out, a);
+                if (isRange) {
+                    out += ':';
+                    appendRef(out, b);
+                }
+            } else {
+                out += "#REF!";
+            }
+            i = stop;
+        } else if (!second.empty() && parseRowOnly(token, r1, ab1) && parseRowOnly(second, r2, ab2)) {
+            if (!ours()) {
+                out.append(s.substr(i, secondEnd - i));
+            } else if (edit.mapRows(r1, ab1, r2, ab2)) {
+                appendRowOnly(out, r1, ab1);
+                out += ':';
+                appendRowOnly(out, r2, ab2);
+            } else {
+                out += "#REF!";
+            }
+            i = secondEnd;
+        } else if (!second.empty() && parseColumnOnly(token, c1, ab1) && parseColumnOnly(second, c2, ab2)) {
+            if (ours()) {
+                appendColumnOnly(out, edit.mapColumn(c1, ab1), ab1);
+                out += ':';
+                appendColumnOnly(out, edit.mapColumn(c2, ab2), ab2);
+            } else {
+                out.append(s.substr(i, secondEnd - i));
+            }
+            i = secondEnd;
+        } else {
+            out.append(token);
+            i = end;
+        }
+        resetQualifier();
+    }
+    return out;
+}
+
+std::string adjustRangeList(std::string_view list, const RowEdit &edit)
+{
+    std::string out;
+    size_t i = 0;
+    while (i < list.size()) {
+        while (i < list.size() && list[i] == ' ')
+            ++i;
+        size_t j = i;
+        while (j < list.size() && list[j] != ' ')
+            ++j;
+        if (j == i)
+            break;
+        const std::string_view item = list.substr(i, j - i);
+        i = j;
+        const size_t colon = item.find(':');
+        Ref a, b;
+        const bool isRange = colon != std::string_view::npos;
+        if (!parseRef(isRange ? item.substr(0, colon) : item, a)
+            || (isRange && !parseRef(item.substr(colon + 1), b))) {
+            if (!out.empty())
+                out += ' ';
+            out.append(item); // not a cell range: kept as it stands
+            continue;
+        }
+        if (!adjustArea(a, b, isRange, edit))
+            continue;
+        if (!out.empty())
+            out += ' ';
+        appendRef(out, a);
+        if (isRange) {
+            out += ':';
+            appendRef(out, b);
+        }
+    }
+    return out;
+}
+
+} // namespace xlsx

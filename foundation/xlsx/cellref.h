@@ -1,0 +1,57 @@
+#pragma once
+// Cell names ("B7", "$C$12") and the adjustment of references when rows are
+// inserted or deleted: in formulas, merged ranges, conditional formats, data
+// validations and defined names.
+#include <string>
+#include <string_view>
+
+namespace xlsx {
+
+constexpr int kMaxRows = 1048576;
+constexpr int kMaxColumns = 16384;
+
+std::string columnName(int column);
+void appendCellName(std::string &out, int row, int column);
+// Accepts "B7", "$B$7", "b7"; false for anything else or a cell outside the sheet.
+bool parseCellName(std::string_view text, int &row, int &column, bool *absRow = nullptr,
+                   bool *absColumn = nullptr);
+
+// One change of the sheet's rows, as it applies to references.
+class RowEdit
+{
+public:
+    // count rows inserted before row `at`: rows at and below move down.
+    static RowEdit insert(int at, int count);
+    // rows first..last removed: rows below move up.
+    static RowEdit remove(int first, int last);
+    // Not a change of the sheet: relative references move by the offsets
+    // (used to give each cell of a shared formula its own text).
+    static RowEdit translate(int rows, int columns);
+
+    // A single row; false when it is gone.
+    bool mapRow(int &row, bool absolute = false) const;
+    // A span of rows first..last; false when all of it is gone.
+    bool mapRows(int &first, bool absFirst, int &last, bool absLast) const;
+    int mapColumn(int column, bool absolute) const;
+
+private:
+    enum class Kind { Insert, Delete, Translate };
+    RowEdit(Kind kind, int first, int count, int columns)
+        : m_kind(kind), m_first(first), m_count(count), m_columns(columns) {}
+    Kind m_kind = Kind::Insert;
+    int m_first = 0;
+    int m_count = 0;
+    int m_columns = 0;
+};
+
+// The formula (without its "=") with every reference to `sheet` adjusted.
+// References without a sheet name count as references to `sheet` when
+// unqualifiedIsSheet. A reference whose cells are gone becomes "#REF!".
+std::string adjustFormula(std::string_view formula, const RowEdit &edit, std::string_view sheet,
+                          bool unqualifiedIsSheet);
+
+// A list of cells and ranges separated by blanks ("A1:B2 D4"); the ranges that
+// are gone are left out, so the result may be empty.
+std::string adjustRangeList(std::string_view list, const RowEdit &edit);
+
+} // namespace xlsx

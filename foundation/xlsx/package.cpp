@@ -1,0 +1,151 @@
+#include "foundation/xlsx/package.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <zip.h>
+
+#include <cstdio>
+
+namespace xlsx {
+namespace {
+
+QString zipErrorText(zip_error_t *error)
+{
+    return QString::fromLocal8Bit(zip_error_strerror(error));
+}
+
+} // namespace
+
+Package Package::fromBytes(const QByteArray &bytes)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *src = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
+    if (!src) {
+        const QString text = zipErrorText(&error);
+        zip_error_fini(&error);
+        throw Error(QStringLiteral("cannot read the workbook: %1").arg(text));
+    }
+    zip_t *archive = zip_open_from_source(src, ZIP_RDONLY, &error);
+    if (!archive) {
+        zip_source_free(src);
+        const QString text = zipErrorText(&error);
+        zip_error_fini(&error);
+        throw Error(QStringLiteral("the file is no workbook (%1)").arg(text));
+    }
+    zip_error_fini(&error);
+
+    Package package;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    package.m_parts.reserve(size_t(count));
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(archive, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+            continue;
+        Part part;
+        part.name = st.name;
+        if (!part.name.empty() && part.name.back() == '/')
+            continue; // folders carry nothing
+        zip_file_t *file = zip_fopen_index(archive, zip_uint64_t(i), 0);
+        if (!file) {
+            zip_close(archive);
+            throw Error(QStringLiteral("cannot read the part %1 of the workbook").arg(QString::fromStdString(part.name)));
+        }
+        if (st.valid & ZIP_STAT_SIZE)
+            part.data.reserve(size_t(st.size));
+        char buffer[65536];
+        zip_int64_t n;
+        while ((n = zip_fread(file, buffer, sizeof buffer)) > 0)
+            part.data.append(buffer, size_t(n));
+        zip_fclose(file);
+        if (n < 0) {
+            zip_close(archive);
+            throw Error(QStringLiteral("the part %1 of the workbook is damaged").arg(QString::fromStdString(part.name)));
+        }
+        package.m_parts.push_back(std::move(part));
+    }
+    zip_close(archive);
+    return package;
+}
+
+Package Package::fromFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
+    return fromBytes(file.readAll());
+}
+
+std::string *Package::find(const std::string &name)
+{
+    for (auto &p : m_parts)
+        if (p.name == name)
+            return &p.data;
+    return nullptr;
+}
+
+const std::string *Package::find(const std::string &name) const
+{
+    return const_cast<Package *>(this)->find(name);
+}
+
+void Package::remove(const std::string &name)
+{
+    std::erase_if(m_parts, [&](const Part &p) { return p.name == name; });
+}
+
+void Package::set(const std::string &name, std::string data)
+{
+    if (std::string *existing = find(name))
+        *existing = std::move(data);
+    else
+        m_parts.push_back({name, std::move(data)});
+}
+
+void Package::save(const QString &path) const
+{
+    const QFileInfo target(path);
+    const QFileDevice::Permissions permissions = target.exists()
+        ? target.permissions()
+        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    // A temporary name beside the target, so that the final rename stays on one file system.
+    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.%1.XXXXXX").arg(target.fileName()));
+    if (!temp.open())
+        throw Error(QStringLiteral("cannot write in %1: %2").arg(target.absolutePath(), temp.errorString()));
+    const QString tempPath = temp.fileName();
+    temp.close();
+
+    int errorCode = 0;
+    zip_t *archive = zip_open(QFile::encodeName(tempPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &errorCode);
+    if (!archive)
+        throw Error(QStringLiteral("cannot create %1").arg(tempPath));
+    for (const Part &part : m_parts) {
+        zip_source_t *src = zip_source_buffer(archive, part.data.data(), part.data.size(), 0);
+        zip_int64_t index = src ? zip_file_add(archive, part.name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
+        if (index < 0) {
+            if (src)
+                zip_source_free(src);
+            const QString text = QString::fromLocal8Bit(zip_strerror(archive));
+            zip_discard(archive);
+            throw Error(QStringLiteral("cannot write the workbook: %1").arg(text));
+        }
+        // Fast deflate: the sheet parts are large and repetitive, level 1 keeps them small enough.
+        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
+    }
+    if (zip_close(archive) != 0) {
+        const QString text = QString::fromLocal8Bit(zip_strerror(archive));
+        zip_discard(archive);
+        throw Error(QStringLiteral("cannot write the workbook: %1").arg(text));
+    }
+    if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+        QFile::remove(tempPath);
+        throw Error(QStringLiteral("cannot replace %1").arg(path));
+    }
+    // The temporary file is private to the user; give the workbook the permissions of the file it replaces.
+    QFile::setPermissions(target.absoluteFilePath(), permissions);
+}
+
+} // namespace xlsx

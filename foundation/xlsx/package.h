@@ -1,0 +1,49 @@
+#pragma once
+// The zip package of an .xlsx workbook, held in memory: every part by its
+// name, in the order of the archive. Reading and writing go through libzip.
+#include <QByteArray>
+#include <QString>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace xlsx {
+
+// Every failure of the workbook engine: a file that cannot be read or written,
+// a package that is no workbook, a sheet that is missing, a cell outside the sheet.
+class Error : public std::runtime_error
+{
+public:
+    explicit Error(const QString &message) : std::runtime_error(message.toStdString()) {}
+};
+
+class Package
+{
+public:
+    struct Part
+    {
+        std::string name;
+        std::string data;
+    };
+
+    // Throws Error when the bytes are no zip archive.
+    static Package fromBytes(const QByteArray &bytes);
+    static Package fromFile(const QString &path);
+
+    // nullptr when the package has no such part.
+    std::string *find(const std::string &name);
+    const std::string *find(const std::string &name) const;
+    void remove(const std::string &name);
+    void set(const std::string &name, std::string data);
+
+    // Writes the package to path through a temporary file in the same folder
+    // that replaces the target in one step. Throws Error on failure.
+    void save(const QString &path) const;
+    const std::vector<Part> &parts() const { return m_parts; }
+
+private:
+    std::vector<Part> m_parts;
+};
+
+} // namespace xlsx

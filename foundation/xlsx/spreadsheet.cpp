@@ -1,0 +1,180 @@
+#include "foundation/xlsx/spreadsheet.h"
+
+#include "foundation/seams.h"
+#include "foundation/xlsx/workbook.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+QString g_viewerCommand = QStringLiteral("xdg-open");
+
+// The serial day number of a date as workbooks count it (1900 date system).
+double serialOf(const QDate &date)
+{
+    return double(QDate(1899, 12, 30).daysTo(date));
+}
+
+// A formula that reaches outside the workbook through a DDE link ("|") is
+// written as text, so that a text from the database cannot start a program
+// on the user's machine when the workbook opens.
+bool isDdeFormula(const QString &formula)
+{
+    bool inText = false;
+    for (QChar c : formula) {
+        if (c == u'"')
+            inText = !inText;
+        else if (c == u'|' && !inText)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+SpreadsheetComponent::SpreadsheetComponent() = default;
+SpreadsheetComponent::~SpreadsheetComponent() = default;
+
+void SpreadsheetComponent::setViewerCommand(const QString &command)
+{
+    g_viewerCommand = command.trimmed().isEmpty() ? QStringLiteral("xdg-open") : command.trimmed();
+}
+
+QString SpreadsheetComponent::viewerCommand() { return g_viewerCommand; }
+
+QString SpreadsheetComponent::workbookPath(const QString &path)
+{
+    if (path.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
+        return path + QLatin1Char('x');
+    return path;
+}
+
+QString SpreadsheetComponent::lockFileOf(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const QDir dir = info.absoluteDir();
+    // LibreOffice writes ".~lock.<name>#"; Excel writes "~$<name>", with the
+    // first one or two characters of a longer name left out.
+    QStringList candidates{QStringLiteral(".~lock.%1#").arg(name), QStringLiteral("~$") + name};
+    if (name.size() > 1)
+        candidates << QStringLiteral("~$") + name.mid(1);
+    if (name.size() > 2)
+        candidates << QStringLiteral("~$") + name.mid(2);
+    for (const QString &c : candidates)
+        if (QFileInfo::exists(dir.filePath(c)))
+            return dir.filePath(c);
+    return QString();
+}
+
+void SpreadsheetComponent::FILEOPEN(const QString &templatePath, const QString &workingCopyPath,
+                                    const QString &sheetName, bool /*flag*/)
+{
+    m_workbook.reset();
+    const QString source = workbookPath(templatePath);
+    const QString target = workbookPath(workingCopyPath);
+
+    const QString lock = lockFileOf(target);
+    if (!lock.isEmpty())
+        throw xlsx::Error(QStringLiteral("%1 is open in a spreadsheet program (%2)").arg(target, lock));
+    const QFileInfo targetInfo(target);
+    if (targetInfo.exists() && (!targetInfo.isFile() || !targetInfo.isWritable()))
+        throw xlsx::Error(QStringLiteral("%1 cannot be replaced").arg(target));
+
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly))
+        throw xlsx::Error(QStringLiteral("cannot read the template %1: %2").arg(source, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    // Parse before copying: a broken template leaves the old working copy alone.
+    std::unique_ptr<xlsx::Workbook> workbook = xlsx::Workbook::fromBytes(bytes, sheetName);
+
+    QSaveFile copy(target);
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.commit())
+        throw xlsx::Error(QStringLiteral("%1 cannot be replaced: %2").arg(target, copy.errorString()));
+
+    m_workbook = std::move(workbook);
+    m_workingCopy = target;
+}
+
+xlsx::Workbook &SpreadsheetComponent::open()
+{
+    if (!m_workbook)
+        throw xlsx::Error(QStringLiteral("no workbook is open"));
+    return *m_workbook;
+}
+
+void SpreadsheetComponent::INSERTROWS(int row, int count)
+{
+    xlsx::Workbook &wb = open();
+    if (count >= 1)
+        wb.insertRows(row, count);
+}
+
+void SpreadsheetComponent::SETCELLS(int row, int column, const Value &value)
+{
+    xlsx::Workbook &wb = open();
+    if (isEmptyValue(value)) {
+        wb.clearValue(row, column);
+    } else if (isText(value)) {
+        const QString text = value.toString();
+        if (text.isEmpty())
+            wb.clearValue(row, column);
+        else if (text.startsWith(u'=') && text.size() > 1 && !isDdeFormula(text))
+            wb.setFormula(row, column, text.mid(1));
+        else
+            wb.setText(row, column, text);
+    } else if (isLogical(value)) {
+        wb.setBoolean(row, column, value.toBool());
+    } else if (isDate(value)) {
+        wb.setNumber(row, column, serialOf(value.toDate()));
+    } else if (isNumber(value)) {
+        wb.setNumber(row, column, value.toDouble());
+    } else if (value.canConvert<QString>()) {
+        wb.setText(row, column, value.toString());
+    } else {
+        throw xlsx::Error(QStringLiteral("cannot write a value of type %1 into a cell")
+                              .arg(QString::fromLatin1(value.typeName())));
+    }
+}
+
+void SpreadsheetComponent::SETCELLSFONTBLOD(int row, int column, bool bold)
+{
+    xlsx::Workbook &wb = open();
+    if (bold)
+        wb.setBold(row, column);
+}
+
+void SpreadsheetComponent::GROUPROWS(int firstRow, int lastRow)
+{
+    open().groupRows(firstRow, lastRow);
+}
+
+void SpreadsheetComponent::DELETEROWSM(int firstRow, int lastRow)
+{
+    open().deleteRows(firstRow, lastRow);
+}
+
+bool SpreadsheetComponent::SETVISIBLE(bool visible)
+{
+    xlsx::Workbook &wb = open();
+    try {
+        wb.save(m_workingCopy);
+    } catch (const xlsx::Error &e) {
+        seam::errorBox(nullptr, QStringLiteral("ไม่สามารถบันทึกรายงานได้: %1").arg(m_workingCopy));
+        qWarning("SETVISIBLE: %s", e.what());
+        return false;
+    }
+    if (!visible)
+        return true;
+    if (!seam::openWith(g_viewerCommand, m_workingCopy)) {
+        seam::errorBox(nullptr, QStringLiteral("ไม่สามารถเปิดโปรแกรมแสดงรายงานได้ กรุณาเปิดไฟล์ %1 เอง")
+                                    .arg(m_workingCopy));
+        return false;
+    }
+    return true;
+}

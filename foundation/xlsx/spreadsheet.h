@@ -1,0 +1,82 @@
+#pragma once
+// The spreadsheet component: fills a copy of a template workbook for a report
+// and hands it to the workbook viewer.
+//
+// A report run, in this order:
+//     SpreadsheetComponent sheet;
+//     try { sheet.FILEOPEN(folder + "BGReport1.xlsx", folder + "BGReport1_p.xlsx", "Sheet1", false); }
+//     catch (const std::exception &) { ... "คุณเปิดรายงานนี้ค้างไว้! กรุณาปิดก่อนนะครับ" ... }
+//     sheet.INSERTROWS(6, n - 7);          // at most once per prepared area, before any cell
+//     sheet.SETCELLS(2, 1, heading);       // numbers, texts, "=..." formulas
+//     sheet.SETCELLSFONTBLOD(5, 1, true);
+//     sheet.GROUPROWS(6, 9);
+//     sheet.DELETEROWSM(r, n + 2);         // at most once, after the last cell
+//     sheet.SETVISIBLE(true);              // saves, then opens the viewer without waiting
+//
+// The sheet is edited in memory and written once, by SETVISIBLE. Every member
+// signals failure by throwing xlsx::Error (a std::runtime_error).
+#include "foundation/value.h"
+#include "foundation/xlsx/package.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace xlsx {
+class Workbook;
+}
+
+class SpreadsheetComponent
+{
+public:
+    SpreadsheetComponent();
+    ~SpreadsheetComponent();
+    SpreadsheetComponent(const SpreadsheetComponent &) = delete;
+    SpreadsheetComponent &operator=(const SpreadsheetComponent &) = delete;
+
+    // Copies the template over the working copy and opens the copy on the named
+    // sheet. A path ending in ".xls" means the ".xlsx" file of that name. Throws
+    // xlsx::Error when the working copy is open in a spreadsheet program (its lock
+    // file lies beside it) or cannot be replaced, or when the template is missing,
+    // is no workbook or has no such sheet. The flag has no meaning here.
+    void FILEOPEN(const QString &templatePath, const QString &workingCopyPath, const QString &sheetName,
+                  bool flag = false);
+    // count empty rows before row; they take the style of the row above.
+    // A count below 1 inserts nothing.
+    void INSERTROWS(int row, int count);
+    // A number goes in as a number, a text as a text, a text beginning with "="
+    // as a formula (computed when the workbook opens). A date goes in as the
+    // date's serial number, a logical as a logical; no value and the empty text
+    // clear the cell's value (its style stays).
+    void SETCELLS(int row, int column, const Value &value);
+    // Gives the cell a bold variant of its own style; FALSE changes nothing.
+    void SETCELLSFONTBLOD(int row, int column, bool bold = true);
+    // Makes the rows one outline group: each call puts them one level deeper.
+    void GROUPROWS(int firstRow, int lastRow);
+    // Removes the rows; rows below move up.
+    void DELETEROWSM(int firstRow, int lastRow);
+    // Saves the working copy and, when visible, opens it with the viewer command
+    // without waiting. Shows an error box and answers false when the workbook
+    // cannot be saved or the viewer cannot be started.
+    bool SETVISIBLE(bool visible = true);
+
+    // The workbook viewer for every component, a command line such as
+    // "xdg-open" (the default) or "libreoffice --calc"; the file is its last argument.
+    static void setViewerCommand(const QString &command);
+    static QString viewerCommand();
+
+    QString workingCopyPath() const { return m_workingCopy; }
+    // The workbook being filled; nullptr before FILEOPEN.
+    const xlsx::Workbook *workbook() const { return m_workbook.get(); }
+
+    // The ".xlsx" path for a path that names the legacy ".xls" file.
+    static QString workbookPath(const QString &path);
+    // The lock file of a spreadsheet program beside the file, empty when none.
+    static QString lockFileOf(const QString &path);
+
+private:
+    xlsx::Workbook &open();
+
+    std::unique_ptr<xlsx::Workbook> m_workbook;
+    QString m_workingCopy;
+};

@@ -1,0 +1,1290 @@
+#include "foundation/xlsx/workbook.h"
+
+#include "foundation/xlsx/cellref.h"
+
+#include <pugixml.hpp>
+
+#include <QFile>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+namespace xlsx {
+namespace {
+
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
+constexpr const char *kSheetDataMarker = "@@sheetData:cells@@";
+constexpr int kMaxTextLength = 32767; // what a cell can hold
+constexpr int kMaxOutlineLevel = 7;
+
+const char *localName(const char *name)
+{
+    const char *colon = std::strchr(name, ':');
+    return colon ? colon + 1 : name;
+}
+
+bool isLocal(const pugi::xml_node &node, const char *name)
+{
+    return node.type() == pugi::node_element && std::strcmp(localName(node.name()), name) == 0;
+}
+
+pugi::xml_node childLocal(const pugi::xml_node &parent, const char *name)
+{
+    for (pugi::xml_node c : parent.children())
+        if (isLocal(c, name))
+            return c;
+    return {};
+}
+
+pugi::xml_node findLocal(const pugi::xml_node &root, const char *name)
+{
+    for (pugi::xml_node c : root.children()) {
+        if (isLocal(c, name))
+            return c;
+        if (pugi::xml_node found = findLocal(c, name))
+            return found;
+    }
+    return {};
+}
+
+// The relationship id attribute ("r:id" whatever the prefix).
+pugi::xml_attribute relIdAttribute(const pugi::xml_node &node)
+{
+    for (pugi::xml_attribute a : node.attributes()) {
+        const char *name = a.name();
+        if (std::strchr(name, ':') && std::strcmp(localName(name), "id") == 0)
+            return a;
+    }
+    return {};
+}
+
+struct StringWriter : pugi::xml_writer
+{
+    std::string &out;
+    explicit StringWriter(std::string &o) : out(o) {}
+    void write(const void *data, size_t size) override { out.append(static_cast<const char *>(data), size); }
+};
+
+std::string serialize(const pugi::xml_document &doc)
+{
+    std::string out;
+    StringWriter writer(out);
+    doc.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    return out;
+}
+
+void parseInto(pugi::xml_document &doc, const std::string &data, const std::string &partName)
+{
+    const pugi::xml_parse_result result = doc.load_buffer(data.data(), data.size(), kParseOptions, pugi::encoding_utf8);
+    if (!result)
+        throw Error(QStringLiteral("the part %1 of the workbook is damaged: %2")
+                        .arg(QString::fromStdString(partName), QString::fromLatin1(result.description())));
+}
+
+// Folder of a part ("xl/workbook.xml" -> "xl/").
+std::string folderOf(const std::string &part)
+{
+    const size_t slash = part.rfind('/');
+    return slash == std::string::npos ? std::string() : part.substr(0, slash + 1);
+}
+
+std::string relsPathOf(const std::string &part)
+{
+    const size_t slash = part.rfind('/');
+    const std::string file = slash == std::string::npos ? part : part.substr(slash + 1);
+    return folderOf(part) + "_rels/" + file + ".rels";
+}
+
+// A relationship target resolved against the folder of its source part.
+std::string resolveTarget(const std::string &sourcePart, const std::string &target)
+{
+    if (!target.empty() && target.front() == '/')
+        return target.substr(1);
+    std::vector<std::string> pieces;
+    std::string path = folderOf(sourcePart) + target;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string piece = path.substr(start, end - start);
+        if (piece == "..") {
+            if (!pieces.empty())
+                pieces.pop_back();
+        } else if (!piece.empty() && piece != ".") {
+            pieces.push_back(piece);
+        }
+        start = end + 1;
+    }
+    std::string out;
+    for (const auto &p : pieces) {
+        if (!out.empty())
+            out += '/';
+        out += p;
+    }
+    return out;
+}
+
+bool endsWith(std::string_view s, std::string_view suffix)
+{
+    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+void appendInt(std::string &out, long long v)
+{
+    char buf[24];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, res.ptr);
+}
+
+void appendEscaped(std::string &out, std::string_view s, bool attribute)
+{
+    for (char c : s) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"':
+            if (attribute)
+                out += "&quot;";
+            else
+                out += c;
+            break;
+        default: out += c;
+        }
+    }
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool isEscapeAt(std::string_view s, size_t i)
+{
+    if (i + 7 > s.size() || s[i] != '_' || s[i + 1] != 'x' || s[i + 6] != '_')
+        return false;
+    for (size_t k = 2; k < 6; ++k)
+        if (hexValue(s[i + k]) < 0)
+            return false;
+    return true;
+}
+
+// Cell text as the file holds it: control characters that XML cannot carry are
+// written as _xHHHH_, and a literal "_xHHHH_" keeps its meaning by escaping its "_".
+std::string encodeCellText(const QString &text)
+{
+    const QByteArray utf8 = text.left(kMaxTextLength).toUtf8();
+    std::string out;
+    out.reserve(size_t(utf8.size()));
+    const std::string_view s(utf8.constData(), size_t(utf8.size()));
+    for (size_t i = 0; i < s.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "_x%04X_", c);
+            out += buf;
+        } else if (isEscapeAt(s, i)) {
+            out += "_x005F_";
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
+QString decodeCellText(std::string_view s)
+{
+    if (s.find("_x") == std::string_view::npos)
+        return QString::fromUtf8(s.data(), qsizetype(s.size()));
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (isEscapeAt(s, i)) {
+            int v = 0;
+            for (size_t k = 2; k < 6; ++k)
+                v = v * 16 + hexValue(s[i + k]);
+            QByteArray ch = QString(QChar(char16_t(v))).toUtf8();
+            out.append(ch.constData(), size_t(ch.size()));
+            i += 6;
+        } else {
+            out += s[i];
+        }
+    }
+    return QString::fromUtf8(out.data(), qsizetype(out.size()));
+}
+
+// Text of a string item (<si> or <is>): its <t> pieces, without phonetic runs.
+std::string collectText(const pugi::xml_node &item)
+{
+    std::string out;
+    for (pugi::xml_node c : item.children()) {
+        if (isLocal(c, "t"))
+            out += c.text().get();
+        else if (isLocal(c, "r"))
+            out += childLocal(c, "t").text().get();
+    }
+    return out;
+}
+
+QString builtinNumberFormat(int id)
+{
+    switch (id) {
+    case 0: return QStringLiteral("General");
+    case 1: return QStringLiteral("0");
+    case 2: return QStringLiteral("0.00");
+    case 3: return QStringLiteral("#,##0");
+    case 4: return QStringLiteral("#,##0.00");
+    case 9: return QStringLiteral("0%");
+    case 10: return QStringLiteral("0.00%");
+    case 14: return QStringLiteral("mm-dd-yy");
+    case 49: return QStringLiteral("@");
+    default: return QString();
+    }
+}
+
+} // namespace
+
+bool RowData::isBlank() const
+{
+    return cells.empty() && style < 0 && height.empty() && !hidden && !collapsed && outlineLevel == 0
+        && otherAttributes.empty();
+}
+
+struct Workbook::Impl
+{
+    Package package;
+    std::string workbookPath;
+    std::string sheetPath;
+    std::string stylesPath;
+    std::string sharedStringsPath;
+    std::string calcChainPath;
+    std::string sheetName;
+    int sheetIndex = 0;
+    std::string prefix; // namespace prefix of the sheet's elements ("" or "x:")
+
+    pugi::xml_document workbookDoc;
+    pugi::xml_document sheetDoc;
+    std::map<int, RowData> rows;
+    struct ColumnStyle
+    {
+        int first, last, style;
+    };
+    std::vector<ColumnStyle> columnStyles;
+
+    // Styles, parsed on first use.
+    bool stylesLoaded = false;
+    bool stylesChanged = false;
+    pugi::xml_document stylesDoc;
+    std::vector<pugi::xml_node> xfs;
+    std::vector<pugi::xml_node> fonts;
+    std::map<int, int> boldStyles;
+    std::map<int, int> boldFonts;
+
+    mutable bool stringsLoaded = false;
+    mutable std::vector<std::string> sharedStrings;
+
+    // The row written last, so that filling a row cell by cell finds it at once.
+    int cachedRowNumber = 0;
+    RowData *cachedRow = nullptr;
+
+    void load(const QByteArray &bytes, const QString &name);
+    void loadSheetData(pugi::xml_node sheetData);
+    RowData &rowAt(int row);
+    Cell &cellAt(int row, int column);
+    int newCellStyle(const RowData &row, int column) const;
+    void checkCell(int row, int column) const;
+    void loadStyles();
+    void loadSharedStrings() const;
+    void adjustReferences(const RowEdit &edit);
+    bool adjustNode(pugi::xml_node node, const RowEdit &edit);
+    void writeSheetData(std::string &out) const;
+    void prepareSheetForSave();
+    void prepareWorkbookForSave();
+    void invalidateRowCache() { cachedRowNumber = 0; cachedRow = nullptr; }
+};
+
+void Workbook::Impl::load(const QByteArray &bytes, const QString &name)
+{
+    package = Package::fromBytes(bytes);
+
+    workbookPath = "xl/workbook.xml";
+    if (const std::string *rootRels = package.find("_rels/.rels")) {
+        pugi::xml_document doc;
+        parseInto(doc, *rootRels, "_rels/.rels");
+        for (pugi::xml_node rel : doc.document_element().children())
+            if (endsWith(rel.attribute("Type").value(), "/officeDocument"))
+                workbookPath = resolveTarget("", rel.attribute("Target").value());
+    }
+    const std::string *workbookData = package.find(workbookPath);
+    if (!workbookData)
+        throw Error(QStringLiteral("the file is no workbook (%1 is missing)").arg(QString::fromStdString(workbookPath)));
+    parseInto(workbookDoc, *workbookData, workbookPath);
+
+    const QByteArray wanted = name.toUtf8();
+    std::string sheetRelId;
+    int index = 0;
+    for (pugi::xml_node sheet : childLocal(workbookDoc.document_element(), "sheets").children()) {
+        if (!isLocal(sheet, "sheet"))
+            continue;
+        if (QString::fromUtf8(sheet.attribute("name").value()).compare(name, Qt::CaseInsensitive) == 0) {
+            sheetRelId = relIdAttribute(sheet).value();
+            sheetName = sheet.attribute("name").value();
+            sheetIndex = index;
+            break;
+        }
+        ++index;
+    }
+    if (sheetRelId.empty())
+        throw Error(QStringLiteral("the workbook has no sheet \"%1\"").arg(name));
+
+    const std::string relsPath = relsPathOf(workbookPath);
+    const std::string *relsData = package.find(relsPath);
+    if (!relsData)
+        throw Error(QStringLiteral("the file is no workbook (%1 is missing)").arg(QString::fromStdString(relsPath)));
+    pugi::xml_document rels;
+    parseInto(rels, *relsData, relsPath);
+    for (pugi::xml_node rel : rels.document_element().children()) {
+        const std::string type = rel.attribute("Type").value();
+        const std::string target = resolveTarget(workbookPath, rel.attribute("Target").value());
+        if (sheetRelId == rel.attribute("Id").value())
+            sheetPath = target;
+        else if (endsWith(type, "/styles"))
+            stylesPath = target;
+        else if (endsWith(type, "/sharedStrings"))
+            sharedStringsPath = target;
+        else if (endsWith(type, "/calcChain"))
+            calcChainPath = target;
+    }
+    const std::string *sheetData = sheetPath.empty() ? nullptr : package.find(sheetPath);
+    if (!sheetData)
+        throw Error(QStringLiteral("the sheet \"%1\" of the workbook is missing").arg(name));
+    parseInto(sheetDoc, *sheetData, sheetPath);
+
+    const pugi::xml_node root = sheetDoc.document_element();
+    const char *rootName = root.name();
+    if (const char *colon = std::strchr(rootName, ':'))
+        prefix.assign(rootName, size_t(colon - rootName + 1));
+    for (pugi::xml_node col : childLocal(root, "cols").children())
+        if (isLocal(col, "col") && col.attribute("style"))
+            columnStyles.push_back({col.attribute("min").as_int(), col.attribute("max").as_int(),
+                                    col.attribute("style").as_int()});
+    pugi::xml_node data = childLocal(root, "sheetData");
+    if (!data)
+        throw Error(QStringLiteral("the sheet \"%1\" holds no cells part").arg(name));
+    loadSheetData(data);
+    while (pugi::xml_node c = data.first_child())
+        data.remove_child(c);
+    data.append_child(pugi::node_pcdata).set_value(kSheetDataMarker);
+}
+
+void Workbook::Impl::loadSheetData(pugi::xml_node sheetData)
+{
+    struct Shared
+    {
+        int row, column;
+        std::string formula;
+    };
+    std::map<std::string, Shared> sharedFormulas;
+    int rowNumber = 0;
+    for (pugi::xml_node rowNode : sheetData.children()) {
+        if (!isLocal(rowNode, "row"))
+            continue;
+        const pugi::xml_attribute r = rowNode.attribute("r");
+        rowNumber = r ? r.as_int() : rowNumber + 1;
+        if (rowNumber < 1 || rowNumber > kMaxRows)
+            throw Error(QStringLiteral("the sheet has a row outside the sheet"));
+        RowData &row = rows[rowNumber];
+        for (pugi::xml_attribute a : rowNode.attributes()) {
+            const char *an = a.name();
+            if (!std::strcmp(an, "r") || !std::strcmp(an, "spans"))
+                continue;
+            if (!std::strcmp(an, "s"))
+                row.style = a.as_int();
+            else if (!std::strcmp(an, "customFormat"))
+                ; // implied by the style
+            else if (!std::strcmp(an, "ht"))
+                row.height = a.value();
+            else if (!std::strcmp(an, "customHeight"))
+                row.customHeight = a.as_bool();
+            else if (!std::strcmp(an, "hidden"))
+                row.hidden = a.as_bool();
+            else if (!std::strcmp(an, "collapsed"))
+                row.collapsed = a.as_bool();
+            else if (!std::strcmp(an, "outlineLevel"))
+                row.outlineLevel = a.as_int();
+            else {
+                row.otherAttributes += ' ';
+                row.otherAttributes += an;
+                row.otherAttributes += "=\"";
+                appendEscaped(row.otherAttributes, a.value(), true);
+                row.otherAttributes += '"';
+            }
+        }
+        if (!rowNode.attribute("customFormat").as_bool())
+            row.style = -1;
+
+        int columnNumber = 0;
+        for (pugi::xml_node c : rowNode.children()) {
+            if (!isLocal(c, "c"))
+                continue;
+            Cell cell;
+            const pugi::xml_attribute ref = c.attribute("r");
+            int refRow = rowNumber;
+            if (ref) {
+                if (!parseCellName(ref.value(), refRow, cell.column))
+                    throw Error(QStringLiteral("the sheet has a cell with a bad name"));
+            } else {
+                cell.column = columnNumber + 1;
+            }
+            columnNumber = cell.column;
+            cell.style = c.attribute("s").as_int();
+            const std::string t = c.attribute("t").value();
+            const pugi::xml_node v = childLocal(c, "v");
+            if (t == "s")
+                cell.kind = Cell::Kind::SharedString;
+            else if (t == "inlineStr")
+                cell.kind = Cell::Kind::InlineString;
+            else if (t == "b")
+                cell.kind = Cell::Kind::Boolean;
+            else if (t == "e")
+                cell.kind = Cell::Kind::Error;
+            else if (t == "str")
+                cell.kind = Cell::Kind::FormulaString;
+            else if (t == "d")
+                cell.kind = Cell::Kind::Date;
+            else
+                cell.kind = v ? Cell::Kind::Number : Cell::Kind::Empty;
+            if (cell.kind == Cell::Kind::InlineString) {
+                const pugi::xml_node is = childLocal(c, "is");
+                bool plain = true;
+                for (pugi::xml_node k : is.children())
+                    plain = plain && isLocal(k, "t");
+                if (plain) {
+                    cell.value = collectText(is);
+                } else {
+                    cell.richInline = true;
+                    for (pugi::xml_node k : is.children()) {
+                        std::string piece;
+                        StringWriter w(piece);
+                        k.print(w, "", pugi::format_raw);
+                        cell.value += piece;
+                    }
+                }
+            } else if (v) {
+                cell.value = v.text().get();
+                if (cell.value.empty() && cell.kind != Cell::Kind::FormulaString)
+                    cell.kind = Cell::Kind::Empty;
+            }
+            if (const pugi::xml_node f = childLocal(c, "f")) {
+                const std::string ft = f.attribute("t").value();
+                cell.formula = f.text().get();
+                if (ft == "shared") {
+                    const std::string si = f.attribute("si").value();
+                    if (!cell.formula.empty()) {
+                        sharedFormulas[si] = {rowNumber, cell.column, cell.formula};
+                    } else if (auto it = sharedFormulas.find(si); it != sharedFormulas.end()) {
+                        // Each cell of a shared formula gets its own text, so that
+                        // row edits can move the references of every cell alike.
+                        cell.formula = adjustFormula(it->second.formula,
+                                                     RowEdit::translate(rowNumber - it->second.row,
+                                                                        cell.column - it->second.column),
+                                                     sheetName, true);
+                    }
+                } else if (ft == "array") {
+                    cell.arrayRef = f.attribute("ref").value();
+                }
+            }
+            if (row.cells.empty() || row.cells.back().column < cell.column) {
+                row.cells.push_back(std::move(cell));
+            } else {
+                auto it = std::lower_bound(row.cells.begin(), row.cells.end(), cell.column,
+                                           [](const Cell &x, int col) { return x.column < col; });
+                if (it != row.cells.end() && it->column == cell.column)
+                    *it = std::move(cell);
+                else
+                    row.cells.insert(it, std::move(cell));
+            }
+        }
+    }
+}
+
+void Workbook::Impl::checkCell(int row, int column) const
+{
+    if (row < 1 || row > kMaxRows || column < 1 || column > kMaxColumns)
+        throw Error(QStringLiteral("the cell (%1, %2) lies outside the sheet").arg(row).arg(column));
+}
+
+RowData &Workbook::Impl::rowAt(int row)
+{
+    if (row == cachedRowNumber)
+        return *cachedRow;
+    RowData &r = rows[row];
+    cachedRowNumber = row;
+    cachedRow = &r;
+    return r;
+}
+
+int Workbook::Impl::newCellStyle(const RowData &row, int column) const
+{
+    // A new cell looks as the row or, failing that, the column says.
+    if (row.style >= 0)
+        return row.style;
+    for (const ColumnStyle &c : columnStyles)
+        if (column >= c.first && column <= c.last)
+            return c.style;
+    return 0;
+}
+
+Cell &Workbook::Impl::cellAt(int row, int column)
+{
+    checkCell(row, column);
+    RowData &r = rowAt(row);
+    auto &cells = r.cells;
+    if (cells.empty() || cells.back().column < column) {
+        Cell c;
+        c.column = column;
+        c.style = newCellStyle(r, column);
+        cells.push_back(std::move(c));
+        return cells.back();
+    }
+    auto it = std::lower_bound(cells.begin(), cells.end(), column,
+                               [](const Cell &x, int col) { return x.column < col; });
+    if (it != cells.end() && it->column == column)
+        return *it;
+    Cell c;
+    c.column = column;
+    c.style = newCellStyle(r, column);
+    return *cells.insert(it, std::move(c));
+}
+
+void Workbook::Impl::loadStyles()
+{
+    if (stylesLoaded)
+        return;
+    const std::string *data = stylesPath.empty() ? nullptr : package.find(stylesPath);
+    if (!data)
+        throw Error(QStringLiteral("the workbook has no styles part"));
+    parseInto(stylesDoc, *data, stylesPath);
+    const pugi::xml_node root = stylesDoc.document_element();
+    for (pugi::xml_node xf : childLocal(root, "cellXfs").children())
+        if (isLocal(xf, "xf"))
+            xfs.push_back(xf);
+    for (pugi::xml_node font : childLocal(root, "fonts").children())
+        if (isLocal(font, "font"))
+            fonts.push_back(font);
+    stylesLoaded = true;
+}
+
+void Workbook::Impl::loadSharedStrings() const
+{
+    if (stringsLoaded)
+        return;
+    stringsLoaded = true;
+    const std::string *data = sharedStringsPath.empty() ? nullptr : package.find(sharedStringsPath);
+    if (!data)
+        return;
+    pugi::xml_document doc;
+    parseInto(doc, *data, sharedStringsPath);
+    for (pugi::xml_node si : doc.document_element().children())
+        if (isLocal(si, "si"))
+            sharedStrings.push_back(collectText(si));
+}
+
+bool Workbook::Impl::adjustNode(pugi::xml_node node, const RowEdit &edit)
+{
+    bool removeSelf = false;
+    std::vector<pugi::xml_node> gone;
+    for (pugi::xml_node c : node.children()) {
+        if (c.type() != pugi::node_element || isLocal(c, "sheetData"))
+            continue;
+        const char *ln = localName(c.name());
+        bool remove = false;
+        for (pugi::xml_attribute a : c.attributes()) {
+            const char *an = a.name();
+            if (!std::strcmp(an, "sqref") || !std::strcmp(an, "ref")) {
+                const std::string adjusted = adjustRangeList(a.value(), edit);
+                if (adjusted.empty())
+                    remove = true;
+                else
+                    a.set_value(adjusted.c_str());
+            } else if (!std::strcmp(an, "activeCell") || !std::strcmp(an, "topLeftCell")) {
+                const std::string adjusted = adjustRangeList(a.value(), edit);
+                a.set_value(adjusted.empty() ? "A1" : adjusted.c_str());
+            }
+        }
+        if (!std::strcmp(ln, "brk") && isLocal(node, "rowBreaks")) {
+            int id = c.attribute("id").as_int();
+            if (edit.mapRow(id))
+                c.attribute("id").set_value(id);
+            else
+                remove = true;
+        }
+        if (!std::strcmp(ln, "formula") || !std::strcmp(ln, "formula1") || !std::strcmp(ln, "formula2")
+            || !std::strcmp(ln, "f")) {
+            const std::string adjusted = adjustFormula(c.text().get(), edit, sheetName, true);
+            c.text().set(adjusted.c_str());
+        } else if (!std::strcmp(ln, "sqref")) { // x14 extensions keep their ranges in an element
+            const std::string adjusted = adjustRangeList(c.text().get(), edit);
+            if (adjusted.empty())
+                removeSelf = true;
+            else
+                c.text().set(adjusted.c_str());
+        }
+        if (remove && (!std::strcmp(ln, "selection") || !std::strcmp(ln, "dimension"))) {
+            c.attribute(c.attribute("sqref") ? "sqref" : "ref").set_value("A1");
+            remove = false;
+        }
+        if (!remove)
+            remove = adjustNode(c, edit);
+        if (remove)
+            gone.push_back(c);
+    }
+    for (pugi::xml_node g : gone)
+        node.remove_child(g);
+    if (!gone.empty()) {
+        // A list element without items is not allowed: it goes too; else its count follows.
+        size_t n = 0;
+        for (pugi::xml_node k : node.children())
+            n += k.type() == pugi::node_element;
+        if (isLocal(node, "mergeCells") || isLocal(node, "dataValidations") || isLocal(node, "hyperlinks")
+            || isLocal(node, "rowBreaks") || isLocal(node, "conditionalFormatting")) {
+            if (n == 0)
+                removeSelf = true;
+            if (node.attribute("count"))
+                node.attribute("count").set_value(n);
+            if (node.attribute("manualBreakCount"))
+                node.attribute("manualBreakCount").set_value(n);
+        }
+    }
+    return removeSelf;
+}
+
+void Workbook::Impl::adjustReferences(const RowEdit &edit)
+{
+    for (auto &[number, row] : rows) {
+        for (Cell &cell : row.cells) {
+            if (!cell.formula.empty())
+                cell.formula = adjustFormula(cell.formula, edit, sheetName, true);
+            if (!cell.arrayRef.empty())
+                cell.arrayRef = adjustRangeList(cell.arrayRef, edit);
+        }
+    }
+    adjustNode(sheetDoc.document_element(), edit);
+    // Print areas, print titles and other names that point into this sheet.
+    for (pugi::xml_node name : childLocal(workbookDoc.document_element(), "definedNames").children()) {
+        if (!isLocal(name, "definedName"))
+            continue;
+        const std::string adjusted = adjustFormula(name.text().get(), edit, sheetName, false);
+        name.text().set(adjusted.c_str());
+    }
+}
+
+void Workbook::Impl::writeSheetData(std::string &out) const
+{
+    const std::string &p = prefix;
+    for (const auto &[number, row] : rows) {
+        if (row.isBlank())
+            continue;
+        out += '<'; out += p; out += "row r=\"";
+        appendInt(out, number);
+        out += '"';
+        if (row.style >= 0) {
+            out += " s=\"";
+            appendInt(out, row.style);
+            out += "\" customFormat=\"1\"";
+        }
+        if (!row.height.empty()) {
+            out += " ht=\"";
+            out += row.height;
+            out += '"';
+        }
+        if (row.customHeight)
+            out += " customHeight=\"1\"";
+        if (row.hidden)
+            out += " hidden=\"1\"";
+        if (row.outlineLevel > 0) {
+            out += " outlineLevel=\"";
+            appendInt(out, row.outlineLevel);
+            out += '"';
+        }
+        if (row.collapsed)
+            out += " collapsed=\"1\"";
+        out += row.otherAttributes;
+        if (row.cells.empty()) {
+            out += "/>";
+            continue;
+        }
+        out += '>';
+        for (const Cell &cell : row.cells) {
+            if (cell.kind == Cell::Kind::Empty && cell.formula.empty() && cell.style == 0)
+                continue;
+            out += '<'; out += p; out += "c r=\"";
+            appendCellName(out, number, cell.column);
+            out += '"';
+            if (cell.style != 0) {
+                out += " s=\"";
+                appendInt(out, cell.style);
+                out += '"';
+            }
+            switch (cell.kind) {
+            case Cell::Kind::SharedString: out += " t=\"s\""; break;
+            case Cell::Kind::InlineString: out += " t=\"inlineStr\""; break;
+            case Cell::Kind::Boolean: out += " t=\"b\""; break;
+            case Cell::Kind::Error: out += " t=\"e\""; break;
+            case Cell::Kind::FormulaString: out += " t=\"str\""; break;
+            case Cell::Kind::Date: out += " t=\"d\""; break;
+            default: break;
+            }
+            if (cell.kind == Cell::Kind::Empty && cell.formula.empty()) {
+                out += "/>";
+                continue;
+            }
+            out += '>';
+            if (!cell.formula.empty() && cell.kind != Cell::Kind::InlineString) {
+                out += '<'; out += p; out += 'f';
+                if (!cell.arrayRef.empty()) {
+                    out += " t=\"array\" ref=\"";
+                    out += cell.arrayRef;
+                    out += '"';
+                }
+                out += '>';
+                appendEscaped(out, cell.formula, false);
+                out += "</"; out += p; out += "f>";
+            }
+            if (cell.kind == Cell::Kind::InlineString) {
+                out += '<'; out += p; out += "is>";
+                if (cell.richInline) {
+                    out += cell.value;
+                } else {
+                    out += '<'; out += p; out += "t xml:space=\"preserve\">";
+                    appendEscaped(out, cell.value, false);
+                    out += "</"; out += p; out += "t>";
+                }
+                out += "</"; out += p; out += "is>";
+            } else if (cell.kind != Cell::Kind::Empty) {
+                out += '<'; out += p; out += "v>";
+                appendEscaped(out, cell.value, false);
+                out += "</"; out += p; out += "v>";
+            }
+            out += "</"; out += p; out += "c>";
+        }
+        out += "</"; out += p; out += "row>";
+    }
+}
+
+void Workbook::Impl::prepareSheetForSave()
+{
+    pugi::xml_node root = sheetDoc.document_element();
+    int maxRow = 0, maxColumn = 0, maxLevel = 0;
+    for (const auto &[number, row] : rows) {
+        maxLevel = std::max(maxLevel, row.outlineLevel);
+        if (!row.cells.empty()) {
+            maxRow = number;
+            maxColumn = std::max(maxColumn, row.cells.back().column);
+        }
+    }
+    if (pugi::xml_node dimension = childLocal(root, "dimension")) {
+        std::string ref = "A1";
+        if (maxRow > 0 && (maxRow > 1 || maxColumn > 1)) {
+            ref += ':';
+            appendCellName(ref, maxRow, maxColumn);
+        }
+        dimension.attribute("ref").set_value(ref.c_str());
+    }
+    pugi::xml_node format = childLocal(root, "sheetFormatPr");
+    if (!format && maxLevel > 0) {
+        pugi::xml_node before = childLocal(root, "cols");
+        if (!before)
+            before = childLocal(root, "sheetData");
+        format = root.insert_child_before((prefix + "sheetFormatPr").c_str(), before);
+        format.append_attribute("defaultRowHeight").set_value("15");
+    }
+    if (format) {
+        if (maxLevel > 0) {
+            pugi::xml_attribute a = format.attribute("outlineLevelRow");
+            if (!a)
+                a = format.append_attribute("outlineLevelRow");
+            a.set_value(maxLevel);
+        } else {
+            format.remove_attribute("outlineLevelRow");
+        }
+    }
+}
+
+void Workbook::Impl::prepareWorkbookForSave()
+{
+    // The workbook recalculates every formula when it opens: our edits leave
+    // cached results and the calculation chain out of date.
+    pugi::xml_node root = workbookDoc.document_element();
+    pugi::xml_node calc = childLocal(root, "calcPr");
+    if (!calc) {
+        static const char *const after[] = {"oleSize", "customWorkbookViews", "pivotCaches", "smartTagPr",
+                                            "smartTagTypes", "webPublishing", "fileRecoveryPr",
+                                            "webPublishObjects", "extLst"};
+        pugi::xml_node before;
+        for (pugi::xml_node c : root.children()) {
+            for (const char *n : after)
+                if (isLocal(c, n))
+                    before = c;
+            if (before)
+                break;
+        }
+        const char *rootName = root.name();
+        const char *colon = std::strchr(rootName, ':');
+        const std::string name = (colon ? std::string(rootName, size_t(colon - rootName + 1)) : std::string()) + "calcPr";
+        calc = before ? root.insert_child_before(name.c_str(), before) : root.append_child(name.c_str());
+    }
+    pugi::xml_attribute full = calc.attribute("fullCalcOnLoad");
+    if (!full)
+        full = calc.append_attribute("fullCalcOnLoad");
+    full.set_value("1");
+
+    if (calcChainPath.empty())
+        return;
+    package.remove(calcChainPath);
+    const std::string relsPath = relsPathOf(workbookPath);
+    if (std::string *relsData = package.find(relsPath)) {
+        pugi::xml_document rels;
+        parseInto(rels, *relsData, relsPath);
+        for (pugi::xml_node rel : rels.document_element().children())
+            if (endsWith(rel.attribute("Type").value(), "/calcChain")) {
+                rels.document_element().remove_child(rel);
+                break;
+            }
+        *relsData = serialize(rels);
+    }
+    if (std::string *types = package.find("[Content_Types].xml")) {
+        pugi::xml_document doc;
+        parseInto(doc, *types, "[Content_Types].xml");
+        const std::string partName = "/" + calcChainPath;
+        for (pugi::xml_node o : doc.document_element().children())
+            if (partName == o.attribute("PartName").value()) {
+                doc.document_element().remove_child(o);
+                break;
+            }
+        *types = serialize(doc);
+    }
+    calcChainPath.clear();
+}
+
+Workbook::Workbook() : d(std::make_unique<Impl>()) {}
+Workbook::~Workbook() = default;
+
+std::unique_ptr<Workbook> Workbook::fromBytes(const QByteArray &bytes, const QString &sheetName)
+{
+    std::unique_ptr<Workbook> wb(new Workbook);
+    wb->d->load(bytes, sheetName);
+    return wb;
+}
+
+std::unique_ptr<Workbook> Workbook::fromFile(const QString &path, const QString &sheetName)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
+    return fromBytes(file.readAll(), sheetName);
+}
+
+QString Workbook::sheetName() const { return QString::fromStdString(d->sheetName); }
+
+QStringList Workbook::sheetNames() const
+{
+    QStringList names;
+    for (pugi::xml_node sheet : childLocal(d->workbookDoc.document_element(), "sheets").children())
+        if (isLocal(sheet, "sheet"))
+            names << QString::fromUtf8(sheet.attribute("name").value());
+    return names;
+}
+
+void Workbook::setNumber(int row, int column, double value)
+{
+    Cell &c = d->cellAt(row, column);
+    c.formula.clear();
+    c.arrayRef.clear();
+    c.richInline = false;
+    if (!std::isfinite(value)) {
+        c.kind = Cell::Kind::Error;
+        c.value = "#NUM!";
+        return;
+    }
+    char buf[32];
+    auto res = std::to_chars(buf, buf + sizeof buf, value);
+    c.kind = Cell::Kind::Number;
+    c.value.assign(buf, res.ptr);
+}
+
+void Workbook::setText(int row, int column, const QString &text)
+{
+    Cell &c = d->cellAt(row, column);
+    c.formula.clear();
+    c.arrayRef.clear();
+    c.richInline = false;
+    c.kind = Cell::Kind::InlineString;
+    c.value = encodeCellText(text);
+}
+
+void Workbook::setFormula(int row, int column, const QString &formula)
+{
+    Cell &c = d->cellAt(row, column);
+    c.arrayRef.clear();
+    c.richInline = false;
+    c.kind = Cell::Kind::Empty; // no cached result: computed when the workbook opens
+    c.value.clear();
+    c.formula = formula.toStdString();
+}
+
+void Workbook::setBoolean(int row, int column, bool value)
+{
+    Cell &c = d->cellAt(row, column);
+    c.formula.clear();
+    c.arrayRef.clear();
+    c.richInline = false;
+    c.kind = Cell::Kind::Boolean;
+    c.value = value ? "1" : "0";
+}
+
+void Workbook::setError(int row, int column, const QString &errorText)
+{
+    Cell &c = d->cellAt(row, column);
+    c.formula.clear();
+    c.arrayRef.clear();
+    c.richInline = false;
+    c.kind = Cell::Kind::Error;
+    c.value = errorText.toStdString();
+}
+
+void Workbook::clearValue(int row, int column)
+{
+    d->checkCell(row, column);
+    auto it = d->rows.find(row);
+    if (it == d->rows.end())
+        return;
+    for (Cell &c : it->second.cells)
+        if (c.column == column) {
+            c.kind = Cell::Kind::Empty;
+            c.value.clear();
+            c.formula.clear();
+            c.arrayRef.clear();
+            c.richInline = false;
+        }
+}
+
+void Workbook::setBold(int row, int column)
+{
+    Cell &cell = d->cellAt(row, column);
+    d->loadStyles();
+    const int style = cell.style;
+    if (auto it = d->boldStyles.find(style); it != d->boldStyles.end()) {
+        cell.style = it->second;
+        return;
+    }
+    if (style < 0 || style >= int(d->xfs.size()))
+        throw Error(QStringLiteral("the cell (%1, %2) has an unknown style").arg(row).arg(column));
+    pugi::xml_node xf = d->xfs[size_t(style)];
+    const int fontId = xf.attribute("fontId").as_int();
+    if (fontId < 0 || fontId >= int(d->fonts.size()))
+        throw Error(QStringLiteral("the cell (%1, %2) has an unknown font").arg(row).arg(column));
+    if (isBoldStyle(style)) {
+        d->boldStyles[style] = style;
+        return;
+    }
+    int boldFont;
+    if (auto it = d->boldFonts.find(fontId); it != d->boldFonts.end()) {
+        boldFont = it->second;
+    } else {
+        pugi::xml_node font = d->fonts[size_t(fontId)];
+        pugi::xml_node copy = font.parent().append_copy(font);
+        for (pugi::xml_node b = childLocal(copy, "b"); b; b = childLocal(copy, "b"))
+            copy.remove_child(b);
+        const char *fontName = font.name();
+        const char *colon = std::strchr(fontName, ':');
+        const std::string bName = (colon ? std::string(fontName, size_t(colon - fontName + 1)) : std::string()) + "b";
+        copy.prepend_child(bName.c_str());
+        d->fonts.push_back(copy);
+        boldFont = int(d->fonts.size()) - 1;
+        d->boldFonts[fontId] = boldFont;
+        if (pugi::xml_attribute count = copy.parent().attribute("count"))
+            count.set_value(d->fonts.size());
+    }
+    pugi::xml_node newXf = xf.parent().append_copy(xf);
+    newXf.attribute("fontId").set_value(boldFont);
+    if (pugi::xml_attribute a = newXf.attribute("applyFont"))
+        a.set_value("1");
+    else
+        newXf.append_attribute("applyFont").set_value("1");
+    d->xfs.push_back(newXf);
+    if (pugi::xml_attribute count = newXf.parent().attribute("count"))
+        count.set_value(d->xfs.size());
+    const int bold = int(d->xfs.size()) - 1;
+    d->boldStyles[style] = bold;
+    d->stylesChanged = true;
+    cell.style = bold;
+}
+
+void Workbook::insertRows(int at, int count)
+{
+    if (at < 1 || at > kMaxRows || count < 1)
+        throw Error(QStringLiteral("cannot insert %1 rows at row %2").arg(count).arg(at));
+    if (!d->rows.empty() && d->rows.rbegin()->first >= at && d->rows.rbegin()->first + count > kMaxRows)
+        throw Error(QStringLiteral("inserting %1 rows would push rows off the sheet").arg(count));
+    d->invalidateRowCache();
+
+    // The new rows take the look of the row above: its style, height, outline
+    // level and the styles of its cells, without values.
+    RowData model;
+    if (auto above = d->rows.find(at - 1); above != d->rows.end()) {
+        model.style = above->second.style;
+        model.height = above->second.height;
+        model.customHeight = above->second.customHeight;
+        model.outlineLevel = above->second.outlineLevel;
+        model.otherAttributes = above->second.otherAttributes;
+        for (const Cell &c : above->second.cells) {
+            if (c.style == 0)
+                continue;
+            Cell blank;
+            blank.column = c.column;
+            blank.style = c.style;
+            model.cells.push_back(std::move(blank));
+        }
+    }
+
+    std::vector<int> moving;
+    for (auto it = d->rows.lower_bound(at); it != d->rows.end(); ++it)
+        moving.push_back(it->first);
+    for (auto it = moving.rbegin(); it != moving.rend(); ++it) {
+        auto node = d->rows.extract(*it);
+        node.key() += count;
+        d->rows.insert(std::move(node));
+    }
+    d->adjustReferences(RowEdit::insert(at, count));
+    if (!model.isBlank()) {
+        auto hint = d->rows.lower_bound(at);
+        for (int r = at; r < at + count; ++r)
+            hint = std::next(d->rows.emplace_hint(hint, r, model));
+    }
+}
+
+void Workbook::deleteRows(int first, int last)
+{
+    if (first < 1 || last < first || last > kMaxRows)
+        throw Error(QStringLiteral("cannot delete rows %1 to %2").arg(first).arg(last));
+    d->invalidateRowCache();
+    const int count = last - first + 1;
+    d->rows.erase(d->rows.lower_bound(first), d->rows.upper_bound(last));
+    std::vector<int> moving;
+    for (auto it = d->rows.upper_bound(last); it != d->rows.end(); ++it)
+        moving.push_back(it->first);
+    for (int key : moving) {
+        auto node = d->rows.extract(key);
+        node.key() -= count;
+        d->rows.insert(std::move(node));
+    }
+    d->adjustReferences(RowEdit::remove(first, last));
+}
+
+void Workbook::groupRows(int first, int last)
+{
+    if (first < 1 || last < first || last > kMaxRows)
+        throw Error(QStringLiteral("cannot group rows %1 to %2").arg(first).arg(last));
+    for (int r = first; r <= last; ++r) {
+        RowData &row = d->rowAt(r);
+        row.outlineLevel = std::min(row.outlineLevel + 1, kMaxOutlineLevel);
+    }
+}
+
+void Workbook::save(const QString &path)
+{
+    d->prepareSheetForSave();
+    d->prepareWorkbookForSave();
+    std::string sheet = serialize(d->sheetDoc);
+    const size_t marker = sheet.find(kSheetDataMarker);
+    if (marker == std::string::npos)
+        throw Error(QStringLiteral("internal error: the cells part of the sheet is lost"));
+    std::string cells;
+    size_t cellCount = 0;
+    for (const auto &[n, row] : d->rows)
+        cellCount += row.cells.size();
+    cells.reserve(cellCount * 48 + d->rows.size() * 40);
+    d->writeSheetData(cells);
+    sheet.replace(marker, std::strlen(kSheetDataMarker), cells);
+    // The package keeps the template's parts; the edited ones replace theirs.
+    d->package.set(d->sheetPath, std::move(sheet));
+    d->package.set(d->workbookPath, serialize(d->workbookDoc));
+    if (d->stylesChanged)
+        d->package.set(d->stylesPath, serialize(d->stylesDoc));
+    d->package.save(path);
+    // Free the written copy of the sheet; the model stays for further edits.
+    d->package.set(d->sheetPath, std::string());
+}
+
+const RowData *Workbook::row(int row) const
+{
+    auto it = d->rows.find(row);
+    return it == d->rows.end() ? nullptr : &it->second;
+}
+
+const Cell *Workbook::cell(int row, int column) const
+{
+    const RowData *r = this->row(row);
+    if (!r)
+        return nullptr;
+    auto it = std::lower_bound(r->cells.begin(), r->cells.end(), column,
+                               [](const Cell &x, int col) { return x.column < col; });
+    return it != r->cells.end() && it->column == column ? &*it : nullptr;
+}
+
+int Workbook::lastRow() const
+{
+    for (auto it = d->rows.rbegin(); it != d->rows.rend(); ++it)
+        for (const Cell &c : it->second.cells)
+            if (c.kind != Cell::Kind::Empty || !c.formula.empty())
+                return it->first;
+    return 0;
+}
+
+int Workbook::lastColumn() const
+{
+    int last = 0;
+    for (const auto &[n, row] : d->rows)
+        for (const Cell &c : row.cells)
+            if (c.kind != Cell::Kind::Empty || !c.formula.empty())
+                last = std::max(last, c.column);
+    return last;
+}
+
+QString Workbook::sharedString(int index) const
+{
+    d->loadSharedStrings();
+    if (index < 0 || index >= int(d->sharedStrings.size()))
+        return QString();
+    return decodeCellText(d->sharedStrings[size_t(index)]);
+}
+
+QString Workbook::text(const Cell &cell) const
+{
+    switch (cell.kind) {
+    case Cell::Kind::SharedString:
+        return sharedString(std::atoi(cell.value.c_str()));
+    case Cell::Kind::InlineString:
+        if (cell.richInline) {
+            pugi::xml_document doc;
+            const std::string wrapped = "<is>" + cell.value + "</is>";
+            doc.load_buffer(wrapped.data(), wrapped.size(), kParseOptions);
+            return decodeCellText(collectText(doc.document_element()));
+        }
+        return decodeCellText(cell.value);
+    default:
+        return QString::fromStdString(cell.value);
+    }
+}
+
+bool Workbook::isBoldStyle(int style) const
+{
+    d->loadStyles();
+    if (style < 0 || style >= int(d->xfs.size()))
+        return false;
+    const int fontId = d->xfs[size_t(style)].attribute("fontId").as_int();
+    if (fontId < 0 || fontId >= int(d->fonts.size()))
+        return false;
+    const pugi::xml_node b = childLocal(d->fonts[size_t(fontId)], "b");
+    return b && (!b.attribute("val") || b.attribute("val").as_bool());
+}
+
+QString Workbook::fontName(int style) const
+{
+    d->loadStyles();
+    if (style < 0 || style >= int(d->xfs.size()))
+        return QString();
+    const int fontId = d->xfs[size_t(style)].attribute("fontId").as_int();
+    if (fontId < 0 || fontId >= int(d->fonts.size()))
+        return QString();
+    return QString::fromUtf8(childLocal(d->fonts[size_t(fontId)], "name").attribute("val").value());
+}
+
+QString Workbook::numberFormat(int style) const
+{
+    d->loadStyles();
+    if (style < 0 || style >= int(d->xfs.size()))
+        return QString();
+    const int id = d->xfs[size_t(style)].attribute("numFmtId").as_int();
+    for (pugi::xml_node f : childLocal(d->stylesDoc.document_element(), "numFmts").children())
+        if (f.attribute("numFmtId").as_int() == id)
+            return QString::fromUtf8(f.attribute("formatCode").value());
+    return builtinNumberFormat(id);
+}
+
+namespace {
+QStringList attributesOf(const pugi::xml_node &root, const char *element, const char *attribute)
+{
+    QStringList out;
+    for (pugi::xml_node c : root.children()) {
+        if (isLocal(c, element))
+            out << QString::fromUtf8(c.attribute(attribute).value());
+        if (!isLocal(c, "sheetData"))
+            out += attributesOf(c, element, attribute);
+    }
+    return out;
+}
+} // namespace
+
+QStringList Workbook::mergedRanges() const
+{
+    return attributesOf(d->sheetDoc.document_element(), "mergeCell", "ref");
+}
+
+QStringList Workbook::conditionalFormatRanges() const
+{
+    return attributesOf(d->sheetDoc.document_element(), "conditionalFormatting", "sqref");
+}
+
+QStringList Workbook::conditionalFormatFormulas() const
+{
+    QStringList out;
+    for (pugi::xml_node cf : d->sheetDoc.document_element().children())
+        if (isLocal(cf, "conditionalFormatting"))
+            for (pugi::xml_node rule : cf.children())
+                for (pugi::xml_node f : rule.children())
+                    if (isLocal(f, "formula"))
+                        out << QString::fromUtf8(f.text().get());
+    return out;
+}
+
+QStringList Workbook::dataValidationRanges() const
+{
+    return attributesOf(d->sheetDoc.document_element(), "dataValidation", "sqref");
+}
+
+QList<QPair<QString, QString>> Workbook::definedNames() const
+{
+    QList<QPair<QString, QString>> out;
+    for (pugi::xml_node n : childLocal(d->workbookDoc.document_element(), "definedNames").children())
+        if (isLocal(n, "definedName"))
+            out.append({QString::fromUtf8(n.attribute("name").value()), QString::fromUtf8(n.text().get())});
+    return out;
+}
+
+QString Workbook::sheetAttribute(const char *element, const char *attribute) const
+{
+    const pugi::xml_node n = findLocal(d->sheetDoc.document_element(), element);
+    return QString::fromUtf8(n.attribute(attribute).value());
+}
+
+QString Workbook::workbookAttribute(const char *element, const char *attribute) const
+{
+    const pugi::xml_node n = findLocal(d->workbookDoc.document_element(), element);
+    return QString::fromUtf8(n.attribute(attribute).value());
+}
+
+bool Workbook::hasPart(const QString &name) const
+{
+    const std::string *p = d->package.find(name.toStdString());
+    return p != nullptr;
+}
+
+} // namespace xlsx

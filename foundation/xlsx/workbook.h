@@ -1,0 +1,118 @@
+#pragma once
+// One worksheet of an .xlsx workbook, loaded into memory for editing and
+// written back in one go. The cells of the sheet live in a compact model of
+// rows and cells; the rest of the sheet, the workbook part and the styles stay
+// XML documents that are touched only where an edit needs it.
+//
+// Row insertion and deletion move cells, rows (with their heights, styles and
+// outline levels), merged ranges, formulas' references, conditional formats,
+// data validations, hyperlinks, print areas and other defined names.
+#include "foundation/xlsx/package.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace xlsx {
+
+struct Cell
+{
+    enum class Kind : unsigned char {
+        Empty,         // no value (may still carry a style or a formula)
+        Number,
+        SharedString,  // value = index into the shared strings
+        InlineString,  // value = the text (UTF-8), or the raw XML of <is> when richInline
+        Boolean,       // value "1" or "0"
+        Error,         // value such as "#N/A"
+        FormulaString, // cached text result of a formula
+        Date,          // ISO date text
+    };
+    int column = 0;
+    int style = 0;
+    Kind kind = Kind::Empty;
+    bool richInline = false;
+    std::string value;
+    std::string formula;    // without the leading "="; empty when none
+    std::string arrayRef;   // range of an array formula, empty otherwise
+};
+
+struct RowData
+{
+    std::vector<Cell> cells; // sorted by column
+    int style = -1;          // row style (customFormat), -1 when none
+    std::string height;      // ht, empty when default
+    bool customHeight = false;
+    bool hidden = false;
+    bool collapsed = false;
+    int outlineLevel = 0;
+    std::string otherAttributes; // further attributes, already in XML form (' name="value"')
+
+    bool isBlank() const;
+};
+
+class Workbook
+{
+public:
+    // Loads the workbook from bytes or a file and selects the named sheet.
+    // Throws Error when it is no workbook or has no such sheet.
+    static std::unique_ptr<Workbook> fromBytes(const QByteArray &bytes, const QString &sheetName);
+    static std::unique_ptr<Workbook> fromFile(const QString &path, const QString &sheetName);
+    ~Workbook();
+
+    QString sheetName() const;
+    QStringList sheetNames() const;
+
+    // Writing cells. Rows and columns count from 1. Throws Error outside the sheet.
+    void setNumber(int row, int column, double value);
+    void setText(int row, int column, const QString &text);
+    void setFormula(int row, int column, const QString &formulaWithoutEquals);
+    void setBoolean(int row, int column, bool value);
+    void setError(int row, int column, const QString &errorText);
+    void clearValue(int row, int column);
+    // Gives the cell a bold variant of its own style (font bold, all else kept).
+    void setBold(int row, int column);
+
+    // count empty rows before `row`; they take the style of the row above.
+    void insertRows(int row, int count);
+    // Removes rows first..last.
+    void deleteRows(int first, int last);
+    // Rows first..last one level deeper in the outline (at most 7 levels).
+    void groupRows(int first, int last);
+
+    // The workbook with this sheet's changes, written to path at once (through a
+    // temporary file). The calculation chain is dropped and the workbook is set to
+    // calculate fully when it opens. Throws Error.
+    void save(const QString &path);
+
+    // Reading back.
+    const RowData *row(int row) const;
+    const Cell *cell(int row, int column) const;
+    int lastRow() const;
+    int lastColumn() const;
+    QString sharedString(int index) const;
+    QString text(const Cell &cell) const; // the text of a string cell
+    bool isBoldStyle(int style) const;
+    QString fontName(int style) const;
+    QString numberFormat(int style) const;
+    QStringList mergedRanges() const;
+    QStringList conditionalFormatRanges() const;
+    QStringList conditionalFormatFormulas() const;
+    QStringList dataValidationRanges() const;
+    // Defined names with their formulas ("_xlnm.Print_Area" -> "Sheet1!$A$1:$I$11").
+    QList<QPair<QString, QString>> definedNames() const;
+    // Attribute of the first element with that local name in the sheet part
+    // (for example "pageSetup", "orientation"); empty when absent.
+    QString sheetAttribute(const char *element, const char *attribute) const;
+    QString workbookAttribute(const char *element, const char *attribute) const;
+    bool hasPart(const QString &name) const;
+
+private:
+    Workbook();
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace xlsx

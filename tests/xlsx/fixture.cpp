@@ -1,0 +1,85 @@
+#include "fixture.h"
+
+#include "foundation/xlsx/package.h"
+
+#include <QFile>
+
+#include <xlsxwriter.h>
+
+namespace fixture {
+
+bool writeTemplate(const QString &path)
+{
+    lxw_workbook *wb = workbook_new(QFile::encodeName(path).constData());
+    if (!wb)
+        return false;
+    lxw_worksheet *ws = workbook_add_worksheet(wb, "Sheet1");
+    lxw_worksheet *other = workbook_add_worksheet(wb, "Other");
+    lxw_format *title = workbook_add_format(wb);
+    format_set_bold(title);
+    format_set_font_name(title, "CordiaUPC");
+    lxw_format *text = workbook_add_format(wb);
+    format_set_num_format(text, "@");
+    format_set_font_name(text, "CordiaUPC");
+    lxw_format *amount = workbook_add_format(wb);
+    format_set_num_format(amount, "#,##0.00");
+    format_set_border(amount, LXW_BORDER_THIN);
+    format_set_font_name(amount, "CordiaUPC");
+
+    worksheet_write_string(ws, 0, 0, "รายงานทดสอบ", title);
+    worksheet_merge_range(ws, 2, 0, 2, 1, "หัวตาราง", title);
+    worksheet_write_string(ws, 3, 2, "จำนวนเงิน", title);
+    for (int r = 4; r <= 10; ++r) {
+        worksheet_write_blank(ws, lxw_row_t(r), 0, text);
+        worksheet_write_number(ws, lxw_row_t(r), 2, r - 3, amount);
+    }
+    worksheet_merge_range(ws, 11, 0, 11, 1, "รวม", title);
+    worksheet_write_formula(ws, 11, 2, "=SUM(C5:C11)", amount);
+    worksheet_write_formula(ws, 11, 3, "=C12*2", amount);
+    lxw_row_col_options level1 = {0, 1, 0};
+    worksheet_set_row_opt(ws, 12, LXW_DEF_ROW_HEIGHT, nullptr, &level1);
+    worksheet_write_formula(ws, 12, 2, "=$C$5+C11", amount);
+
+    lxw_conditional_format cf = {};
+    cf.type = LXW_CONDITIONAL_TYPE_FORMULA;
+    cf.value_string = const_cast<char *>("=$C5>100");
+    cf.format = title;
+    worksheet_conditional_format_range(ws, 4, 2, 10, 2, &cf);
+    lxw_data_validation dv = {};
+    dv.validate = LXW_VALIDATION_TYPE_DECIMAL;
+    dv.criteria = LXW_VALIDATION_CRITERIA_GREATER_THAN;
+    dv.value_number = 0;
+    worksheet_data_validation_range(ws, 4, 3, 10, 3, &dv);
+    worksheet_print_area(ws, 0, 0, 12, 8);
+    workbook_define_name(wb, "Totals", "=Sheet1!$C$12");
+
+    worksheet_write_string(other, 0, 0, "อื่น", nullptr);
+    return workbook_close(wb) == LXW_NO_ERROR;
+}
+
+bool addCalcChain(const QString &path)
+{
+    try {
+        xlsx::Package package = xlsx::Package::fromFile(path);
+        package.set("xl/calcChain.xml",
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                    "<calcChain xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                    "<c r=\"C12\" i=\"1\"/><c r=\"D12\"/><c r=\"C13\"/></calcChain>");
+        std::string *rels = package.find("xl/_rels/workbook.xml.rels");
+        std::string *types = package.find("[Content_Types].xml");
+        if (!rels || !types)
+            return false;
+        rels->insert(rels->rfind("</Relationships>"),
+                     "<Relationship Id=\"rId99\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                     "relationships/calcChain\" Target=\"calcChain.xml\"/>");
+        types->insert(types->rfind("</Types>"),
+                      "<Override PartName=\"/xl/calcChain.xml\" ContentType=\"application/"
+                      "vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml\"/>");
+        package.save(path);
+        return true;
+    } catch (const xlsx::Error &) {
+        return false;
+    }
+}
+
+} // namespace fixture

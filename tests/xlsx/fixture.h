@@ -1,0 +1,15 @@
+#pragma once
+// A small template workbook for the engine's tests, made with libxlsxwriter:
+//   Sheet1: A1 title; rows 3-4 headings (A3:B3 merged); prepared rows 5-11
+//   (A text, C "#,##0.00", C5..C11 = 1..7); row 12 totals: A12:B12 merged
+//   "รวม", C12 "=SUM(C5:C11)", D12 "=C12*2"; row 13 "=$C$5+C11" at outline
+//   level 1; conditional format on C5:C11 ("=$C5>100"), validation on D5:D11,
+//   print area A1:I13, the name Totals = Sheet1!$C$12; a second sheet "Other".
+#include <QString>
+
+namespace fixture {
+// Writes the workbook; false on failure.
+bool writeTemplate(const QString &path);
+// Adds a calculation chain part to a workbook (as spreadsheet programs write one).
+bool addCalcChain(const QString &path);
+} // namespace fixture

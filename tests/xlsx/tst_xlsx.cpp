@@ -1,0 +1,672 @@
+// The spreadsheet component: filling a template, row edits, bold, outline
+// groups, the open-copy guard and the hand-over to the viewer, read back with
+// our reader and with openpyxl.
+#include "fixture.h"
+#include "openpyxl_dump.h"
+
+#include "foundation/testing/scripted.h"
+#include "foundation/xlsx/cellref.h"
+#include "foundation/xlsx/package.h"
+#include "foundation/xlsx/reader.h"
+#include "foundation/xlsx/spreadsheet.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+#include <limits>
+
+using xlsx::Reader;
+using CellType = xlsx::Reader::CellType;
+
+Q_DECLARE_METATYPE(xlsx::Reader::CellType)
+
+namespace {
+
+struct ValueCase
+{
+    const char *name;
+    Value input;
+    CellType type;
+    Value stored;     // what our reader gives back
+    QString formula;  // for formula cells
+    // The text as openpyxl shows it: it leaves the file's _xHHHH_ escapes of
+    // characters that XML cannot carry as they stand (spreadsheet programs undo them).
+    QString openpyxlText = QString();
+};
+
+QList<ValueCase> valueCases()
+{
+    const QString longText(40000, u'ก');
+    return {
+        {"whole number", Value(qint64(42)), CellType::Number, Value(42.0), {}},
+        {"amount", Value(1234567.891), CellType::Number, Value(1234567.891), {}},
+        {"negative", Value(-0.01), CellType::Number, Value(-0.01), {}},
+        {"thai text", Value(QStringLiteral("งบประมาณแผ่นดิน")), CellType::Text,
+         Value(QStringLiteral("งบประมาณแผ่นดิน")), {}},
+        {"leading blanks", Value(QStringLiteral("    - กิจกรรม")), CellType::Text,
+         Value(QStringLiteral("    - กิจกรรม")), {}},
+        {"id stays text", Value(QStringLiteral("000123")), CellType::Text, Value(QStringLiteral("000123")), {}},
+        {"xml specials", Value(QStringLiteral("a<b & \"c\">")), CellType::Text,
+         Value(QStringLiteral("a<b & \"c\">")), {}},
+        {"control character", Value(QStringLiteral("a\x01" "b")), CellType::Text,
+         Value(QStringLiteral("a\x01" "b")), {}, QStringLiteral("a_x0001_b")},
+        {"escape-like text", Value(QStringLiteral("_x0041_")), CellType::Text, Value(QStringLiteral("_x0041_")), {},
+         QStringLiteral("_x005F_x0041_")},
+        {"too long text", Value(longText), CellType::Text, Value(longText.left(32767)), {}},
+        {"formula", Value(QStringLiteral("=if(G5>0,F5/G5,F5)")), CellType::Formula, Value(),
+         QStringLiteral("=if(G5>0,F5/G5,F5)")},
+        {"lone equals sign", Value(QStringLiteral("=")), CellType::Text, Value(QStringLiteral("=")), {}},
+        {"dde link stays text", Value(QStringLiteral("=cmd|' /C calc'!A0")), CellType::Text,
+         Value(QStringLiteral("=cmd|' /C calc'!A0")), {}},
+        {"logical", Value(true), CellType::Boolean, Value(true), {}},
+        {"date", Value(QDate(2019, 5, 15)), CellType::Number, Value(43600.0), {}},
+        {"empty text", Value(QString()), CellType::Empty, Value(), {}},
+        {"no value", Value(), CellType::Empty, Value(), {}},
+        {"not a number", Value(std::numeric_limits<double>::quiet_NaN()), CellType::Error,
+         Value(QStringLiteral("#NUM!")), {}},
+    };
+}
+
+} // namespace
+
+class TestXlsx : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_template;
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QString copyPath() const { return path(QStringLiteral("work_p.xlsx")); }
+    void open(SpreadsheetComponent &sheet)
+    {
+        sheet.FILEOPEN(m_template, copyPath(), QStringLiteral("Sheet1"), false);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_template = path(QStringLiteral("template.xlsx"));
+        QVERIFY(fixture::writeTemplate(m_template));
+        QVERIFY(fixture::addCalcChain(m_template));
+    }
+
+    void init()
+    {
+        for (const QString &f : QDir(m_dir.path()).entryList({QStringLiteral("*~lock*"), QStringLiteral("~$*")},
+                                                             QDir::Files | QDir::Hidden))
+            QFile::remove(path(f));
+    }
+
+    void setCells_data()
+    {
+        QTest::addColumn<Value>("input");
+        QTest::addColumn<CellType>("type");
+        QTest::addColumn<Value>("stored");
+        QTest::addColumn<QString>("formula");
+        for (const ValueCase &c : valueCases())
+            QTest::newRow(c.name) << c.input << c.type << c.stored << c.formula;
+    }
+
+    void setCells()
+    {
+        QFETCH(Value, input);
+        QFETCH(CellType, type);
+        QFETCH(Value, stored);
+        QFETCH(QString, formula);
+        ScriptedSeams ui;
+        SpreadsheetComponent sheet;
+        open(sheet);
+        sheet.SETCELLS(6, 3, QStringLiteral("เดิม")); // a value to be replaced
+        sheet.SETCELLS(6, 3, input);
+        QVERIFY(sheet.SETVISIBLE(false));
+
+        Reader book(copyPath());
+        QVERIFY2(book.isOpen(), qPrintable(book.errorString()));
+        QCOMPARE(book.type(6, 3), type);
+        QCOMPARE(book.value(6, 3), stored);
+        QCOMPARE(book.formula(6, 3), formula);
+        QCOMPARE(book.numberFormat(6, 3), QStringLiteral("#,##0.00")); // the prepared cell keeps its style
+    }
+
+    // Every value kind at once, read by openpyxl.
+    void setCellsReadByOpenpyxl()
+    {
+        ScriptedSeams ui;
+        SpreadsheetComponent sheet;
+        open(sheet);
+        const QList<ValueCase> cases = valueCases();
+        sheet.INSERTROWS(6, int(cases.size()));
+        for (int i = 0; i < cases.size(); ++i)
+            sheet.SETCELLS(20 + i, 1, cases[i].input);
+        QVERIFY(sheet.SETVISIBLE(false));
+
+        OpenpyxlDump dump(copyPath());
+        if (!dump.available())
+            QSKIP(qPrintable(dump.skipReason()));
+        QVERIFY2(dump.ok(), qPrintable(dump.error()));
+        for (int i = 0; i < cases.size(); ++i) {
+            const ValueCase &c = cases[i];
+            const QJsonObject cell = dump.cell(QStringLiteral("A%1").arg(20 + i));
+            const QString tag = QString::fromLatin1(c.name);
+            switch (c.type) {
+            case CellType::Empty:
+                QVERIFY2(cell.isEmpty(), qPrintable(tag));
+                break;
+            case CellType::Number:
+                QCOMPARE(cell.value(QStringLiteral("type")).toString(), QStringLiteral("n"));
+                QCOMPARE(cell.value(QStringLiteral("value")).toDouble(), c.stored.toDouble());
+                break;
+            case CellType::Text:
+                QCOMPARE(cell.value(QStringLiteral("type")).toString(), QStringLiteral("s"));
+                QCOMPARE(cell.value(QStringLiteral("value")).toString(),
+                         c.openpyxlText.isEmpty() ? c.stored.toString() : c.openpyxlText);
+                break;
+            case CellType::Boolean:
+                QCOMPARE(cell.value(QStringLiteral("value")).toBool(), c.stored.toBool());
+                break;
+            case CellType::Error:
+                QCOMPARE(cell.value(QStringLiteral("type")).toString(), QStringLiteral("e"));
+                break;
+            case CellType::Formula:
+                QCOMPARE(cell.value(QStringLiteral("type")).toString(), QStringLiteral("f"));
+                QCOMPARE(cell.value(QStringLiteral("value")).toString(), c.formula);
+                break;
+            }
+        }
+    }
+
+    void insertRows_data()
+    {
+        QTest::addColumn<int>("at");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("totalsRow");
+        QTest::addColumn<QString>("sumFormula");
+        QTest::addColumn<QString>("ranges"); // merged | conditional format | validation
+        QTest::addColumn<QString>("names");  // print area | Totals
+        QTest::addColumn<QString>("insertedFormat");
+
+        QTest::newRow("inside the prepared block") << 6 << 3 << 15 << "=SUM(C5:C14)"
+            << "A3:B3 A15:B15|C5:C14|D5:D14" << "Sheet1!$A$1:$I$16|Sheet1!$C$15" << "#,##0.00";
+        QTest::newRow("at the first prepared row") << 5 << 2 << 14 << "=SUM(C7:C13)"
+            << "A3:B3 A14:B14|C7:C13|D7:D13" << "Sheet1!$A$1:$I$15|Sheet1!$C$14" << "General";
+        QTest::newRow("one row") << 6 << 1 << 13 << "=SUM(C5:C12)"
+            << "A3:B3 A13:B13|C5:C12|D5:D12" << "Sheet1!$A$1:$I$14|Sheet1!$C$13" << "#,##0.00";
+        QTest::newRow("below the totals") << 13 << 2 << 12 << "=SUM(C5:C11)"
+            << "A3:B3 A12:B12|C5:C11|D5:D11" << "Sheet1!$A$1:$I$15|Sheet1!$C$12" << "#,##0.00";
+        QTest::newRow("ten thousand rows") << 6 << 10000 << 10012 << "=SUM(C5:C10011)"
+            << "A3:B3 A10012:B10012|C5:C10011|D5:D10011" << "Sheet1!$A$1:$I$10013|Sheet1!$C$10012" << "#,##0.00";
+    }
+
+    void insertRows()
+    {
+        QFETCH(int, at);
+        QFETCH(int, count);
+        QFETCH(int, totalsRow);
+        QFETCH(QString, sumFormula);
+        QFETCH(QString, ranges);
+        QFETCH(QString, names);
+        QFETCH(QString, insertedFormat);
+        ScriptedSeams ui;
+        SpreadsheetComponent sheet;
+        open(sheet);
+        sheet.INSERTROWS(at, count);
+        QVERIFY(sheet.SETVISIBLE(false));
+
+        Reader book(copyPath());
+        QVERIFY2(book.isOpen(), qPrintable(book.errorString()));
+        QCOMPARE(book.value(totalsRow, 1), Value(QStringLiteral("รวม")));
+        QCOMPARE(book.formula(totalsRow, 3), sumFormula);
+        QCOMPARE(book.formula(totalsRow, 4), QStringLiteral("=C%1*2").arg(totalsRow));
+        const int oldRow13 = 13 >= at ? 13 + count : 13;
+        QCOMPARE(book.outlineLevel(oldRow13), 1);
+        QCOMPARE(book.outlineLevel(totalsRow), 0);
+        // The value that stood in the insertion row moved down with it.
+        if (at <= 11)
+            QCOMPARE(book.value(at + count, 3), Value(double(at - 4)));
+        else
+            QCOMPARE(book.formula(at + count, 3), QStringLiteral("=$C$5+C11"));
+        // New rows are empty and look like the row above.
+        for (int r : {at, at + count - 1}) {
+            QCOMPARE(book.type(r, 3), CellType::Empty);
+            QCOMPARE(book.numberFormat(r, 3), insertedFormat);
+        }
+        const QStringList parts = ranges.split(u'|');
+        QCOMPARE(book.mergedRanges().join(u' '), parts[0]);
+        QCOMPARE(book.conditionalFormatRanges(), QStringList{parts[1]});
+        QCOMPARE(book.dataValidationRanges(), QStringList{parts[2]});
+        const QString firstData = parts[1].section(u':', 0, 0).mid(1);
+        QCOMPARE(book.conditionalFormatFormulas(), QStringList{QStringLiteral("$C%1>100").arg(firstData)});
+        QString printArea, totals;
+        for (const auto &[name, formula] : book.definedNames()) {
+            if (name == QLatin1String("_xlnm.Print_Area"))
+                printArea = formula;
+            else if (name == QLatin1String("Totals"))
+                totals = formula;
+        }
+        QCOMPARE(printArea + u'|' + totals, names);
+        QVERIFY(book.fullCalcOnLoad());
+        QVERIFY(!book.hasCalcChain());
+    }
+
+    void deleteRows_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        QTest::addColumn<int>("totalsRow");   // 0: the totals row is gone
+        QTest::addColumn<QString>("sumFormula");
+        QTest::addColumn<QString>("lastFormula"); // the formula of the old row 13, at totalsRow + 1
+        QTest::addColumn<QString>("merged");
+        QTest::addColumn<QString>("conditional");
+        QTest::addColumn<QString>("totalsName");
+
+        QTest::newRow("unused prepared rows") << 8 << 11 << 8 << "=SUM(C5:C7)" << "=$C$5+#REF!"
+            << "A3:B3 A8:B8" << "C5:C7" << "Sheet1!$C$8";
+        QTest::newRow("two rows in the middle") << 6 << 7 << 10 << "=SUM(C5:C9)" << "=$C$5+C9"
+            << "A3:B3 A10:B10" << "C5:C9" << "Sheet1!$C$10";
+        QTest::newRow("the whole block") << 5 << 11 << 5 << "=SUM(#REF!)" << "=#REF!+#REF!"
+            << "A3:B3 A5:B5" << "" << "Sheet1!$C$5";
+        QTest::newRow("the totals row") << 12 << 12 << 0 << "" << "=$C$5+C11"
+            << "A3:B3" << "C5:C11" << "Sheet1!#REF!";
+    }
+
+    void deleteRows()
+    {
+        QFETCH(int, first);
+        QFETCH(int, last);
+        QFETCH(int, totalsRow);
+        QFETCH(QString, sumFormula);
+        QFETCH(QString, lastFormula);
+        QFETCH(QString, merged);
+        QFETCH(QString, conditional);
+        QFETCH(QString, totalsName);
+        ScriptedSeams ui;
+        SpreadsheetComponent sheet;
+        open(sheet);
+        sheet.DELETEROWSM(first, last);
+        QVERIFY(sheet.SETVISIBLE(false));
+
+        Reader book(copyPath());
+        QVERIFY2(book.isOpen(), qPrintable(book.errorString()));
+        const int removed = last - first + 1;
+        if (totalsRow) {
+            QCOMPARE(book.value(totalsRow, 1), Value(QStringLiteral("รวม")));
+            QCOMPARE(book.formula(totalsRow, 3), sumFormula);
+        }
+        QCOMPARE(book.formula(13 - removed, 3), lastFormula);
+        QCOMPARE(book.outlineLevel(13 - removed), 1);
+        QCOMPARE(book.lastRow(), 13 - removed);
+        QCOMPARE(book.mergedRanges().join(u' '), merged);
+        QCOMPARE(book.conditionalFormatRanges().join(u' '), conditional);
+        QCOMPARE(book.dataValidationRanges().isEmpty(), conditional.isEmpty());
+        bool found = false;
+        for (const auto &[name, formula] : book.definedNames())
+            if (name == QLatin1String("Totals")) {
+                QCOMPARE(formula, totalsName);
+                found = true;
+            }
+        QVERIFY(found);
+        // A value above the deleted rows stays where it was.
+        QCOMPARE(book.value(first - 1, 3), first - 1 >= 5 ? Value(double(first - 5)) : Value(QStringLiteral("จำนวนเงิน")));
+    }
+
+    // The report's order of calls: insert, fill with bold headers and nested
+    // groups, delete the unused rows; read back by both readers.
+    void reportFillReadByBothReaders()
+    {
+        ScriptedSeams ui;
+        SpreadsheetComponent sheet;
+        open(sheet);
+        sheet.INSERTROWS(6, 20);
+        sheet.SETCELLS(2, 1, QStringLiteral("ข้อมูล ณ วันที่ : 15/05/2562"));
+        sheet.SETCELLS(5, 1, QStringLiteral("งบประมาณแผ่นดิน"));
+        sheet.SETCELLSFONTBLOD(5, 1, true);
+        sheet.SETCELLSFONTBLOD(5, 3, true);
+        sheet.SETCELLS(5, 3, 2500.5);
+        sheet.SETCELLS(6, 2, QStringLiteral("คณะวิทยาศาสตร์"));
+        sheet.SETCELLSFONTBLOD(6, 2, true);
+        sheet.SETCELLSFONTBLOD(6, 2, true); // twice: still one bold variant
+        for (int r = 7; r <= 10; ++r) {
+            sheet.SETCELLS(r, 2, QStringLiteral("    ภาควิชา %1").arg(r));
+            sheet.SETCELLS(r, 3, r * 100.25);
+            sheet.SETCELLS(r, 4, QStringLiteral("=C%1*2").arg(r));
+        }
+        sheet.SETCELLSFONTBLOD(7, 5, false);
+        sheet.GROUPROWS(7, 10); // departments under the faculty
+        sheet.GROUPROWS(6, 11); // the type section
+        sheet.GROUPROWS(8, 9);  // a third level
+        sheet.DELETEROWSM(13, 25);
+        QVERIFY(sheet.SETVISIBLE(false));
+
+        Reader book(copyPath());
+        QVERIFY2(book.isOpen(), qPrintable(book.errorString()));
+        QVERIFY(book.isBold(5, 1));
+        QVERIFY(book.isBold(5, 3));
+        QVERIFY(book.isBold(6, 2));
+        QVERIFY(!book.isBold(7, 2));
+        QVERIFY(!book.isBold(7, 5));
+        QCOMPARE(book.numberFormat(5, 3), QStringLiteral("#,##0.00")); // bold keeps the rest of the style
+        QCOMPARE(book.fontName(5, 3), QStringLiteral("CordiaUPC"));
+        const QList<int> levels{0, 1, 2, 3, 3, 2, 1, 0};
+        for (int i = 0; i < levels.size(); ++i)
+            QCOMPARE(book.outlineLevel(5 + i), levels[i]);
+        // 7 prepared + 20 inserted rows end at 31; 13 deleted: totals at 32 - 13.
+        QCOMPARE(book.formula(19, 3), QStringLiteral("=SUM(C5:C18)"));
+        QCOMPARE(book.value(19, 1), Value(QStringLiteral("รวม")));
+
+        OpenpyxlDump dump(copyPath());
+        if (!dump.available())
+            QSKIP(qPrintable(dump.skipReason()));
+        QVERIFY2(dump.ok(), qPrintable(dump.error()));
+        int compared = 0;
+        for (int r = 1; r <= book.lastRow(); ++r) {
+            for (int c = 1; c <= book.lastColumn(); ++c) {
+                const QString name = QString::fromStdString(xlsx::columnName(c)) + QString::number(r);
+                const QJsonObject cell = dump.cell(name);
+                switch (book.type(r, c)) {
+                case CellType::Empty:
+                    QVERIFY2(cell.isEmpty(), qPrintable(name));
+                    continue;
+                case CellType::Formula:
+                    QCOMPARE(cell.value(QStringLiteral("value")).toString(), book.formula(r, c));
+                    break;
+                case CellType::Number:
+                    QCOMPARE(cell.value(QStringLiteral("value")).toDouble(), book.value(r, c).toDouble());
+                    break;
+                default:
+                    QCOMPARE(cell.value(QStringLiteral("value")).toString(), book.value(r, c).toString());
+                }
+                QCOMPARE(cell.value(QStringLiteral("bold")).toBool(), book.isBold(r, c));
+                QCOMPARE(cell.value(QStringLiteral("format")).toString(), book.numberFormat(r, c));
+                ++compared;
+            }
+        }
+        QVERIFY(compared >= 20);
+        for (int r = 1; r <= 20; ++r)
+            QCOMPARE(dump.outlineLevel(r), book.outlineLevel(r));
+        QStringList merged;
+        for (const QJsonValue v : dump.root().value(QStringLiteral("merged")).toArray())
+            merged << v.toString();
+        QCOMPARE(merged, QStringList({QStringLiteral("A19:B19"), QStringLiteral("A3:B3")}));
+    }
+
+    void fileOpenRefuses_data()
+    {
+        QTest::addColumn<QString>("lockFile");  // created beside the working copy
+        QTest::addColumn<QString>("templateName");
+        QTest::addColumn<QString>("sheetName");
+        QTest::addColumn<bool>("copyIsFolder");
+
+        QTest::newRow("open in LibreOffice") << ".~lock.work_p.xlsx#" << "template.xlsx" << "Sheet1" << false;
+        QTest::newRow("open in Excel") << "~$work_p.xlsx" << "template.xlsx" << "Sheet1" << false;
+        QTest::newRow("open in Excel, short owner name") << "~$rk_p.xlsx" << "template.xlsx" << "Sheet1" << false;
+        QTest::newRow("copy cannot be replaced") << "" << "template.xlsx" << "Sheet1" << true;
+        QTest::newRow("template missing") << "" << "missing.xlsx" << "Sheet1" << false;
+        QTest::newRow("template is no workbook") << "" << "junk.xlsx" << "Sheet1" << false;
+        QTest::newRow("no such sheet") << "" << "template.xlsx" << "Sheet9" << false;
+    }
+
+    void fileOpenRefuses()
+    {
+        QFETCH(QString, lockFile);
+        QFETCH(QString, templateName);
+        QFETCH(QString, sheetName);
+        QFETCH(bool, copyIsFolder);
+        QTemporaryDir dir;
+        QVERIFY(QFile::copy(m_template, dir.filePath(QStringLiteral("template.xlsx"))));
+        QFile junk(dir.filePath(QStringLiteral("junk.xlsx")));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("no zip here");
+        junk.close();
+        const QString copy = dir.filePath(QStringLiteral("work_p.xlsx"));
+        if (copyIsFolder) {
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("work_p.xlsx")));
+        } else {
+            QFile old(copy);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("the previous report");
+        }
+        if (!lockFile.isEmpty()) {
+            QFile lock(dir.filePath(lockFile));
+            QVERIFY(lock.open(QIODevice::WriteOnly));
+        }
+
+        ScriptedSeams ui;
+        SpreadsheetComponent sheet;
+        bool thrown = false;
+        try {
+            sheet.FILEOPEN(dir.filePath(templateName), copy, sheetName, false);
+        } catch (const std::exception &) {
+            thrown = true;
+        }
+        QVERIFY(thrown);
+        QVERIFY(!sheet.workbook());
+        if (!copyIsFolder) {
+            QFile old(copy);
+            QVERIFY(old.open(QIODevice::ReadOnly));
+            QCOMPARE(old.readAll(), QByteArray("the previous report")); // nothing written
+        }
+        QVERIFY_THROWS_EXCEPTION(xlsx::Error, sheet.SETCELLS(1, 1, 1.0));
+        QVERIFY(ui.launcher.started.isEmpty());
+    }
+
+    void fileOpenReplacesOldCopy()
+    {
+        QFile old(copyPath());
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("the previous report");
+        old.close();
+        ScriptedSeams ui;
+        SpreadsheetComponent sheet;
+        // The legacy ".xls" names mean the ".xlsx" files.
+        QString legacyTemplate = m_template;
+        legacyTemplate.chop(1);
+        QString legacyCopy = copyPath();
+        legacyCopy.chop(1);
+        sheet.FILEOPEN(legacyTemplate, legacyCopy, QStringLiteral("Other"), false);
+        QCOMPARE(sheet.workingCopyPath(), copyPath());
+        Reader copied(copyPath(), QStringLiteral("Other"));
+        QVERIFY2(copied.isOpen(), qPrintable(copied.errorString()));
+        QCOMPARE(copied.value(1, 1), Value(QStringLiteral("อื่น")));
+        sheet.SETCELLS(2, 1, 7.0);
+        QVERIFY(sheet.SETVISIBLE(false));
+        Reader filled(copyPath(), QStringLiteral("Other"));
+        QCOMPARE(filled.value(2, 1), Value(7.0));
+        QCOMPARE(Reader(copyPath()).value(1, 1), Value(QStringLiteral("รายงานทดสอบ"))); // Sheet1 untouched
+    }
+
+    void setVisible_data()
+    {
+        QTest::addColumn<QString>("viewer");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<bool>("launchSucceeds");
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("leadingArguments");
+        QTest::addColumn<bool>("result");
+
+        QTest::newRow("default viewer") << "" << true << true << "xdg-open" << QStringList() << true;
+        QTest::newRow("viewer with options") << "libreoffice --calc" << true << true << "libreoffice"
+                                             << QStringList{"--calc"} << true;
+        QTest::newRow("not visible: saved only") << "" << false << true << "" << QStringList() << true;
+        QTest::newRow("viewer cannot start") << "" << true << false << "xdg-open" << QStringList() << false;
+    }
+
+    void setVisible()
+    {
+        QFETCH(QString, viewer);
+        QFETCH(bool, visible);
+        QFETCH(bool, launchSucceeds);
+        QFETCH(QString, program);
+        QFETCH(QStringList, leadingArguments);
+        QFETCH(bool, result);
+        ScriptedSeams ui;
+        ui.launcher.succeed = launchSucceeds;
+        SpreadsheetComponent::setViewerCommand(viewer);
+        SpreadsheetComponent sheet;
+        open(sheet);
+        sheet.SETCELLS(5, 1, QStringLiteral("ทดสอบ"));
+        QCOMPARE(sheet.SETVISIBLE(visible), result);
+        SpreadsheetComponent::setViewerCommand(QString());
+
+        QCOMPARE(Reader(copyPath()).value(5, 1), Value(QStringLiteral("ทดสอบ"))); // saved before the viewer starts
+        if (program.isEmpty()) {
+            QVERIFY(ui.launcher.started.isEmpty());
+        } else {
+            QCOMPARE(ui.launcher.started.size(), 1);
+            QCOMPARE(ui.launcher.started[0].program, program);
+            QCOMPARE(ui.launcher.started[0].arguments, leadingArguments + QStringList{copyPath()});
+        }
+        QCOMPARE(ui.boxes.shown.size(), result ? 0 : 1);
+        if (!result)
+            QVERIFY(ui.boxes.shown[0].text.contains(copyPath()));
+    }
+
+    void setVisibleReportsSaveFailure()
+    {
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(QStringLiteral("work_p.xlsx"));
+        ScriptedSeams ui;
+        SpreadsheetComponent sheet;
+        sheet.FILEOPEN(m_template, copy, QStringLiteral("Sheet1"), false);
+        QVERIFY(dir.remove()); // the report folder vanished
+        QVERIFY(!sheet.SETVISIBLE(true));
+        QVERIFY(ui.launcher.started.isEmpty());
+        QCOMPARE(ui.boxes.shown.size(), 1);
+        QCOMPARE(ui.boxes.shown[0].kind, seam::BoxKind::Error);
+    }
+
+    void refusesCellsOutsideTheSheet_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::newRow("row 0") << 0 << 1;
+        QTest::newRow("column 0") << 1 << 0;
+        QTest::newRow("past the last row") << xlsx::kMaxRows + 1 << 1;
+        QTest::newRow("past the last column") << 1 << xlsx::kMaxColumns + 1;
+    }
+
+    void refusesCellsOutsideTheSheet()
+    {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        SpreadsheetComponent sheet;
+        open(sheet);
+        QVERIFY_THROWS_EXCEPTION(xlsx::Error, sheet.SETCELLS(row, column, 1.0));
+        sheet.INSERTROWS(6, 0); // nothing to insert is no error
+        QVERIFY_THROWS_EXCEPTION(xlsx::Error, sheet.DELETEROWSM(9, 8));
+        QVERIFY_THROWS_EXCEPTION(xlsx::Error, sheet.INSERTROWS(6, xlsx::kMaxRows));
+    }
+
+    // The report templates made at build time from resources/templates/.
+    void templates_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("headingRows"); // rows above the data
+        QTest::addColumn<QList<int>>("amountColumns");
+        QTest::addColumn<QList<int>>("percentColumns");
+        QTest::addColumn<bool>("summaryAbove");
+
+        QTest::newRow("BGTypeList1") << "BGTypeList1" << "รายการประเภทงบประมาณ" << 2 << QList<int>() << QList<int>() << false;
+        QTest::newRow("BGReport1") << "BGReport1" << "รายงานยอดการตัดจ่ายงบประมาณ (แยกตามแหล่งเงิน)" << 4
+                                   << QList<int>{3, 4, 5, 6, 7, 9} << QList<int>{8} << true;
+        QTest::newRow("BGReport2") << "BGReport2" << "รายงานยอดการตัดจ่ายงบประมาณ (แยกตามแหล่งเงิน) รายไตรมาส" << 4
+                                   << QList<int>{3, 4, 5, 6, 7, 9, 11, 13, 15, 17} << QList<int>{8, 10, 12, 14, 16} << true;
+        QTest::newRow("BGReport4") << "BGReport4" << "รายงานการตัดจ่ายงบประมาณ (แยกตามโครงการ)" << 4
+                                   << QList<int>{3, 4, 5, 6, 7, 9} << QList<int>{8} << false;
+    }
+
+    void templates()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, title);
+        QFETCH(int, headingRows);
+        QFETCH(QList<int>, amountColumns);
+        QFETCH(QList<int>, percentColumns);
+        QFETCH(bool, summaryAbove);
+        const QString file = qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/reports_out/%1.xlsx").arg(name);
+        Reader book(file);
+        QVERIFY2(book.isOpen(), qPrintable(book.errorString()));
+        QCOMPARE(book.value(1, 1), Value(title));
+        QVERIFY(book.isBold(1, 1));
+        QCOMPARE(book.fontName(1, 1), QStringLiteral("CordiaUPC"));
+        QCOMPARE(book.orientation(), QStringLiteral("landscape"));
+        QCOMPARE(book.paperSize(), 9);
+        QCOMPARE(book.summaryBelow(), !summaryAbove);
+        // Headings from row 2 or 3 on; nothing below them: the prepared rows are blank.
+        QVERIFY(book.lastRow() <= headingRows);
+        const int headingRow = headingRows == 2 ? 2 : 3;
+        for (int c = 1; c <= 4; ++c)
+            QCOMPARE(book.type(headingRow, c), CellType::Text);
+
+        // Filled through the component: the prepared rows and the rows written
+        // past them show amounts as "#,##0.00"; the list's ids are texts.
+        ScriptedSeams ui;
+        SpreadsheetComponent sheet;
+        sheet.FILEOPEN(file, copyPath(), QStringLiteral("Sheet1"), false);
+        const int past = headingRows + 20;
+        for (int c : amountColumns + percentColumns) {
+            sheet.SETCELLS(headingRows + 1, c, 1234.5);
+            sheet.SETCELLS(past, c, 1234.5);
+        }
+        sheet.SETCELLS(headingRows + 1, 1, QStringLiteral("1"));
+        QVERIFY(sheet.SETVISIBLE(false));
+        Reader filled(copyPath());
+        for (int c : amountColumns)
+            for (int r : {headingRows + 1, past})
+                QCOMPARE(filled.numberFormat(r, c), QStringLiteral("#,##0.00"));
+        for (int c : percentColumns)
+            for (int r : {headingRows + 1, past})
+                QCOMPARE(filled.numberFormat(r, c), QStringLiteral("0.00"));
+        if (amountColumns.isEmpty())
+            QCOMPARE(filled.numberFormat(headingRows + 1, 1), QStringLiteral("@"));
+
+        OpenpyxlDump dump(file);
+        if (!dump.available())
+            QSKIP(qPrintable(dump.skipReason()));
+        QVERIFY2(dump.ok(), qPrintable(dump.error()));
+        QCOMPARE(dump.cell(QStringLiteral("A1")).value(QStringLiteral("value")).toString(), title);
+        QCOMPARE(dump.root().value(QStringLiteral("orientation")).toString(), QStringLiteral("landscape"));
+        QCOMPARE(dump.root().value(QStringLiteral("summaryBelow")).toBool(), !summaryAbove);
+    }
+
+    void formulaReferences_data()
+    {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QString>("afterInsert"); // 3 rows at row 6
+        QTest::addColumn<QString>("afterDelete"); // rows 6..8
+
+        QTest::newRow("relative and absolute") << "$B$5+B6+B$9+$B10" << "$B$5+B9+B$12+$B13" << "$B$5+#REF!+B$6+$B7";
+        QTest::newRow("range") << "SUM(A5:B20)" << "SUM(A5:B23)" << "SUM(A5:B17)";
+        QTest::newRow("range losing its top") << "SUM(A6:A10)" << "SUM(A9:A13)" << "SUM(A6:A7)";
+        QTest::newRow("whole rows") << "SUM(7:12)" << "SUM(10:15)" << "SUM(6:9)";
+        QTest::newRow("whole columns") << "SUM(C:D)" << "SUM(C:D)" << "SUM(C:D)";
+        QTest::newRow("text literal untouched") << "\"A7\"&A7" << "\"A7\"&A10" << "\"A7\"&#REF!";
+        QTest::newRow("own sheet by name") << "'Sheet1'!A10+Sheet1!A11" << "'Sheet1'!A13+Sheet1!A14"
+                                           << "'Sheet1'!A7+Sheet1!A8";
+        QTest::newRow("other sheet untouched") << "Other!A10+'Other'!A11" << "Other!A10+'Other'!A11"
+                                               << "Other!A10+'Other'!A11";
+        QTest::newRow("function names") << "LOG10(A10)+ATAN2(B10,1)" << "LOG10(A13)+ATAN2(B13,1)"
+                                        << "LOG10(A7)+ATAN2(B7,1)";
+        QTest::newRow("numbers and errors") << "1.5E+10+A10*#N/A" << "1.5E+10+A13*#N/A" << "1.5E+10+A7*#N/A";
+    }
+
+    void formulaReferences()
+    {
+        QFETCH(QString, formula);
+        QFETCH(QString, afterInsert);
+        QFETCH(QString, afterDelete);
+        const std::string f = formula.toStdString();
+        QCOMPARE(QString::fromStdString(xlsx::adjustFormula(f, xlsx::RowEdit::insert(6, 3), "Sheet1", true)),
+                 afterInsert);
+        QCOMPARE(QString::fromStdString(xlsx::adjustFormula(f, xlsx::RowEdit::remove(6, 8), "Sheet1", true)),
+                 afterDelete);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestXlsx)
+#include "tst_xlsx.moc"

@@ -1,0 +1,107 @@
+// A filled workbook (Thai text, numbers, formulas, inserted rows, bold,
+// nested groups) opens in LibreOffice, which computes its formulas and prints
+// it to PDF without complaint.
+#include "foundation/testing/scripted.h"
+#include "foundation/xlsx/spreadsheet.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestXlsxLibreOffice : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_office;
+    QString m_workbook;
+
+    // Runs one headless conversion with a profile inside the test's folder.
+    bool convert(const QString &filter, QString *error)
+    {
+        QProcess office;
+        office.setWorkingDirectory(m_dir.path());
+        office.start(m_office, {QStringLiteral("-env:UserInstallation=file://") + m_dir.filePath(QStringLiteral("profile")),
+                                QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                                QStringLiteral("--convert-to"), filter,
+                                QStringLiteral("--outdir"), m_dir.filePath(QStringLiteral("out")), m_workbook});
+        if (!office.waitForFinished(180000)) {
+            office.kill();
+            office.waitForFinished();
+            *error = QStringLiteral("LibreOffice did not finish");
+            return false;
+        }
+        *error = QString::fromLocal8Bit(office.readAllStandardError() + office.readAllStandardOutput());
+        return office.exitStatus() == QProcess::NormalExit && office.exitCode() == 0;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        if (m_office.isEmpty())
+            m_office = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
+        if (m_office.isEmpty())
+            QSKIP("LibreOffice is not installed (Debian package libreoffice-calc-nogui): "
+                  "the open-and-print check of workbooks is skipped");
+        QVERIFY(m_dir.isValid());
+
+        ScriptedSeams ui;
+        SpreadsheetComponent sheet;
+        const QString templ = qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/reports_out/BGReport1.xlsx");
+        m_workbook = m_dir.filePath(QStringLiteral("BGReport1_p.xlsx"));
+        sheet.FILEOPEN(templ, m_workbook, QStringLiteral("Sheet1"), false);
+        sheet.INSERTROWS(6, 40);
+        sheet.SETCELLS(2, 1, QStringLiteral("ข้อมูล ณ วันที่ : 15/05/2562"));
+        int row = 5;
+        for (int type = 0; type < 3; ++type) {
+            sheet.SETCELLS(row, 1, QStringLiteral("งบประมาณแผ่นดิน %1").arg(type + 1));
+            for (int c = 1; c <= 9; ++c)
+                sheet.SETCELLSFONTBLOD(row, c, true);
+            const int first = ++row;
+            for (int d = 0; d < 10; ++d, ++row) {
+                sheet.SETCELLS(row, 2, QStringLiteral("    คณะวิทยาศาสตร์และเทคโนโลยี ภาควิชา %1").arg(d));
+                sheet.SETCELLS(row, 3, 1000.0 * (d + 1));
+                sheet.SETCELLS(row, 4, 250.25);
+                sheet.SETCELLS(row, 5, 50.0);
+                sheet.SETCELLS(row, 6, QStringLiteral("=C%1+D%1-E%1").arg(row));
+            }
+            sheet.GROUPROWS(first, row - 1);
+            sheet.GROUPROWS(first + 2, first + 4);
+            ++row; // the empty row that closes the section
+        }
+        QVERIFY(sheet.SETVISIBLE(false));
+    }
+
+    void convertsToPdf()
+    {
+        QString error;
+        QVERIFY2(convert(QStringLiteral("pdf"), &error), qPrintable(error));
+        QFile pdf(m_dir.filePath(QStringLiteral("out/BGReport1_p.pdf")));
+        QVERIFY2(pdf.open(QIODevice::ReadOnly), qPrintable(error));
+        QVERIFY(pdf.size() > 2000);
+        QCOMPARE(pdf.read(5), QByteArray("%PDF-"));
+    }
+
+    // The formulas written by the program are computed when the workbook opens.
+    void computesFormulasOnOpen()
+    {
+        QString error;
+        // Filter options: comma separated, text in double quotes, UTF-8.
+        QVERIFY2(convert(QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), &error), qPrintable(error));
+        QFile csv(m_dir.filePath(QStringLiteral("out/BGReport1_p.csv")));
+        QVERIFY2(csv.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(error));
+        const QList<QByteArray> lines = csv.readAll().split('\n');
+        QVERIFY(lines.size() > 6);
+        QVERIFY2(lines[1].contains("ข้อมูล ณ วันที่ : 15/05/2562"), lines[1].constData());
+        // Row 6: 1000 + 250.25 - 50 shown as "#,##0.00".
+        QVERIFY2(lines[5].contains("1,200.25"), lines[5].constData());
+        QVERIFY2(lines[5].contains("ภาควิชา 0"), lines[5].constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestXlsxLibreOffice)
+#include "tst_xlsx_libreoffice.moc"
