@@ -5,7 +5,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(
-  cmake g++ make pkg-config
+  cmake g++ make pkg-config ccache
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
   unixodbc unixodbc-dev odbc-postgresql tdsodbc libsqliteodbc
   libzip-dev libpugixml-dev libxlsxwriter-dev libsodium-dev
@@ -38,7 +38,9 @@ fi
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 log="$here/build/build.log"
-if ! cmake --build "$here/build" -j "$jobs" >"$log" 2>&1; then
+# -l: start no new compile while the machine's load is above its core count,
+# so that several builds at once share the cores instead of thrashing.
+if ! cmake --build "$here/build" -j "$jobs" -- -l "$jobs" >"$log" 2>&1; then
   grep -E -A5 'error|Error' "$log" | head -n 80
   echo "bootstrap: build failed (full log: $log)" >&2
   exit 1

@@ -7,7 +7,11 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <list>
 
 namespace xlsx {
 namespace {
@@ -15,6 +19,68 @@ namespace {
 QString zipErrorText(zip_error_t *error)
 {
     return QString::fromLocal8Bit(zip_error_strerror(error));
+}
+
+// The state of one produced part while libzip reads it.
+struct ProducedPart
+{
+    const Package::Producer *producer;
+    std::string buffer;
+    size_t position = 0;
+    bool finished = false;
+};
+
+zip_int64_t readProduced(void *state, void *data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto *part = static_cast<ProducedPart *>(state);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        part->buffer.clear();
+        part->position = 0;
+        part->finished = false;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        char *out = static_cast<char *>(data);
+        zip_uint64_t written = 0;
+        while (written < length) {
+            if (part->position == part->buffer.size()) {
+                if (part->finished)
+                    break;
+                part->buffer.clear();
+                part->position = 0;
+                part->finished = !(*part->producer)(part->buffer);
+                continue;
+            }
+            const size_t n = std::min<size_t>(length - written, part->buffer.size() - part->position);
+            std::memcpy(out + written, part->buffer.data() + part->position, n);
+            part->position += n;
+            written += n;
+        }
+        return zip_int64_t(written);
+    }
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto *st = static_cast<zip_stat_t *>(data);
+        zip_stat_init(st);
+        st->mtime = std::time(nullptr);
+        st->valid |= ZIP_STAT_MTIME;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR: {
+        zip_error_t error;
+        zip_error_init(&error);
+        const zip_int64_t n = zip_error_to_data(&error, data, length);
+        zip_error_fini(&error);
+        return n;
+    }
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+        return -1;
+    }
 }
 
 } // namespace
@@ -99,10 +165,24 @@ void Package::remove(const std::string &name)
 
 void Package::set(const std::string &name, std::string data)
 {
-    if (std::string *existing = find(name))
-        *existing = std::move(data);
-    else
-        m_parts.push_back({name, std::move(data)});
+    for (auto &p : m_parts)
+        if (p.name == name) {
+            p.data = std::move(data);
+            p.producer = nullptr;
+            return;
+        }
+    m_parts.push_back({name, std::move(data), nullptr});
+}
+
+void Package::setProducer(const std::string &name, Producer producer)
+{
+    for (auto &p : m_parts)
+        if (p.name == name) {
+            p.data.clear();
+            p.producer = std::move(producer);
+            return;
+        }
+    m_parts.push_back({name, std::string(), std::move(producer)});
 }
 
 void Package::save(const QString &path) const
@@ -122,8 +202,15 @@ void Package::save(const QString &path) const
     zip_t *archive = zip_open(QFile::encodeName(tempPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &errorCode);
     if (!archive)
         throw Error(QStringLiteral("cannot create %1").arg(tempPath));
+    std::list<ProducedPart> produced; // alive until the archive is closed
     for (const Part &part : m_parts) {
-        zip_source_t *src = zip_source_buffer(archive, part.data.data(), part.data.size(), 0);
+        zip_source_t *src;
+        if (part.producer) {
+            produced.push_back({&part.producer, {}, 0, false});
+            src = zip_source_function(archive, readProduced, &produced.back());
+        } else {
+            src = zip_source_buffer(archive, part.data.data(), part.data.size(), 0);
+        }
         zip_int64_t index = src ? zip_file_add(archive, part.name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
         if (index < 0) {
             if (src)

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,10 +22,14 @@ public:
 class Package
 {
 public:
+    // Appends the next piece of a part to chunk; false when the part is complete.
+    using Producer = std::function<bool(std::string &chunk)>;
+
     struct Part
     {
         std::string name;
         std::string data;
+        Producer producer; // when set, the part is written from it instead of data
     };
 
     // Throws Error when the bytes are no zip archive.
@@ -36,6 +41,9 @@ public:
     const std::string *find(const std::string &name) const;
     void remove(const std::string &name);
     void set(const std::string &name, std::string data);
+    // The part is produced piece by piece while the package is written, so that
+    // a large part never needs to exist in memory as a whole.
+    void setProducer(const std::string &name, Producer producer);
 
     // Writes the package to path through a temporary file in the same folder
     // that replaces the target in one step. Throws Error on failure.

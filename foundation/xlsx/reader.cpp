@@ -22,11 +22,11 @@ Value Reader::value(int row, int column) const
         return Value();
     switch (c->kind) {
     case Cell::Kind::Empty: return Value();
-    case Cell::Kind::Number: return Value(std::stod(c->value));
-    case Cell::Kind::Boolean: return Value(c->value == "1" || c->value == "true");
+    case Cell::Kind::Number: return Value(c->number);
+    case Cell::Kind::Boolean: return Value(c->number != 0);
     case Cell::Kind::SharedString:
     case Cell::Kind::InlineString: return Value(m_workbook->text(*c));
-    default: return Value(QString::fromStdString(c->value));
+    default: return Value(m_workbook->text(*c));
     }
 }
 
@@ -35,7 +35,7 @@ Reader::CellType Reader::type(int row, int column) const
     const Cell *c = m_workbook ? m_workbook->cell(row, column) : nullptr;
     if (!c)
         return CellType::Empty;
-    if (!c->formula.empty())
+    if (c->formula)
         return CellType::Formula;
     switch (c->kind) {
     case Cell::Kind::Empty: return CellType::Empty;
@@ -49,9 +49,10 @@ Reader::CellType Reader::type(int row, int column) const
 QString Reader::formula(int row, int column) const
 {
     const Cell *c = m_workbook ? m_workbook->cell(row, column) : nullptr;
-    if (!c || c->formula.empty())
+    if (!c || !c->formula)
         return QString();
-    return QLatin1Char('=') + QString::fromStdString(c->formula);
+    const std::string_view f = m_workbook->storedText(c->formula);
+    return QLatin1Char('=') + QString::fromUtf8(f.data(), qsizetype(f.size()));
 }
 
 bool Reader::isBold(int row, int column) const

@@ -142,20 +142,24 @@ void appendInt(std::string &out, long long v)
 
 void appendEscaped(std::string &out, std::string_view s, bool attribute)
 {
-    for (char c : s) {
+    size_t start = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        const char *entity = nullptr;
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"':
-            if (attribute)
-                out += "&quot;";
-            else
-                out += c;
-            break;
-        default: out += c;
+        case '&': entity = "&amp;"; break;
+        case '<': entity = "&lt;"; break;
+        case '>': entity = "&gt;"; break;
+        case '"': entity = attribute ? "&quot;" : nullptr; break;
+        default: break;
+        }
+        if (entity) {
+            out.append(s.data() + start, i - start);
+            out += entity;
+            start = i + 1;
         }
     }
+    out.append(s.data() + start, s.size() - start);
 }
 
 int hexValue(char c)
@@ -181,19 +185,25 @@ bool isEscapeAt(std::string_view s, size_t i)
 std::string encodeCellText(const QString &text)
 {
     const QByteArray utf8 = text.left(kMaxTextLength).toUtf8();
-    std::string out;
-    out.reserve(size_t(utf8.size()));
     const std::string_view s(utf8.constData(), size_t(utf8.size()));
-    for (size_t i = 0; i < s.size(); ++i) {
+    auto needsEscape = [&](size_t i) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
-        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f) {
+        return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f || (c == '_' && isEscapeAt(s, i));
+    };
+    size_t first = 0;
+    while (first < s.size() && !needsEscape(first))
+        ++first;
+    std::string out(s.substr(0, first));
+    for (size_t i = first; i < s.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (!needsEscape(i)) {
+            out += char(c);
+        } else if (c == '_') {
+            out += "_x005F_";
+        } else {
             char buf[8];
             std::snprintf(buf, sizeof buf, "_x%04X_", c);
             out += buf;
-        } else if (isEscapeAt(s, i)) {
-            out += "_x005F_";
-        } else {
-            out += char(c);
         }
     }
     return out;
@@ -250,10 +260,64 @@ QString builtinNumberFormat(int id)
 
 } // namespace
 
+// Texts of cells and rows, one after another in blocks of 256 KB, so that a
+// sheet of many texts costs a few allocations instead of one per text, and
+// stored texts never move.
+class TextStore
+{
+public:
+    // Stores the text; in the slot `reuse` when given (the cell's earlier text).
+    unsigned put(std::string_view text, unsigned reuse = 0)
+    {
+        if (text.size() > kBlockSize / 4) { // a long text gets a block of its own
+            m_blocks.push_back(std::make_unique_for_overwrite<char[]>(text.size()));
+            std::memcpy(m_blocks.back().get(), text.data(), text.size());
+            return place({uint32_t(m_blocks.size() - 1), 0, uint32_t(text.size())}, reuse, true);
+        }
+        if (m_blocks.empty() || m_used + text.size() > kBlockSize || m_ownBlock) {
+            m_blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
+            m_used = 0;
+            m_ownBlock = false;
+        }
+        std::memcpy(m_blocks.back().get() + m_used, text.data(), text.size());
+        const Span span{uint32_t(m_blocks.size() - 1), uint32_t(m_used), uint32_t(text.size())};
+        m_used += text.size();
+        return place(span, reuse, false);
+    }
+    std::string_view get(unsigned id) const
+    {
+        if (!id)
+            return {};
+        const Span &s = m_spans[id - 1];
+        return std::string_view(m_blocks[s.block].get() + s.offset, s.length);
+    }
+
+private:
+    static constexpr size_t kBlockSize = 256 * 1024;
+    struct Span
+    {
+        uint32_t block, offset, length;
+    };
+    unsigned place(const Span &span, unsigned reuse, bool ownBlock)
+    {
+        m_ownBlock = ownBlock;
+        if (reuse) {
+            m_spans[reuse - 1] = span;
+            return reuse;
+        }
+        m_spans.push_back(span);
+        return unsigned(m_spans.size());
+    }
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    std::vector<Span> m_spans;
+    size_t m_used = 0;
+    bool m_ownBlock = false; // the last block holds one long text and is full
+};
+
 bool RowData::isBlank() const
 {
-    return cells.empty() && style < 0 && height.empty() && !hidden && !collapsed && outlineLevel == 0
-        && otherAttributes.empty();
+    return cells.empty() && style < 0 && height == 0 && !hidden && !collapsed && outlineLevel == 0
+        && otherAttributes == 0;
 }
 
 struct Workbook::Impl
@@ -271,6 +335,8 @@ struct Workbook::Impl
     pugi::xml_document workbookDoc;
     pugi::xml_document sheetDoc;
     std::map<int, RowData> rows;
+    TextStore texts;                        // the texts of cells and rows
+    std::map<unsigned, unsigned> arrayRefs; // formula text -> range text of array formulas
     struct ColumnStyle
     {
         int first, last, style;
@@ -303,10 +369,29 @@ struct Workbook::Impl
     void loadSharedStrings() const;
     void adjustReferences(const RowEdit &edit);
     bool adjustNode(pugi::xml_node node, const RowEdit &edit);
-    void writeSheetData(std::string &out) const;
+    void writeRow(std::string &out, int number, const RowData &row) const;
     void prepareSheetForSave();
     void prepareWorkbookForSave();
     void invalidateRowCache() { cachedRowNumber = 0; cachedRow = nullptr; }
+
+    unsigned store(std::string_view text, unsigned reuse = 0) { return texts.put(text, reuse); }
+    std::string_view stored(unsigned id) const { return texts.get(id); }
+    void setValueText(Cell &c, Cell::Kind kind, std::string_view text)
+    {
+        c.formula = 0;
+        c.arrayFormula = false;
+        c.richInline = false;
+        c.kind = kind;
+        c.text = store(text, c.text);
+    }
+    void setValueNumber(Cell &c, Cell::Kind kind, double number)
+    {
+        c.formula = 0;
+        c.arrayFormula = false;
+        c.richInline = false;
+        c.kind = kind;
+        c.number = number;
+    }
 };
 
 void Workbook::Impl::load(const QByteArray &bytes, const QString &name)
@@ -400,6 +485,7 @@ void Workbook::Impl::loadSheetData(pugi::xml_node sheetData)
         if (rowNumber < 1 || rowNumber > kMaxRows)
             throw Error(QStringLiteral("the sheet has a row outside the sheet"));
         RowData &row = rows[rowNumber];
+        std::string other;
         for (pugi::xml_attribute a : rowNode.attributes()) {
             const char *an = a.name();
             if (!std::strcmp(an, "r") || !std::strcmp(an, "spans"))
@@ -409,7 +495,7 @@ void Workbook::Impl::loadSheetData(pugi::xml_node sheetData)
             else if (!std::strcmp(an, "customFormat"))
                 ; // implied by the style
             else if (!std::strcmp(an, "ht"))
-                row.height = a.value();
+                row.height = store(a.value());
             else if (!std::strcmp(an, "customHeight"))
                 row.customHeight = a.as_bool();
             else if (!std::strcmp(an, "hidden"))
@@ -419,13 +505,15 @@ void Workbook::Impl::loadSheetData(pugi::xml_node sheetData)
             else if (!std::strcmp(an, "outlineLevel"))
                 row.outlineLevel = a.as_int();
             else {
-                row.otherAttributes += ' ';
-                row.otherAttributes += an;
-                row.otherAttributes += "=\"";
-                appendEscaped(row.otherAttributes, a.value(), true);
-                row.otherAttributes += '"';
+                other += ' ';
+                other += an;
+                other += "=\"";
+                appendEscaped(other, a.value(), true);
+                other += '"';
             }
         }
+        if (!other.empty())
+            row.otherAttributes = store(other);
         if (!rowNode.attribute("customFormat").as_bool())
             row.style = -1;
 
@@ -436,12 +524,12 @@ void Workbook::Impl::loadSheetData(pugi::xml_node sheetData)
             Cell cell;
             const pugi::xml_attribute ref = c.attribute("r");
             int refRow = rowNumber;
-            if (ref) {
-                if (!parseCellName(ref.value(), refRow, cell.column))
-                    throw Error(QStringLiteral("the sheet has a cell with a bad name"));
-            } else {
-                cell.column = columnNumber + 1;
-            }
+            int refColumn = columnNumber + 1;
+            if (ref && !parseCellName(ref.value(), refRow, refColumn))
+                throw Error(QStringLiteral("the sheet has a cell with a bad name"));
+            if (refColumn > kMaxColumns)
+                throw Error(QStringLiteral("the sheet has a cell outside the sheet"));
+            cell.column = static_cast<unsigned short>(refColumn);
             columnNumber = cell.column;
             cell.style = c.attribute("s").as_int();
             const std::string t = c.attribute("t").value();
@@ -465,39 +553,50 @@ void Workbook::Impl::loadSheetData(pugi::xml_node sheetData)
                 bool plain = true;
                 for (pugi::xml_node k : is.children())
                     plain = plain && isLocal(k, "t");
+                std::string text;
                 if (plain) {
-                    cell.value = collectText(is);
+                    text = collectText(is);
                 } else {
                     cell.richInline = true;
                     for (pugi::xml_node k : is.children()) {
-                        std::string piece;
-                        StringWriter w(piece);
+                        StringWriter w(text);
                         k.print(w, "", pugi::format_raw);
-                        cell.value += piece;
                     }
                 }
+                cell.text = store(text);
             } else if (v) {
-                cell.value = v.text().get();
-                if (cell.value.empty() && cell.kind != Cell::Kind::FormulaString)
+                const std::string_view value = v.text().get();
+                if (value.empty() && cell.kind != Cell::Kind::FormulaString) {
                     cell.kind = Cell::Kind::Empty;
+                } else if (cell.kind == Cell::Kind::Number || cell.kind == Cell::Kind::SharedString) {
+                    std::from_chars(value.data(), value.data() + value.size(), cell.number);
+                } else if (cell.kind == Cell::Kind::Boolean) {
+                    cell.number = (value == "1" || value == "true") ? 1 : 0;
+                } else {
+                    cell.text = store(value);
+                }
             }
             if (const pugi::xml_node f = childLocal(c, "f")) {
                 const std::string ft = f.attribute("t").value();
-                cell.formula = f.text().get();
+                std::string formula = f.text().get();
                 if (ft == "shared") {
                     const std::string si = f.attribute("si").value();
-                    if (!cell.formula.empty()) {
-                        sharedFormulas[si] = {rowNumber, cell.column, cell.formula};
+                    if (!formula.empty()) {
+                        sharedFormulas[si] = {rowNumber, cell.column, formula};
                     } else if (auto it = sharedFormulas.find(si); it != sharedFormulas.end()) {
                         // Each cell of a shared formula gets its own text, so that
                         // row edits can move the references of every cell alike.
-                        cell.formula = adjustFormula(it->second.formula,
-                                                     RowEdit::translate(rowNumber - it->second.row,
-                                                                        cell.column - it->second.column),
-                                                     sheetName, true);
+                        formula = adjustFormula(it->second.formula,
+                                                RowEdit::translate(rowNumber - it->second.row,
+                                                                   cell.column - it->second.column),
+                                                sheetName, true);
                     }
-                } else if (ft == "array") {
-                    cell.arrayRef = f.attribute("ref").value();
+                }
+                if (!formula.empty())
+                    cell.formula = store(formula);
+                if (ft == "array" && cell.formula) {
+                    cell.arrayFormula = true;
+                    arrayRefs[cell.formula] = store(f.attribute("ref").value());
                 }
             }
             if (row.cells.empty() || row.cells.back().column < cell.column) {
@@ -548,9 +647,9 @@ Cell &Workbook::Impl::cellAt(int row, int column)
     auto &cells = r.cells;
     if (cells.empty() || cells.back().column < column) {
         Cell c;
-        c.column = column;
+        c.column = static_cast<unsigned short>(column);
         c.style = newCellStyle(r, column);
-        cells.push_back(std::move(c));
+        cells.push_back(c);
         return cells.back();
     }
     auto it = std::lower_bound(cells.begin(), cells.end(), column,
@@ -558,9 +657,9 @@ Cell &Workbook::Impl::cellAt(int row, int column)
     if (it != cells.end() && it->column == column)
         return *it;
     Cell c;
-    c.column = column;
+    c.column = static_cast<unsigned short>(column);
     c.style = newCellStyle(r, column);
-    return *cells.insert(it, std::move(c));
+    return *cells.insert(it, c);
 }
 
 void Workbook::Impl::loadStyles()
@@ -669,10 +768,15 @@ void Workbook::Impl::adjustReferences(const RowEdit &edit)
 {
     for (auto &[number, row] : rows) {
         for (Cell &cell : row.cells) {
-            if (!cell.formula.empty())
-                cell.formula = adjustFormula(cell.formula, edit, sheetName, true);
-            if (!cell.arrayRef.empty())
-                cell.arrayRef = adjustRangeList(cell.arrayRef, edit);
+            if (cell.formula) {
+                const std::string adjusted = adjustFormula(stored(cell.formula), edit, sheetName, true);
+                store(adjusted, cell.formula);
+            }
+            if (cell.arrayFormula) {
+                const unsigned range = arrayRefs[cell.formula];
+                const std::string adjusted = adjustRangeList(stored(range), edit);
+                store(adjusted, range);
+            }
         }
     }
     adjustNode(sheetDoc.document_element(), edit);
@@ -685,12 +789,12 @@ void Workbook::Impl::adjustReferences(const RowEdit &edit)
     }
 }
 
-void Workbook::Impl::writeSheetData(std::string &out) const
+void Workbook::Impl::writeRow(std::string &out, int number, const RowData &row) const
 {
     const std::string &p = prefix;
-    for (const auto &[number, row] : rows) {
+    {
         if (row.isBlank())
-            continue;
+            return;
         out += '<'; out += p; out += "row r=\"";
         appendInt(out, number);
         out += '"';
@@ -699,9 +803,9 @@ void Workbook::Impl::writeSheetData(std::string &out) const
             appendInt(out, row.style);
             out += "\" customFormat=\"1\"";
         }
-        if (!row.height.empty()) {
+        if (row.height) {
             out += " ht=\"";
-            out += row.height;
+            out += stored(row.height);
             out += '"';
         }
         if (row.customHeight)
@@ -715,14 +819,14 @@ void Workbook::Impl::writeSheetData(std::string &out) const
         }
         if (row.collapsed)
             out += " collapsed=\"1\"";
-        out += row.otherAttributes;
+        out += stored(row.otherAttributes);
         if (row.cells.empty()) {
             out += "/>";
-            continue;
+            return;
         }
         out += '>';
         for (const Cell &cell : row.cells) {
-            if (cell.kind == Cell::Kind::Empty && cell.formula.empty() && cell.style == 0)
+            if (!cell.hasValue() && cell.style == 0)
                 continue;
             out += '<'; out += p; out += "c r=\"";
             appendCellName(out, number, cell.column);
@@ -741,35 +845,49 @@ void Workbook::Impl::writeSheetData(std::string &out) const
             case Cell::Kind::Date: out += " t=\"d\""; break;
             default: break;
             }
-            if (cell.kind == Cell::Kind::Empty && cell.formula.empty()) {
+            if (!cell.hasValue()) {
                 out += "/>";
                 continue;
             }
             out += '>';
-            if (!cell.formula.empty() && cell.kind != Cell::Kind::InlineString) {
+            if (cell.formula && cell.kind != Cell::Kind::InlineString) {
                 out += '<'; out += p; out += 'f';
-                if (!cell.arrayRef.empty()) {
+                if (cell.arrayFormula) {
                     out += " t=\"array\" ref=\"";
-                    out += cell.arrayRef;
+                    out += stored(arrayRefs.at(cell.formula));
                     out += '"';
                 }
                 out += '>';
-                appendEscaped(out, cell.formula, false);
+                appendEscaped(out, stored(cell.formula), false);
                 out += "</"; out += p; out += "f>";
             }
-            if (cell.kind == Cell::Kind::InlineString) {
+            switch (cell.kind) {
+            case Cell::Kind::Empty:
+                break;
+            case Cell::Kind::InlineString:
                 out += '<'; out += p; out += "is>";
                 if (cell.richInline) {
-                    out += cell.value;
+                    out += stored(cell.text);
                 } else {
                     out += '<'; out += p; out += "t xml:space=\"preserve\">";
-                    appendEscaped(out, cell.value, false);
+                    appendEscaped(out, stored(cell.text), false);
                     out += "</"; out += p; out += "t>";
                 }
                 out += "</"; out += p; out += "is>";
-            } else if (cell.kind != Cell::Kind::Empty) {
+                break;
+            case Cell::Kind::Number:
+            case Cell::Kind::SharedString:
+            case Cell::Kind::Boolean: {
                 out += '<'; out += p; out += "v>";
-                appendEscaped(out, cell.value, false);
+                char buf[32];
+                auto res = std::to_chars(buf, buf + sizeof buf, cell.number);
+                out.append(buf, res.ptr);
+                out += "</"; out += p; out += "v>";
+                break;
+            }
+            default:
+                out += '<'; out += p; out += "v>";
+                appendEscaped(out, stored(cell.text), false);
                 out += "</"; out += p; out += "v>";
             }
             out += "</"; out += p; out += "c>";
@@ -786,7 +904,7 @@ void Workbook::Impl::prepareSheetForSave()
         maxLevel = std::max(maxLevel, row.outlineLevel);
         if (!row.cells.empty()) {
             maxRow = number;
-            maxColumn = std::max(maxColumn, row.cells.back().column);
+            maxColumn = std::max(maxColumn, int(row.cells.back().column));
         }
     }
     if (pugi::xml_node dimension = childLocal(root, "dimension")) {
@@ -905,58 +1023,34 @@ QStringList Workbook::sheetNames() const
 void Workbook::setNumber(int row, int column, double value)
 {
     Cell &c = d->cellAt(row, column);
-    c.formula.clear();
-    c.arrayRef.clear();
-    c.richInline = false;
-    if (!std::isfinite(value)) {
-        c.kind = Cell::Kind::Error;
-        c.value = "#NUM!";
-        return;
-    }
-    char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof buf, value);
-    c.kind = Cell::Kind::Number;
-    c.value.assign(buf, res.ptr);
+    if (std::isfinite(value))
+        d->setValueNumber(c, Cell::Kind::Number, value);
+    else
+        d->setValueText(c, Cell::Kind::Error, "#NUM!");
 }
 
 void Workbook::setText(int row, int column, const QString &text)
 {
-    Cell &c = d->cellAt(row, column);
-    c.formula.clear();
-    c.arrayRef.clear();
-    c.richInline = false;
-    c.kind = Cell::Kind::InlineString;
-    c.value = encodeCellText(text);
+    d->setValueText(d->cellAt(row, column), Cell::Kind::InlineString, encodeCellText(text));
 }
 
 void Workbook::setFormula(int row, int column, const QString &formula)
 {
     Cell &c = d->cellAt(row, column);
-    c.arrayRef.clear();
-    c.richInline = false;
-    c.kind = Cell::Kind::Empty; // no cached result: computed when the workbook opens
-    c.value.clear();
-    c.formula = formula.toStdString();
+    const unsigned slot = c.formula ? c.formula : c.text;
+    d->setValueNumber(c, Cell::Kind::Empty, 0); // no cached result: computed when the workbook opens
+    c.text = 0;
+    c.formula = d->store(formula.toStdString(), slot);
 }
 
 void Workbook::setBoolean(int row, int column, bool value)
 {
-    Cell &c = d->cellAt(row, column);
-    c.formula.clear();
-    c.arrayRef.clear();
-    c.richInline = false;
-    c.kind = Cell::Kind::Boolean;
-    c.value = value ? "1" : "0";
+    d->setValueNumber(d->cellAt(row, column), Cell::Kind::Boolean, value ? 1 : 0);
 }
 
 void Workbook::setError(int row, int column, const QString &errorText)
 {
-    Cell &c = d->cellAt(row, column);
-    c.formula.clear();
-    c.arrayRef.clear();
-    c.richInline = false;
-    c.kind = Cell::Kind::Error;
-    c.value = errorText.toStdString();
+    d->setValueText(d->cellAt(row, column), Cell::Kind::Error, errorText.toStdString());
 }
 
 void Workbook::clearValue(int row, int column)
@@ -966,13 +1060,8 @@ void Workbook::clearValue(int row, int column)
     if (it == d->rows.end())
         return;
     for (Cell &c : it->second.cells)
-        if (c.column == column) {
-            c.kind = Cell::Kind::Empty;
-            c.value.clear();
-            c.formula.clear();
-            c.arrayRef.clear();
-            c.richInline = false;
-        }
+        if (c.column == column)
+            d->setValueNumber(c, Cell::Kind::Empty, 0);
 }
 
 void Workbook::setBold(int row, int column)
@@ -1102,25 +1191,36 @@ void Workbook::save(const QString &path)
 {
     d->prepareSheetForSave();
     d->prepareWorkbookForSave();
-    std::string sheet = serialize(d->sheetDoc);
-    const size_t marker = sheet.find(kSheetDataMarker);
+    const std::string frame = serialize(d->sheetDoc);
+    const size_t marker = frame.find(kSheetDataMarker);
     if (marker == std::string::npos)
         throw Error(QStringLiteral("internal error: the cells part of the sheet is lost"));
-    std::string cells;
-    size_t cellCount = 0;
-    for (const auto &[n, row] : d->rows)
-        cellCount += row.cells.size();
-    cells.reserve(cellCount * 48 + d->rows.size() * 40);
-    d->writeSheetData(cells);
-    sheet.replace(marker, std::strlen(kSheetDataMarker), cells);
+    // The sheet goes out row by row while it is compressed: the frame up to the
+    // cells, the rows in pieces of about 64 KB, then the rest of the frame.
+    auto next = d->rows.cbegin();
+    bool headWritten = false;
+    const Impl &impl = *d;
+    d->package.setProducer(d->sheetPath, [&](std::string &chunk) {
+        if (!headWritten) {
+            chunk.append(frame, 0, marker);
+            headWritten = true;
+            return true;
+        }
+        while (next != impl.rows.cend() && chunk.size() < 65536) {
+            impl.writeRow(chunk, next->first, next->second);
+            ++next;
+        }
+        if (next != impl.rows.cend() || !chunk.empty())
+            return true;
+        chunk.append(frame, marker + std::strlen(kSheetDataMarker));
+        return false;
+    });
     // The package keeps the template's parts; the edited ones replace theirs.
-    d->package.set(d->sheetPath, std::move(sheet));
     d->package.set(d->workbookPath, serialize(d->workbookDoc));
     if (d->stylesChanged)
         d->package.set(d->stylesPath, serialize(d->stylesDoc));
     d->package.save(path);
-    // Free the written copy of the sheet; the model stays for further edits.
-    d->package.set(d->sheetPath, std::string());
+    d->package.set(d->sheetPath, std::string()); // the producer refers to this call's locals
 }
 
 const RowData *Workbook::row(int row) const
@@ -1143,7 +1243,7 @@ int Workbook::lastRow() const
 {
     for (auto it = d->rows.rbegin(); it != d->rows.rend(); ++it)
         for (const Cell &c : it->second.cells)
-            if (c.kind != Cell::Kind::Empty || !c.formula.empty())
+            if (c.hasValue())
                 return it->first;
     return 0;
 }
@@ -1153,8 +1253,8 @@ int Workbook::lastColumn() const
     int last = 0;
     for (const auto &[n, row] : d->rows)
         for (const Cell &c : row.cells)
-            if (c.kind != Cell::Kind::Empty || !c.formula.empty())
-                last = std::max(last, c.column);
+            if (c.hasValue())
+                last = std::max(last, int(c.column));
     return last;
 }
 
@@ -1170,18 +1270,30 @@ QString Workbook::text(const Cell &cell) const
 {
     switch (cell.kind) {
     case Cell::Kind::SharedString:
-        return sharedString(std::atoi(cell.value.c_str()));
+        return sharedString(int(cell.number));
     case Cell::Kind::InlineString:
         if (cell.richInline) {
             pugi::xml_document doc;
-            const std::string wrapped = "<is>" + cell.value + "</is>";
+            const std::string wrapped = "<is>" + std::string(d->stored(cell.text)) + "</is>";
             doc.load_buffer(wrapped.data(), wrapped.size(), kParseOptions);
             return decodeCellText(collectText(doc.document_element()));
         }
-        return decodeCellText(cell.value);
-    default:
-        return QString::fromStdString(cell.value);
+        return decodeCellText(d->stored(cell.text));
+    default: {
+        const std::string_view t = d->stored(cell.text);
+        return QString::fromUtf8(t.data(), qsizetype(t.size()));
     }
+    }
+}
+
+std::string_view Workbook::storedText(unsigned id) const { return d->stored(id); }
+
+std::string_view Workbook::arrayRange(const Cell &cell) const
+{
+    if (!cell.arrayFormula)
+        return {};
+    auto it = d->arrayRefs.find(cell.formula);
+    return it == d->arrayRefs.end() ? std::string_view() : d->stored(it->second);
 }
 
 bool Workbook::isBoldStyle(int style) const

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace xlsx {
@@ -22,33 +23,38 @@ struct Cell
 {
     enum class Kind : unsigned char {
         Empty,         // no value (may still carry a style or a formula)
-        Number,
-        SharedString,  // value = index into the shared strings
-        InlineString,  // value = the text (UTF-8), or the raw XML of <is> when richInline
-        Boolean,       // value "1" or "0"
-        Error,         // value such as "#N/A"
-        FormulaString, // cached text result of a formula
-        Date,          // ISO date text
+        Number,        // number
+        SharedString,  // number = index into the shared strings
+        InlineString,  // text = the text (UTF-8), or the raw XML of <is> when richInline
+        Boolean,       // number 1 or 0
+        Error,         // text such as "#N/A"
+        FormulaString, // text = cached text result of a formula
+        Date,          // text = ISO date
     };
-    int column = 0;
+    // Texts live in the workbook's text store (Workbook::storedText); 0 means none.
+    // A cell takes 24 bytes, so that a sheet of 100,000 cells fills fast.
+    double number = 0;        // Number, Boolean (1/0), SharedString (index)
+    unsigned text = 0;        // the text of the other kinds
+    unsigned formula = 0;     // the formula without its leading "="
     int style = 0;
+    unsigned short column = 0;
     Kind kind = Kind::Empty;
-    bool richInline = false;
-    std::string value;
-    std::string formula;    // without the leading "="; empty when none
-    std::string arrayRef;   // range of an array formula, empty otherwise
+    bool richInline : 1 = false;
+    bool arrayFormula : 1 = false; // its range: Workbook::arrayRange
+
+    bool hasValue() const { return kind != Kind::Empty || formula != 0; }
 };
 
 struct RowData
 {
     std::vector<Cell> cells; // sorted by column
     int style = -1;          // row style (customFormat), -1 when none
-    std::string height;      // ht, empty when default
+    unsigned height = 0;     // ht in the text store, 0 when default
+    unsigned otherAttributes = 0; // further attributes in XML form (' name="value"') in the text store
+    int outlineLevel = 0;
     bool customHeight = false;
     bool hidden = false;
     bool collapsed = false;
-    int outlineLevel = 0;
-    std::string otherAttributes; // further attributes, already in XML form (' name="value"')
 
     bool isBlank() const;
 };
@@ -94,6 +100,10 @@ public:
     int lastColumn() const;
     QString sharedString(int index) const;
     QString text(const Cell &cell) const; // the text of a string cell
+    // A text of the text store (Cell::text, Cell::formula, Cell::arrayRef); empty for 0.
+    std::string_view storedText(unsigned id) const;
+    // The range of an array formula ("C5:C9"); empty for other cells.
+    std::string_view arrayRange(const Cell &cell) const;
     bool isBoldStyle(int style) const;
     QString fontName(int style) const;
     QString numberFormat(int style) const;
