@@ -10,6 +10,28 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <utility>
+
+namespace {
+// The fields of one line of LibreOffice's CSV: comma separated, texts in double quotes.
+QStringList csvFields(const QByteArray &line)
+{
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    for (QChar c : QString::fromUtf8(line).trimmed()) {
+        if (c == u'"')
+            quoted = !quoted;
+        else if (c == u',' && !quoted)
+            fields << std::exchange(field, QString());
+        else
+            field += c;
+    }
+    fields << field;
+    return fields;
+}
+} // namespace
+
 class TestXlsxLibreOffice : public QObject
 {
     Q_OBJECT
@@ -68,6 +90,7 @@ private slots:
                 sheet.SETCELLS(row, 4, 250.25);
                 sheet.SETCELLS(row, 5, 50.0);
                 sheet.SETCELLS(row, 6, QStringLiteral("=C%1+D%1-E%1").arg(row));
+                sheet.SETCELLS(row, 9, QStringLiteral("=if(E%1>0,C%1/E%1,C%1)").arg(row)); // as the reports spell it
             }
             sheet.GROUPROWS(first, row - 1);
             sheet.GROUPROWS(first + 2, first + 4);
@@ -97,9 +120,13 @@ private slots:
         const QList<QByteArray> lines = csv.readAll().split('\n');
         QVERIFY(lines.size() > 6);
         QVERIFY2(lines[1].contains("ข้อมูล ณ วันที่ : 15/05/2562"), lines[1].constData());
-        // Row 6: 1000 + 250.25 - 50 shown as "#,##0.00".
-        QVERIFY2(lines[5].contains("1,200.25"), lines[5].constData());
-        QVERIFY2(lines[5].contains("ภาควิชา 0"), lines[5].constData());
+        // Row 6: 1000 + 250.25 - 50 and 1000 / 50, shown as "#,##0.00".
+        const QStringList row6 = csvFields(lines[5]);
+        QVERIFY2(row6.size() >= 9, lines[5].constData());
+        QCOMPARE(row6[1], QStringLiteral("    คณะวิทยาศาสตร์และเทคโนโลยี ภาควิชา 0"));
+        QCOMPARE(row6[2], QStringLiteral("1,000.00"));
+        QCOMPARE(row6[5], QStringLiteral("1,200.25"));
+        QCOMPARE(row6[8], QStringLiteral("20.00"));
     }
 };
 
