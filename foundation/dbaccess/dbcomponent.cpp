@@ -46,6 +46,7 @@ struct DbComponent::Private
     QList<Statement> batch;
     QList<Statement> list;
     QList<int> runCounts;
+    bool outer = false; // an explicit transaction is open
 
     void clearTable()
     {
@@ -168,23 +169,28 @@ struct DbComponent::Private
             return -1;
         if (statements.isEmpty())
             return 0;
-        if (!begin())
+        // Inside an explicit transaction the run joins it; a failure then
+        // undoes the whole transaction.
+        const bool own = !outer;
+        if (own && !begin())
             return -1;
         qint64 total = 0;
         for (const Statement &st : statements) {
             int changed = 0;
             if (!exec(st, &changed)) {
                 rollback();
+                outer = false;
                 return -1;
             }
             runCounts.append(changed);
             if (st.expectRows >= 0 && changed != st.expectRows) {
                 rollback();
+                outer = false;
                 return 0;
             }
             total += changed;
         }
-        if (!commit()) {
+        if (own && !commit()) {
             rollback();
             return -1;
         }
@@ -250,8 +256,38 @@ DbComponent::DbComponent() : d(std::make_unique<Private>()) {}
 
 DbComponent::~DbComponent() { DESTROY(); }
 
+bool DbComponent::beginTransaction()
+{
+    if (!d->open || d->outer)
+        return false;
+    d->outer = d->begin();
+    return d->outer;
+}
+
+bool DbComponent::commitTransaction()
+{
+    if (!d->outer)
+        return false;
+    d->outer = false;
+    if (d->commit())
+        return true;
+    d->rollback();
+    return false;
+}
+
+void DbComponent::rollbackTransaction()
+{
+    if (!d->outer)
+        return;
+    d->outer = false;
+    d->rollback();
+}
+
+bool DbComponent::inTransaction() const { return d->outer; }
+
 void DbComponent::DESTROY()
 {
+    rollbackTransaction();
     d->clearTable();
     d->pairs.clear();
     d->batch.clear();

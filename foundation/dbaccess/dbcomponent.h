@@ -46,6 +46,21 @@ public:
     void apExpectRows(int rows);
     QList<int> lastRunRowCounts() const;
 
+    // An explicit transaction around several calls, for work that must read
+    // and write as one (a document counter taken, figures re-read, rows
+    // written). SQLite begins it IMMEDIATE (the database is locked for
+    // writing from the start); PostgreSQL and ODBC at the driver's default
+    // isolation. While it is open, selects and single statements run inside
+    // it, and batch and list runs join it instead of committing on their own:
+    // a run that fails or misses a row expectation rolls the whole
+    // transaction back (it is then over) before it answers. DESTROY() and the
+    // destructor roll back a transaction still open. No nesting: begin
+    // answers false while one is open.
+    bool beginTransaction();
+    bool commitTransaction();
+    void rollbackTransaction();
+    bool inTransaction() const;
+
     // IDB_KELD1
     bool CONNECT(const QString &CCLASS, const QString &CPORT, const QString &CKEY) override;
     int SQLSELECT(const QString &CSTMT) override;

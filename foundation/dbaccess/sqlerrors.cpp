@@ -1,5 +1,6 @@
 #include "foundation/dbaccess/sqlerrors.h"
 
+#include <QMutex>
 #include <QStringList>
 
 #include <cstdio>
@@ -16,6 +17,14 @@ struct ErrorLog
     bool toStderr = true;
 };
 
+// Connections may live on several threads (each its own); the record is
+// shared, so every access holds this lock.
+QMutex &logLock()
+{
+    static QMutex m;
+    return m;
+}
+
 ErrorLog &log()
 {
     static ErrorLog instance;
@@ -27,6 +36,7 @@ ErrorLog &log()
 void reportSqlError(const SqlError &error)
 {
     ErrorLog &l = log();
+    QMutexLocker lock(&logLock());
     if (l.toStderr) {
         QString line = QStringLiteral("SQL error on %1: %2").arg(error.connection, error.message.trimmed());
         if (!error.sql.isEmpty())
@@ -36,34 +46,60 @@ void reportSqlError(const SqlError &error)
     }
     l.errors.append(error);
     ++l.total;
-    if (l.handler)
-        l.handler(error);
+    const SqlErrorHandler handler = l.handler;
+    lock.unlock();
+    if (handler)
+        handler(error);
 }
 
-QList<SqlError> sqlErrors() { return log().errors; }
-int sqlErrorCount() { return log().errors.size(); }
+QList<SqlError> sqlErrors()
+{
+    QMutexLocker lock(&logLock());
+    return log().errors;
+}
+
+int sqlErrorCount()
+{
+    QMutexLocker lock(&logLock());
+    return log().errors.size();
+}
 
 void clearSqlErrors()
 {
+    QMutexLocker lock(&logLock());
     log().cleared = log().total;
     log().errors.clear();
 }
 
 SqlErrorHandler setSqlErrorHandler(SqlErrorHandler handler)
 {
+    QMutexLocker lock(&logLock());
     SqlErrorHandler old = std::move(log().handler);
     log().handler = std::move(handler);
     return old;
 }
 
-void setSqlErrorsToStderr(bool on) { log().toStderr = on; }
+void setSqlErrorsToStderr(bool on)
+{
+    QMutexLocker lock(&logLock());
+    log().toStderr = on;
+}
 
-SqlErrorWatch::SqlErrorWatch() : m_start(log().total) {}
+SqlErrorWatch::SqlErrorWatch()
+{
+    QMutexLocker lock(&logLock());
+    m_start = log().total;
+}
 
-int SqlErrorWatch::count() const { return log().total - m_start; }
+int SqlErrorWatch::count() const
+{
+    QMutexLocker lock(&logLock());
+    return log().total - m_start;
+}
 
 QList<SqlError> SqlErrorWatch::errors() const
 {
+    QMutexLocker lock(&logLock());
     const ErrorLog &l = log();
     // errors[0] is failure number l.cleared; keep those reported since m_start
     const int skip = qMax(0, m_start - l.cleared);

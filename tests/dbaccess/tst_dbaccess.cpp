@@ -63,6 +63,8 @@ private slots:
     void runIsAllOrNothing();
     void expectedRowCounts_data();
     void expectedRowCounts();
+    void explicitTransaction_data();
+    void explicitTransaction();
     void dialectOnBackend_data();
     void dialectOnBackend();
     void injectionThroughLiterals_data();
@@ -499,6 +501,57 @@ void TstDbAccess::expectedRowCounts()
     db.gsExpectRows(1);
     QCOMPARE(db.SQLEXECUTERUNAUTO(), 0);
     QCOMPARE(QZ_SQLSELECTTOARRAY("select cutpaid_no from mis.RunNo", &db, {}, false), (Row{qint64(36)}));
+}
+
+void TstDbAccess::explicitTransaction_data()
+{
+    backendRows([](const QString &b) {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow(qPrintable(b + ": commit")) << b << "commit" << true;
+        QTest::newRow(qPrintable(b + ": rollback")) << b << "rollback" << false;
+        QTest::newRow(qPrintable(b + ": run misses its row")) << b << "miss" << false;
+        QTest::newRow(qPrintable(b + ": destroyed while open")) << b << "destroy" << false;
+    });
+}
+
+void TstDbAccess::explicitTransaction()
+{
+    BACKEND_OR_SKIP(true);
+    QFETCH(QString, ending);
+    QFETCH(bool, kept);
+    dbaccess::SqlErrorGuard guard;
+    {
+        DB_MIS1 db;
+        QVERIFY(db.beginTransaction());
+        QVERIFY(db.inTransaction());
+        QVERIFY(!db.beginTransaction()); // no nesting
+        // a run inside joins the transaction: its changes are not committed by it
+        db.GS_ADDSTATEMENT("update  mis.runno  set  cutpaid_no=cutpaid_no+1 ");
+        db.gsExpectRows(1);
+        QCOMPARE(db.SQLEXECUTERUNAUTO(), 1);
+        QVERIFY(db.inTransaction());
+        // and a select inside sees them
+        QCOMPARE(QZ_SQLSELECTTOARRAY("select cutpaid_no from mis.RunNo", &db, {}, false), (Row{qint64(37)}));
+        QCOMPARE(db.SQLEXECUTE("update mis.Activity set paid_amt=paid_amt+1 where act_id='1010101010AA'"), 1);
+        if (ending == QLatin1String("commit")) {
+            QVERIFY(db.commitTransaction());
+        } else if (ending == QLatin1String("rollback")) {
+            db.rollbackTransaction();
+        } else if (ending == QLatin1String("miss")) {
+            db.AP_CLEAR();
+            db.AP_ADD("update mis.Activity set chk='X' where act_id='nothing'");
+            db.apExpectRows(1);
+            QCOMPARE(db.SQLEXECUTESETAUTO(), 0);
+            QVERIFY(!db.commitTransaction()); // the failed run ended it
+        }
+        QCOMPARE(db.inTransaction(), ending == QLatin1String("destroy"));
+    }
+    DB_MIS1 check;
+    QCOMPARE(QZ_SQLSELECTTOARRAY("select cutpaid_no from mis.RunNo", &check, {}, false),
+             (Row{qint64(kept ? 37 : 36)}));
+    QCOMPARE(QZ_SQLSELECTTOARRAY("select paid_amt from mis.Activity where act_id='1010101010AA'", &check, {}, false),
+             (Row{kept ? 201.25 : 200.25}));
 }
 
 void TstDbAccess::dialectOnBackend_data()

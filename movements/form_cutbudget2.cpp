@@ -1,0 +1,405 @@
+#include "movements/form_cutbudget2.h"
+
+#include "controls/calendardlg.h"
+#include "controls/dialogunits.h"
+#include "controls/form_find1.h"
+#include "foundation/dbaccess/query.h"
+#include "foundation/seams.h"
+#include "foundation/sqltext.h"
+#include "foundation/thaidate.h"
+#include "movements/disbursement.h"
+#include "movements/movementcommon.h"
+#include "shell/formstyle.h"
+#include "shell/sharedstate.h"
+
+#include <QButtonGroup>
+#include <QCollator>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <algorithm>
+
+using namespace movements;
+
+namespace {
+
+QLabel *makeLabel(QWidget *form, int number, const QString &text, const QRect &r, const QFont &font)
+{
+    auto *l = new QLabel(text, form);
+    l->setObjectName(QStringLiteral("LABEL%1").arg(number));
+    l->setGeometry(r);
+    l->setFont(font);
+    shell::setBackground(l, kFormCyan);
+    return l;
+}
+
+QLineEdit *makeEdit(QWidget *form, const char *name, const QRect &r, const QFont &font, bool readOnly = false)
+{
+    auto *e = new QLineEdit(form);
+    e->setObjectName(QLatin1String(name));
+    e->setGeometry(r);
+    e->setFont(font);
+    e->setReadOnly(readOnly);
+    return e;
+}
+
+QPushButton *makeButton(QWidget *form, const char *name, const QString &text, const QRect &r, const QFont &font)
+{
+    auto *b = new QPushButton(text, form);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(r);
+    b->setFont(font);
+    b->setAutoDefault(false);
+    return b;
+}
+
+const QString kDateForm = QStringLiteral("dd/MM/yyyy");
+
+} // namespace
+
+FORM_CUTBUDGET2::FORM_CUTBUDGET2(QWidget *owner, const QStringList &args)
+    : MovementEntryDialog(owner, args)
+{
+    setObjectName(QStringLiteral("FORM_CUTBUDGET2"));
+    setWindowTitle(QStringLiteral("บันทึกรายการตัดยอดงบประมาณ"));
+    setFont(DialogUnits::defaultDialogFont());
+    const DialogUnits du(font());
+    setFixedSize(du.size(330, 232));
+    shell::setBackground(this, kFormCyan);
+    const QFont f = thaiFormFont(16);
+
+    makeLabel(this, 122, QStringLiteral("รหัสกิจกรรม"), du.rect(7, 7, 60, 13), f);
+    m_actId = makeEdit(this, "ACT_ID", du.rect(70, 6, 80, 14), f, true);
+    m_actId->setMaxLength(12);
+    makeLabel(this, 121, QStringLiteral("กิจกรรมรอง"), du.rect(7, 22, 60, 13), f);
+    m_actName = new QLabel(QStringLiteral("กิจกรรมรอง"), this);
+    m_actName->setObjectName(QStringLiteral("ACT_NAME"));
+    m_actName->setGeometry(du.rect(70, 22, 250, 13));
+    m_actName->setFont(f);
+
+    makeLabel(this, 123, QStringLiteral("วันที่ตัดยอด"), du.rect(7, 38, 60, 13), f);
+    m_date = makeEdit(this, "CUTPAID_DATE", du.rect(70, 37, 60, 14), f);
+    m_date->setInputMask(QStringLiteral("00/00/0000"));
+    m_findDate = makeButton(this, "FINDDATE1", QStringLiteral("?"), du.rect(132, 37, 16, 14), f);
+    makeLabel(this, 124, QStringLiteral("เลขที่การตัดยอด"), du.rect(160, 38, 60, 13), f);
+    QFont numberFont(QStringLiteral("Microsoft Sans Serif"), 11);
+    m_number = makeEdit(this, "CUTPAID_NO", du.rect(222, 37, 70, 14), numberFont, true);
+
+    makeLabel(this, 125, QStringLiteral("เจ้าหน้าพัสดุ"), du.rect(7, 54, 60, 13), f);
+    m_scId = makeEdit(this, "SC_ID", du.rect(70, 53, 50, 14), f, true);
+    m_findSc = makeButton(this, "FINDSC", QStringLiteral("?"), du.rect(122, 53, 16, 14), f);
+    m_scName = makeEdit(this, "SC_NAME", du.rect(140, 53, 180, 14), f, true);
+
+    makeLabel(this, 126, QStringLiteral("รายการ"), du.rect(7, 70, 60, 13), f);
+    m_item = makeEdit(this, "ITEM", du.rect(70, 69, 250, 14), f);
+    makeLabel(this, 127, QStringLiteral("หมายเหตุ"), du.rect(7, 86, 60, 13), f);
+    m_remark = makeEdit(this, "REMARK", du.rect(70, 85, 250, 14), f);
+
+    m_processBox = new QGroupBox(QStringLiteral("วิธีดำเนินการ"), this);
+    m_processBox->setObjectName(QStringLiteral("PROCESSTYPE"));
+    m_processBox->setGeometry(du.rect(7, 101, 313, 27));
+    m_processBox->setFont(f);
+    m_process = new QButtonGroup(this);
+    const char *processTexts[4] = {"ซื้อ", "จ้าง", "ทำเอง", "อื่นๆ"};
+    for (int i = 0; i < 4; ++i) {
+        auto *r = new QRadioButton(QString::fromUtf8(processTexts[i]), m_processBox);
+        r->setObjectName(QStringLiteral("PROCESSTYPE%1").arg(i + 1));
+        r->setGeometry(du.rect(10 + i * 75, 11, 65, 13));
+        r->setFont(f);
+        shell::setBackground(r, kFormCyan);
+        m_process->addButton(r, i + 1);
+    }
+
+    makeLabel(this, 128, QStringLiteral("ประเภทรายจ่าย"), du.rect(7, 133, 60, 13), f);
+    m_gitem = new QComboBox(this);
+    m_gitem->setObjectName(QStringLiteral("PAID_GITEM"));
+    m_gitem->setGeometry(du.rect(70, 132, 250, 14));
+    m_gitem->setFont(f);
+    m_gitem->setEditable(true);
+    m_gitem->setInsertPolicy(QComboBox::NoInsert);
+    // The expense items as the list form's last lookup left them, sorted by
+    // the shown text.
+    RowSet items = shell::state().gaPaidGItem;
+    QCollator collator{QLocale(QLocale::Thai, QLocale::Thailand)};
+    std::stable_sort(items.begin(), items.end(), [&collator](const Row &a, const Row &b) {
+        return collator.compare(a.value(0).toString(), b.value(0).toString()) < 0;
+    });
+    for (const Row &r : items)
+        m_gitem->addItem(DB_KELD1::valueText(r.value(0)).trimmed(), DB_KELD1::valueText(r.value(1)).trimmed());
+
+    makeLabel(this, 129, QStringLiteral("ยอดยกมา"), du.rect(7, 151, 60, 13), f);
+    m_income = makeEdit(this, "INCOME_AMT", du.rect(70, 150, 90, 14), f);
+    makeAmountEdit(m_income, true);
+    makeLabel(this, 130, QStringLiteral("จ่ายครั้งนี้"), du.rect(7, 167, 60, 13), f);
+    m_cut = makeEdit(this, "CUT_AMT", du.rect(70, 166, 90, 14), f);
+    makeAmountEdit(m_cut, false);
+    makeLabel(this, 131, QStringLiteral("คงเหลือ"), du.rect(7, 183, 60, 13), f);
+    m_balance = makeEdit(this, "BALANCE_AMT", du.rect(70, 182, 90, 14), f);
+    makeAmountEdit(m_balance, true);
+
+    m_save = makeButton(this, "SAVE", QStringLiteral("บันทึก"), du.rect(170, 206, 70, 18), f);
+    m_cancel = makeButton(this, "CANCEL", QStringLiteral("ยกเลิก"), du.rect(250, 206, 70, 18), f);
+
+    connect(m_findDate, &QPushButton::clicked, this, &FORM_CUTBUDGET2::FINDDATE1);
+    connect(m_findSc, &QPushButton::clicked, this, &FORM_CUTBUDGET2::FINDSC);
+    connect(m_save, &QPushButton::clicked, this, &FORM_CUTBUDGET2::SAVE);
+    connect(m_cancel, &QPushButton::clicked, this, &FORM_CUTBUDGET2::CANCEL);
+    for (QLineEdit *e : findChildren<QLineEdit *>())
+        e->installEventFilter(this);
+    enterMovesToNextInput(this);
+
+    POSTINIT();
+}
+
+void FORM_CUTBUDGET2::POSTINIT()
+{
+    const SharedState &g = shell::state();
+    CUTPAID_DATE(seam::clock().today());
+    CUTPAID_NO(QString());
+    INCOME_AMT(Amount());
+    CUT_AMT(Amount());
+    BALANCE_AMT(Amount());
+    m_limit = Amount();
+    PROCESSTYPE(QStringLiteral("1"));
+    CCHKOK = QStringLiteral("0");
+    m_cscId = QStringLiteral("09000");
+
+    DB_MIS1 db;
+    const DisbursementFigures fig = readDisbursementFigures(db, activityRowSql(g.gcBudgetYear, argActId()));
+    db.DESTROY();
+    ACT_ID(argActId());
+    // Without the sub-activity's row the dialog opens with an empty name and
+    // zero amounts, with which every save is refused.
+    m_actName->setText(fig.actName);
+    if (fig.found)
+        m_cscId = fig.depId;
+    INCOME_AMT(fig.broughtForward());
+    BALANCE_AMT(fig.broughtForward());
+    m_limit = fig.limit(argActId(), g.gcIncomeLimitActTypes);
+
+    if (addModeAsked()) {
+        m_chkEdit = QStringLiteral("1");
+        return;
+    }
+    const Row stored = QZ_SQLSELECTTOARRAY(
+        QStringLiteral("select * from mis.ActivityPaid  where  Budget_Year=") + QZ_SQLSTRING(g.gcBudgetYear)
+            + QStringLiteral(" and  CutPaid_No=") + QZ_SQLSTRING(argNumber()),
+        new DB_MIS1,
+        {QStringLiteral("CutPaid_Date"), QStringLiteral("Item"), QStringLiteral("Remark"),
+         QStringLiteral("ProcessType"), QStringLiteral("PGI_ID"), QStringLiteral("SC_ID"),
+         QStringLiteral("Income_Amt"), QStringLiteral("Cut_Amt"), QStringLiteral("Balance_Amt")},
+        true);
+    if (!stored.isEmpty()) {
+        CUTPAID_NO(argNumber());
+        m_date->setText(QZ_DATEENGTOTHAI(stored.value(0), true));
+        ITEM(DB_KELD1::valueText(stored.value(1)));
+        REMARK(DB_KELD1::valueText(stored.value(2)));
+        PROCESSTYPE(DB_KELD1::valueText(stored.value(3)).trimmed());
+        PAID_GITEM(DB_KELD1::valueText(stored.value(4)).trimmed());
+        SC_ID(DB_KELD1::valueText(stored.value(5)));
+        INCOME_AMT(Amount::fromValue(stored.value(6)));
+        CUT_AMT(Amount::fromValue(stored.value(7)));
+        BALANCE_AMT(Amount::fromValue(stored.value(8)));
+        FINDSC();
+    }
+    DISABLEALLCTRL();
+    m_chkEdit = QStringLiteral("2");
+}
+
+QString FORM_CUTBUDGET2::ACT_ID() const { return m_actId->text(); }
+void FORM_CUTBUDGET2::ACT_ID(const QString &id) { m_actId->setText(id); }
+QDate FORM_CUTBUDGET2::CUTPAID_DATE() const { return QDate::fromString(m_date->text(), kDateForm); }
+void FORM_CUTBUDGET2::CUTPAID_DATE(const QDate &date) { m_date->setText(date.toString(kDateForm)); }
+QString FORM_CUTBUDGET2::CUTPAID_NO() const { return m_number->text(); }
+void FORM_CUTBUDGET2::CUTPAID_NO(const QString &number) { m_number->setText(number); }
+QString FORM_CUTBUDGET2::SC_ID() const { return m_scId->text(); }
+void FORM_CUTBUDGET2::SC_ID(const QString &id) { m_scId->setText(id); }
+QString FORM_CUTBUDGET2::SC_NAME() const { return m_scName->text(); }
+void FORM_CUTBUDGET2::SC_NAME(const QString &name) { m_scName->setText(name); }
+QString FORM_CUTBUDGET2::ITEM() const { return m_item->text(); }
+void FORM_CUTBUDGET2::ITEM(const QString &text) { m_item->setText(text); }
+QString FORM_CUTBUDGET2::REMARK() const { return m_remark->text(); }
+void FORM_CUTBUDGET2::REMARK(const QString &text) { m_remark->setText(text); }
+
+QString FORM_CUTBUDGET2::PROCESSTYPE() const
+{
+    const int id = m_process->checkedId();
+    return id > 0 ? QString::number(id) : QString();
+}
+
+void FORM_CUTBUDGET2::PROCESSTYPE(const QString &value)
+{
+    if (QAbstractButton *b = m_process->button(value.toInt()))
+        b->setChecked(true);
+}
+
+QString FORM_CUTBUDGET2::PAID_GITEM() const
+{
+    // The edit part may hold a text that names no item: no value then.
+    const QString shown = m_gitem->currentText().trimmed();
+    const int i = m_gitem->findText(shown, Qt::MatchExactly);
+    return i >= 0 ? m_gitem->itemData(i).toString() : QString();
+}
+
+void FORM_CUTBUDGET2::PAID_GITEM(const QString &pgiId)
+{
+    const int i = m_gitem->findData(pgiId);
+    m_gitem->setCurrentIndex(i);
+    if (i < 0)
+        m_gitem->setEditText(pgiId);
+}
+
+Amount FORM_CUTBUDGET2::INCOME_AMT() const { return amountOf(m_income); }
+void FORM_CUTBUDGET2::INCOME_AMT(Amount a) { setAmount(m_income, a); }
+Amount FORM_CUTBUDGET2::CUT_AMT() const { return amountOf(m_cut); }
+void FORM_CUTBUDGET2::CUT_AMT(Amount a) { setAmount(m_cut, a); }
+Amount FORM_CUTBUDGET2::BALANCE_AMT() const { return amountOf(m_balance); }
+void FORM_CUTBUDGET2::BALANCE_AMT(Amount a) { setAmount(m_balance, a); }
+
+bool FORM_CUTBUDGET2::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool handled = QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusOut && qobject_cast<QLineEdit *>(watched))
+        EDITFOCUSCHANGE();
+    return handled;
+}
+
+void FORM_CUTBUDGET2::EDITFOCUSCHANGE()
+{
+    BALANCE_AMT(INCOME_AMT() - CUT_AMT());
+    if (BALANCE_AMT() < Amount()) {
+        // An amount above the balance brought forward is cut back to it.
+        CUT_AMT(INCOME_AMT());
+        BALANCE_AMT(INCOME_AMT() - CUT_AMT());
+    }
+}
+
+void FORM_CUTBUDGET2::FINDDATE1()
+{
+    CALENDARDLG dlg(this);
+    if (dlg.Show() == 1)
+        CUTPAID_DATE(dlg.SELECTDATE());
+}
+
+void FORM_CUTBUDGET2::FINDSC()
+{
+    QString sql;
+    if (SC_ID().trimmed().isEmpty())
+        sql = QStringLiteral("SELECT * FROM  mis.StoreClerk  WHERE  dep_id=") + QZ_SQLSTRING(m_cscId);
+    else
+        sql = QStringLiteral("SELECT * FROM  mis.StoreClerk  WHERE  sc_id=") + QZ_SQLSTRING(SC_ID());
+    RowSet candidates;
+    {
+        DB_MIS1 db;
+        const int n = db.SQLSELECT(sql) > 0 ? db.ROWSCOUNT(0) : 0;
+        for (int i = 0; i < n; ++i) {
+            const auto part = [&](const char *column) {
+                return DB_KELD1::valueText(db.FIELDVALUE(0, i, QLatin1String(column))).trimmed();
+            };
+            candidates.append(Row{part("SC_ID"), part("PNAME") + part("FNAME") + QStringLiteral("  ") + part("LNAME")});
+        }
+    }
+    SC_ID(QStringLiteral(" "));
+    SC_NAME(QString());
+    if (candidates.size() > 1) {
+        FORM_FIND1 find(this);
+        find.CREATECOLUMN(QVariantList{QVariantList{QStringLiteral("ID"), 10, QStringLiteral("รหัส")},
+                                       QVariantList{QStringLiteral("NAME"), 30, QStringLiteral("ชื่อเจ้าหน้าที่พัสดุ")}});
+        find.APPENDSET2(candidates);
+        find.Show();
+        if (find.RESULT() == QLatin1String("1")) {
+            const Row chosen = find.READDATA();
+            SC_ID(DB_KELD1::valueText(chosen.value(0)));
+            SC_NAME(DB_KELD1::valueText(chosen.value(1)));
+        }
+    } else if (candidates.size() == 1) {
+        SC_ID(candidates.first().value(0).toString());
+        SC_NAME(candidates.first().value(1).toString());
+    }
+}
+
+void FORM_CUTBUDGET2::SAVE()
+{
+    const SharedState &g = shell::state();
+    if (g.glYearReadOnly) {
+        seam::errorBox(this, kMsgPastYear);
+        return;
+    }
+    if (m_chkEdit != QLatin1String("1"))
+        return;
+    // Pressing the button takes the focus from the amount: the balance
+    // follows the amount as typed.
+    EDITFOCUSCHANGE();
+    const bool complete = !ITEM().trimmed().isEmpty() && !REMARK().trimmed().isEmpty() && CUT_AMT() > Amount()
+        && !PAID_GITEM().isEmpty() && CUTPAID_DATE().isValid() && BALANCE_AMT() >= Amount();
+    if (!complete) {
+        seam::errorBox(this, kMsgIncomplete);
+        return;
+    }
+    if (CUT_AMT() > m_limit) {
+        seam::errorBox(this, overLimitText(m_limit));
+        return;
+    }
+
+    DisbursementInput in;
+    in.budgetYear = g.gcBudgetYear;
+    in.actId = ACT_ID();
+    in.date = CUTPAID_DATE();
+    in.item = ITEM();
+    in.remark = REMARK();
+    in.processType = PROCESSTYPE();
+    in.pgiId = PAID_GITEM();
+    // The chosen store clerk; without one, the sub-activity's department as
+    // the rows before held.
+    in.scId = SC_ID().trimmed().isEmpty() ? m_cscId : SC_ID().trimmed();
+    in.userId = g.gcUserId;
+    in.amount = CUT_AMT();
+    in.incomeLimitLetters = g.gcIncomeLimitActTypes;
+
+    DisbursementSaved saved;
+    {
+        DB_MIS1 db;
+        saved = saveDisbursement(db, in);
+    }
+    switch (saved.outcome.kind) {
+    case SaveOutcome::Saved:
+        CUTPAID_NO(saved.outcome.number);
+        seam::infoBox(this, kMsgAdded, kCaptionAdded);
+        CCHKOK = QStringLiteral("1");
+        accept();
+        break;
+    case SaveOutcome::Refused:
+        // Another user's movement changed the figures since the dialog opened.
+        INCOME_AMT(saved.broughtForward);
+        BALANCE_AMT(saved.balance);
+        m_limit = saved.limit;
+        seam::errorBox(this, saved.outcome.refusal);
+        break;
+    case SaveOutcome::Failed:
+        if (!saved.outcome.number.isEmpty())
+            CUTPAID_NO(saved.outcome.number);
+        seam::errorBox(this, kMsgAddFailed);
+        break;
+    }
+}
+
+void FORM_CUTBUDGET2::CANCEL()
+{
+    CCHKOK = QStringLiteral("0");
+    reject();
+}
+
+void FORM_CUTBUDGET2::DISABLEALLCTRL()
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{m_date, m_findDate, m_number, m_findSc, m_processBox, m_gitem,
+                                                       m_save})
+        w->setEnabled(false);
+    for (QAbstractButton *b : m_process->buttons())
+        b->setEnabled(false);
+    m_item->setReadOnly(true);
+    m_remark->setReadOnly(true);
+}

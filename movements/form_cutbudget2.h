@@ -1,0 +1,95 @@
+#pragma once
+// FORM_CUTBUDGET2: the entry dialog of one disbursement, opened by
+// FORM_CUTBUDGET1 with {sub-activity id, mode, disbursement number}. In add
+// mode a save checks the input, then runs the disbursement save of
+// movements/disbursement.h (counter, row and paid sum in one transaction,
+// balance and limit checked again on the figures as they stand then). In view
+// mode it shows a stored disbursement with its inputs locked.
+#include "foundation/value.h"
+#include "movements/movemententrydialog.h"
+
+#include <QDate>
+
+class QButtonGroup;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+class FORM_CUTBUDGET2 : public MovementEntryDialog
+{
+    Q_OBJECT
+public:
+    FORM_CUTBUDGET2(QWidget *owner, const QStringList &args);
+
+    // Fields, mirrored to the controls of the same names.
+    QString ACT_ID() const;
+    void ACT_ID(const QString &id);
+    // The date the edit holds (add mode: dd/mm/yyyy with the Christian year);
+    // the empty date when it holds no valid date.
+    QDate CUTPAID_DATE() const;
+    void CUTPAID_DATE(const QDate &date);
+    QString CUTPAID_NO() const;
+    void CUTPAID_NO(const QString &number);
+    QString SC_ID() const;
+    void SC_ID(const QString &id);
+    QString SC_NAME() const;
+    void SC_NAME(const QString &name);
+    QString ITEM() const;
+    void ITEM(const QString &text);
+    QString REMARK() const;
+    void REMARK(const QString &text);
+    QString PROCESSTYPE() const; // "1" to "4"
+    void PROCESSTYPE(const QString &value);
+    QString PAID_GITEM() const; // PGI_ID of the chosen item; empty for none
+    void PAID_GITEM(const QString &pgiId);
+    Amount INCOME_AMT() const;
+    void INCOME_AMT(Amount a);
+    Amount CUT_AMT() const;
+    void CUT_AMT(Amount a);
+    Amount BALANCE_AMT() const;
+    void BALANCE_AMT(Amount a);
+
+    Amount NLIMITAMT() const { return m_limit; }
+    QString CSC_ID() const { return m_cscId; }
+    QString CCHKEDIT() const { return m_chkEdit; }
+
+public slots:
+    void FINDDATE1();
+    void FINDSC();
+    void SAVE();
+    void CANCEL();
+    void EDITFOCUSCHANGE();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void POSTINIT();
+    void DISABLEALLCTRL();
+
+    QLineEdit *m_actId;
+    QLabel *m_actName;
+    QLineEdit *m_date;
+    QPushButton *m_findDate;
+    QLineEdit *m_number;
+    QLineEdit *m_scId;
+    QPushButton *m_findSc;
+    QLineEdit *m_scName;
+    QLineEdit *m_item;
+    QLineEdit *m_remark;
+    QGroupBox *m_processBox;
+    QButtonGroup *m_process;
+    QComboBox *m_gitem;
+    QLineEdit *m_income;
+    QLineEdit *m_cut;
+    QLineEdit *m_balance;
+    QPushButton *m_save;
+    QPushButton *m_cancel;
+
+    Amount m_limit;
+    QString m_cscId = QStringLiteral("09000");
+    QString m_chkEdit;
+};

@@ -1,0 +1,90 @@
+#include "movements/movementcommon.h"
+
+#include "shell/sharedstate.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QRegularExpressionValidator>
+#include <QWidget>
+
+namespace movements {
+
+QString amountText(Amount a)
+{
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::DefaultNumberOptions); // thousands separators
+    const std::int64_t s = a.satang();
+    const std::int64_t whole = (s < 0 ? -s : s) / 100;
+    const int cents = int((s < 0 ? -s : s) % 100);
+    return (s < 0 ? QStringLiteral("-") : QString()) + c.toString(qlonglong(whole)) + QLatin1Char('.')
+        + QStringLiteral("%1").arg(cents, 2, 10, QLatin1Char('0'));
+}
+
+Amount amountOf(const QLineEdit *edit) { return Amount::fromValue(edit->text().trimmed()); }
+
+void setAmount(QLineEdit *edit, Amount a) { edit->setText(amountText(a)); }
+
+void makeAmountEdit(QLineEdit *edit, bool readOnly)
+{
+    edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edit->setReadOnly(readOnly);
+    if (!readOnly) {
+        // Up to eleven digits before the point (the picture's width), two after.
+        static const QRegularExpression re(QStringLiteral("^[0-9,]{0,14}(\\.[0-9]{0,2})?$"));
+        edit->setValidator(new QRegularExpressionValidator(re, edit));
+        QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit] { setAmount(edit, amountOf(edit)); });
+    }
+    setAmount(edit, Amount());
+}
+
+std::unique_ptr<DB_KELD1> yearRuleDb()
+{
+    const SharedState &g = shell::state();
+    if (g.gcBudgetYear == g.gcCurBudgetYear)
+        return std::make_unique<DB_MIS1>();
+    return std::make_unique<DB_MIS0>(g.gcBudgetYear.mid(2, 2));
+}
+
+namespace {
+
+class EnterToNext : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                && key->modifiers() == Qt::NoModifier) {
+                if (auto *edit = qobject_cast<QLineEdit *>(watched)) {
+                    emit edit->editingFinished();
+                    QWidget *next = edit->nextInFocusChain();
+                    while (next && next != edit
+                           && (!(next->focusPolicy() & Qt::TabFocus) || !next->isEnabled()
+                               || !next->isVisibleTo(edit->window())))
+                        next = next->nextInFocusChain();
+                    if (next && next != edit)
+                        next->setFocus(Qt::TabFocusReason);
+                    return true;
+                }
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void enterMovesToNextInput(QWidget *form)
+{
+    auto *filter = new EnterToNext(form);
+    for (QLineEdit *edit : form->findChildren<QLineEdit *>())
+        edit->installEventFilter(filter);
+}
+
+} // namespace movements

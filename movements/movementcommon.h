@@ -1,0 +1,49 @@
+#pragma once
+// What the movement forms share beyond the header and the save machinery:
+// the messages, the look (fonts, light cyan), amount edits, the year rule and
+// the Enter-moves-to-the-next-input keyboard mode.
+#include "foundation/dbaccess/db_keld1.h"
+#include "foundation/value.h"
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class QLineEdit;
+class QWidget;
+
+namespace movements {
+
+// Messages shared by the movement forms.
+inline const QString kMsgPastYear = QStringLiteral("ไม่ใช่ปีงบประมาณปัจจุบัน ไม่สามารถบันทึกได้!");
+inline const QString kMsgNotFound = QStringLiteral("ไม่พบข้อมูลกิจกรรม!");
+inline const QString kCaptionAdded = QStringLiteral("การเพิ่มข้อมูล");
+inline const QString kMsgAdded = QStringLiteral("ทำการเพิ่มข้อมูลเรียบร้อยแล้ว");
+inline const QString kMsgAddFailed = QStringLiteral("ไม่สามารถทำการเพิ่มข้อมูลได้");
+inline const QString kMsgInUse = QStringLiteral("มีการใช้ข้อมูลแล้ว ไม่สามารถลบได้!");
+inline const QString kMsgConfirmCancel = QStringLiteral("ท่านต้องการลบข้อมูล หรือ ไม่?");
+inline const QString kCaptionCancelled = QStringLiteral("การลบข้อมูล");
+inline const QString kMsgCancelled = QStringLiteral("ทำการลบข้อมูลเรียบร้อยแล้ว");
+inline const QString kMsgCancelFailed = QStringLiteral("ไม่สามารถทำการลบข้อมูลได้");
+
+// The light cyan of the forms and their labels.
+inline const QColor kFormCyan = QColor(128, 255, 255);
+
+// The picture "99,999,999,999.99" of the amount edits.
+QString amountText(Amount a);
+// The amount an edit holds (thousands separators allowed); zero for no number.
+Amount amountOf(const QLineEdit *edit);
+void setAmount(QLineEdit *edit, Amount a);
+// An edit for amounts: right-aligned, digits, separators and two decimals.
+void makeAmountEdit(QLineEdit *edit, bool readOnly);
+
+// The year rule of the list forms: DB_MIS1 when the working budget year is
+// the current one (exact text comparison), otherwise DB_MIS0 with characters
+// 3 and 4 of the working year.
+std::unique_ptr<DB_KELD1> yearRuleDb();
+
+// Enter in a line edit of the form moves the focus to the next input.
+void enterMovesToNextInput(QWidget *form);
+
+} // namespace movements

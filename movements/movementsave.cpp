@@ -1,0 +1,139 @@
+#include "movements/movementsave.h"
+
+#include "foundation/dbaccess/query.h"
+#include "foundation/numbers.h"
+
+namespace movements {
+
+const DocumentCounter kDisbursementCounter{QStringLiteral("CutPaid_No"),
+                                           QStringLiteral("update  mis.runno  set  cutpaid_no=cutpaid_no+1 "), 1};
+const DocumentCounter kAllotmentCounter{QStringLiteral("Income_No"),
+                                        QStringLiteral("update  mis.runno  set  income_no=income_no+1 "), 0};
+const DocumentCounter kTransferCounter{QStringLiteral("Transfer_No"),
+                                       QStringLiteral("update  mis.runno  set  Transfer_No=Transfer_No+1 "), 0};
+
+const QString kCancelFailed = QStringLiteral("\x01cancel-failed");
+
+QString documentNumber(const QString &counterYear, qint64 n)
+{
+    if (n < 1 || n > 999999)
+        return QString();
+    return counterYear.right(2) + QString::number(1000000 + n).right(6);
+}
+
+QString lockedSelect(const DbComponent &db, const QString &select)
+{
+    if (db.dialect() == dbconn::Dialect::PostgreSQL)
+        return select + QStringLiteral(" for update");
+    return select;
+}
+
+MovementTransaction::MovementTransaction(DbComponent &db)
+    : m_db(db)
+{
+    m_begun = m_db.beginTransaction();
+}
+
+MovementTransaction::~MovementTransaction() { rollback(); }
+
+bool MovementTransaction::commit()
+{
+    if (!m_begun || m_done)
+        return false;
+    m_done = true;
+    return m_db.commitTransaction();
+}
+
+void MovementTransaction::rollback()
+{
+    if (m_begun && !m_done) {
+        m_done = true;
+        m_db.rollbackTransaction();
+    }
+}
+
+SaveOutcome saveMovement(DB_KELD1 &db, const DocumentCounter &counter, const MovementCheck &check,
+                         const MovementQueue &queue)
+{
+    SaveOutcome out;
+    if (!db.CONNECTED())
+        return out;
+    MovementTransaction tx(db);
+    if (!tx.begun())
+        return out;
+
+    // 1. Take the counter: exactly one row, locked until the end.
+    db.GS_CLEARSTATEMENT();
+    db.GS_ADDSTATEMENT(counter.increment);
+    db.gsExpectRows(1);
+    if (db.SQLEXECUTERUNAUTO() <= 0)
+        return out;
+
+    // 2. The movement's checks on the figures as they stand now.
+    if (check) {
+        const QString refusal = check(db);
+        if (!refusal.isEmpty()) {
+            out.kind = SaveOutcome::Refused;
+            out.refusal = refusal;
+            return out;
+        }
+    }
+
+    // 3. The number: the counter as it stood before the increment, plus the
+    // kind's addition.
+    if (db.SQLSELECT(QStringLiteral("SELECT * FROM mis.RunNo ")) <= 0)
+        return out;
+    const QString year = DB_KELD1::valueText(db.FIELDVALUE(0, 0, QStringLiteral("Budget_Year"))).trimmed();
+    const qint64 after = qint64(QZ_INT(QZ_ASDECIMAL(db.FIELDVALUE(0, 0, counter.column))));
+    out.number = documentNumber(year, after - 1 + counter.addToCounter);
+    if (out.number.isEmpty())
+        return out;
+
+    // 4. The movement's statements, each changing exactly one row.
+    db.GS_CLEARSTATEMENT();
+    queue(db, out.number);
+    if (db.SQLEXECUTERUNAUTO() <= 0)
+        return out;
+
+    if (tx.commit())
+        out.kind = SaveOutcome::Saved;
+    return out;
+}
+
+CancelOutcome cancelMovement(DB_KELD1 &db, const QString &selectStored, const QVariantList &fields,
+                             const CancelJudge &judge, const CancelQueue &queue)
+{
+    CancelOutcome out;
+    if (!db.CONNECTED())
+        return out;
+    MovementTransaction tx(db);
+    if (!tx.begun())
+        return out;
+
+    const Row stored = QZ_SQLSELECTTOARRAY(lockedSelect(db, selectStored), &db, fields, false);
+    if (stored.isEmpty())
+        return out;
+    const QString verdict = judge ? judge(stored) : QString();
+    if (verdict == kCancelFailed)
+        return out;
+    if (!verdict.isEmpty()) {
+        out.kind = CancelOutcome::Refused;
+        out.refusal = verdict;
+        return out;
+    }
+
+    db.AP_CLEAR();
+    queue(db, stored);
+    if (db.SQLEXECUTESETAUTO() <= 0)
+        return out;
+    if (tx.commit())
+        out.kind = CancelOutcome::Cancelled;
+    return out;
+}
+
+bool markIsSet(const Value &mark)
+{
+    return !isEmptyValue(mark) && !DB_KELD1::valueText(mark).trimmed().isEmpty();
+}
+
+} // namespace movements

@@ -1,0 +1,130 @@
+#pragma once
+// The save and cancellation machinery of the movement forms (disbursements,
+// allotments, transfers): document numbers from the counter row of mis.RunNo,
+// and one transaction per save or cancellation.
+//
+// A save runs on one connection object, in one transaction, in this order:
+//   1. the counter's increment ("update  mis.runno  set  <counter>=<counter>+1 ")
+//      must change exactly one row; it also locks the counter row (SQLite:
+//      BEGIN IMMEDIATE locks the database), so that all movement saves take
+//      their turn one after the other. No counter row: the save fails.
+//   2. the movement's check re-reads the figures it depends on (use
+//      lockedSelect() for the rows it reads) and answers a refusal text, or
+//      the empty text to go on. A refusal undoes the increment.
+//   3. the counter row is read back and the document number formed (see
+//      documentNumber()).
+//   4. the movement's statements are queued on the statement batch
+//      (GS_ADDFIELD / GS_CREATEINSERT, GS_ADDSTATEMENT) and run; each must be
+//      followed by gsExpectRows(1) so that a statement that changes no row (or
+//      several) undoes the whole save.
+//   5. commit.
+// Nothing is shown to the user while the transaction holds its locks: the
+// caller shows the boxes after saveMovement() returns.
+//
+//     const SaveOutcome out = saveMovement(db, kDisbursementCounter,
+//         [&](DB_KELD1 &db) -> QString {            // step 2
+//             const Row r = QZ_SQLSELECTTOARRAY(lockedSelect(db, sql), &db, fields, false);
+//             return balance < limit ? QString() : QStringLiteral("...");
+//         },
+//         [&](DB_KELD1 &db, const QString &number) { // step 4
+//             db.GS_ADDFIELD("Budget_Year", year); ...
+//             db.GS_CREATEINSERT("mis.ActivityPaid"); db.gsExpectRows(1);
+//             db.GS_ADDSTATEMENT(update); db.gsExpectRows(1);
+//         });
+//     switch (out.kind) { case SaveOutcome::Saved: ... out.number ... }
+//
+// A cancellation (cancelMovement) runs the same way without the counter: it
+// re-reads the stored document locked, lets the movement judge it, then runs
+// the movement's statement list (AP_ADD, each followed by apExpectRows(1)).
+#include "foundation/dbaccess/db_keld1.h"
+#include "foundation/value.h"
+
+#include <QString>
+#include <functional>
+
+namespace movements {
+
+// One kind of document number: its counter column of mis.RunNo, the
+// increment statement, and what the number adds to the counter as it stood
+// before the increment (disbursements: the counter plus one; allotments and
+// transfers: the counter itself).
+struct DocumentCounter
+{
+    QString column;
+    QString increment;
+    int addToCounter = 0;
+};
+
+extern const DocumentCounter kDisbursementCounter; // CutPaid_No, counter + 1
+extern const DocumentCounter kAllotmentCounter;    // Income_No, counter
+extern const DocumentCounter kTransferCounter;     // Transfer_No, counter
+
+// The 8-character document number: the last two characters of the counter
+// row's year, then n with six digits and leading zeros ("2562", 42 ->
+// "62000042"). Empty when n lies outside 1..999999.
+QString documentNumber(const QString &counterYear, qint64 n);
+
+// The select with the row lock of the connection's dialect, for reads inside
+// a save or cancellation: " for update" on PostgreSQL. SQLite needs none (the
+// transaction holds the database from its start); other dialects get the
+// select unchanged.
+QString lockedSelect(const DbComponent &db, const QString &select);
+
+// An explicit transaction on a connection object: begun by the constructor,
+// rolled back by the destructor unless commit() succeeded.
+class MovementTransaction
+{
+public:
+    explicit MovementTransaction(DbComponent &db);
+    ~MovementTransaction();
+    MovementTransaction(const MovementTransaction &) = delete;
+    MovementTransaction &operator=(const MovementTransaction &) = delete;
+
+    bool begun() const { return m_begun; }
+    bool commit();
+    void rollback();
+
+private:
+    DbComponent &m_db;
+    bool m_begun = false;
+    bool m_done = false;
+};
+
+struct SaveOutcome
+{
+    enum Kind { Saved, Refused, Failed };
+    Kind kind = Failed;
+    QString number;  // the document number (Saved; also Failed once formed)
+    QString refusal; // the check's text (Refused)
+};
+
+using MovementCheck = std::function<QString(DB_KELD1 &db)>;
+using MovementQueue = std::function<void(DB_KELD1 &db, const QString &number)>;
+
+SaveOutcome saveMovement(DB_KELD1 &db, const DocumentCounter &counter, const MovementCheck &check,
+                         const MovementQueue &queue);
+
+struct CancelOutcome
+{
+    enum Kind { Cancelled, Refused, Failed };
+    Kind kind = Failed;
+    QString refusal;
+};
+
+// Judges the stored row (the fields asked for, in order) inside the
+// transaction: the empty text to go on, a refusal text, or kCancelFailed for
+// a row that must not be touched (the cancellation then fails).
+using CancelJudge = std::function<QString(const Row &stored)>;
+using CancelQueue = std::function<void(DB_KELD1 &db, const Row &stored)>;
+extern const QString kCancelFailed;
+
+// selectStored: the select of the stored document (without a lock; the lock
+// is added here). No row: Failed.
+CancelOutcome cancelMovement(DB_KELD1 &db, const QString &selectStored, const QVariantList &fields,
+                             const CancelJudge &judge, const CancelQueue &queue);
+
+// A mark counts as set when it holds any character other than blanks; no
+// value counts as not set.
+bool markIsSet(const Value &mark);
+
+} // namespace movements
