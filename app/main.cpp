@@ -1,14 +1,14 @@
-// Program entry. The start order lives in the shell; until it is in place the
-// program shows an empty main window.
+// Program entry: the application object, the forms of every layer, then the
+// start routine (shell/app.h).
+#include "app/formlayers.h"
+#include "shell/app.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("ระบบควบคุมงบประมาณ"));
-    w.resize(800, 600);
-    w.show();
-    return app.exec();
+    QApplication application(argc, argv);
+    registerAllForms(shell::FormRegistry::instance());
+    APP app;
+    return app.START();
 }

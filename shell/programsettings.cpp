@@ -23,8 +23,13 @@ void loadProgramSettings(const QString &workdir)
     // A key that the file lacks keeps what the shared state holds.
     auto read = [&ini](const char *key, QString &item) {
         const QString k = QLatin1String(key);
-        if (ini.contains(k))
-            item = ini.value(k).toString().trimmed();
+        if (!ini.contains(k))
+            return;
+        // An unquoted value with commas (a password hash written by hand)
+        // reads as a list: put it back together.
+        const QVariant v = ini.value(k);
+        item = (v.typeId() == QMetaType::QStringList ? v.toStringList().join(QLatin1Char(','))
+                                                      : v.toString()).trimmed();
     };
 
     QString install;

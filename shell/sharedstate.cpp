@@ -1,5 +1,7 @@
 #include "shell/sharedstate.h"
 
+#include "foundation/dbaccess/db_keld1.h"
+
 #include <QDir>
 
 namespace shell {
@@ -24,6 +26,8 @@ void resetSharedState()
     g_state.browserCommand = QStringLiteral("xdg-open");
     g_state.workbookViewer = QStringLiteral("xdg-open");
     setInstallFolder(QDir::currentPath());
+    // DB_MIS1 picks its database from the working budget year.
+    dbaccess::setBudgetYearSource([] { return g_state.gcBudgetYear; });
 }
 
 void setInstallFolder(const QString &folder)

@@ -1,3 +1,4 @@
+#include "shell/formchangbyear.h"
 #include "shell/formregistry.h"
 #include "shell/mainmenu.h"
 
@@ -10,6 +11,7 @@ void registerShellForms(FormRegistry &registry)
     for (const MainMenuEntry &e : MAINMENU::entries())
         if (e.binding == MenuBinding::Form)
             registry.addPlaceholder(e.name, e.caption);
+    registry.add<FORMCHANGBYEAR>(QStringLiteral("FORMCHANGBYEAR"));
 }
 
 } // namespace shell

@@ -3,6 +3,7 @@
 #include "shell/errorguard.h"
 #include "shell/programsettings.h"
 #include "shell/sharedstate.h"
+#include "foundation/cp874.h"
 #include "foundation/seams.h"
 
 #include <QEventLoop>
@@ -20,10 +21,6 @@ namespace {
 
 constexpr int kTimeoutMs = 5000;
 
-QString decodeLocalText(const QByteArray &bytes)
-{
-    return QString::fromLocal8Bit(bytes);
-}
 
 // Up to 128 bytes of a local file, blanks at both ends removed. Throws when
 // the file exists but cannot be read.
@@ -34,7 +31,7 @@ QString readShortFile(const QString &path)
         throw RuntimeError(QStringLiteral("cannot read ") + path);
     const QByteArray bytes = f.read(128);
     f.close();
-    return decodeLocalText(bytes).trimmed();
+    return fromCp874(bytes).trimmed();
 }
 
 // The body of the server's answer to a GET of url; throws when no answer
@@ -66,7 +63,7 @@ QString fetchPublishedVersion(const QString &url)
     // An HTTP answer of any status counts; a transport failure does not.
     if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
         throw RuntimeError(reply->errorString());
-    return decodeLocalText(reply->readAll()).trimmed();
+    return fromCp874(reply->readAll()).trimmed();
 }
 
 void startUpdater()

@@ -1,5 +1,6 @@
 // The update check against a small HTTP server on the loopback address.
 #include "foundation/testing/scripted.h"
+#include "tests/shell/testfiles.h"
 #include "shell/programsettings.h"
 #include "shell/sharedstate.h"
 #include "shell/updatecheck.h"
@@ -47,13 +48,6 @@ public:
 private:
     QTcpServer m_server;
 };
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 } // namespace
 
@@ -108,12 +102,12 @@ private slots:
         g.updaterCommand = QStringLiteral("/opt/upd/TLX_UG1 --quiet");
         if (viaServerDat) {
             g.updateServer = QStringLiteral("127.0.0.1:1"); // would fail
-            writeFile(g.installFolder + QStringLiteral("Server.dat"), " " + server.address().toLatin1() + "\r\n");
+            QVERIFY(writeTestFile(g.installFolder + QStringLiteral("Server.dat"), " " + server.address().toLatin1() + "\r\n"));
         } else {
             g.updateServer = server.address();
         }
         if (installed != "<none>")
-            writeFile(g.installFolder + QStringLiteral("Update.ver"), installed);
+            QVERIFY(writeTestFile(g.installFolder + QStringLiteral("Update.ver"), installed));
 
         QCOMPARE(int(shell::JDP_CHECK_UPDATE()), decision);
 

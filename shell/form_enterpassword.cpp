@@ -1,0 +1,172 @@
+#include "shell/form_enterpassword.h"
+
+#include "controls/dialogunits.h"
+#include "foundation/dbaccess/db_keld1.h"
+#include "foundation/seams.h"
+#include "foundation/sqltext.h"
+#include "shell/formstyle.h"
+#include "shell/icons.h"
+#include "shell/sharedstate.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <sodium.h>
+
+namespace {
+
+const QString kWrongLogin = QStringLiteral("รหัสผู้ใช้ หรือ รหัสผ่าน ไม่ถูกต้อง!");
+const QString kNoDatabase = QStringLiteral("ไม่สามารถติดต่อฐานข้อมูลได้!");
+const QString kAdministrator = QStringLiteral("00000");
+
+QString allRights() { return QString(50, QLatin1Char('*')); }
+
+bool sodiumReady()
+{
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+
+} // namespace
+
+FORM_ENTERPASSWORD::FORM_ENTERPASSWORD(QWidget *owner)
+    : QDialog(owner)
+{
+    setObjectName(QStringLiteral("FORM_ENTERPASSWORD"));
+    setWindowTitle(QStringLiteral("บันทึกรหัสผู้ใช้ และรหัสผ่าน"));
+    setWindowIcon(ICON_ORBE32());
+    const QFont font = thaiFormFont();
+    setFont(font);
+    shell::setBackground(this, QColor(128, 255, 255));
+    const DialogUnits du(font);
+    setFixedSize(du.size(151, 26));
+
+    auto *label1 = new QLabel(QStringLiteral("รหัสผู้ใช้"), this);
+    label1->setObjectName(QStringLiteral("FIXEDTEXT1"));
+    label1->setGeometry(du.rect(15, 2, 35, 9));
+    auto *label2 = new QLabel(QStringLiteral("รหัสผ่าน"), this);
+    label2->setObjectName(QStringLiteral("FIXEDTEXT2"));
+    label2->setGeometry(du.rect(14, 15, 35, 8));
+
+    // The edits draw their text in the classic palette's colour 4 (dark red).
+    const QColor editText(128, 0, 0);
+    m_userId = new QLineEdit(this);
+    m_userId->setObjectName(QStringLiteral("USER_ID"));
+    m_userId->setMaxLength(5);
+    m_userId->setGeometry(du.rect(50, 2, 50, 11));
+    shell::setTextColour(m_userId, editText);
+    m_password = new QLineEdit(this);
+    m_password->setObjectName(QStringLiteral("PASSWORD"));
+    m_password->setMaxLength(10);
+    m_password->setEchoMode(QLineEdit::Password);
+    m_password->setGeometry(du.rect(50, 13, 50, 11));
+    shell::setTextColour(m_password, editText);
+
+    auto *ok = new QPushButton(QStringLiteral("ตกลง"), this);
+    ok->setObjectName(QStringLiteral("OK"));
+    ok->setGeometry(du.rect(106, 2, 30, 11));
+    ok->setDefault(true);
+    ok->setAutoDefault(true);
+    auto *cancel = new QPushButton(QStringLiteral("ยกเลิก"), this);
+    cancel->setObjectName(QStringLiteral("CANCEL"));
+    cancel->setGeometry(du.rect(106, 13, 30, 10));
+    cancel->setAutoDefault(false);
+
+    connect(ok, &QPushButton::clicked, this, &FORM_ENTERPASSWORD::OK);
+    connect(cancel, &QPushButton::clicked, this, &FORM_ENTERPASSWORD::CANCEL);
+
+    POSTINIT();
+}
+
+void FORM_ENTERPASSWORD::POSTINIT()
+{
+    USER_OK = false;
+    m_userId->clear();
+    m_password->clear();
+}
+
+QString FORM_ENTERPASSWORD::USER_ID() const { return m_userId->text(); }
+QString FORM_ENTERPASSWORD::PASSWORD() const { return m_password->text(); }
+
+void FORM_ENTERPASSWORD::OK()
+{
+    const QString userId = USER_ID().trimmed();
+    if (userId.isEmpty())
+        return;
+    const QString password = PASSWORD().trimmed();
+    const bool success = userId.toUpper() == kAdministrator ? checkAdministrator(password)
+                                                            : checkOperator(userId, password);
+    if (!success) {
+        seam::errorBox(this, kWrongLogin);
+        return;
+    }
+    SharedState &g = shell::state();
+    g.glYearReadOnly = shell::yearReadOnlyRule(g.gcBudgetYear, g.gcUserId);
+    USER_OK = true;
+    accept();
+}
+
+bool FORM_ENTERPASSWORD::checkAdministrator(const QString &password)
+{
+    if (!verifyPassword(password, shell::state().adminPasswordHash))
+        return false;
+    SharedState &g = shell::state();
+    g.gcUserId = kAdministrator;
+    g.gcUserName = QStringLiteral("Administrator");
+    g.gcUserRight = allRights();
+    return true;
+}
+
+bool FORM_ENTERPASSWORD::checkOperator(const QString &userId, const QString &password)
+{
+    DB_MIS1 db;
+    const int result = db.SQLSELECT(QStringLiteral("select * from Operator where user_id=")
+                                    + QZ_SQLSTRING(userId));
+    if (result < 0) {
+        // The select failed (no database, no table): say so before the
+        // wrong-login box. A select that finds no row is just a wrong code.
+        seam::errorBox(this, kNoDatabase);
+        return false;
+    }
+    if (result == 0 || db.ROWSCOUNT(0) <= 0)
+        return false;
+    const QString hash = db.FIELDVALUE(0, 0, QStringLiteral("user_password")).toString().trimmed();
+    if (!verifyPassword(password, hash))
+        return false;
+    SharedState &g = shell::state();
+    g.gcUserId = db.FIELDVALUE(0, 0, QStringLiteral("user_id")).toString();
+    g.gcUserName = db.FIELDVALUE(0, 0, QStringLiteral("user_name")).toString().trimmed();
+    const QString right = db.FIELDVALUE(0, 0, QStringLiteral("user_right")).toString().trimmed();
+    g.gcUserRight = right == QLatin1String("@") ? allRights() : right;
+    return true;
+}
+
+void FORM_ENTERPASSWORD::CANCEL()
+{
+    USER_OK = false;
+    reject();
+}
+
+QString FORM_ENTERPASSWORD::hashPassword(const QString &password)
+{
+    if (!sodiumReady())
+        return QString();
+    const QByteArray bytes = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, bytes.constData(), quint64(bytes.size()),
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        return QString();
+    return QString::fromLatin1(out);
+}
+
+bool FORM_ENTERPASSWORD::verifyPassword(const QString &password, const QString &hash)
+{
+    if (hash.isEmpty() || !sodiumReady())
+        return false;
+    const QByteArray h = hash.toLatin1();
+    if (h.size() >= crypto_pwhash_STRBYTES)
+        return false;
+    const QByteArray bytes = password.toUtf8();
+    return crypto_pwhash_str_verify(h.constData(), bytes.constData(), quint64(bytes.size())) == 0;
+}

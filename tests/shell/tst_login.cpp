@@ -1,0 +1,329 @@
+// The login dialog against a real Operator table, and the log-off loop.
+#include "db/testing/testdb.h"
+#include "foundation/questionbox.h"
+#include "foundation/testing/scripted.h"
+#include "shell/form_enterpassword.h"
+#include "shell/mainmenu.h"
+#include "shell/mainwindow.h"
+#include "shell/sharedstate.h"
+
+#include <QLabel>
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+#include <sodium.h>
+
+namespace {
+
+const QString kWrong = QStringLiteral("รหัสผู้ใช้ หรือ รหัสผ่าน ไม่ถูกต้อง!");
+const QString kNoDb = QStringLiteral("ไม่สามารถติดต่อฐานข้อมูลได้!");
+
+// Types into the login dialog and presses a button.
+int typeAndPress(QDialog *d, const QString &user, const QString &password, const char *button)
+{
+    d->findChild<QLineEdit *>(QStringLiteral("USER_ID"))->setText(user);
+    d->findChild<QLineEdit *>(QStringLiteral("PASSWORD"))->setText(password);
+    d->findChild<QPushButton *>(QString::fromLatin1(button))->click();
+    return d->result();
+}
+
+int press(QDialog *d, const char *button)
+{
+    d->findChild<QPushButton *>(QString::fromLatin1(button))->click();
+    return d->result();
+}
+
+// Password hashes of the same kind with the smallest work factors, so that
+// the many logins of the tests stay fast (the hash carries its own factors).
+QString hashOf(const QString &password)
+{
+    const QByteArray bytes = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, bytes.constData(), quint64(bytes.size()), crypto_pwhash_OPSLIMIT_MIN,
+                          crypto_pwhash_MEMLIMIT_MIN) != 0)
+        return QString();
+    return QString::fromLatin1(out);
+}
+
+bool addOperator(const budgetdb::TestDb &db, const QString &id, const QString &password,
+                 const QString &name, const QString &right)
+{
+    auto literal = [](QString t) { return QLatin1Char('\'') + t.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); };
+    QString error;
+    const bool ok = db.exec(QStringLiteral("DB_MIS1"),
+                            QStringLiteral("insert into Operator (user_id, user_password, user_name, user_right) "
+                                           "values (%1, %2, %3, %4)")
+                                .arg(literal(id), literal(hashOf(password)), literal(name), literal(right)),
+                            &error);
+    if (!ok)
+        qWarning() << error;
+    return ok;
+}
+
+} // namespace
+
+class TstLogin : public QObject
+{
+    Q_OBJECT
+private:
+    QString m_adminHash;
+    std::unique_ptr<budgetdb::TestDb> m_db;
+
+    // One database with the test operators per backend, shared by the tests.
+    budgetdb::TestDb *fixture(int backend)
+    {
+        if (m_db && m_db->backend() == backend)
+            return m_db.get();
+        m_db.reset();
+        m_db = std::make_unique<budgetdb::TestDb>(budgetdb::TestDb::Backend(backend),
+                                                  budgetdb::TestDb::Empty);
+        if (m_db->ok()) {
+            const bool ok = addOperator(*m_db, "10001", "secret1", "  สมชาย ใจดี  ", "@")
+                            && addOperator(*m_db, "7", "pa'ss", "สมหญิง", " ABC ")
+                            && addOperator(*m_db, "AB001", "x", "ทดสอบ", "R")
+                            && addOperator(*m_db, "O'Rie", "x", "โอรี", "");
+            if (!ok)
+                qWarning("could not add the test operators");
+        }
+        return m_db.get();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(sodium_init() >= 0);
+        m_adminHash = hashOf(QStringLiteral("adm'in 1"));
+    }
+    void cleanupTestCase() { m_db.reset(); }
+    void init()
+    {
+        shell::resetSharedState();
+        shell::state().adminPasswordHash = m_adminHash;
+    }
+
+    void login_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<QString>("userId");
+        QTest::addColumn<QString>("userName");
+        QTest::addColumn<QString>("userRight");
+        const QString all(50, QLatin1Char('*'));
+        const int lite = budgetdb::TestDb::SQLite;
+        const int pg = budgetdb::TestDb::PostgreSQL;
+        for (int b : {lite, pg}) {
+            const char *tag = b == lite ? "sqlite: " : "postgresql: ";
+            auto row = [&](const char *name) -> QTestData & { return QTest::newRow((QByteArray(tag) + name).constData()); };
+            row("user with all rights") << b << "10001" << "secret1" << true << "10001" << "สมชาย ใจดี" << all;
+            row("blanks around code and password") << b << " 7 " << " pa'ss " << true << "7" << "สมหญิง" << "ABC";
+            row("apostrophe in a stored code") << b << "O'Rie" << "x" << true << "O'Rie" << "โอรี" << "";
+            row("code in other case") << b << "ab001" << "x" << true << "AB001" << "ทดสอบ" << "R";
+            if (b == pg)
+                continue;
+            row("wrong password") << b << "10001" << "secret2" << false << "" << "" << "";
+            row("unknown code") << b << "19999" << "secret1" << false << "" << "" << "";
+            row("apostrophe in code") << b << "'or'" << "secret1" << false << "" << "" << "";
+            row("apostrophe in password") << b << "10001" << "' or '" << false << "" << "" << "";
+            row("password of another user") << b << "7" << "secret1" << false << "" << "" << "";
+            row("administrator") << b << "00000" << "adm'in 1" << true << "00000" << "Administrator" << all;
+            row("administrator, blanks around password") << b << "00000" << " adm'in 1 " << true << "00000" << "Administrator" << all;
+            row("administrator, wrong password") << b << "00000" << "admin" << false << "" << "" << "";
+        }
+    }
+    void login()
+    {
+        QFETCH(int, backend);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(bool, success);
+        QFETCH(QString, userId);
+        QFETCH(QString, userName);
+        QFETCH(QString, userRight);
+        BUDGETDB_REQUIRE(*fixture(backend));
+        ScriptedSeams ui;
+        shell::state().gcUserId = QStringLiteral("before");
+
+        FORM_ENTERPASSWORD dlg(nullptr);
+        typeAndPress(&dlg, user, password, "OK");
+
+        QCOMPARE(dlg.PASSWORDOK(), success);
+        if (success) {
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+            QVERIFY(ui.boxes.shown.isEmpty());
+            QCOMPARE(shell::state().gcUserId, userId);
+            QCOMPARE(shell::state().gcUserName, userName);
+            QCOMPARE(shell::state().gcUserRight, userRight);
+        } else {
+            QCOMPARE(ui.boxes.texts(), QStringList{kWrong});
+            QCOMPARE(ui.boxes.shown.first().kind, seam::BoxKind::Error);
+            QCOMPARE(shell::state().gcUserId, QStringLiteral("before"));
+            // The dialog stays open with both edits as typed.
+            QCOMPARE(dlg.USER_ID(), user);
+            QCOMPARE(dlg.PASSWORD(), password);
+        }
+    }
+
+    void programHashes()
+    {
+        // As the program (and the set-up tool) makes them: salted, verifiable.
+        const QString a = FORM_ENTERPASSWORD::hashPassword(QStringLiteral("รหัส'1"));
+        const QString b = FORM_ENTERPASSWORD::hashPassword(QStringLiteral("รหัส'1"));
+        QVERIFY(a.startsWith(QStringLiteral("$argon2id$")));
+        QVERIFY(a != b);
+        QVERIFY(FORM_ENTERPASSWORD::verifyPassword(QStringLiteral("รหัส'1"), a));
+        QVERIFY(!FORM_ENTERPASSWORD::verifyPassword(QStringLiteral("รหัส'2"), a));
+        QVERIFY(!FORM_ENTERPASSWORD::verifyPassword(QStringLiteral("รหัส'1"), QStringLiteral("รหัส'1")));
+        QVERIFY(!FORM_ENTERPASSWORD::verifyPassword(QString(), QString()));
+    }
+
+    void emptyCodeDoesNothing_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("blanks") << QStringLiteral("   ");
+    }
+    void emptyCodeDoesNothing()
+    {
+        QFETCH(QString, user);
+        ScriptedSeams ui;
+        FORM_ENTERPASSWORD dlg(nullptr);
+        dlg.show();
+        typeAndPress(&dlg, user, QStringLiteral("x"), "OK");
+        QVERIFY(dlg.isVisible());
+        QVERIFY(!dlg.PASSWORDOK());
+        QVERIFY(ui.boxes.shown.isEmpty());
+    }
+
+    void withoutDatabase_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("adminHashSet");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::newRow("user: both boxes") << "10001" << "secret1" << true << QStringList{kNoDb, kWrong};
+        QTest::newRow("administrator still works") << "00000" << "adm'in 1" << true << QStringList{};
+        QTest::newRow("administrator without a hash set") << "00000" << "" << false << QStringList{kWrong};
+    }
+    void withoutDatabase()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(bool, adminHashSet);
+        QFETCH(QStringList, boxes);
+        QTemporaryDir empty; // a working folder without any database
+        const QString home = QDir::currentPath();
+        QDir::setCurrent(empty.path());
+        if (!adminHashSet)
+            shell::state().adminPasswordHash.clear();
+        ScriptedSeams ui;
+        FORM_ENTERPASSWORD dlg(nullptr);
+        typeAndPress(&dlg, user, password, "OK");
+        QDir::setCurrent(home);
+        QCOMPARE(ui.boxes.texts(), boxes);
+        QCOMPARE(dlg.PASSWORDOK(), boxes.isEmpty());
+        QVERIFY(!QFile::exists(empty.filePath(QStringLiteral("data/DB_MIS1.sqlite"))));
+    }
+
+    void cancelAndLooks()
+    {
+        ScriptedSeams ui;
+        FORM_ENTERPASSWORD dlg(nullptr);
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("บันทึกรหัสผู้ใช้ และรหัสผ่าน"));
+        QCOMPARE(dlg.findChild<QLabel *>(QStringLiteral("FIXEDTEXT1"))->text(), QStringLiteral("รหัสผู้ใช้"));
+        QCOMPARE(dlg.findChild<QLabel *>(QStringLiteral("FIXEDTEXT2"))->text(), QStringLiteral("รหัสผ่าน"));
+        QCOMPARE(dlg.findChild<QPushButton *>(QStringLiteral("OK"))->text(), QStringLiteral("ตกลง"));
+        QCOMPARE(dlg.findChild<QPushButton *>(QStringLiteral("CANCEL"))->text(), QStringLiteral("ยกเลิก"));
+        auto *userEdit = dlg.findChild<QLineEdit *>(QStringLiteral("USER_ID"));
+        auto *passwordEdit = dlg.findChild<QLineEdit *>(QStringLiteral("PASSWORD"));
+        QCOMPARE(userEdit->maxLength(), 5);
+        QCOMPARE(passwordEdit->maxLength(), 10);
+        QCOMPARE(passwordEdit->echoMode(), QLineEdit::Password);
+        QVERIFY(userEdit->text().isEmpty() && passwordEdit->text().isEmpty());
+        QCOMPARE(dlg.palette().color(QPalette::Window), QColor(128, 255, 255));
+        typeAndPress(&dlg, QStringLiteral("00000"), QStringLiteral("adm'in 1"), "CANCEL");
+        QVERIFY(!dlg.PASSWORDOK());
+        QCOMPARE(dlg.result(), int(QDialog::Rejected));
+        QVERIFY(ui.boxes.shown.isEmpty());
+    }
+
+    void readOnlyFlagAtLogin_data()
+    {
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("user in past year") << "2561" << "10001" << "secret1" << true;
+        QTest::newRow("user in current year") << "2562" << "10001" << "secret1" << false;
+        QTest::newRow("administrator in past year") << "2561" << "00000" << "adm'in 1" << false;
+    }
+    void readOnlyFlagAtLogin()
+    {
+        QFETCH(QString, year);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(bool, readOnly);
+        BUDGETDB_REQUIRE(*fixture(budgetdb::TestDb::SQLite));
+        ScriptedSeams ui;
+        // The administrator chose the year before logging off.
+        shell::state().gcBudgetYear = year;
+        shell::state().glYearReadOnly = !readOnly;
+        FORM_ENTERPASSWORD dlg(nullptr);
+        typeAndPress(&dlg, user, password, "OK");
+        QVERIFY(dlg.PASSWORDOK());
+        QCOMPARE(shell::state().glYearReadOnly, readOnly);
+        QCOMPARE(shell::state().gcBudgetYear, year);
+    }
+
+    void logOffLoop()
+    {
+        BUDGETDB_REQUIRE(*fixture(budgetdb::TestDb::SQLite));
+        ScriptedSeams ui;
+        MAINWINDOW w;
+        w.show();
+        shell::setWorkingBudgetYear(QStringLiteral("2561"));
+        const QString caption = QStringLiteral("โปรแกรมควบคุมระบบงบประมาณ Tarvolunex V1.0 (029) QK ปีงบประมาณ 2561");
+        QStringList captions;
+        // Cancel the login, Cancel the question, then log in as a user.
+        ui.modal.expect([&](QDialog *d) { captions << w.windowTitle(); return press(d, "CANCEL"); });
+        ui.modal.expect([&](QDialog *d) {
+            auto *box = qobject_cast<OKCANCELBOX *>(d);
+            if (box)
+                captions << box->question();
+            return press(d, "CANCEL") == QDialog::Accepted ? 1 : 0;
+        });
+        ui.modal.expect([&](QDialog *d) {
+            captions << w.windowTitle();
+            return typeAndPress(d, QStringLiteral("10001"), QStringLiteral("secret1"), "OK");
+        });
+        w.mainMenu()->action(22646)->trigger();
+        QCOMPARE(ui.modal.shownClasses,
+                 (QStringList{"FORM_ENTERPASSWORD", "OKCANCELBOX", "FORM_ENTERPASSWORD"}));
+        QCOMPARE(captions, (QStringList{caption, QStringLiteral("ต้องการออกจากโปรแกรม หรือไม่?"), caption}));
+        QCOMPARE(w.windowTitle(), caption + QStringLiteral("  Login By สมชาย ใจดี"));
+        QVERIFY(w.isVisible());
+        QCOMPARE(shell::state().gcUserId, QStringLiteral("10001"));
+        QCOMPARE(shell::state().gcBudgetYear, QStringLiteral("2561")); // kept over the log-off
+        QVERIFY(shell::state().glYearReadOnly);
+
+        // Log off again and in as the administrator.
+        ui.modal.expect([&](QDialog *d) {
+            return typeAndPress(d, QStringLiteral("00000"), QStringLiteral("adm'in 1"), "OK");
+        });
+        w.mainMenu()->action(22646)->trigger();
+        QCOMPARE(w.windowTitle(), caption + QStringLiteral("  Login By Administrator"));
+        QVERIFY(!shell::state().glYearReadOnly);
+
+        // Cancel the login, OK in the question: the program ends.
+        ui.modal.expect([&](QDialog *d) { return press(d, "CANCEL"); });
+        ui.modal.expect([&](QDialog *d) { return press(d, "OK") == QDialog::Accepted ? 1 : 0; });
+        w.mainMenu()->action(22646)->trigger();
+        QVERIFY(!w.isVisible());
+        QCOMPARE(shell::state().gcUserName, QStringLiteral("Administrator"));
+    }
+};
+
+QTEST_MAIN(TstLogin)
+#include "tst_login.moc"

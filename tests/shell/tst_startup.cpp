@@ -1,0 +1,177 @@
+// The start routine: first-run registration, update check, main window,
+// first login; and the program settings file.
+#include "foundation/testing/scripted.h"
+#include "tests/shell/testfiles.h"
+#include "shell/app.h"
+#include "shell/form_enterpassword.h"
+#include "shell/mainwindow.h"
+#include "shell/programsettings.h"
+#include "shell/sharedstate.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// A loopback port where nothing listens.
+QString closedAddress()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return QStringLiteral("127.0.0.1:") + QString::number(probe.serverPort());
+}
+
+} // namespace
+
+class TstStartup : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_home;
+    QString m_adminHash;
+
+private slots:
+    void initTestCase()
+    {
+        m_home = QDir::currentPath();
+        m_adminHash = FORM_ENTERPASSWORD::hashPassword(QStringLiteral("admin"));
+    }
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(QDir::setCurrent(m_dir->path()));
+    }
+    void cleanup()
+    {
+        QDir::setCurrent(m_home);
+        m_dir.reset();
+    }
+
+    void start_data()
+    {
+        QTest::addColumn<bool>("marker");        // "regdll.dat" there before
+        QTest::addColumn<bool>("commands");      // registration commands configured
+        QTest::addColumn<bool>("login");         // log in, else cancel
+        QTest::addColumn<QStringList>("started");
+        const QStringList reg{"regasm", "regsvr"};
+        QTest::newRow("first run: register, update, cancel") << false << true << false
+                                                             << QStringList{"regasm", "regsvr", "updater"};
+        QTest::newRow("marker present: no registration") << true << true << false << QStringList{"updater"};
+        QTest::newRow("no commands configured: marker all the same") << false << false << false
+                                                                     << QStringList{"updater"};
+        QTest::newRow("login runs the event loop") << true << true << true << QStringList{"updater"};
+    }
+    void start()
+    {
+        QFETCH(bool, marker);
+        QFETCH(bool, commands);
+        QFETCH(bool, login);
+        QFETCH(QStringList, started);
+        {
+            QSettings ini(QStringLiteral("budgetcontrol.ini"), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("update/server"), closedAddress());
+            ini.setValue(QStringLiteral("update/updater"), QStringLiteral("updater"));
+            ini.setValue(QStringLiteral("security/adminPasswordHash"), m_adminHash);
+            if (commands) {
+                ini.setValue(QStringLiteral("registration/dbComponent"), QStringLiteral("regasm /tlb:x"));
+                ini.setValue(QStringLiteral("registration/sheetComponent"), QStringLiteral("regsvr"));
+            }
+        }
+        if (marker)
+            QVERIFY(writeTestFile(QStringLiteral("regdll.dat"), "old marker"));
+        ScriptedSeams ui;
+        APP app;
+        bool mainShownFirst = false;
+        ui.modal.expect([&](QDialog *d) {
+            mainShownFirst = app.mainWindow() && app.mainWindow()->isVisible()
+                             && d->parentWidget() == app.mainWindow();
+            if (login) {
+                d->findChild<QLineEdit *>(QStringLiteral("USER_ID"))->setText(QStringLiteral("00000"));
+                d->findChild<QLineEdit *>(QStringLiteral("PASSWORD"))->setText(QStringLiteral("admin"));
+                // Once the event loop runs, the user closes the main window.
+                QTimer::singleShot(0, app.mainWindow(), &QWidget::close);
+                d->findChild<QPushButton *>(QStringLiteral("OK"))->click();
+            } else {
+                d->findChild<QPushButton *>(QStringLiteral("CANCEL"))->click();
+            }
+            return d->result();
+        });
+        QElapsedTimer t;
+        t.start();
+        QCOMPARE(app.START(), 0);
+        QVERIFY(t.elapsed() < 8000);
+
+        QStringList programs;
+        for (const scripted::Launch &l : ui.launcher.started)
+            programs << l.program;
+        QCOMPARE(programs, started);
+        if (commands && !marker)
+            QCOMPARE(ui.launcher.started.first().arguments, QStringList{QStringLiteral("/tlb:x")});
+        QCOMPARE(readTestFile(QStringLiteral("regdll.dat")),
+                 marker ? QByteArray("old marker") : QByteArray("*register dll*"));
+        QVERIFY(mainShownFirst);
+        QCOMPARE(ui.modal.shownClasses, QStringList{QStringLiteral("FORM_ENTERPASSWORD")});
+        QCOMPARE(app.loggedIn(), login);
+        QVERIFY(ui.boxes.shown.isEmpty());
+        const SharedState &g = shell::state();
+        QCOMPARE(g.gcBudgetYear, g.gcCurBudgetYear);
+        QVERIFY(!g.glYearReadOnly);
+        QVERIFY(g.hideDeletedRows);
+        if (login) {
+            QCOMPARE(app.mainWindow()->windowTitle(),
+                     QStringLiteral("โปรแกรมควบคุมระบบงบประมาณ Tarvolunex V1.0 (2562) QH  Login By Administrator"));
+            QVERIFY(!app.mainWindow()->isVisible());
+        } else {
+            QCOMPARE(app.mainWindow()->windowTitle(), MAINWINDOW::startCaption());
+        }
+    }
+
+    void programSettings_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected"); // "<dir>" stands for the working folder
+        QTest::newRow("defaults: install folder") << QByteArray() << "installFolder" << "<dir>/";
+        QTest::newRow("defaults: report folder") << QByteArray() << "gcReportPath" << "<dir>/reports/";
+        QTest::newRow("defaults: updater") << QByteArray() << "updaterCommand" << "<dir>/TLX_UG1";
+        QTest::newRow("defaults: update server") << QByteArray() << "updateServer" << "127.0.0.1";
+        QTest::newRow("defaults: browser") << QByteArray() << "browserCommand" << "xdg-open";
+        QTest::newRow("defaults: viewer") << QByteArray() << "workbookViewer" << "xdg-open";
+        QTest::newRow("defaults: registration") << QByteArray() << "registerDbCommand" << "";
+        QTest::newRow("defaults: no administrator") << QByteArray() << "adminPasswordHash" << "";
+        QTest::newRow("relative install folder") << QByteArray("[paths]\ninstallFolder=inst\n")
+                                                 << "gcReportPath" << "<dir>/inst/reports/";
+        QTest::newRow("absolute install folder") << QByteArray("[paths]\ninstallFolder=/opt/tlx/\n")
+                                                 << "updaterCommand" << "/opt/tlx/TLX_UG1";
+        QTest::newRow("hash with commas, unquoted")
+            << QByteArray("[security]\nadminPasswordHash=$argon2id$v=19$m=65536,t=2,p=1$abc$def\n")
+            << "adminPasswordHash" << "$argon2id$v=19$m=65536,t=2,p=1$abc$def";
+        QTest::newRow("browser") << QByteArray("[programs]\nbrowser=firefox --new-window\n")
+                                 << "browserCommand" << "firefox --new-window";
+    }
+    void programSettings()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        if (!ini.isEmpty())
+            QVERIFY(writeTestFile(QStringLiteral("budgetcontrol.ini"), ini));
+        shell::resetSharedState();
+        shell::loadProgramSettings();
+        const SharedState &g = shell::state();
+        const QHash<QString, QString> items{
+            {"installFolder", g.installFolder},     {"gcReportPath", g.gcReportPath},
+            {"updaterCommand", g.updaterCommand},   {"updateServer", g.updateServer},
+            {"browserCommand", g.browserCommand},   {"workbookViewer", g.workbookViewer},
+            {"registerDbCommand", g.registerDbCommand}, {"adminPasswordHash", g.adminPasswordHash}};
+        expected.replace(QStringLiteral("<dir>"), QDir::currentPath());
+        QCOMPARE(items.value(key), expected);
+    }
+};
+
+QTEST_MAIN(TstStartup)
+#include "tst_startup.moc"
