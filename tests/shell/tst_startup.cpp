@@ -1,13 +1,19 @@
 // The start routine: first-run registration, update check, main window,
 // first login; and the program settings file.
+#include "db/demo.h"
+#include "db/testing/testdb.h"
 #include "foundation/testing/scripted.h"
 #include "tests/shell/testfiles.h"
 #include "shell/app.h"
 #include "shell/form_enterpassword.h"
+#include "shell/formregistry.h"
+#include "shell/mainmenu.h"
 #include "shell/mainwindow.h"
 #include "shell/programsettings.h"
 #include "shell/sharedstate.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTcpServer>
@@ -39,6 +45,7 @@ private slots:
     {
         m_home = QDir::currentPath();
         m_adminHash = FORM_ENTERPASSWORD::hashPassword(QStringLiteral("admin"));
+        shell::registerShellForms(shell::FormRegistry::instance());
     }
     void init()
     {
@@ -128,6 +135,68 @@ private slots:
         } else {
             QCOMPARE(app.mainWindow()->windowTitle(), MAINWINDOW::startCaption());
         }
+    }
+
+    // The demo road: start, log in as the demo user, change the year, log off
+    // and in again, close the main window.
+    void demoRoad()
+    {
+        budgetdb::TestDb db(budgetdb::TestDb::SQLite, budgetdb::TestDb::Demo);
+        BUDGETDB_REQUIRE(db);
+        {
+            QSettings ini(QStringLiteral("budgetcontrol.ini"), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("update/server"), closedAddress());
+            ini.setValue(QStringLiteral("update/updater"), QString());
+        }
+        QVERIFY(writeTestFile(QStringLiteral("regdll.dat"), "*register dll*"));
+        const QString user = QString::fromLatin1(budgetdb::kDemoUserId);
+        const QString password = QString::fromLatin1(budgetdb::kDemoUserPassword);
+        auto logIn = [&](QDialog *d) {
+            d->findChild<QLineEdit *>(QStringLiteral("USER_ID"))->setText(user);
+            d->findChild<QLineEdit *>(QStringLiteral("PASSWORD"))->setText(password);
+            d->findChild<QPushButton *>(QStringLiteral("OK"))->click();
+            return d->result();
+        };
+        ScriptedSeams ui;
+        APP app;
+        QStringList captions;
+        bool readOnlyAfterYear = false;
+        ui.modal.expect([&](QDialog *d) {
+            QTimer::singleShot(0, app.mainWindow(), [&] {
+                MAINWINDOW *w = app.mainWindow();
+                captions << w->windowTitle();
+                w->mainMenu()->action(22577)->trigger();
+                readOnlyAfterYear = shell::state().glYearReadOnly;
+                w->mainMenu()->action(22646)->trigger();
+                captions << w->windowTitle();
+                w->mainMenu()->action(22647)->trigger();
+            });
+            return logIn(d);
+        });
+        ui.modal.expect([&](QDialog *d) {
+            auto *combo = d->findChild<QComboBox *>(QStringLiteral("CBB_BGYEAR"));
+            combo->setCurrentIndex(combo->findText(QStringLiteral("2561")));
+            d->findChild<QPushButton *>(QStringLiteral("BT_SAVE"))->click();
+            return d->result();
+        });
+        ui.modal.expect(logIn);
+        QCOMPARE(app.START(), 0);
+        QVERIFY(app.loggedIn());
+        QCOMPARE(ui.modal.shownClasses,
+                 (QStringList{"FORM_ENTERPASSWORD", "FORMCHANGBYEAR", "FORM_ENTERPASSWORD"}));
+        QCOMPARE(ui.boxes.texts(), QStringList{QStringLiteral("เปลี่ยนปีงบประมาณเป็น 2561")});
+        QVERIFY(!shell::state().gaPaidSubType.isEmpty()); // expense categories of the demo year
+        QCOMPARE(shell::state().gaPaidSubType.first().size(), 2);
+        QCOMPARE(shell::state().gcUserId, user);
+        QVERIFY(readOnlyAfterYear);
+        QVERIFY(shell::state().glYearReadOnly);
+        QCOMPARE(shell::state().gcBudgetYear, QStringLiteral("2561"));
+        const QString name = shell::state().gcUserName;
+        QVERIFY(!name.isEmpty());
+        QCOMPARE(captions,
+                 (QStringList{QStringLiteral("โปรแกรมควบคุมระบบงบประมาณ Tarvolunex V1.0 (2562) QH  Login By ") + name,
+                              QStringLiteral("โปรแกรมควบคุมระบบงบประมาณ Tarvolunex V1.0 (029) QK ปีงบประมาณ 2561  Login By ") + name}));
+        QVERIFY(!app.mainWindow()->isVisible());
     }
 
     void programSettings_data()
