@@ -3,12 +3,10 @@
 // its class, owned by the main window, on the demo databases.
 #include "app/formlayers.h"
 #include "db/testing/testdb.h"
-#include "foundation/testing/scripted.h"
 #include "shell/mainmenu.h"
-#include "shell/mainwindow.h"
+#include "tests/shell/menuprobe.h"
 #include "shell/sharedstate.h"
 
-#include <QAction>
 #include <QtTest>
 
 class TstFormLayers : public QObject
@@ -39,18 +37,10 @@ private slots:
         QFETCH(int, id);
         QFETCH(QString, name);
         shell::resetSharedState();
-        ScriptedSeams ui;
-        MAINWINDOW w;
-        QString shown;
-        QWidget *owner = nullptr;
-        ui.modal.expect([&](QDialog *d) {
-            shown = d->objectName();
-            owner = d->parentWidget();
-            return int(QDialog::Rejected);
-        });
-        w.mainMenu()->action(id)->trigger();
-        QCOMPARE(shown, name);
-        QCOMPARE(owner, &w);
+        const MenuProbe probe = MenuProbe::pick(id);
+        QCOMPARE(probe.shown, name);
+        QVERIFY(probe.ownedByMainWindow);
+        QVERIFY(probe.destroyedAfterwards);
         if (!shell::FormRegistry::instance().isPlaceholder(name))
             qInfo("%s: real form", qPrintable(name));
     }

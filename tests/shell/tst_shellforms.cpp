@@ -1,6 +1,7 @@
 // The main window and what its menu opens, the budget-year dialog, and the
 // settings and start values that the main window's constructor loads.
 #include "foundation/testing/scripted.h"
+#include "tests/shell/menuprobe.h"
 #include "tests/shell/testfiles.h"
 #include "shell/form_enterpassword.h"
 #include "shell/formchangbyear.h"
@@ -143,23 +144,13 @@ private slots:
     {
         QFETCH(int, id);
         QFETCH(QString, opens);
-        ScriptedSeams ui;
-        MAINWINDOW w;
-        QString shown;
-        QWidget *owner = nullptr;
-        ui.modal.expect([&](QDialog *d) {
-            shown = d->objectName();
-            owner = d->parentWidget();
-            return int(QDialog::Rejected);
-        });
-        w.mainMenu()->action(id)->trigger();
-        QCOMPARE(shown, opens);
+        const MenuProbe probe = MenuProbe::pick(id);
+        QCOMPARE(probe.shown, opens);
         if (!opens.isEmpty()) {
-            QCOMPARE(owner, &w);
-            // The form is destroyed once closed.
-            QVERIFY(w.findChildren<QDialog *>().isEmpty());
+            QVERIFY(probe.ownedByMainWindow);
+            QVERIFY(probe.destroyedAfterwards);
         }
-        QCOMPARE(ui.modal.pending(), opens.isEmpty() ? 1 : 0);
+        QCOMPARE(probe.unusedHandlers, opens.isEmpty() ? 1 : 0);
     }
 
     void exitClosesMainWindow()
