@@ -1,5 +1,7 @@
 #include "plan/editpictures.h"
 
+#include "plan/formparts.h"
+
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
@@ -7,14 +9,7 @@
 void setUpperCasePicture(QLineEdit *edit, int maxLength)
 {
     edit->setMaxLength(maxLength);
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
-        const QString upper = text.toUpper();
-        if (upper != text) {
-            const int pos = edit->cursorPosition();
-            edit->setText(upper);
-            edit->setCursorPosition(pos);
-        }
-    });
+    formparts::upperCaseInput(edit);
 }
 
 void setDigitsPicture(QLineEdit *edit, int maxLength)

@@ -26,12 +26,6 @@ struct RegisterBudgetTreeTest
     explicit RegisterBudgetTreeTest(TestRunner r) { budgetTreeTests().append(std::move(r)); }
 };
 
-#define BUDGETTREE_TEST(Class)                                                   \
-    static RegisterBudgetTreeTest register_##Class([](int argc, char **argv) {   \
-        Class t;                                                                 \
-        return QTest::qExec(&t, argc, argv);                                     \
-    });
-
 namespace planenv {
 
 // Resets the shared state to what start-up leaves (working year 2562, the

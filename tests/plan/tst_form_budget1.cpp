@@ -111,7 +111,11 @@ QStringList sorted(QStringList l)
 class TstFormBudget1 : public QObject
 {
     Q_OBJECT
+public:
+    explicit TstFormBudget1(TestDb::Backend backend) : m_backend(backend) {}
 
+private:
+    TestDb::Backend m_backend;
     std::unique_ptr<TestDb> m_db;
     QString m_letter;   // budget type of a demo main activity with sub-activities
     QString m_project;  // its project
@@ -139,7 +143,7 @@ class TstFormBudget1 : public QObject
 private slots:
     void initTestCase()
     {
-        m_db = std::make_unique<TestDb>(TestDb::SQLite, TestDb::Demo);
+        m_db = std::make_unique<TestDb>(m_backend, TestDb::Demo);
         BUDGETDB_REQUIRE(*m_db);
         m_main = planenv::scalar(*m_db, QStringLiteral(
             "select min(substr(Act_Id, 1, 8)) from mis.Activity where Budget_Year='2562' and Act_Id like '1%'"))
@@ -594,6 +598,16 @@ private slots:
     }
 };
 
-BUDGETTREE_TEST(TstFormBudget1)
+static RegisterBudgetTreeTest registerBudgetSqlite([](int argc, char **argv) {
+    TstFormBudget1 t(TestDb::SQLite);
+    return QTest::qExec(&t, argc, argv);
+});
+// On PostgreSQL: the statements that write and delete.
+static RegisterBudgetTreeTest registerBudgetPostgres([](int, char **argv) {
+    TstFormBudget1 t(TestDb::PostgreSQL);
+    return QTest::qExec(&t, QStringList{QString::fromLocal8Bit(argv[0]), QStringLiteral("loadsMainAndSubActivities"),
+                                        QStringLiteral("addsProject"), QStringLiteral("addsMainActivity"),
+                                        QStringLiteral("deletesMainActivity"), QStringLiteral("deletesSubActivity")});
+});
 
 #include "tst_form_budget1.moc"
