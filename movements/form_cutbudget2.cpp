@@ -27,36 +27,6 @@ using namespace movements;
 
 namespace {
 
-QLabel *makeLabel(QWidget *form, int number, const QString &text, const QRect &r, const QFont &font)
-{
-    auto *l = new QLabel(text, form);
-    l->setObjectName(QStringLiteral("LABEL%1").arg(number));
-    l->setGeometry(r);
-    l->setFont(font);
-    shell::setBackground(l, kFormCyan);
-    return l;
-}
-
-QLineEdit *makeEdit(QWidget *form, const char *name, const QRect &r, const QFont &font, bool readOnly = false)
-{
-    auto *e = new QLineEdit(form);
-    e->setObjectName(QLatin1String(name));
-    e->setGeometry(r);
-    e->setFont(font);
-    e->setReadOnly(readOnly);
-    return e;
-}
-
-QPushButton *makeButton(QWidget *form, const char *name, const QString &text, const QRect &r, const QFont &font)
-{
-    auto *b = new QPushButton(text, form);
-    b->setObjectName(QLatin1String(name));
-    b->setGeometry(r);
-    b->setFont(font);
-    b->setAutoDefault(false);
-    return b;
-}
-
 const QString kDateForm = QStringLiteral("dd/MM/yyyy");
 
 } // namespace

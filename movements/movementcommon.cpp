@@ -1,9 +1,12 @@
 #include "movements/movementcommon.h"
 
+#include "shell/formstyle.h"
 #include "shell/sharedstate.h"
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QLocale>
 #include <QRegularExpressionValidator>
@@ -37,6 +40,36 @@ void makeAmountEdit(QLineEdit *edit, bool readOnly)
         QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit] { setAmount(edit, amountOf(edit)); });
     }
     setAmount(edit, Amount());
+}
+
+QLabel *makeLabel(QWidget *form, int number, const QString &text, const QRect &r, const QFont &font)
+{
+    auto *l = new QLabel(text, form);
+    l->setObjectName(QStringLiteral("LABEL%1").arg(number));
+    l->setGeometry(r);
+    l->setFont(font);
+    shell::setBackground(l, kFormCyan);
+    return l;
+}
+
+QLineEdit *makeEdit(QWidget *form, const char *name, const QRect &r, const QFont &font, bool readOnly)
+{
+    auto *e = new QLineEdit(form);
+    e->setObjectName(QLatin1String(name));
+    e->setGeometry(r);
+    e->setFont(font);
+    e->setReadOnly(readOnly);
+    return e;
+}
+
+QPushButton *makeButton(QWidget *form, const char *name, const QString &text, const QRect &r, const QFont &font)
+{
+    auto *b = new QPushButton(text, form);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(r);
+    b->setFont(font);
+    b->setAutoDefault(false);
+    return b;
 }
 
 std::unique_ptr<DB_KELD1> yearRuleDb()

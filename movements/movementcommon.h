@@ -10,7 +10,11 @@
 #include <QString>
 #include <memory>
 
+class QFont;
+class QLabel;
 class QLineEdit;
+class QPushButton;
+class QRect;
 class QWidget;
 
 namespace movements {
@@ -42,6 +46,13 @@ void makeAmountEdit(QLineEdit *edit, bool readOnly);
 // the current one (exact text comparison), otherwise DB_MIS0 with characters
 // 3 and 4 of the working year.
 std::unique_ptr<DB_KELD1> yearRuleDb();
+
+// Child controls of a form, placed in pixels: a label "LABEL<number>" with
+// the light cyan background, an edit and a push button (not a default button)
+// named as given.
+QLabel *makeLabel(QWidget *form, int number, const QString &text, const QRect &r, const QFont &font);
+QLineEdit *makeEdit(QWidget *form, const char *name, const QRect &r, const QFont &font, bool readOnly = false);
+QPushButton *makeButton(QWidget *form, const char *name, const QString &text, const QRect &r, const QFont &font);
 
 // Enter in a line edit of the form moves the focus to the next input.
 void enterMovesToNextInput(QWidget *form);

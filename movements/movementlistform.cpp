@@ -52,25 +52,7 @@ const AmountField kAmounts[6] = {
 
 enum { Budget, Income, TransferIn, TransferOut, Paid, ChangeDue };
 
-QLabel *makeLabel(QWidget *form, int number, const QString &text, const QRect &r, const QFont &font)
-{
-    auto *l = new QLabel(text, form);
-    l->setObjectName(QStringLiteral("LABEL%1").arg(number));
-    l->setGeometry(r);
-    l->setFont(font);
-    shell::setBackground(l, kFormCyan);
-    return l;
-}
 
-QPushButton *makeButton(QWidget *form, const char *name, const QString &text, const QRect &r, const QFont &font)
-{
-    auto *b = new QPushButton(text, form);
-    b->setObjectName(QLatin1String(name));
-    b->setGeometry(r);
-    b->setFont(font);
-    b->setAutoDefault(false);
-    return b;
-}
 
 } // namespace
 
