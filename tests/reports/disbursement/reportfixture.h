@@ -1,0 +1,95 @@
+#pragma once
+// A small hand-made budget year for the disbursement report tests, and the
+// check of a filled sheet against the cells worked out by hand.
+//
+// The year 2562 (DB_MIS1), as of 15/05/2562 (2019-05-15):
+//   faculties 01000 "คณะครุศาสตร์", 02000 "คณะวิทยาศาสตร์"; departments 01001,
+//   01002, 02001 with names; 03001 has sub-activities but neither a name nor a
+//   faculty row.
+//   budget types 1 "งบประมาณแผ่นดิน", 2 "เงินรายได้", 3 "ศูนย์ฝึก" (no amounts).
+//   main activities 10101010 "กิจกรรมหลัก ก", 20101010 "กิจกรรมหลัก ข";
+//   10101020 has no name.
+//   sub-activities (budget, transfer in, transfer out):
+//     A1 101010101011 01001 1000 100  0   "งานย่อย 1"
+//     A2 101010201011 01001  500   0 50   "งานย่อย 2"
+//     A3 101010101012 01002 2000   0  0   "งานย่อย 3"
+//     A4 201010101061 01001  300   0  0   "งานย่อย 4"  (expense category 61)
+//     A5 101010101013 02001    0   0  0   no name
+//     A6 201010101012 03001  400   0  0   "งานย่อย 6"
+//   disbursements: A1 200 on 2019-05-15, A1 150 on 2019-05-16, A1 25 on
+//   2019-10-01, A3 300 on 2018-11-01, A3 10 on 2019-03-31, A3 20 on
+//   2019-04-01, A3 50 on 2019-02-01 cancelled, A4 100 on 2019-01-10, A6 40
+//   on 2018-09-15.
+#include "db/testing/testdb.h"
+#include "foundation/value.h"
+
+#include <QMap>
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+class FixtureYear
+{
+public:
+    explicit FixtureYear(budgetdb::TestDb::Backend backend);
+    ~FixtureYear();
+
+    budgetdb::TestDb &db() { return *m_db; }
+    bool ok() const { return m_ok; }
+    bool skipped() const { return m_db->skipped(); }
+    QString error() const { return m_error; }
+
+    // The report folder (ends with "/"), with the report templates; each has
+    // a marker text in cell (12, 26), below the prepared rows, so that a test
+    // can see how many rows were inserted above it.
+    QString reportFolder() const;
+    static int markerColumn() { return 26; }
+    static QString markerText() { return QStringLiteral("END"); }
+
+private:
+    std::unique_ptr<budgetdb::TestDb> m_db;
+    bool m_ok = false;
+    QString m_error;
+};
+
+#define FIXTURE_REQUIRE(f)                                                              \
+    do {                                                                                \
+        if ((f).skipped())                                                              \
+            QSKIP("PostgreSQL is not available (BUDGET_PG_HOST is not set)");           \
+        if (!(f).ok())                                                                  \
+            QFAIL(qPrintable(QStringLiteral("fixture year: ") + (f).error()));          \
+    } while (false)
+
+// The cells a report should have written, worked out by hand.
+class ExpectedSheet
+{
+public:
+    void text(int row, int column, const QString &text) { m_cells[{row, column}] = text; }
+    void number(int row, int column, double value) { m_cells[{row, column}] = value; }
+    void bold(int row, int firstColumn, int lastColumn);
+    // Columns 3-9: budget, transfer in, transfer out, net, disbursed,
+    // percent disbursed, remaining balance.
+    void figures(int row, double budget, double in, double out, double net, double paid);
+    // Columns 3-17 of the quarterly report.
+    void quarters(int row, double budget, double in, double out, double net, double q1, double q2, double q3,
+                  double q4);
+    void outline(int row, int level) { m_outline[row] = level; }
+
+    // Compares the sheet from row 1 down to the last row written and columns
+    // 1 to lastColumn: every value (and nothing else), the bold cells from row
+    // 5 on and the outline levels (0 where none is given); then the same
+    // values, bold cells and levels as openpyxl reads them. The marker row
+    // must be 12 + inserted rows. Returns an empty text or what differs.
+    QString compare(const QString &path, int lastColumn, int insertedRows) const;
+
+private:
+    QMap<QPair<int, int>, QVariant> m_cells;
+    QSet<QPair<int, int>> m_bold;
+    QMap<int, int> m_outline;
+};
+
+// The percentage as the reports compute it.
+double pct(double paid, double net);

@@ -1,0 +1,317 @@
+// The spending action plan: the dialog FORM_REPBUDGET1 with its plan tree and
+// lists, and the HTML page it writes, in both layouts.
+#include "reportfixture.h"
+
+#include "controls/qz_listview.h"
+#include "foundation/cp874.h"
+#include "foundation/dbaccess/sqlerrorguard.h"
+#include "foundation/numbers.h"
+#include "foundation/testing/scripted.h"
+#include "reports/disbursement/budgetplanpage.h"
+#include "reports/disbursement/form_repbudget1.h"
+#include "shell/sharedstate.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+using budgetdb::TestDb;
+
+namespace {
+
+const QString kWrongChoice = QStringLiteral("คุณเลือกข้อมูลไม่ถูกต้อง กรุณาเลือกใหม่ ! ");
+
+// Takes a tree node as the user does: select it, then a key in the tree.
+void takeNode(FORM_REPBUDGET1 &form, const QString &key)
+{
+    QTreeWidgetItem *item = form.node(key);
+    QVERIFY2(item, qPrintable(key));
+    form.TREEPROJECTTYPE()->setCurrentItem(item);
+    QTest::keyClick(form.TREEPROJECTTYPE(), Qt::Key_Shift);
+}
+
+// Tracks the list row whose first column holds the code, then a key in the list.
+void takeRow(QZ_LISTVIEW *list, const QString &code)
+{
+    for (int n = 1; n <= list->ITEMCOUNT(); ++n) {
+        if (list->GETVALUE(n, list->ACOLLUMN().toList().at(0).toList().at(0).toString()).toString() == code) {
+            list->ITEMNO(n);
+            QTest::keyClick(list, Qt::Key_Home);
+            return;
+        }
+    }
+    QFAIL(qPrintable("no row " + code));
+}
+
+QString money(double v)
+{
+    return QZ_TRANSFORM(Amount::fromDouble(v));
+}
+
+} // namespace
+
+class TstBudgetPlan : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void dialogAndPage_data();
+    void dialogAndPage();
+    void choiceRefused();
+    void pageNotWritten();
+    void groups_data();
+    void groups();
+    void budgetNames_data();
+    void budgetNames();
+};
+
+void TstBudgetPlan::dialogAndPage_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::addColumn<bool>("spendingPlan");
+    for (int b : {int(TestDb::SQLite), int(TestDb::PostgreSQL)}) {
+        const char *name = b == TestDb::SQLite ? "sqlite" : "postgresql";
+        QTest::addRow("%s spending plan", name) << b << true;
+        QTest::addRow("%s expense categories", name) << b << false;
+    }
+}
+
+void TstBudgetPlan::dialogAndPage()
+{
+    QFETCH(int, backend);
+    QFETCH(bool, spendingPlan);
+    FixtureYear year{TestDb::Backend(backend)};
+    FIXTURE_REQUIRE(year);
+    shell::state().browserCommand = QStringLiteral("firefox --new-window");
+    ScriptedSeams ui;
+    dbaccess::SqlErrorGuard sqlGuard;
+
+    FORM_REPBUDGET1 form;
+    QCOMPARE(form.LISTDEPARTMENT()->ITEMCOUNT(), 5);
+    QVERIFY(form.node("ID01") && form.node("ID010") && form.node("ID01010"));
+    QCOMPARE(form.node("ID01010")->text(0), QStringLiteral("01010 โครงการพัฒนาครู"));
+    QCOMPARE(form.node("ID01010")->parent(), form.node("ID010"));
+    QVERIFY(form.CPROJECTTYPE_ID().isEmpty());
+
+    takeNode(form, "ID01010");
+    QCOMPARE(form.CPROJECTTYPE_ID(), QStringLiteral("01010"));
+    takeRow(form.LISTDEPARTMENT(), "01001");
+    QCOMPARE(form.CDEP_ID(), QStringLiteral("01001"));
+    // A1 and A2 (one code each) and A4: three main activities.
+    QCOMPARE(form.LISTACTIVITYTYPE()->ITEMCOUNT(), 3);
+    takeRow(form.LISTACTIVITYTYPE(), "10101010");
+    QVERIFY(ui.boxes.shown.isEmpty());
+
+    form.setCHECKMONREPORT(spendingPlan);
+    QTest::mouseClick(form.findChild<QPushButton *>("PRINT2"), Qt::LeftButton);
+    QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join('|')));
+
+    const QString file = year.reportFolder() + "BgRep1.html";
+    QCOMPARE(ui.launcher.started.size(), 1);
+    QCOMPARE(ui.launcher.started[0].program, QStringLiteral("firefox"));
+    QCOMPARE(ui.launcher.started[0].arguments, (QStringList{"--new-window", file}));
+
+    QFile raw(file);
+    QVERIFY(raw.open(QIODevice::ReadOnly));
+    const QByteArray bytes = raw.readAll();
+    // Windows-874 bytes ("ก" is 0xA1), declared in the head; one line.
+    QVERIFY(bytes.contains("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-874\">"
+                           "</head><body><center><table border=0 width=1200>"));
+    QVERIFY(bytes.contains(toCp874(QStringLiteral("กิจกรรม"))));
+    QVERIFY(!bytes.contains('\n'));
+    const QString page = fromCp874(bytes);
+    QVERIFY(page.endsWith("</table></td></tr></table></center></body></html>"));
+
+    // Letter 1: the general title, sub-activities of letters 1-6 with the
+    // same characters 2-8: A1 (state side) and A4 (revenue side).
+    QVERIFY(page.contains("<tr><td align=center><font size=5><br>แผนปฏิบัติการการใช้จ่ายงบประมาณ ประจำปีงบประมาณ "
+                          "พ.ศ. 2558 <br>ของ มหาวิทยาลัยวนาลีทอง<br></font></td></tr>"));
+    QVERIFY(page.contains("<tr><td><b>คณะ/หน่วยงาน <u>สาขาการสอน</u></b></td></tr>"
+                          "<tr><td><b>แผนงาน <u>แผนงานจัดการศึกษา</u></b></td></tr>"
+                          "<tr><td><b>ผลผลิต <u>ผลผลิตผู้สำเร็จการศึกษา</u></b></td></tr>"
+                          "<tr><td><b>งาน/โครงการ <u>โครงการพัฒนาครู</u></b></td></tr>"));
+    // Texts from the database are escaped.
+    QVERIFY(page.contains("</td><td ALIGN=Left>ครู &lt;b&gt;&amp;</td>"));
+    const QString a1 = "<tr><td align=center>101010101011</td><td align=center>01001</td><td align=center>F01"
+                       "</td><td ALIGN=left>งานย่อย 1</td><td ALIGN=Left>ครู &lt;b&gt;&amp;";
+    const QString a4 = "<tr><td align=center>201010101061</td><td align=center>01001</td><td align=center>F03"
+                       "</td><td ALIGN=left>งานย่อย 4</td><td ALIGN=Left>ตำรา";
+    QVERIFY(page.indexOf(a1) >= 0 && page.indexOf(a1) < page.indexOf(a4));
+    QVERIFY(!page.contains("101010201011")); // A2 belongs to another main activity
+
+    const QString nbsp = "<td align=center>&nbsp</td>";
+    QString months12;
+    for (int i = 0; i < 12; ++i)
+        months12 += nbsp;
+    if (spendingPlan) {
+        QVERIFY(page.contains("<tr><td><b>กิจกรรมหลัก <u>กิจกรรมหลัก ก</u></b></td></tr>"));
+        QVERIFY(page.contains("<td align=center  colspan=3><b>2557</b></td><td align=center  colspan=9 ><b>2558</b></td>"));
+        // October to December planned ("000000000111"); A4 has no plan.
+        const QString star = "<td align=center><b>*</b></td>", dash = "<td align=center>-</td>";
+        QVERIFY(page.contains("<td ALIGN=right>" + money(1000) + "</td>" + star + star + star + dash + dash + dash
+                              + dash + dash + dash + dash + dash + dash + "</tr>"));
+        QVERIFY(page.contains("<td ALIGN=right>" + money(300) + "</td>" + dash + dash + dash));
+        QCOMPARE(page.count("<tr><td align=center>&nbsp</td><td align=center>&nbsp</td><td align=center>&nbsp</td>"
+                            "<td ALIGN=left>&nbsp</td><td ALIGN=Left>&nbsp</td><td ALIGN=right>&nbsp</td>"
+                            + months12 + "</tr>"),
+                 9);
+        QVERIFY(page.contains("<tr><td  ALIGN=center  colspan=5><b>รวมทั้งสิ้น</b></td><td align=right>" + money(1300)
+                              + "</td>" + months12 + "</tr>"));
+        QVERIFY(money(1300).trimmed() == "1,300.00");
+    } else {
+        // Budget line: A4 (letter 2, revenue) 300, A1 (letter 1, state) 1000;
+        // A4's category 61 has no column, so the totals row shows only A1.
+        QVERIFY(page.contains("<b>งบประมาณเงินรายได้ <u>" + money(300) + " บาท</u></b></td><td  width=400><b>งบประมาณแผ่นดิน <u>"
+                              + money(1000) + " บาท</u></b></td></tr></table></td></tr>"));
+        QVERIFY(!page.contains("<tr><td><b>กิจกรรมหลัก <u>"));
+        QString rightNbsp16;
+        for (int i = 0; i < 16; ++i)
+            rightNbsp16 += "<td align=right>&nbsp</td>";
+        const QString group = "<tr><td align=center>&nbsp</td><td ALIGN=center>&nbsp</td><td ALIGN=center>&nbsp</td>"
+                              "<td ALIGN=center><b>%1</b></td><td ALIGN=Left>&nbsp</td><td ALIGN=center>&nbsp</td>"
+                              + rightNbsp16 + "</tr>";
+        QVERIFY(page.indexOf(group.arg("กิจกรรมหลัก ก")) < page.indexOf(a1));
+        QVERIFY(page.indexOf(group.arg("กิจกรรมหลัก ข")) < page.indexOf(a4));
+        QString a1Amounts, a4Amounts, totals;
+        for (int c = 1; c <= 16; ++c) {
+            a1Amounts += "<td align=right>" + money(c == 9 ? 1000 : 0) + "</td>";
+            a4Amounts += "<td align=right>" + money(0) + "</td>";
+        }
+        QVERIFY(page.contains("<td align=center>งปม.</td>" + a1Amounts + "</tr>"));
+        QVERIFY(page.contains("<td align=center>รายได้(พฐ.)</td>" + a4Amounts + "</tr>"));
+        QCOMPARE(page.count("<td ALIGN=left>&nbsp</td><td ALIGN=Left>&nbsp</td><td ALIGN=Left>&nbsp</td>"), 9);
+        QVERIFY(page.contains("<tr><td  ALIGN=center  colspan=6><b>รวมทั้งสิ้น</b></td>" + a1Amounts + "</tr>"));
+        QVERIFY(page.contains("<td align=center ><b>ต-ช-ว</b></td>") && page.contains("<td align=center ><b>ต-ซ-ว</b></td>"));
+    }
+}
+
+void TstBudgetPlan::choiceRefused()
+{
+    FixtureYear year{TestDb::SQLite};
+    FIXTURE_REQUIRE(year);
+    ScriptedSeams ui;
+    FORM_REPBUDGET1 form;
+    // A department without a project: the main-activity list stays empty.
+    takeRow(form.LISTDEPARTMENT(), "01001");
+    QCOMPARE(ui.boxes.texts(), QStringList{kWrongChoice});
+    QCOMPARE(form.LISTACTIVITYTYPE()->ITEMCOUNT(), 0);
+    // A plan node empties the project.
+    takeNode(form, "ID01010");
+    QCOMPARE(form.LISTACTIVITYTYPE()->ITEMCOUNT(), 3);
+    takeRow(form.LISTACTIVITYTYPE(), "10101010");
+    ui.boxes.clear();
+    // The selection moved to a plan node without being taken: printing refuses.
+    form.TREEPROJECTTYPE()->setCurrentItem(form.node("ID01"));
+    form.PRINT2();
+    QCOMPARE(ui.boxes.texts(), QStringList{kWrongChoice});
+    QVERIFY(ui.launcher.started.isEmpty());
+    // Taking the plan node forgets the project and the main activities.
+    ui.boxes.clear();
+    takeNode(form, "ID01");
+    QVERIFY(form.CPROJECTTYPE_ID().isEmpty());
+    QCOMPARE(form.LISTACTIVITYTYPE()->ITEMCOUNT(), 0);
+    QCOMPARE(ui.boxes.texts(), QStringList{kWrongChoice});
+    // Nothing tracked in the main-activity list: printing does nothing.
+    ui.boxes.clear();
+    form.PRINT2();
+    QVERIFY(ui.boxes.shown.isEmpty());
+    QVERIFY(!QFile::exists(year.reportFolder() + "BgRep1.html"));
+
+    // A main activity whose sub-activities are not of the working year.
+    takeNode(form, "ID01010");
+    takeRow(form.LISTACTIVITYTYPE(), "10101010");
+    shell::state().gcBudgetYear = "2561";
+    ui.boxes.clear();
+    form.PRINT2();
+    QCOMPARE(ui.boxes.texts(), QStringList{QStringLiteral("ไม่มีข้อมูล!")});
+    QVERIFY(ui.launcher.started.isEmpty());
+}
+
+// A page that cannot be written is reported; no stale page is opened.
+void TstBudgetPlan::pageNotWritten()
+{
+    FixtureYear year{TestDb::SQLite};
+    FIXTURE_REQUIRE(year);
+    ScriptedSeams ui;
+    FORM_REPBUDGET1 form;
+    takeNode(form, "ID01010");
+    takeRow(form.LISTDEPARTMENT(), "01001");
+    takeRow(form.LISTACTIVITYTYPE(), "10101010");
+    shell::state().gcReportPath = year.reportFolder() + "missing/";
+    form.PRINT2();
+    QCOMPARE(ui.boxes.shown.size(), 1);
+    QCOMPARE(ui.boxes.shown[0].kind, seam::BoxKind::Error);
+    QVERIFY(ui.boxes.shown[0].text.startsWith(QStringLiteral("ไม่สามารถสร้างไฟล์รายงานได้")));
+    QVERIFY(ui.launcher.started.isEmpty());
+}
+
+void TstBudgetPlan::groups_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("spendingPlan");
+    QTest::addColumn<QString>("selectEnd");
+    QTest::addColumn<QString>("title");
+    const QString head = "แผนปฏิบัติการการใช้จ่ายงบประมาณ ประจำปีงบประมาณ พ.ศ. ";
+    QTest::newRow("1") << "10101010" << true << " and  substring(Act_Id,1,1) in ('1','2','3','4','5','6')  order by act_id"
+                       << head + "2558 <br>";
+    QTest::newRow("6") << "60101010" << false << " and  substring(Act_Id,1,1) in ('1','2','3','4','5','6')  order by act_id"
+                       << head + "2558 <br>";
+    QTest::newRow("7") << "70101010" << true << " and  substring(Act_Id,1,1) in ('7')  order by act_id"
+                       << head + "2558 (เบิกแทนกัน)<br>";
+    QTest::newRow("8") << "80101010" << true << " and  substring(Act_Id,1,1) in ('8')  order by act_id"
+                       << head + "2558 (งบกลาง)<br>";
+    QTest::newRow("B") << "B0101010" << true << " and  substring(Act_Id,1,1) in ('A','B')  order by act_id"
+                       << head + "2557 (เงินกันเหลื่อมปี)<br>";
+    QTest::newRow("E") << "E0101010" << true << " and  substring(Act_Id,1,1) in ('E')  order by act_id"
+                       << "แผนปฏิบัติการการใช้จ่ายเงินรับฝาก ประจำปีงบประมาณ พ.ศ. 2558 <br>";
+    QTest::newRow("X expense") << "X0101010" << false << " and  substring(Act_Id,1,1) in ('X')  order by act_id"
+                               << "แผนปฏิบัติการการใช้จ่ายเงินฝากถอนคืน ประจำปีงบประมาณ พ.ศ. 2558 <br>";
+    QTest::newRow("X plan") << "X0101010" << true << " and  substring(Act_Id,1,1) in ('X')  order by act_id"
+                            << "แผนปฏิบัติการการใช้จ่ายเงินฝากถอนคืน  ประจำปีงบประมาณ พ.ศ. 2558 <br>";
+    QTest::newRow("C: no letter condition") << "C0101010" << true << "  order by act_id" << head + "2558 <br>";
+}
+
+void TstBudgetPlan::groups()
+{
+    QFETCH(QString, code);
+    QFETCH(bool, spendingPlan);
+    QFETCH(QString, selectEnd);
+    QFETCH(QString, title);
+    const QString sql = budgetplan::subActivitySql(spendingPlan, "2562", code, "01'001");
+    QCOMPARE(sql, QString((spendingPlan ? "select  *  from  mis.Activity  where   Budget_Year="
+                                        : "select  *  from  mis.v_Activity1  where   Budget_Year=")
+                          + QString("'2562' and substring(Act_Id,2,7)='0101010' and dep_id='01''001'") + selectEnd));
+    budgetplan::PageInput input;
+    input.spendingPlan = spendingPlan;
+    input.mainActivityCode = code;
+    const QString page = budgetplan::page(input);
+    QVERIFY(page.contains("<tr><td align=center><font size=5><br>" + title + "ของ มหาวิทยาลัยวนาลีทอง<br></font></td></tr>"));
+    // No rows: eleven filler rows and a totals row of dashes.
+    QCOMPARE(page.count(spendingPlan ? "<td ALIGN=right>&nbsp</td>" : "<td ALIGN=Left>&nbsp</td><td ALIGN=Left>&nbsp</td>"),
+             11);
+}
+
+void TstBudgetPlan::budgetNames_data()
+{
+    QTest::addColumn<QString>("letter");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("1") << "1" << "งปม.";
+    QTest::newRow("6") << "6" << "รายได้(คงคลัง)";
+    QTest::newRow("B") << "B" << "เงินกัน รายได้.";
+    QTest::newRow("E") << "E" << "เงินรับฝาก";
+    QTest::newRow("X") << "X" << "-";
+    QTest::newRow("lower case") << "a" << "-";
+}
+
+void TstBudgetPlan::budgetNames()
+{
+    QFETCH(QString, letter);
+    QFETCH(QString, name);
+    QCOMPARE(GETBUDGETNAME(letter), name);
+}
+
+QTEST_MAIN(TstBudgetPlan)
+#include "tst_budgetplan.moc"

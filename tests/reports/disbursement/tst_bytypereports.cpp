@@ -1,0 +1,374 @@
+// The disbursement reports by budget type of FORMBGREPORT1: as of a date,
+// by quarter and with main activities, on the hand-made year of
+// reportfixture.h, cell by cell.
+#include "reportfixture.h"
+
+#include "controls/calendardlg.h"
+#include "controls/qz_listview.h"
+#include "foundation/dbaccess/sqlerrorguard.h"
+#include "foundation/testing/scripted.h"
+#include "foundation/xlsx/reader.h"
+#include "reports/disbursement/formbgreport1.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using budgetdb::TestDb;
+
+namespace {
+
+const QString kFacultyA = QStringLiteral("คณะครุศาสตร์");
+const QString kFacultyB = QStringLiteral("คณะวิทยาศาสตร์");
+const QString kTeaching = QStringLiteral("    สาขาการสอน");
+const QString kPsychology = QStringLiteral("    สาขาจิตวิทยา");
+const QString kChemistry = QStringLiteral("    ภาควิชาเคมี");
+const QString kNoName = QStringLiteral("    ");
+const QString kAllTypes = QStringLiteral("** รวมทุกแหล่งงบประมาณ **");
+
+// Ticks the list rows of the given type ids.
+void tick(FORMBGREPORT1 &form, const QStringList &ids)
+{
+    QZ_LISTVIEW *list = form.LISTVIEW1();
+    for (int n = 1; n <= list->ITEMCOUNT(); ++n)
+        list->SETCHECKED(n, ids.contains(list->GETVALUE(n, QStringLiteral("id")).toString()));
+}
+
+// Outline levels of the report without main activities: faculty groups
+// inside the type groups, the all-types section last.
+QList<QPair<int, int>> sectionLevels()
+{
+    return {{6, 1}, {7, 2}, {8, 2}, {9, 1}, {10, 2}, {11, 1}, {13, 1}, {14, 2}, {15, 1}, {16, 1},
+            {18, 1}, {19, 2}, {20, 2}, {21, 1}, {22, 2}, {23, 1}, {24, 1}};
+}
+
+void typeHeader(ExpectedSheet &e, int row, const QString &name, int lastColumn)
+{
+    e.text(row, 1, name);
+    e.bold(row, 1, lastColumn);
+}
+
+void facultyHeader(ExpectedSheet &e, int row, const QString &name, int lastColumn)
+{
+    e.text(row, 2, name);
+    e.bold(row, 2, lastColumn);
+}
+
+// The as-of report for types 1 and 2; with main activities when asked.
+ExpectedSheet asOfSheet(bool withMain)
+{
+    ExpectedSheet e;
+    e.text(2, 1, QStringLiteral("ข้อมูล ณ วันที่ : 15/05/2562"));
+    int r = 5;
+    // Type 1: faculty 01 (01001, 01002), faculty 02 (02001).
+    typeHeader(e, r, QStringLiteral("งบประมาณแผ่นดิน"), 9);
+    e.figures(r, 3500, 100, 50, 3550, 530);
+    facultyHeader(e, ++r, kFacultyA, 9);
+    e.figures(r, 3500, 100, 50, 3550, 530);
+    e.text(++r, 2, kTeaching);
+    e.figures(r, 1500, 100, 50, 1550, 200);
+    if (withMain) {
+        e.text(++r, 2, QStringLiteral("        - กิจกรรมหลัก ก"));
+        e.figures(r, 1000, 100, 0, 1100, 200);
+        e.text(++r, 2, QStringLiteral("        - 10101020"));
+        e.figures(r, 500, 0, 50, 450, 0);
+    }
+    e.text(++r, 2, kPsychology);
+    e.figures(r, 2000, 0, 0, 2000, 330);
+    if (withMain) {
+        e.text(++r, 2, QStringLiteral("        - กิจกรรมหลัก ก"));
+        e.figures(r, 2000, 0, 0, 2000, 330);
+    }
+    facultyHeader(e, ++r, kFacultyB, 9);
+    e.figures(r, 0, 0, 0, 0, 0);
+    e.text(++r, 2, kChemistry);
+    e.figures(r, 0, 0, 0, 0, 0);
+    if (withMain) {
+        e.text(++r, 2, QStringLiteral("        - กิจกรรมหลัก ก"));
+        e.figures(r, 0, 0, 0, 0, 0);
+    }
+    ++r; // the empty row closing the section
+
+    // Type 2: 01001 under faculty 01, then 03001 without faculty and name.
+    typeHeader(e, ++r, QStringLiteral("เงินรายได้"), 9);
+    e.figures(r, 700, 0, 0, 700, 140);
+    facultyHeader(e, ++r, kFacultyA, 9);
+    e.figures(r, 300, 0, 0, 300, 100);
+    e.text(++r, 2, kTeaching);
+    e.figures(r, 300, 0, 0, 300, 100);
+    if (withMain) {
+        e.text(++r, 2, QStringLiteral("        - กิจกรรมหลัก ข"));
+        e.figures(r, 300, 0, 0, 300, 100);
+    }
+    e.text(++r, 2, kNoName);
+    e.figures(r, 400, 0, 0, 400, 40);
+    if (withMain) {
+        e.text(++r, 2, QStringLiteral("        - กิจกรรมหลัก ข"));
+        e.figures(r, 400, 0, 0, 400, 40);
+    }
+    ++r;
+
+    // All types: every department with its sums over types 1 and 2.
+    typeHeader(e, ++r, kAllTypes, 9);
+    e.figures(r, 4200, 100, 50, 4250, 670);
+    facultyHeader(e, ++r, kFacultyA, 9);
+    e.figures(r, 3800, 100, 50, 3850, 630);
+    e.text(++r, 2, kTeaching);
+    e.figures(r, 1800, 100, 50, 1850, 300);
+    e.text(++r, 2, kPsychology);
+    e.figures(r, 2000, 0, 0, 2000, 330);
+    facultyHeader(e, ++r, kFacultyB, 9);
+    e.figures(r, 0, 0, 0, 0, 0);
+    e.text(++r, 2, kChemistry);
+    e.figures(r, 0, 0, 0, 0, 0);
+    e.text(++r, 2, kNoName);
+    e.figures(r, 400, 0, 0, 400, 40);
+    ++r;
+    const QList<QPair<int, int>> levels = withMain
+        ? QList<QPair<int, int>>{{6, 1}, {7, 2}, {8, 3}, {9, 3}, {10, 2}, {11, 3}, {12, 1}, {13, 2}, {14, 3},
+                                 {15, 1}, {17, 1}, {18, 2}, {19, 3}, {20, 1}, {21, 2}, {22, 1}, {24, 1},
+                                 {25, 2}, {26, 2}, {27, 1}, {28, 2}, {29, 1}, {30, 1}}
+        : sectionLevels();
+    for (const auto &l : levels)
+        e.outline(l.first, l.second);
+    return e;
+}
+
+// The quarterly report for types 1 and 2 of the year 2562.
+ExpectedSheet quarterSheet()
+{
+    ExpectedSheet e;
+    e.text(2, 1, QStringLiteral("ข้อมูล ณ วันที่ : 15/05/2562"));
+    typeHeader(e, 5, QStringLiteral("งบประมาณแผ่นดิน"), 17);
+    e.quarters(5, 3500, 100, 50, 3550, 300, 10, 370, 0);
+    facultyHeader(e, 6, kFacultyA, 17);
+    e.quarters(6, 3500, 100, 50, 3550, 300, 10, 370, 0);
+    e.text(7, 2, kTeaching);
+    // 200 on the as-of day and 150 the day after both fall in quarter 3;
+    // 25 on 2019-10-01 falls in no quarter.
+    e.quarters(7, 1500, 100, 50, 1550, 0, 0, 350, 0);
+    e.text(8, 2, kPsychology);
+    e.quarters(8, 2000, 0, 0, 2000, 300, 10, 20, 0);
+    facultyHeader(e, 9, kFacultyB, 17);
+    e.quarters(9, 0, 0, 0, 0, 0, 0, 0, 0);
+    e.text(10, 2, kChemistry);
+    e.quarters(10, 0, 0, 0, 0, 0, 0, 0, 0);
+    typeHeader(e, 12, QStringLiteral("เงินรายได้"), 17);
+    e.quarters(12, 700, 0, 0, 700, 40, 100, 0, 0);
+    facultyHeader(e, 13, kFacultyA, 17);
+    e.quarters(13, 300, 0, 0, 300, 0, 100, 0, 0);
+    e.text(14, 2, kTeaching);
+    e.quarters(14, 300, 0, 0, 300, 0, 100, 0, 0);
+    e.text(15, 2, kNoName);
+    // 40 on 2018-09-15: quarter 1 has no lower bound.
+    e.quarters(15, 400, 0, 0, 400, 40, 0, 0, 0);
+    typeHeader(e, 17, kAllTypes, 17);
+    e.quarters(17, 4200, 100, 50, 4250, 340, 110, 370, 0);
+    facultyHeader(e, 18, kFacultyA, 17);
+    e.quarters(18, 3800, 100, 50, 3850, 300, 110, 370, 0);
+    e.text(19, 2, kTeaching);
+    e.quarters(19, 1800, 100, 50, 1850, 0, 100, 350, 0);
+    e.text(20, 2, kPsychology);
+    e.quarters(20, 2000, 0, 0, 2000, 300, 10, 20, 0);
+    facultyHeader(e, 21, kFacultyB, 17);
+    e.quarters(21, 0, 0, 0, 0, 0, 0, 0, 0);
+    e.text(22, 2, kChemistry);
+    e.quarters(22, 0, 0, 0, 0, 0, 0, 0, 0);
+    e.text(23, 2, kNoName);
+    e.quarters(23, 400, 0, 0, 400, 40, 0, 0, 0);
+    for (const auto &l : sectionLevels())
+        e.outline(l.first, l.second);
+    return e;
+}
+
+} // namespace
+
+class TstByTypeReports : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void reports_data();
+    void reports();
+    void allTypesWithEmptyType();
+    void refusals_data();
+    void refusals();
+    void openWorkbookRefused();
+    void datePicker();
+};
+
+void TstByTypeReports::reports_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::addColumn<int>("kind"); // 0 as of, 1 quarterly, 2 with main activities
+    for (int b : {int(TestDb::SQLite), int(TestDb::PostgreSQL)}) {
+        const char *name = b == TestDb::SQLite ? "sqlite" : "postgresql";
+        QTest::addRow("%s as of", name) << b << 0;
+        QTest::addRow("%s quarterly", name) << b << 1;
+        QTest::addRow("%s main activities", name) << b << 2;
+    }
+}
+
+void TstByTypeReports::reports()
+{
+    QFETCH(int, backend);
+    QFETCH(int, kind);
+    FixtureYear year{TestDb::Backend(backend)};
+    FIXTURE_REQUIRE(year);
+    ScriptedSeams ui;
+    dbaccess::SqlErrorGuard sqlGuard;
+
+    FORMBGREPORT1 form;
+    QCOMPARE(form.LISTVIEW1()->ITEMCOUNT(), 3);
+    QCOMPARE(form.TXT_START_DATE(), QStringLiteral("15/05/2562"));
+    tick(form, {QStringLiteral("1"), QStringLiteral("2")});
+    form.setTXT_START_DATE(QStringLiteral("15/05/2562"));
+    // The quarterly box wins over the main-activity box.
+    form.setCHECKTHRIDR(kind == 1);
+    form.setCHECKPROJECT1(kind != 0);
+    auto *print = form.findChild<QPushButton *>(QStringLiteral("CMB_PRINT"));
+    QTest::mouseClick(print, Qt::LeftButton);
+
+    QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join(QLatin1Char('|'))));
+    QVERIFY(print->isEnabled());
+    const QString copy = year.reportFolder() + (kind == 1 ? "BGReport2_p.xlsx" : "BGReport1_p.xlsx");
+    // The workbook goes to the viewer as one argument.
+    QCOMPARE(ui.launcher.started.size(), 1);
+    QCOMPARE(ui.launcher.started[0].arguments.last(), copy);
+
+    // Planned rows: T = 2, F = 2, R = 5 (+ M = 6): n = 16 (22), so 9 (15) rows
+    // are inserted at row 6.
+    const int inserted = kind == 2 ? 15 : 9;
+    const ExpectedSheet expected = kind == 1 ? quarterSheet() : asOfSheet(kind == 2);
+    const QString diff = expected.compare(copy, kind == 1 ? 17 : 9, inserted);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+// Every listed type printed, also the one without amounts: its header with
+// zero sums and percent 0, then one empty row as a one-row group.
+void TstByTypeReports::allTypesWithEmptyType()
+{
+    FixtureYear year{TestDb::SQLite};
+    FIXTURE_REQUIRE(year);
+    ScriptedSeams ui;
+    dbaccess::SqlErrorGuard sqlGuard;
+    FORMBGREPORT1 form;
+    tick(form, {QStringLiteral("1")}); // the ticks make no difference
+    form.setCHECKALLBUDGET(true);
+    form.CMB_PRINT();
+    QVERIFY(ui.boxes.shown.isEmpty());
+
+    // The sections of types 1 and 2 are those of the ticked report; type 3
+    // follows with rows 17-18, and the all-types section moves down by two.
+    xlsx::Reader book(year.reportFolder() + "BGReport1_p.xlsx");
+    QVERIFY(book.isOpen());
+    QCOMPARE(book.value(17, 1), QVariant(QStringLiteral("ศูนย์ฝึก")));
+    QVERIFY(book.isBold(17, 9));
+    for (int c = 3; c <= 9; ++c)
+        QCOMPARE(book.value(17, c), QVariant(0.0));
+    QCOMPARE(book.outlineLevel(18), 1);
+    QCOMPARE(book.value(18, 2), QVariant());
+    QCOMPARE(book.value(19, 1), QVariant(kAllTypes));
+    QCOMPARE(book.value(19, 3), QVariant(4200.0));
+    QCOMPARE(book.value(25, 2), QVariant(kNoName));
+    // T = 3: n = 12 + 3 + 5 + 1 = 21, 14 rows inserted.
+    QCOMPARE(book.value(12 + 14, FixtureYear::markerColumn()), QVariant(FixtureYear::markerText()));
+}
+
+void TstByTypeReports::refusals_data()
+{
+    QTest::addColumn<QStringList>("ticked");
+    QTest::addColumn<bool>("quarterly");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QString>("copy");
+    const QString incomplete = QStringLiteral("ใส่ข้อมูลยังไม่ครบ!");
+    const QString noData = QStringLiteral("ไม่พบข้อมูลที่ต้องการ!");
+    QTest::newRow("no type ticked") << QStringList() << false << "15/05/2562" << QStringList() << "BGReport1_p.xlsx";
+    QTest::newRow("no type ticked, quarterly") << QStringList() << true << "15/05/2562" << QStringList()
+                                               << "BGReport2_p.xlsx";
+    QTest::newRow("date not valid") << QStringList{"1"} << false << "31/02/2562" << QStringList{incomplete}
+                                    << "BGReport1_p.xlsx";
+    QTest::newRow("date empty") << QStringList{"1"} << false << "" << QStringList{incomplete} << "BGReport1_p.xlsx";
+    QTest::newRow("type without amounts") << QStringList{"3"} << false << "15/05/2562" << QStringList{noData}
+                                          << "BGReport1_p.xlsx";
+    QTest::newRow("type without amounts, quarterly")
+        << QStringList{"3"} << true << "15/05/2562" << QStringList{noData} << "BGReport2_p.xlsx";
+}
+
+void TstByTypeReports::refusals()
+{
+    QFETCH(QStringList, ticked);
+    QFETCH(bool, quarterly);
+    QFETCH(QString, date);
+    QFETCH(QStringList, boxes);
+    QFETCH(QString, copy);
+    FixtureYear year{TestDb::SQLite};
+    FIXTURE_REQUIRE(year);
+    ScriptedSeams ui;
+    dbaccess::SqlErrorGuard sqlGuard;
+    FORMBGREPORT1 form;
+    tick(form, ticked);
+    form.setCHECKTHRIDR(quarterly);
+    form.setTXT_START_DATE(date);
+    form.CMB_PRINT();
+    QCOMPARE(ui.boxes.texts(), boxes);
+    QVERIFY(form.findChild<QPushButton *>(QStringLiteral("CMB_PRINT"))->isEnabled());
+    QVERIFY(!QFile::exists(year.reportFolder() + copy));
+    QVERIFY(ui.launcher.started.isEmpty());
+}
+
+// The working copy still open in a spreadsheet program: the open-report
+// message, nothing written, the button usable again.
+void TstByTypeReports::openWorkbookRefused()
+{
+    FixtureYear year{TestDb::SQLite};
+    FIXTURE_REQUIRE(year);
+    ScriptedSeams ui;
+    FORMBGREPORT1 form;
+    tick(form, {QStringLiteral("1")});
+    form.CMB_PRINT();
+    QCOMPARE(ui.launcher.started.size(), 1);
+    const QString copy = year.reportFolder() + "BGReport1_p.xlsx";
+    const QByteArray before = [&] { QFile f(copy); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    QFile lock(year.reportFolder() + ".~lock.BGReport1_p.xlsx#");
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.close();
+
+    // The report with main activities shares the working copy.
+    form.setCHECKPROJECT1(true);
+    form.CMB_PRINT();
+    QCOMPARE(ui.boxes.texts(), QStringList{QStringLiteral("คุณเปิดรายงานนี้ค้างไว้! กรุณาปิดก่อนนะครับ")});
+    QCOMPARE(ui.boxes.shown[0].ownerName, QStringLiteral("FORMBGREPORT1"));
+    QCOMPARE(ui.launcher.started.size(), 1);
+    QFile f(copy);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+    QVERIFY(form.findChild<QPushButton *>(QStringLiteral("CMB_PRINT"))->isEnabled());
+}
+
+void TstByTypeReports::datePicker()
+{
+    FixtureYear year{TestDb::SQLite};
+    FIXTURE_REQUIRE(year);
+    ScriptedSeams ui;
+    FORMBGREPORT1 form;
+    auto choose = [](QDialog *d) {
+        d->findChild<QLineEdit *>()->setText(QStringLiteral("01/02/2019"));
+        QMetaObject::invokeMethod(d, "PUSHBUTTON4");
+        return d->result();
+    };
+    ui.modal.expect(choose);
+    QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("CMB_FIND_START_DATE")), Qt::LeftButton);
+    QCOMPARE(form.TXT_START_DATE(), QStringLiteral("01/02/2562"));
+    // Closed without a choice: the text stays.
+    ui.modal.expect([](QDialog *d) { QMetaObject::invokeMethod(d, "PUSHBUTTON1"); return d->result(); });
+    form.CMB_FIND_START_DATE();
+    QCOMPARE(form.TXT_START_DATE(), QStringLiteral("01/02/2562"));
+    QCOMPARE(ui.modal.shownClasses, (QStringList{"CALENDARDLG", "CALENDARDLG"}));
+}
+
+QTEST_MAIN(TstByTypeReports)
+#include "tst_bytypereports.moc"

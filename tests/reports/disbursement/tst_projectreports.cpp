@@ -1,0 +1,181 @@
+// The disbursement reports by project (FORMBGREPORT4) and by sub-activity
+// (FORMBGREPORT5) on the hand-made year of reportfixture.h, cell by cell.
+#include "reportfixture.h"
+
+#include "app/formlayers.h"
+#include "foundation/dbaccess/sqlerrorguard.h"
+#include "foundation/testing/scripted.h"
+#include "reports/disbursement/formbgreport4.h"
+#include "reports/disbursement/formbgreport5.h"
+#include "shell/formregistry.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+
+using budgetdb::TestDb;
+
+namespace {
+
+ExpectedSheet projectSheet(bool bySubActivity)
+{
+    ExpectedSheet e;
+    if (bySubActivity)
+        e.text(1, 1, QStringLiteral("รายงานการเบิกจ่ายงบประมาณ (แยกตามกิจกรรมหลัก/กิจกรรมรอง)"));
+    e.text(2, 1, QStringLiteral("ข้อมูล ณ วันที่ : 15/05/2562"));
+    int r = 4;
+    auto faculty = [&](const QString &name) { e.text(++r, 1, name); e.bold(r, 1, 1); };
+    auto department = [&](const QString &name) { if (!name.isEmpty()) e.text(r + 1, 2, name); e.bold(++r, 2, 2); };
+    auto type = [&](const QString &name) { e.text(++r, 2, "   *** " + name + " ***"); e.bold(r, 2, 2); };
+    auto row = [&](const QString &text, double b, double in, double out, double net, double paid) {
+        e.text(++r, 2, text);
+        e.figures(r, b, in, out, net, paid);
+    };
+    auto sub = [&](const QString &text, double b, double in, double out, double net, double paid) {
+        if (bySubActivity)
+            row("   - " + text, b, in, out, net, paid);
+    };
+    const QString state = QStringLiteral("งบประมาณแผ่นดิน"), revenue = QStringLiteral("เงินรายได้");
+    faculty(QStringLiteral("คณะครุศาสตร์"));
+    department(QStringLiteral("สาขาการสอน"));
+    type(state);
+    row(QStringLiteral("10101010 กิจกรรมหลัก ก"), 1000, 100, 0, 1100, 200);
+    sub(QStringLiteral("101010101011 งานย่อย 1"), 1000, 100, 0, 1100, 200);
+    row(QStringLiteral("10101020"), 500, 0, 50, 450, 0); // no name in mis.ActivityType
+    sub(QStringLiteral("101010201011 งานย่อย 2"), 500, 0, 50, 450, 0);
+    type(revenue);
+    row(QStringLiteral("20101010 กิจกรรมหลัก ข"), 300, 0, 0, 300, 100);
+    sub(QStringLiteral("201010101061 งานย่อย 4"), 300, 0, 0, 300, 100);
+    department(QStringLiteral("สาขาจิตวิทยา"));
+    type(state);
+    row(QStringLiteral("10101010 กิจกรรมหลัก ก"), 2000, 0, 0, 2000, 330);
+    sub(QStringLiteral("101010101012 งานย่อย 3"), 2000, 0, 0, 2000, 330);
+    faculty(QStringLiteral("คณะวิทยาศาสตร์"));
+    department(QStringLiteral("ภาควิชาเคมี"));
+    type(state);
+    row(QStringLiteral("10101010 กิจกรรมหลัก ก"), 0, 0, 0, 0, 0);
+    sub(QStringLiteral("101010101013"), 0, 0, 0, 0, 0); // no act_name
+    // 03001: no faculty row; its department header has an empty name.
+    department(QString());
+    type(revenue);
+    row(QStringLiteral("20101010 กิจกรรมหลัก ข"), 400, 0, 0, 400, 40);
+    sub(QStringLiteral("201010101012 งานย่อย 6"), 400, 0, 0, 400, 40);
+    return e;
+}
+
+} // namespace
+
+class TstProjectReports : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void reports_data();
+    void reports();
+    void sharedWorkingCopy();
+    void refusals_data();
+    void refusals();
+    void menuOpensRealForms();
+};
+
+void TstProjectReports::reports_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::addColumn<bool>("bySubActivity");
+    for (int b : {int(TestDb::SQLite), int(TestDb::PostgreSQL)}) {
+        const char *name = b == TestDb::SQLite ? "sqlite" : "postgresql";
+        QTest::addRow("%s by project", name) << b << false;
+        QTest::addRow("%s by sub-activity", name) << b << true;
+    }
+}
+
+void TstProjectReports::reports()
+{
+    QFETCH(int, backend);
+    QFETCH(bool, bySubActivity);
+    FixtureYear year{TestDb::Backend(backend)};
+    FIXTURE_REQUIRE(year);
+    ScriptedSeams ui;
+    dbaccess::SqlErrorGuard sqlGuard;
+
+    std::unique_ptr<FORMBGREPORT4> form(bySubActivity ? new FORMBGREPORT5 : new FORMBGREPORT4);
+    QCOMPARE(form->objectName(), bySubActivity ? QStringLiteral("FORMBGREPORT5") : QStringLiteral("FORMBGREPORT4"));
+    QCOMPARE(form->TXT_START_DATE(), QStringLiteral("15/05/2562"));
+    auto *print = form->findChild<QPushButton *>(QStringLiteral("CMB_PRINT"));
+    QTest::mouseClick(print, Qt::LeftButton);
+    QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join(QLatin1Char('|'))));
+    QVERIFY(print->isEnabled());
+    QCOMPARE(ui.launcher.started.size(), 1);
+
+    // n = M + F + D + T·F (+ S) = 6 + 2 + 4 + 6 (+ 6): 11 (17) rows inserted;
+    // the budget-type headers that repeat per department write past them.
+    const QString diff = projectSheet(bySubActivity)
+                             .compare(year.reportFolder() + "BGReport4_p.xlsx", 9, bySubActivity ? 17 : 11);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+// Both reports fill "BGReport4_p.xlsx": while one is open, the other refuses.
+void TstProjectReports::sharedWorkingCopy()
+{
+    FixtureYear year{TestDb::SQLite};
+    FIXTURE_REQUIRE(year);
+    ScriptedSeams ui;
+    FORMBGREPORT4 byProject;
+    byProject.CMB_PRINT();
+    QCOMPARE(ui.launcher.started.size(), 1);
+    QFile lock(year.reportFolder() + "~$BGReport4_p.xlsx");
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.close();
+    FORMBGREPORT5 bySub;
+    bySub.CMB_PRINT();
+    QCOMPARE(ui.boxes.texts(), QStringList{QStringLiteral("คุณเปิดรายงานนี้ค้างไว้! กรุณาปิดก่อนนะครับ")});
+    QCOMPARE(ui.launcher.started.size(), 1);
+    QVERIFY(bySub.findChild<QPushButton *>(QStringLiteral("CMB_PRINT"))->isEnabled());
+}
+
+void TstProjectReports::refusals_data()
+{
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<bool>("emptyYear");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("date not valid") << "32/01/2562" << false << "ใส่ข้อมูลยังไม่ครบ!";
+    QTest::newRow("blank date") << "  /  /    " << false << "ใส่ข้อมูลยังไม่ครบ!";
+    QTest::newRow("no main activity") << "15/05/2562" << true << "ไม่พบข้อมูลที่ต้องการ!";
+}
+
+void TstProjectReports::refusals()
+{
+    QFETCH(QString, date);
+    QFETCH(bool, emptyYear);
+    QFETCH(QString, box);
+    FixtureYear year{TestDb::SQLite};
+    FIXTURE_REQUIRE(year);
+    if (emptyYear)
+        QVERIFY(year.db().exec("DB_MIS1", "delete from mis.Activity"));
+    ScriptedSeams ui;
+    dbaccess::SqlErrorGuard sqlGuard;
+    FORMBGREPORT5 form;
+    form.setTXT_START_DATE(date);
+    form.CMB_PRINT();
+    QCOMPARE(ui.boxes.texts(), QStringList{box});
+    QVERIFY(form.findChild<QPushButton *>(QStringLiteral("CMB_PRINT"))->isEnabled());
+    QVERIFY(!QFile::exists(year.reportFolder() + "BGReport4_p.xlsx"));
+}
+
+void TstProjectReports::menuOpensRealForms()
+{
+    shell::FormRegistry registry;
+    registerAllForms(registry);
+    for (const char *name : {"FORM_REPBUDGET1", "FORMBGREPORT1", "FORMBGREPORT4", "FORMBGREPORT5"}) {
+        QVERIFY2(registry.contains(name) && !registry.isPlaceholder(name), name);
+    }
+    FixtureYear year{TestDb::SQLite};
+    FIXTURE_REQUIRE(year);
+    std::unique_ptr<QDialog> form(registry.create("FORMBGREPORT5", nullptr));
+    QVERIFY(form);
+    QCOMPARE(QString(form->metaObject()->className()), QStringLiteral("FORMBGREPORT5"));
+    QCOMPARE(form->windowTitle(), QStringLiteral("รายงานการตัดจ่ายงบประมาณ (แยกตามกิจกรรม)"));
+}
+
+QTEST_MAIN(TstProjectReports)
+#include "tst_projectreports.moc"

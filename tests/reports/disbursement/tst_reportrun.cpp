@@ -1,0 +1,214 @@
+// The report run on its own: row planning, the guarded opening, the clean-up
+// on every path, the connection by year and the merge of disbursed sums.
+#include "reportfixture.h"
+
+#include "foundation/dbaccess/sqlerrorguard.h"
+#include "foundation/testing/scripted.h"
+#include "foundation/xlsx/reader.h"
+#include "reports/disbursement/reportrun.h"
+#include "shell/sharedstate.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QTest>
+
+using budgetdb::TestDb;
+
+class TstReportRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void planRows_data();
+    void planRows();
+    void cleanUpOnEveryPath_data();
+    void cleanUpOnEveryPath();
+    void connectionByYear_data();
+    void connectionByYear();
+    void merge_data();
+    void merge();
+    void percent_data();
+    void percent();
+};
+
+void TstReportRun::planRows_data()
+{
+    QTest::addColumn<int>("planned");
+    QTest::addColumn<int>("markerRow");
+    QTest::newRow("fewer than prepared") << 3 << 12;
+    QTest::newRow("exactly prepared") << 7 << 12;
+    QTest::newRow("one more") << 8 << 13;
+    QTest::newRow("many more") << 107 << 112;
+}
+
+void TstReportRun::planRows()
+{
+    QFETCH(int, planned);
+    QFETCH(int, markerRow);
+    FixtureYear year{TestDb::SQLite};
+    FIXTURE_REQUIRE(year);
+    ScriptedSeams ui;
+    QDialog dialog;
+    ReportRun::execute(&dialog, nullptr, [&](ReportRun &run) {
+        QVERIFY(run.open("BGReport1.xls", "BGReport1_p.xls"));
+        run.planRows(6, planned, 7);
+        run.sheet().SETCELLS(2, 1, ReportRun::asOfHeading("  15/05/2562 "));
+        run.show();
+    });
+    QVERIFY(ui.boxes.shown.isEmpty());
+    xlsx::Reader book(year.reportFolder() + "BGReport1_p.xlsx");
+    QVERIFY(book.isOpen());
+    QCOMPARE(book.value(markerRow, FixtureYear::markerColumn()), QVariant(FixtureYear::markerText()));
+    QCOMPARE(book.value(2, 1), QVariant(QStringLiteral("ข้อมูล ณ วันที่ : 15/05/2562")));
+    // Inserted rows carry the prepared rows' formats.
+    QCOMPARE(book.numberFormat(markerRow - 1, 3), QStringLiteral("#,##0.00"));
+    QCOMPARE(book.numberFormat(markerRow - 1, 8), QStringLiteral("0.00"));
+}
+
+// Whatever ends the run, the print button is enabled again and the run's
+// connection is closed.
+void TstReportRun::cleanUpOnEveryPath_data()
+{
+    QTest::addColumn<int>("path");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<bool>("copyWritten");
+    QTest::newRow("no data") << 0 << QStringList{"ไม่พบข้อมูลที่ต้องการ!"} << false;
+    QTest::newRow("working copy open") << 1 << QStringList{"คุณเปิดรายงานนี้ค้างไว้! กรุณาปิดก่อนนะครับ"} << false;
+    QTest::newRow("template missing") << 2 << QStringList{"คุณเปิดรายงานนี้ค้างไว้! กรุณาปิดก่อนนะครับ"} << false;
+    QTest::newRow("error after opening") << 3 << QStringList() << true;
+    QTest::newRow("shown") << 4 << QStringList() << true;
+}
+
+void TstReportRun::cleanUpOnEveryPath()
+{
+    QFETCH(int, path);
+    QFETCH(QStringList, boxes);
+    QFETCH(bool, copyWritten);
+    FixtureYear year{TestDb::SQLite};
+    FIXTURE_REQUIRE(year);
+    ScriptedSeams ui;
+    dbaccess::SqlErrorGuard sqlGuard;
+    if (path == 1) {
+        QFile lock(year.reportFolder() + ".~lock.BGReport1_p.xlsx#");
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+    }
+    QDialog dialog;
+    dialog.setObjectName("REPORTDIALOG");
+    auto *button = new QPushButton(&dialog);
+    const int connectionsBefore = int(QSqlDatabase::connectionNames().size());
+    bool disabledDuringRun = false;
+    int connectionsDuringRun = 0;
+
+    ReportRun::execute(&dialog, button, [&](ReportRun &run) {
+        disabledDuringRun = !button->isEnabled();
+        const RowSet rows = run.select("select act_id from mis.Activity where act_id='none'");
+        connectionsDuringRun = int(QSqlDatabase::connectionNames().size());
+        if (path == 0 && rows.isEmpty())
+            return run.noData();
+        if (!run.open(path == 2 ? "Missing.xls" : "BGReport1.xls", "BGReport1_p.xls"))
+            return;
+        run.sheet().SETCELLS(5, 1, "x");
+        if (path == 3)
+            run.sheet().SETCELLS(0, 1, "outside the sheet"); // raises
+        run.show();
+    });
+
+    QVERIFY(disabledDuringRun);
+    QVERIFY(button->isEnabled());
+    QCOMPARE(connectionsDuringRun, connectionsBefore + 1);
+    QCOMPARE(int(QSqlDatabase::connectionNames().size()), connectionsBefore);
+    if (path == 3) {
+        // The error reaches the user as a box of its own, not the event loop.
+        QCOMPARE(ui.boxes.shown.size(), 1);
+        QCOMPARE(ui.boxes.shown[0].kind, seam::BoxKind::Error);
+        QCOMPARE(ui.boxes.shown[0].ownerName, QStringLiteral("REPORTDIALOG"));
+        QVERIFY(ui.launcher.started.isEmpty());
+    } else {
+        QCOMPARE(ui.boxes.texts(), boxes);
+        if (!boxes.isEmpty())
+            QCOMPARE(ui.boxes.shown[0].ownerName, QStringLiteral("REPORTDIALOG"));
+    }
+    QCOMPARE(QFile::exists(year.reportFolder() + "BGReport1_p.xlsx"), copyWritten);
+    QCOMPARE(ui.launcher.started.size(), path == 4 ? 1 : 0);
+}
+
+void TstReportRun::connectionByYear_data()
+{
+    QTest::addColumn<QString>("workingYear");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("current year: DB_MIS1") << "2562" << "101010101011";
+    QTest::newRow("past year: DB_MIS61") << "2561" << "109999999999";
+}
+
+void TstReportRun::connectionByYear()
+{
+    QFETCH(QString, workingYear);
+    QFETCH(QString, expected);
+    FixtureYear year{TestDb::SQLite};
+    FIXTURE_REQUIRE(year);
+    QVERIFY(year.db().exec("DB_MIS61", "insert into mis.Activity (Budget_Year,Act_Id,Dep_Id) "
+                                       "values ('2561','109999999999','01001')"));
+    shell::state().gcBudgetYear = workingYear;
+    ScriptedSeams ui;
+    dbaccess::SqlErrorGuard sqlGuard;
+    QString first;
+    ReportRun::execute(nullptr, nullptr, [&](ReportRun &run) {
+        run.connectByYear();
+        first = textAt(run.select("select act_id from mis.Activity order by act_id").value(0), 0);
+    });
+    QCOMPARE(first, expected);
+}
+
+void TstReportRun::merge_data()
+{
+    QTest::addColumn<RowSet>("amounts");
+    QTest::addColumn<RowSet>("paid");
+    QTest::addColumn<bool>("upper");
+    QTest::addColumn<QList<double>>("merged");
+    const RowSet amounts{{"1", "01001", 0.0}, {"1", "01002", 0.0}, {"2", "01001", 5.0}};
+    QTest::newRow("first match wins, extra rows ignored")
+        << amounts << RowSet{{"1", "01001", 10.5}, {"1", "01001", 99.0}, {"3", "01001", 7.0}, {"2", "01001", 1.25}}
+        << false << QList<double>{10.5, 0, 6.25};
+    QTest::newRow("no disbursed rows") << amounts << RowSet{} << false << QList<double>{0, 0, 5};
+    QTest::newRow("key is not trimmed") << amounts << RowSet{{"1", "01001 ", 3.0}} << false << QList<double>{0, 0, 5};
+    QTest::newRow("upper-case id") << RowSet{{"a1010101", "01001", 0.0}} << RowSet{{"A1010101", "01001", 4.0}}
+                                   << true << QList<double>{4};
+    QTest::newRow("exact case") << RowSet{{"a1010101", "01001", 0.0}} << RowSet{{"A1010101", "01001", 4.0}}
+                                << false << QList<double>{0};
+}
+
+void TstReportRun::merge()
+{
+    QFETCH(RowSet, amounts);
+    QFETCH(RowSet, paid);
+    QFETCH(bool, upper);
+    QFETCH(QList<double>, merged);
+    mergeDisbursed(amounts, paid, 2, upper ? keyOfFields12Upper : keyOfFields12);
+    QList<double> got;
+    for (const Row &r : amounts)
+        got << r.at(2).toDouble();
+    QCOMPARE(got, merged);
+}
+
+void TstReportRun::percent_data()
+{
+    QTest::addColumn<double>("paid");
+    QTest::addColumn<double>("net");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("part") << 200.0 << 1550.0 << 20000.0 / 1550.0;
+    QTest::newRow("net zero") << 50.0 << 0.0 << 0.0;
+    QTest::newRow("nothing paid") << 0.0 << 100.0 << 0.0;
+}
+
+void TstReportRun::percent()
+{
+    QFETCH(double, paid);
+    QFETCH(double, net);
+    QFETCH(double, expected);
+    QCOMPARE(percentOf(Amount::fromDouble(paid), Amount::fromDouble(net)), expected);
+}
+
+QTEST_MAIN(TstReportRun)
+#include "tst_reportrun.moc"
