@@ -1,5 +1,6 @@
 #include "plan/planforms.h"
 
+#include "plan/form_budget1.h"
 #include "plan/formactivitylock1.h"
 #include "plan/formactivityunlock1.h"
 #include "plan/formmsbudgettype1.h"
@@ -8,6 +9,7 @@
 
 void registerPlanForms(shell::FormRegistry &registry)
 {
+    registry.add<FORM_BUDGET1>(QStringLiteral("FORM_BUDGET1"));
     registry.add<FORMMSBUDGETTYPE1>(QStringLiteral("FORMMSBUDGETTYPE1"));
     registry.add<FORMACTIVITYLOCK1>(QStringLiteral("FORMACTIVITYLOCK1"));
     registry.add<FORMACTIVITYUNLOCK1>(QStringLiteral("FORMACTIVITYUNLOCK1"));

@@ -1,0 +1,12 @@
+#pragma once
+// Input pictures of the plan forms' edits.
+class QLineEdit;
+
+// "!!...": any character, letters turned to upper case as they are typed.
+void setUpperCasePicture(QLineEdit *edit, int maxLength);
+// "99...": digits only.
+void setDigitsPicture(QLineEdit *edit, int maxLength);
+// "9999999999.99": an amount with up to the given whole digits and two
+// decimals; a leading minus sign is accepted (the save turns a negative
+// amount into 0 after asking).
+void setAmountPicture(QLineEdit *edit, int wholeDigits);
