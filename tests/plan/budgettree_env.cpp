@@ -1,7 +1,6 @@
 #include "budgettree_env.h"
 
 #include "controls/qz_listview.h"
-#include "foundation/dbaccess/db_keld1.h"
 #include "foundation/dbaccess/connection.h"
 #include "shell/sharedstate.h"
 
@@ -23,7 +22,6 @@ namespace planenv {
 void resetState(const budgetdb::TestDb &db)
 {
     shell::resetSharedState();
-    dbaccess::setBudgetYearSource([] { return shell::state().gcBudgetYear; });
     SharedState &g = shell::state();
     g.gcGfCodeActTypes = QStringLiteral("1HIJKLRS");
     g.gaPaidSubType = rows(db, QStringLiteral("select PaidSubType_name, PaidSubType_id from mis.PaidSubType"));

@@ -83,10 +83,14 @@ class TstFormActivity1 : public QObject
 {
     Q_OBJECT
 public:
-    explicit TstFormActivity1(TestDb::Backend backend) : m_backend(backend) {}
+    // Only the test functions named run when the list is not empty; the
+    // others are skipped.
+    TstFormActivity1(TestDb::Backend backend, QStringList only = {})
+        : m_backend(backend), m_only(std::move(only)) {}
 
 private:
     TestDb::Backend m_backend;
+    QStringList m_only;
     std::unique_ptr<TestDb> m_db;
     QString m_depId;
 
@@ -110,7 +114,12 @@ private slots:
         m_depId = planenv::scalar(*m_db, QStringLiteral("select min(dep_id) from mis.Department")).toString();
         QVERIFY(!m_depId.isEmpty());
     }
-    void init() { planenv::resetState(*m_db); }
+    void init()
+    {
+        if (!m_only.isEmpty() && !m_only.contains(QString::fromLatin1(QTest::currentTestFunction())))
+            QSKIP("runs on the other backend");
+        planenv::resetState(*m_db);
+    }
     void cleanupTestCase() { m_db.reset(); }
 
     void opensEmptyForAdding()
@@ -585,14 +594,19 @@ static RegisterBudgetTreeTest registerActivitySqlite([](int argc, char **argv) {
 });
 // On PostgreSQL: what depends on the server, the writes and their
 // transaction, and the name search.
-static RegisterBudgetTreeTest registerActivityPostgres([](int, char **argv) {
-    TstFormActivity1 t(TestDb::PostgreSQL);
-    return QTest::qExec(&t, QStringList{QString::fromLocal8Bit(argv[0]),
-                                        QStringLiteral("addsByBudgetTypeLetter"),
+static RegisterBudgetTreeTest registerActivityPostgres([](int argc, char **argv) {
+    // A skipped initTestCase would leave Qt Test's state unfit for the
+    // classes that run after it, so the class is left out instead.
+    if (!TestDb::postgresAvailable()) {
+        qInfo("TstFormActivity1 on PostgreSQL left out: BUDGET_PG_HOST is not set");
+        return 0;
+    }
+    TstFormActivity1 t(TestDb::PostgreSQL, QStringList{QStringLiteral("addsByBudgetTypeLetter"),
                                         QStringLiteral("editUpdatesGfRowsInPlace"),
                                         QStringLiteral("failedEditWritesNoGfRows"),
                                         QStringLiteral("failedAddWritesNoGfRows"),
                                         QStringLiteral("findDepartment")});
+    return QTest::qExec(&t, argc, argv);
 });
 
 #include "tst_form_activity1.moc"

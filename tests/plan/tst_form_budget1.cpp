@@ -112,10 +112,14 @@ class TstFormBudget1 : public QObject
 {
     Q_OBJECT
 public:
-    explicit TstFormBudget1(TestDb::Backend backend) : m_backend(backend) {}
+    // Only the test functions named run when the list is not empty; the
+    // others are skipped.
+    TstFormBudget1(TestDb::Backend backend, QStringList only = {})
+        : m_backend(backend), m_only(std::move(only)) {}
 
 private:
     TestDb::Backend m_backend;
+    QStringList m_only;
     std::unique_ptr<TestDb> m_db;
     QString m_letter;   // budget type of a demo main activity with sub-activities
     QString m_project;  // its project
@@ -152,7 +156,12 @@ private slots:
         m_letter = m_main.left(1);
         m_project = m_main.mid(1, 5);
     }
-    void init() { planenv::resetState(*m_db); }
+    void init()
+    {
+        if (!m_only.isEmpty() && !m_only.contains(QString::fromLatin1(QTest::currentTestFunction())))
+            QSKIP("runs on the other backend");
+        planenv::resetState(*m_db);
+    }
     void cleanupTestCase() { m_db.reset(); }
 
     void opensWithBudgetTypesAndPlanTree()
@@ -272,6 +281,18 @@ private slots:
         b.button("ADDACT")->click();
         QCOMPARE(ui.boxes.texts(), QStringList{kBadSelection});
         QVERIFY(ui.modal.shownClasses.isEmpty());
+        QVERIFY(b.activityDisabled());
+    }
+
+    void keyLeavingBudgetTypesUntracked()
+    {
+        ScriptedSeams ui;
+        Budget1 b;
+        openOnProject(b, ui);
+        QVERIFY(b.activityEnabled());
+        QTest::keyClick(b.types, Qt::Key_PageDown);
+        QCOMPARE(ui.boxes.texts(), (QStringList{QStringLiteral("ท่านยังไม่ได้เลือกรายการ"), kBadSelection}));
+        QCOMPARE(b.form.CBUDGETTYPE_ID(), QString());
         QVERIFY(b.activityDisabled());
     }
 
@@ -603,11 +624,17 @@ static RegisterBudgetTreeTest registerBudgetSqlite([](int argc, char **argv) {
     return QTest::qExec(&t, argc, argv);
 });
 // On PostgreSQL: the statements that write and delete.
-static RegisterBudgetTreeTest registerBudgetPostgres([](int, char **argv) {
-    TstFormBudget1 t(TestDb::PostgreSQL);
-    return QTest::qExec(&t, QStringList{QString::fromLocal8Bit(argv[0]), QStringLiteral("loadsMainAndSubActivities"),
+static RegisterBudgetTreeTest registerBudgetPostgres([](int argc, char **argv) {
+    // A skipped initTestCase would leave Qt Test's state unfit for the
+    // classes that run after it, so the class is left out instead.
+    if (!TestDb::postgresAvailable()) {
+        qInfo("TstFormBudget1 on PostgreSQL left out: BUDGET_PG_HOST is not set");
+        return 0;
+    }
+    TstFormBudget1 t(TestDb::PostgreSQL, QStringList{QStringLiteral("loadsMainAndSubActivities"),
                                         QStringLiteral("addsProject"), QStringLiteral("addsMainActivity"),
                                         QStringLiteral("deletesMainActivity"), QStringLiteral("deletesSubActivity")});
+    return QTest::qExec(&t, argc, argv);
 });
 
 #include "tst_form_budget1.moc"
