@@ -272,7 +272,7 @@ void QZ_LISTVIEW::insertRowsOfValues(const RowSet &rows, int at)
     items.reserve(rows.size());
     for (const Row &values : rows) {
         QzListModel::Item item;
-        // Values beyond the specification have no column to go to.
+        // Values beyond the declared columns have no column to go to.
         for (int i = 0; i < values.size() && i < keys.size(); ++i)
             item.values.insert(keys.at(i), values.at(i));
         items << std::move(item);

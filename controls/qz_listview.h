@@ -1,7 +1,7 @@
 #pragma once
 // QZ_LISTVIEW: the column list of every list form, lookup and several report
 // dialogs. A report-style table over a model, with
-//   - a column specification kept by the control (ACOLLUMN), so that rows are
+//   - a column layout kept by the control (ACOLLUMN), so that rows are
 //     added and read by column position as well as by column name;
 //   - operations that add, insert, read and delete whole rows;
 //   - a tracked row (NITEMNO), the row the user picked. Every action of a form
@@ -19,7 +19,7 @@
 // owners connect their handlers of the same names and must not call KEYPRESS
 // or MOUSEDBCLICK again for the same event.
 //
-// Column specification: a list of entries {name, width, caption[, alignment]};
+// Column layout: a list of entries {name, width, caption[, alignment]};
 // width in characters of the list's font (0: a column that holds values but
 // is not shown); alignment -1 left, 0 centred, 1 right, anything else left.
 // Column names match without regard to case. A row keeps its values by column
@@ -79,7 +79,7 @@ public:
     // --- deleting rows ---------------------------------------------------
     // Returns the number of the deleted row, 0 when nothing was deleted.
     int DELETEDATA(const Value &row = Value());
-    // Empties the list; the tracked number and the specification stay.
+    // Empties the list; the tracked number and the column layout stay.
     void DELETEALL();
 
     // --- tracked row -----------------------------------------------------

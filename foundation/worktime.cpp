@@ -37,7 +37,7 @@ bool validSlot(const QString &slot)
            && QZ_RANGETONUM(slot.left(5), slot.right(5)) > 0;
 }
 
-// The slot texts of a specification that is not a keyword: nullopt at the
+// The slot texts of a range text that is not a keyword: nullopt at the
 // first invalid slot; blank slots are left out.
 std::optional<QStringList> slotsOf(const QString &normalized, int slotCount)
 {

@@ -1,9 +1,9 @@
 #pragma once
 // Work-time ranges: clock times as texts "HH.MM" (or "HH:MM"), range lengths,
-// the time-range specification of a day and the minute-code array of a day
+// the time-range text of a day and the minute-code array of a day
 // and the day after.
 //
-// A specification is a keyword ("OFF", "OPEN", "OPENTIME", "EXTRA", "FULL"),
+// A range text is a keyword ("OFF", "OPEN", "OPENTIME", "EXTRA", "FULL"),
 // empty, or slots of 12 characters "HH.MM-HH.MM" plus one separator; a range
 // whose start is after its end runs past midnight.
 #include "foundation/value.h"
@@ -29,7 +29,7 @@ QString QZ_ADDTIME(const QString &a, const QString &b);
 
 bool QZ_CHECKRANGETIME(const QString &spec, int slotCount = 3);
 // The keyword, or the 11-character texts of the slots; empty for an empty or
-// invalid specification.
+// invalid range text.
 QStringList QZ_GENERATERANGETIME(const QString &spec, int slotCount = 3);
 // Range triples {kind, a, b}: {"1", letter O/P/E/F, ""} for a keyword,
 // {"0", start minute, end minute} for a slot.

@@ -158,7 +158,7 @@ void TstListView::createColumnTwiceAddsColumns()
     QCOMPARE(list.model()->columnCount(), 3);
     QCOMPARE(list.model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("C"));
     QCOMPARE(list.ACOLLUMN().toList(), second);
-    // Values in column order now follow the second specification only.
+    // Values in column order now follow the second column layout only.
     list.APPENDSET(Row{QStringLiteral("v")});
     QCOMPARE(list.GETVALUE(1, QStringLiteral("c")).toString(), QStringLiteral("v"));
     QVERIFY(!list.GETVALUE(1, QStringLiteral("a")).isValid());

@@ -14,8 +14,8 @@ private slots:
     void ranges();
     void addTime_data();
     void addTime();
-    void specifications_data();
-    void specifications();
+    void rangeTexts_data();
+    void rangeTexts();
     void minuteArray_data();
     void minuteArray();
     void keywordFillsEveryMinute();
@@ -110,7 +110,7 @@ void TstWorkTime::addTime()
     QCOMPARE(QZ_ADDTIME(a, b), sum);
 }
 
-void TstWorkTime::specifications_data()
+void TstWorkTime::rangeTexts_data()
 {
     QTest::addColumn<QString>("spec");
     QTest::addColumn<int>("slotCount");
@@ -152,7 +152,7 @@ void TstWorkTime::specifications_data()
                                        << QVariantList{triple("0", 480, 540), triple("0", 600, 660)};
 }
 
-void TstWorkTime::specifications()
+void TstWorkTime::rangeTexts()
 {
     QFETCH(QString, spec);
     QFETCH(int, slotCount);
