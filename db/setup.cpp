@@ -7,7 +7,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <sodium.h>
+#include "foundation/passwordhash.h"
 
 namespace budgetdb {
 namespace {
@@ -58,7 +58,7 @@ bool runOn(QSqlDatabase &db, const QString &sql, QString *error)
 // The hash of a password that is not empty; empty with *error otherwise.
 static QString checkedHash(const QString &password, QString *error)
 {
-    const QString hash = password.isEmpty() ? QString() : hashPassword(password);
+    const QString hash = password.isEmpty() ? QString() : passwordhash::hash(password);
     if (hash.isEmpty() && error)
         *error = password.isEmpty() ? QStringLiteral("the password is empty")
                                     : QStringLiteral("the password could not be hashed");
@@ -200,22 +200,9 @@ bool loadDemoInto(const QString &name, const QString &workdir, Kind kind, const 
     return ok;
 }
 
-QString hashPassword(const QString &password)
-{
-    if (sodium_init() < 0)
-        return {};
-    const QByteArray pw = password.toUtf8();
-    char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, pw.constData(), quint64(pw.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE)
-        != 0)
-        return {};
-    return QString::fromLatin1(out);
-}
-
 QString demoUserHash()
 {
-    static const QString hash = hashPassword(QLatin1String(kDemoUserPassword));
+    static const QString hash = passwordhash::hash(QLatin1String(kDemoUserPassword));
     return hash;
 }
 

@@ -31,10 +31,6 @@ QSqlDatabase openExisting(const QString &name, const QString &workdir, dbconn::D
 bool loadDemoInto(const QString &name, const QString &workdir, Kind kind, const DemoOptions &options, QString *error,
                   DemoCounts *counts = nullptr);
 
-// A libsodium crypto_pwhash_str hash (interactive limits) of a password.
-// Empty when hashing failed (out of memory).
-QString hashPassword(const QString &password);
-
 // The demo user's hash, computed once per process.
 QString demoUserHash();
 

@@ -2,6 +2,7 @@
 
 #include "controls/dialogunits.h"
 #include "foundation/dbaccess/db_keld1.h"
+#include "foundation/passwordhash.h"
 #include "foundation/seams.h"
 #include "foundation/sqltext.h"
 #include "shell/formstyle.h"
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <sodium.h>
 
 namespace {
 
@@ -20,12 +20,6 @@ const QString kNoDatabase = QStringLiteral("ไม่สามารถติด
 const QString kAdministrator = QStringLiteral("00000");
 
 QString allRights() { return QString(50, QLatin1Char('*')); }
-
-bool sodiumReady()
-{
-    static const bool ready = sodium_init() >= 0;
-    return ready;
-}
 
 } // namespace
 
@@ -108,7 +102,7 @@ void FORM_ENTERPASSWORD::OK()
 
 bool FORM_ENTERPASSWORD::checkAdministrator(const QString &password)
 {
-    if (!verifyPassword(password, shell::state().adminPasswordHash))
+    if (!passwordhash::verify(password, shell::state().adminPasswordHash))
         return false;
     SharedState &g = shell::state();
     g.gcUserId = kAdministrator;
@@ -131,7 +125,7 @@ bool FORM_ENTERPASSWORD::checkOperator(const QString &userId, const QString &pas
     if (result == 0 || db.ROWSCOUNT(0) <= 0)
         return false;
     const QString hash = db.FIELDVALUE(0, 0, QStringLiteral("user_password")).toString().trimmed();
-    if (!verifyPassword(password, hash))
+    if (!passwordhash::verify(password, hash))
         return false;
     SharedState &g = shell::state();
     g.gcUserId = db.FIELDVALUE(0, 0, QStringLiteral("user_id")).toString();
@@ -145,28 +139,4 @@ void FORM_ENTERPASSWORD::CANCEL()
 {
     USER_OK = false;
     reject();
-}
-
-QString FORM_ENTERPASSWORD::hashPassword(const QString &password)
-{
-    if (!sodiumReady())
-        return QString();
-    const QByteArray bytes = password.toUtf8();
-    char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, bytes.constData(), quint64(bytes.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
-        return QString();
-    return QString::fromLatin1(out);
-}
-
-bool FORM_ENTERPASSWORD::verifyPassword(const QString &password, const QString &hash)
-{
-    if (hash.isEmpty() || !sodiumReady())
-        return false;
-    const QByteArray h = hash.toLatin1();
-    if (h.size() >= crypto_pwhash_STRBYTES)
-        return false;
-    const QByteArray bytes = password.toUtf8();
-    return crypto_pwhash_str_verify(h.constData(), bytes.constData(), quint64(bytes.size())) == 0;
 }

@@ -26,12 +26,6 @@ public:
     QString PASSWORD() const;
     bool PASSWORDOK() const { return USER_OK; }
 
-    // Hash of a password as the login expects it in Operator.user_password and
-    // in security/adminPasswordHash (libsodium crypto_pwhash_str, interactive
-    // limits). Empty on failure.
-    static QString hashPassword(const QString &password);
-    static bool verifyPassword(const QString &password, const QString &hash);
-
 public slots:
     void OK();
     void CANCEL();

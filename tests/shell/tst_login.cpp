@@ -1,4 +1,5 @@
 // The login dialog against a real Operator table, and the log-off loop.
+#include "foundation/passwordhash.h"
 #include "db/testing/testdb.h"
 #include "foundation/questionbox.h"
 #include "foundation/testing/scripted.h"
@@ -169,14 +170,14 @@ private slots:
     void programHashes()
     {
         // As the program (and the set-up tool) makes them: salted, verifiable.
-        const QString a = FORM_ENTERPASSWORD::hashPassword(QStringLiteral("รหัส'1"));
-        const QString b = FORM_ENTERPASSWORD::hashPassword(QStringLiteral("รหัส'1"));
+        const QString a = passwordhash::hash(QStringLiteral("รหัส'1"));
+        const QString b = passwordhash::hash(QStringLiteral("รหัส'1"));
         QVERIFY(a.startsWith(QStringLiteral("$argon2id$")));
         QVERIFY(a != b);
-        QVERIFY(FORM_ENTERPASSWORD::verifyPassword(QStringLiteral("รหัส'1"), a));
-        QVERIFY(!FORM_ENTERPASSWORD::verifyPassword(QStringLiteral("รหัส'2"), a));
-        QVERIFY(!FORM_ENTERPASSWORD::verifyPassword(QStringLiteral("รหัส'1"), QStringLiteral("รหัส'1")));
-        QVERIFY(!FORM_ENTERPASSWORD::verifyPassword(QString(), QString()));
+        QVERIFY(passwordhash::verify(QStringLiteral("รหัส'1"), a));
+        QVERIFY(!passwordhash::verify(QStringLiteral("รหัส'2"), a));
+        QVERIFY(!passwordhash::verify(QStringLiteral("รหัส'1"), QStringLiteral("รหัส'1")));
+        QVERIFY(!passwordhash::verify(QString(), QString()));
     }
 
     void emptyCodeDoesNothing_data()

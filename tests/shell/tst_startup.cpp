@@ -1,5 +1,6 @@
 // The start routine: first-run registration, update check, main window,
 // first login; and the program settings file.
+#include "foundation/passwordhash.h"
 #include "db/demo.h"
 #include "db/testing/testdb.h"
 #include "foundation/testing/scripted.h"
@@ -44,7 +45,7 @@ private slots:
     void initTestCase()
     {
         m_home = QDir::currentPath();
-        m_adminHash = FORM_ENTERPASSWORD::hashPassword(QStringLiteral("admin"));
+        m_adminHash = passwordhash::hash(QStringLiteral("admin"));
         shell::registerShellForms(shell::FormRegistry::instance());
     }
     void init()
