@@ -9,7 +9,7 @@
 #include "reports/disbursement/formbgreport1.h"
 #include "reports/disbursement/formbgreport4.h"
 #include "reports/disbursement/formbgreport5.h"
-#include "reports/disbursement/reportrun.h"
+#include "reports/common/reportrun.h"
 #include "shell/sharedstate.h"
 #include "controls/qz_listview.h"
 

@@ -3,6 +3,7 @@
 #include "foundation/sqltext.h"
 #include "shell/formstyle.h"
 #include "shell/sharedstate.h"
+#include "shell/yeardatabase.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -45,10 +46,7 @@ void makeAmountEdit(QLineEdit *edit, bool readOnly)
 
 std::unique_ptr<DB_KELD1> yearRuleDb()
 {
-    const SharedState &g = shell::state();
-    if (g.gcBudgetYear == g.gcCurBudgetYear)
-        return std::make_unique<DB_MIS1>();
-    return std::make_unique<DB_MIS0>(g.gcBudgetYear.mid(2, 2));
+    return shell::yearDatabase(shell::state().gcBudgetYear);
 }
 
 QString activityViewSql(const QString &actId)

@@ -43,9 +43,7 @@ void setAmount(QLineEdit *edit, Amount a);
 // An edit for amounts: right-aligned, digits, separators and two decimals.
 void makeAmountEdit(QLineEdit *edit, bool readOnly);
 
-// The year rule of the list forms: DB_MIS1 when the working budget year is
-// the current one (exact text comparison), otherwise DB_MIS0 with characters
-// 3 and 4 of the working year.
+// The database of the working budget year (shell/yeardatabase.h).
 std::unique_ptr<DB_KELD1> yearRuleDb();
 
 // The select of a sub-activity's names and figures in the working budget

@@ -10,6 +10,7 @@
 #include "plan/formmsbudgettype2.h"
 #include "plan/formparts.h"
 #include "plan/rowstore.h"
+#include "reports/common/reportrun.h"
 #include "shell/errorguard.h"
 #include "shell/formstyle.h"
 #include "shell/sharedstate.h"
@@ -311,29 +312,22 @@ void FORMMSBUDGETTYPE1::SAVE()
 
 void FORMMSBUDGETTYPE1::PRINT()
 {
-    m_print->setEnabled(false);
-    if (m_store->recCount() > 0) {
-        const QString folder = shell::state().gcReportPath;
-        shell::guarded(
-            [&] {
-                SpreadsheetComponent sheet;
-                sheet.FILEOPEN(folder + QStringLiteral("BGTypeList1.xls"),
-                               folder + QStringLiteral("BGTypeList1_p.xls"), QStringLiteral("Sheet1"), false);
-                int row = 3;
-                for (int n = 1; n <= m_store->recCount(); ++n) {
-                    if (m_store->isDeleted(n))
-                        continue;
-                    for (int f = 1; f <= m_store->fieldCount(); ++f)
-                        sheet.SETCELLS(row, f, m_store->value(n, f));
-                    ++row;
-                }
-                sheet.SETVISIBLE(true);
-            },
-            [&](const shell::RuntimeError &) {
-                seam::errorBox(this, QStringLiteral("คุณเปิดรายงานนี้ค้างไว้! กรุณาปิดก่อนนะครับ"));
-            });
-    }
-    m_print->setEnabled(true);
+    if (m_store->recCount() <= 0)
+        return;
+    ReportRun::execute(this, m_print, [&](ReportRun &run) {
+        if (!run.open(QStringLiteral("BGTypeList1.xls"), QStringLiteral("BGTypeList1_p.xls")))
+            return;
+        SpreadsheetComponent &sheet = run.sheet();
+        int row = 3;
+        for (int n = 1; n <= m_store->recCount(); ++n) {
+            if (m_store->isDeleted(n))
+                continue;
+            for (int f = 1; f <= m_store->fieldCount(); ++f)
+                sheet.SETCELLS(row, f, m_store->value(n, f));
+            ++row;
+        }
+        run.show();
+    });
 }
 
 void FORMMSBUDGETTYPE1::BTCLOSE() { reject(); }

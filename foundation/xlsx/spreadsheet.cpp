@@ -78,24 +78,33 @@ void SpreadsheetComponent::FILEOPEN(const QString &templatePath, const QString &
     const QString source = workbookPath(templatePath);
     const QString target = workbookPath(workingCopyPath);
 
+    using Kind = xlsx::OpenError::Kind;
     const QString lock = lockFileOf(target);
     if (!lock.isEmpty())
-        throw xlsx::Error(QStringLiteral("%1 is open in a spreadsheet program (%2)").arg(target, lock));
+        throw xlsx::OpenError(Kind::WorkingCopyOpen,
+                              QStringLiteral("%1 is open in a spreadsheet program (%2)").arg(target, lock));
     const QFileInfo targetInfo(target);
     if (targetInfo.exists() && (!targetInfo.isFile() || !targetInfo.isWritable()))
-        throw xlsx::Error(QStringLiteral("%1 cannot be replaced").arg(target));
+        throw xlsx::OpenError(Kind::CopyNotWritable, QStringLiteral("%1 cannot be replaced").arg(target));
 
     QFile file(source);
     if (!file.open(QIODevice::ReadOnly))
-        throw xlsx::Error(QStringLiteral("cannot read the template %1: %2").arg(source, file.errorString()));
+        throw xlsx::OpenError(QFileInfo(source).isFile() ? Kind::TemplateUnreadable : Kind::TemplateMissing,
+                              QStringLiteral("cannot read the template %1: %2").arg(source, file.errorString()));
     const QByteArray bytes = file.readAll();
     file.close();
     // Parse before copying: a broken template leaves the old working copy alone.
-    std::unique_ptr<xlsx::Workbook> workbook = xlsx::Workbook::fromBytes(bytes, sheetName);
+    std::unique_ptr<xlsx::Workbook> workbook;
+    try {
+        workbook = xlsx::Workbook::fromBytes(bytes, sheetName);
+    } catch (const std::exception &e) {
+        throw xlsx::OpenError(Kind::TemplateUnreadable, QString::fromStdString(e.what()));
+    }
 
     QSaveFile copy(target);
     if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.commit())
-        throw xlsx::Error(QStringLiteral("%1 cannot be replaced: %2").arg(target, copy.errorString()));
+        throw xlsx::OpenError(Kind::CopyNotWritable,
+                              QStringLiteral("%1 cannot be replaced: %2").arg(target, copy.errorString()));
 
     m_workbook = std::move(workbook);
     m_workingCopy = target;

@@ -24,7 +24,25 @@
 
 namespace xlsx {
 class Workbook;
-}
+
+// The failure of FILEOPEN, with what failed.
+class OpenError : public Error
+{
+public:
+    enum class Kind
+    {
+        WorkingCopyOpen,    // the working copy is open in a spreadsheet program
+        TemplateMissing,    // no template file at that path
+        TemplateUnreadable, // the template cannot be read, is no workbook or lacks the sheet
+        CopyNotWritable,    // the working copy cannot be written (folder or file not writable)
+    };
+    OpenError(Kind kind, const QString &message) : Error(message), m_kind(kind) {}
+    Kind kind() const { return m_kind; }
+
+private:
+    Kind m_kind;
+};
+} // namespace xlsx
 
 class SpreadsheetComponent
 {
@@ -36,9 +54,10 @@ public:
 
     // Copies the template over the working copy and opens the copy on the named
     // sheet. A path ending in ".xls" means the ".xlsx" file of that name. Throws
-    // xlsx::Error when the working copy is open in a spreadsheet program (its lock
-    // file lies beside it) or cannot be replaced, or when the template is missing,
-    // is no workbook or has no such sheet. The flag has no meaning here.
+    // xlsx::OpenError when the working copy is open in a spreadsheet program (its
+    // lock file lies beside it) or cannot be replaced, or when the template is
+    // missing, is no workbook or has no such sheet; its kind says which. The flag
+    // has no meaning here.
     void FILEOPEN(const QString &templatePath, const QString &workingCopyPath, const QString &sheetName,
                   bool flag = false);
     // count empty rows before row; they take the style of the row above.

@@ -8,7 +8,7 @@
 #include "foundation/sqltext.h"
 #include "foundation/textfile.h"
 #include "reports/disbursement/budgetplanpage.h"
-#include "reports/disbursement/reportform.h"
+#include "reports/common/reportdialog.h"
 #include "shell/formstyle.h"
 #include "shell/sharedstate.h"
 

@@ -4,35 +4,22 @@
 // department under faculty, department and budget-type headers.
 // FORMBGREPORT5 (formbgreport5.h) is the same dialog for the report by
 // sub-activity, which lists each main activity's sub-activities under it.
-#include <QDialog>
+// The reports' rows: projectreport.h.
+#include "reports/common/reportdialog.h"
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
-
-class FORMBGREPORT4 : public QDialog
+class FORMBGREPORT4 : public ReportDialog
 {
     Q_OBJECT
 public:
     explicit FORMBGREPORT4(QWidget *owner = nullptr);
 
-    QString TXT_START_DATE() const;
-    void setTXT_START_DATE(const QString &text);
-
 public slots:
-    void CMB_FIND_START_DATE();
-    void CMB_PRINT();
+    void CMB_PRINT() override;
 
 protected:
     // bySubActivity: the dialog of FORMBGREPORT5.
     FORMBGREPORT4(QWidget *owner, bool bySubActivity);
 
 private:
-    void POSTINIT();
-
     bool m_bySubActivity;
-    QLineEdit *m_date;
-    QPushButton *m_find;
-    QPushButton *m_print;
-    QLabel *m_label;
 };

@@ -198,3 +198,109 @@ QString ExpectedSheet::compare(const QString &path, int lastColumn, int inserted
     }
     return diffs.join(QLatin1Char('\n'));
 }
+
+QString ExpectedSheet::compare(const SheetImage &image, int lastColumn) const
+{
+    QStringList diffs;
+    int lastRow = image.lastRow();
+    for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it)
+        lastRow = qMax(lastRow, it.key().first);
+    for (int r = 1; r <= lastRow + 1; ++r) {
+        for (int c = 1; c <= lastColumn; ++c) {
+            const QVariant want = m_cells.value({r, c});
+            const QVariant got = image.value(r, c);
+            if (!sameValue(want, got))
+                diffs << QStringLiteral("%1: want %2, got %3").arg(cellName(r, c), show(want), show(got));
+            if (r >= 5 && image.isBold(r, c) != m_bold.contains({r, c}))
+                diffs << QStringLiteral("%1: bold %2").arg(cellName(r, c)).arg(image.isBold(r, c));
+        }
+        if (r >= 5 && image.outlineLevel(r) != m_outline.value(r))
+            diffs << QStringLiteral("row %1: outline %2, want %3").arg(r).arg(image.outlineLevel(r)).arg(m_outline.value(r));
+    }
+    if (image.lastColumn() > lastColumn)
+        diffs << QStringLiteral("a cell beyond column %1").arg(lastColumn);
+    return diffs.join(QLatin1Char('\n'));
+}
+
+namespace {
+
+QString dumpValue(const QVariant &v)
+{
+    if (!v.isValid())
+        return QString();
+    if (v.typeId() == QMetaType::QString)
+        return QLatin1Char('"') + v.toString() + QLatin1Char('"');
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    return QString::number(v.toDouble(), 'g', 12);
+}
+
+QString columnName(int column)
+{
+    const QString cell = cellName(1, column);
+    return cell.left(cell.size() - 1);
+}
+
+} // namespace
+
+QString sheetDump(const QString &path)
+{
+    xlsx::Reader book(path);
+    if (!book.isOpen())
+        return QStringLiteral("cannot read %1: %2\n").arg(path, book.errorString());
+    QString out;
+    for (int r : {1, 2}) {
+        const QVariant v = book.value(r, 1);
+        if (v.isValid())
+            out += QStringLiteral("%1 A=%2\n").arg(r).arg(dumpValue(v));
+    }
+    const int lastColumn = book.lastColumn();
+    for (int r = 5; r <= book.lastRow() + 1; ++r) {
+        QStringList cells;
+        for (int c = 1; c <= lastColumn; ++c) {
+            const QVariant v = book.value(r, c);
+            const bool bold = book.isBold(r, c);
+            if (!v.isValid() && !bold)
+                continue;
+            cells << columnName(c) + QLatin1Char('=') + dumpValue(v) + (bold ? QStringLiteral("*") : QString());
+        }
+        const int level = book.outlineLevel(r);
+        if (cells.isEmpty() && level == 0)
+            continue;
+        out += QStringLiteral("%1 [%2]").arg(r).arg(level);
+        if (!cells.isEmpty())
+            out += QLatin1Char(' ') + cells.join(QLatin1Char(' '));
+        out += QLatin1Char('\n');
+    }
+    return out;
+}
+
+QString compareDump(const QString &path, const QString &name)
+{
+    const QString got = sheetDump(path);
+    const QString built = qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/dumps/");
+    QDir().mkpath(built);
+    auto write = [&](const QString &file) {
+        QFile f(file);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(got.toUtf8());
+    };
+    write(built + name);
+    const QString reviewed = qEnvironmentVariable("BUDGET_SOURCE_DIR") + QStringLiteral("/tests/reports/disbursement/dumps/") + name;
+    if (qEnvironmentVariable("BUDGET_WRITE_DUMPS") == QLatin1String("1"))
+        write(reviewed);
+    QFile f(reviewed);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("no reviewed dump %1 (this run's dump: %2)").arg(reviewed, built + name);
+    const QString want = QString::fromUtf8(f.readAll());
+    if (want == got)
+        return QString();
+    const QStringList a = want.split(QLatin1Char('\n')), b = got.split(QLatin1Char('\n'));
+    QStringList diffs{QStringLiteral("%1 differs from the reviewed dump (this run's dump: %2)").arg(name, built + name)};
+    for (int i = 0; i < qMax(a.size(), b.size()) && diffs.size() < 8; ++i) {
+        const QString x = a.value(i), y = b.value(i);
+        if (x != y)
+            diffs << QStringLiteral("  want: %1").arg(x) << QStringLiteral("  got:  %1").arg(y);
+    }
+    return diffs.join(QLatin1Char('\n'));
+}

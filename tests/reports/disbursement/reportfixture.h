@@ -22,6 +22,7 @@
 //   on 2018-09-15.
 #include "db/testing/testdb.h"
 #include "foundation/value.h"
+#include "reports/common/sheetimage.h"
 
 #include <QMap>
 #include <QPair>
@@ -84,12 +85,28 @@ public:
     // values, bold cells and levels as openpyxl reads them. The marker row
     // must be 12 + inserted rows. Returns an empty text or what differs.
     QString compare(const QString &path, int lastColumn, int insertedRows) const;
+    // The same comparison (values, bold cells from row 5, outline levels) on
+    // the rows of a report before they go into a workbook.
+    QString compare(const SheetImage &image, int lastColumn) const;
 
 private:
     QMap<QPair<int, int>, QVariant> m_cells;
     QSet<QPair<int, int>> m_bold;
     QMap<int, int> m_outline;
 };
+
+// The whole filled sheet as text, for a reviewed copy kept beside the tests:
+// column 1 of rows 1 and 2 (title and heading), then from row 5 every row
+// that has a value, a bold cell or an outline level, one line each:
+//     12 [2] B="    สาขาการสอน" C=1500 ... I=1350
+// with "[level]" the outline level and "*" after a bold cell ("D=*" for a
+// bold cell without a value). Numbers are written with 12 significant digits.
+QString sheetDump(const QString &path);
+// Compares the dump of a workbook with the reviewed file dumps/<name> of the
+// test sources; empty when equal, else the first lines that differ. The
+// workbook's dump is also written to <build>/dumps/<name> for review; with
+// BUDGET_WRITE_DUMPS=1 in the environment it replaces the reviewed file.
+QString compareDump(const QString &path, const QString &name);
 
 // The percentage as the reports compute it.
 double pct(double paid, double net);

@@ -8,6 +8,7 @@
 #include "foundation/dbaccess/sqlerrorguard.h"
 #include "foundation/testing/scripted.h"
 #include "foundation/xlsx/reader.h"
+#include "reports/disbursement/bytypereport.h"
 #include "reports/disbursement/formbgreport1.h"
 
 #include <QCheckBox>
@@ -192,6 +193,8 @@ class TstByTypeReports : public QObject
 private slots:
     void reports_data();
     void reports();
+    void rowsWithoutWorkbook_data();
+    void rowsWithoutWorkbook();
     void allTypesWithEmptyType();
     void refusals_data();
     void refusals();
@@ -243,6 +246,44 @@ void TstByTypeReports::reports()
     const int inserted = kind == 2 ? 15 : 9;
     const ExpectedSheet expected = kind == 1 ? quarterSheet() : asOfSheet(kind == 2);
     const QString diff = expected.compare(copy, kind == 1 ? 17 : 9, inserted);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    // The whole sheet against its reviewed dump, the same on every backend.
+    const QString dump = compareDump(copy, kind == 0   ? QStringLiteral("bytype_asof.txt")
+                                           : kind == 1 ? QStringLiteral("bytype_quarterly.txt")
+                                                       : QStringLiteral("bytype_mainactivities.txt"));
+    QVERIFY2(dump.isEmpty(), qPrintable(dump));
+}
+
+// The rows of each report from its queries, without a dialog or a workbook:
+// the same cells, bold cells and outline levels as the filled sheet.
+void TstByTypeReports::rowsWithoutWorkbook_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("as of") << 0;
+    QTest::newRow("quarterly") << 1;
+    QTest::newRow("main activities") << 2;
+}
+
+void TstByTypeReports::rowsWithoutWorkbook()
+{
+    QFETCH(int, kind);
+    FixtureYear year{TestDb::SQLite};
+    FIXTURE_REQUIRE(year);
+    dbaccess::SqlErrorGuard sqlGuard;
+    bytype::Input input;
+    input.kind = kind == 0 ? bytype::Kind::AsOf : kind == 1 ? bytype::Kind::Quarterly : bytype::Kind::WithMainActivities;
+    input.typeList = QStringLiteral("'1','2'");
+    input.printed = {{QStringLiteral("1"), QStringLiteral("งบประมาณแผ่นดิน")}, {QStringLiteral("2"), QStringLiteral("เงินรายได้")}};
+    input.asOfSql = QStringLiteral("2019-05-15");
+    input.asOfText = QStringLiteral("15/05/2562");
+    input.budgetYear = QStringLiteral("2562");
+    ReportRun run(nullptr, nullptr);
+    run.connectByYear();
+    const bytype::Data data = bytype::read(run, input);
+    QCOMPARE(bytype::plannedRows(data, input), kind == 2 ? 22 : 16);
+    const SheetImage image = bytype::rows(data, input);
+    const ExpectedSheet expected = kind == 1 ? quarterSheet() : asOfSheet(kind == 2);
+    const QString diff = expected.compare(image, kind == 1 ? 17 : 9);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
 

@@ -2,11 +2,16 @@
 // (FORMBGREPORT5) on the hand-made year of reportfixture.h, cell by cell.
 #include "reportfixture.h"
 
+#include "../common/dialogcheck.h"
+#include "controls/qz_listview.h"
+#include "reports/disbursement/formbgreport1.h"
+
 #include "app/formlayers.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
 #include "foundation/testing/scripted.h"
 #include "reports/disbursement/formbgreport4.h"
 #include "reports/disbursement/formbgreport5.h"
+#include "reports/disbursement/projectreport.h"
 #include "shell/formregistry.h"
 
 #include <QFile>
@@ -72,10 +77,13 @@ class TstProjectReports : public QObject
 private slots:
     void reports_data();
     void reports();
+    void rowsWithoutWorkbook_data();
+    void rowsWithoutWorkbook();
     void sharedWorkingCopy();
     void refusals_data();
     void refusals();
     void menuOpensRealForms();
+    void dialogsShowWholeCaptions();
 };
 
 void TstProjectReports::reports_data()
@@ -111,6 +119,37 @@ void TstProjectReports::reports()
     // the budget-type headers that repeat per department write past them.
     const QString diff = projectSheet(bySubActivity)
                              .compare(year.reportFolder() + "BGReport4_p.xlsx", 9, bySubActivity ? 17 : 11);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    // The whole sheet against its reviewed dump, the same on every backend.
+    const QString dump = compareDump(year.reportFolder() + "BGReport4_p.xlsx",
+                                     bySubActivity ? QStringLiteral("bysubactivity.txt") : QStringLiteral("byproject.txt"));
+    QVERIFY2(dump.isEmpty(), qPrintable(dump));
+}
+
+// The rows of both reports from their queries, without a dialog or a
+// workbook.
+void TstProjectReports::rowsWithoutWorkbook_data()
+{
+    QTest::addColumn<bool>("bySubActivity");
+    QTest::newRow("by project") << false;
+    QTest::newRow("by sub-activity") << true;
+}
+
+void TstProjectReports::rowsWithoutWorkbook()
+{
+    QFETCH(bool, bySubActivity);
+    FixtureYear year{TestDb::SQLite};
+    FIXTURE_REQUIRE(year);
+    dbaccess::SqlErrorGuard sqlGuard;
+    byproject::Input input;
+    input.bySubActivity = bySubActivity;
+    input.asOfSql = QStringLiteral("2019-05-15");
+    input.asOfText = QStringLiteral("15/05/2562");
+    ReportRun run(nullptr, nullptr);
+    run.connectByYear();
+    const byproject::Data data = byproject::read(run, input);
+    QCOMPARE(byproject::plannedRows(data), bySubActivity ? 24 : 18);
+    const QString diff = projectSheet(bySubActivity).compare(byproject::rows(data, input), 9);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
 
@@ -175,6 +214,23 @@ void TstProjectReports::menuOpensRealForms()
     QVERIFY(form);
     QCOMPARE(QString(form->metaObject()->className()), QStringLiteral("FORMBGREPORT5"));
     QCOMPARE(form->windowTitle(), QStringLiteral("รายงานการตัดจ่ายงบประมาณ (แยกตามกิจกรรม)"));
+}
+
+// The report dialogs of this area as a user sees them (pictures in
+// <build>/screenshots/).
+void TstProjectReports::dialogsShowWholeCaptions()
+{
+    FixtureYear year{TestDb::SQLite};
+    FIXTURE_REQUIRE(year);
+    ScriptedSeams ui;
+    FORMBGREPORT1 byType;
+    QStringList problems = dialogcheck::problems(byType, QStringLiteral("formbgreport1"));
+    FORMBGREPORT4 byProject;
+    problems << dialogcheck::problems(byProject, QStringLiteral("formbgreport4"));
+    FORMBGREPORT5 bySub;
+    problems << dialogcheck::problems(bySub, QStringLiteral("formbgreport5"));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    QCOMPARE(byType.LISTVIEW1()->ITEMCOUNT(), 3);
 }
 
 QTEST_MAIN(TstProjectReports)

@@ -1,14 +1,18 @@
-// The report run on its own: row planning, the guarded opening, the clean-up
-// on every path, the connection by year and the merge of disbursed sums.
+// The report run on its own: row planning, the guarded opening and what its
+// failures say, the clean-up on every path, the connection by year and the
+// refusal to read without one, select by field names, and the merge of
+// disbursed sums.
 #include "reportfixture.h"
 
 #include "foundation/dbaccess/sqlerrorguard.h"
 #include "foundation/testing/scripted.h"
 #include "foundation/xlsx/reader.h"
-#include "reports/disbursement/reportrun.h"
+#include "reports/common/reportrun.h"
+#include "reports/disbursement/rowconventions.h"
 #include "shell/sharedstate.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -25,8 +29,13 @@ private slots:
     void planRows();
     void cleanUpOnEveryPath_data();
     void cleanUpOnEveryPath();
+    void openFailures_data();
+    void openFailures();
     void connectionByYear_data();
     void connectionByYear();
+    void readBeforeConnecting();
+    void selectByNames_data();
+    void selectByNames();
     void merge_data();
     void merge();
     void percent_data();
@@ -76,7 +85,7 @@ void TstReportRun::cleanUpOnEveryPath_data()
     QTest::addColumn<bool>("copyWritten");
     QTest::newRow("no data") << 0 << QStringList{"ไม่พบข้อมูลที่ต้องการ!"} << false;
     QTest::newRow("working copy open") << 1 << QStringList{"คุณเปิดรายงานนี้ค้างไว้! กรุณาปิดก่อนนะครับ"} << false;
-    QTest::newRow("template missing") << 2 << QStringList{"คุณเปิดรายงานนี้ค้างไว้! กรุณาปิดก่อนนะครับ"} << false;
+    QTest::newRow("template missing") << 2 << QStringList{"ไม่พบแบบฟอร์มรายงาน Missing.xlsx ในโฟลเดอร์รายงาน "} << false;
     QTest::newRow("error after opening") << 3 << QStringList() << true;
     QTest::newRow("shown") << 4 << QStringList() << true;
 }
@@ -103,6 +112,7 @@ void TstReportRun::cleanUpOnEveryPath()
 
     ReportRun::execute(&dialog, button, [&](ReportRun &run) {
         disabledDuringRun = !button->isEnabled();
+        run.connectByYear();
         const RowSet rows = run.select("select act_id from mis.Activity where act_id='none'");
         connectionsDuringRun = int(QSqlDatabase::connectionNames().size());
         if (path == 0 && rows.isEmpty())
@@ -125,6 +135,10 @@ void TstReportRun::cleanUpOnEveryPath()
         QCOMPARE(ui.boxes.shown[0].kind, seam::BoxKind::Error);
         QCOMPARE(ui.boxes.shown[0].ownerName, QStringLiteral("REPORTDIALOG"));
         QVERIFY(ui.launcher.started.isEmpty());
+    } else if (path == 2) {
+        // The missing template by name, with the report folder.
+        QCOMPARE(ui.boxes.texts(), QStringList{boxes[0] + QDir(year.reportFolder()).absolutePath()});
+        QCOMPARE(ui.boxes.shown[0].ownerName, QStringLiteral("REPORTDIALOG"));
     } else {
         QCOMPARE(ui.boxes.texts(), boxes);
         if (!boxes.isEmpty())
@@ -132,6 +146,87 @@ void TstReportRun::cleanUpOnEveryPath()
     }
     QCOMPARE(QFile::exists(year.reportFolder() + "BGReport1_p.xlsx"), copyWritten);
     QCOMPARE(ui.launcher.started.size(), path == 4 ? 1 : 0);
+}
+
+// Each failure of the opening says what failed; nothing is written and the
+// button comes back.
+void TstReportRun::openFailures_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("working copy open in LibreOffice")
+        << "lock" << "คุณเปิดรายงานนี้ค้างไว้! กรุณาปิดก่อนนะครับ";
+    QTest::newRow("template is no workbook")
+        << "broken" << "แบบฟอร์มรายงาน BGReport1.xlsx ในโฟลเดอร์รายงาน %1 เสียหายหรือเปิดอ่านไม่ได้";
+    QTest::newRow("working copy is a folder")
+        << "folder copy" << "ไม่สามารถเขียนไฟล์รายงาน BGReport1_p.xlsx ลงในโฟลเดอร์รายงาน %1 ได้ กรุณาตรวจสอบสิทธิ์การเขียนโฟลเดอร์";
+    QTest::newRow("working copy read-only")
+        << "readonly copy" << "ไม่สามารถเขียนไฟล์รายงาน BGReport1_p.xlsx ลงในโฟลเดอร์รายงาน %1 ได้ กรุณาตรวจสอบสิทธิ์การเขียนโฟลเดอร์";
+    QTest::newRow("report folder read-only")
+        << "readonly folder" << "ไม่สามารถเขียนไฟล์รายงาน BGReport1_p.xlsx ลงในโฟลเดอร์รายงาน %1 ได้ กรุณาตรวจสอบสิทธิ์การเขียนโฟลเดอร์";
+}
+
+void TstReportRun::openFailures()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, box);
+    FixtureYear year{TestDb::SQLite};
+    FIXTURE_REQUIRE(year);
+    const QString folder = year.reportFolder();
+    const QString copy = folder + "BGReport1_p.xlsx";
+    if (failure == "lock") {
+        QFile lock(folder + ".~lock.BGReport1_p.xlsx#");
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+    } else if (failure == "broken") {
+        QFile t(folder + "BGReport1.xlsx");
+        QVERIFY(t.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        t.write("not a workbook");
+    } else if (failure == "readonly copy") {
+        QFile c(copy);
+        QVERIFY(c.open(QIODevice::WriteOnly));
+        c.write("old");
+        c.close();
+        QVERIFY(c.setPermissions(QFile::ReadOwner));
+    } else if (failure == "folder copy") {
+        QVERIFY(QDir().mkpath(copy));
+    } else {
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    }
+    // Root writes whatever the permissions say: nothing to refuse then.
+    bool refused = true;
+    if (failure.startsWith("readonly")) {
+        QFile probe(failure == "readonly copy" ? copy : folder + "probe");
+        refused = !probe.open(QIODevice::Append);
+        probe.close();
+        if (failure == "readonly folder")
+            QFile::remove(folder + "probe");
+    }
+    ScriptedSeams ui;
+    QDialog dialog;
+    auto *button = new QPushButton(&dialog);
+    bool opened = true;
+    ReportRun::execute(&dialog, button, [&](ReportRun &run) {
+        opened = run.open("BGReport1.xls", "BGReport1_p.xls");
+        if (opened)
+            run.show();
+    });
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    if (!refused)
+        QSKIP("this user may write into read-only files and folders");
+    QVERIFY(!opened);
+    QCOMPARE(ui.boxes.texts(), QStringList{box.contains("%1") ? box.arg(QDir(folder).absolutePath()) : box});
+    QVERIFY(ui.launcher.started.isEmpty());
+    QVERIFY(button->isEnabled());
+    if (failure == "readonly copy") {
+        QFile c(copy);
+        QVERIFY(c.open(QIODevice::ReadOnly));
+        QCOMPARE(c.readAll(), QByteArray("old"));
+    } else if (failure == "folder copy") {
+        QVERIFY(QFileInfo(copy).isDir());
+    } else if (failure != "lock") {
+        QVERIFY(!QFile::exists(copy));
+    }
 }
 
 void TstReportRun::connectionByYear_data()
@@ -159,6 +254,74 @@ void TstReportRun::connectionByYear()
         first = textAt(run.select("select act_id from mis.Activity order by act_id").value(0), 0);
     });
     QCOMPARE(first, expected);
+}
+
+// A run that reads before it has chosen its connection reads nothing, opens
+// no connection (the working year's database least of all) and ends with a
+// box that names the programming error.
+void TstReportRun::readBeforeConnecting()
+{
+    FixtureYear year{TestDb::SQLite};
+    FIXTURE_REQUIRE(year);
+    ScriptedSeams ui;
+    QDialog dialog;
+    dialog.setObjectName("REPORTDIALOG");
+    auto *button = new QPushButton(&dialog);
+    const int connectionsBefore = int(QSqlDatabase::connectionNames().size());
+    bool read = false, after = false;
+    int connectionsDuringRun = -1;
+    ReportRun::execute(&dialog, button, [&](ReportRun &run) {
+        QVERIFY(!run.hasConnection());
+        connectionsDuringRun = int(QSqlDatabase::connectionNames().size());
+        const RowSet rows = run.select("select act_id from mis.Activity");
+        read = !rows.isEmpty();
+        after = true;
+    });
+    QVERIFY(!read);
+    QVERIFY(!after);
+    QCOMPARE(connectionsDuringRun, connectionsBefore);
+    QCOMPARE(int(QSqlDatabase::connectionNames().size()), connectionsBefore);
+    QCOMPARE(ui.boxes.texts(), QStringList{ReportRun::noConnectionText()});
+    QCOMPARE(ui.boxes.shown[0].kind, seam::BoxKind::Error);
+    QCOMPARE(ui.boxes.shown[0].ownerName, QStringLiteral("REPORTDIALOG"));
+    QVERIFY(button->isEnabled());
+    // Asking for the connection directly is the same error.
+    ReportRun run(nullptr, nullptr);
+    QVERIFY_THROWS_EXCEPTION(ConnectionNotChosen, run.db());
+}
+
+void TstReportRun::selectByNames_data()
+{
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QStringList>("first");
+    QTest::newRow("all columns in select order")
+        << QStringList() << QStringList{"101010101011", "01001", "1000"};
+    QTest::newRow("names in another order and case")
+        << QStringList{"BUDGET_AMT", "dep_ID", "Act_Id"} << QStringList{"1000", "01001", "101010101011"};
+    QTest::newRow("a name twice, one missing")
+        << QStringList{"dep_id", "No_Such_Field", "DEP_ID"} << QStringList{"01001", "", "01001"};
+}
+
+void TstReportRun::selectByNames()
+{
+    QFETCH(QStringList, fields);
+    QFETCH(QStringList, first);
+    FixtureYear year{TestDb::SQLite};
+    FIXTURE_REQUIRE(year);
+    ScriptedSeams ui;
+    dbaccess::SqlErrorGuard sqlGuard;
+    QStringList got;
+    int rows = 0;
+    ReportRun::execute(nullptr, nullptr, [&](ReportRun &run) {
+        run.connectByYear();
+        const RowSet set = run.select("select act_id,dep_id,Budget_Amt from mis.Activity order by act_id", fields);
+        rows = int(set.size());
+        for (const QVariant &v : set.value(0))
+            got << (v.typeId() == QMetaType::QString || !v.isValid() ? v.toString() : QString::number(v.toDouble()));
+    });
+    QVERIFY(ui.boxes.shown.isEmpty());
+    QCOMPARE(rows, 6);
+    QCOMPARE(got, first);
 }
 
 void TstReportRun::merge_data()

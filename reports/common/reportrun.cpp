@@ -1,14 +1,18 @@
-#include "reports/disbursement/reportrun.h"
+#include "reports/common/reportrun.h"
 
 #include "foundation/dbaccess/query.h"
 #include "foundation/numbers.h"
 #include "foundation/seams.h"
 #include "shell/errorguard.h"
+#include "reports/common/sheetimage.h"
 #include "shell/sharedstate.h"
+#include "shell/yeardatabase.h"
 
 #include <QAbstractButton>
+#include <QFileInfo>
 #include <QWidget>
 #include <exception>
+#include <optional>
 
 namespace {
 ReportRun::Timing g_lastTiming;
@@ -18,6 +22,11 @@ double millisSince(const QElapsedTimer &clock, qint64 startNs)
     return double(clock.nsecsElapsed() - startNs) / 1e6;
 }
 } // namespace
+
+ConnectionNotChosen::ConnectionNotChosen()
+    : std::logic_error("a report run read from the database before it chose its connection")
+{
+}
 
 ReportRun::ReportRun(QWidget *dialog, QAbstractButton *printButton)
     : m_dialog(dialog)
@@ -53,6 +62,9 @@ void ReportRun::execute(QWidget *dialog, QAbstractButton *printButton,
         ReportRun run(dialog, printButton);
         try {
             body(run);
+        } catch (const ConnectionNotChosen &e) {
+            qCritical("ReportRun: %s", e.what());
+            failure = noConnectionText();
         } catch (const shell::RuntimeError &e) {
             failure = e.description();
         } catch (const std::exception &e) {
@@ -65,13 +77,6 @@ void ReportRun::execute(QWidget *dialog, QAbstractButton *printButton,
         seam::errorBox(dialog, failure);
 }
 
-std::unique_ptr<DB_KELD1> ReportRun::connectionForYear(const QString &budgetYear)
-{
-    if (budgetYear == shell::state().gcCurBudgetYear)
-        return std::make_unique<DB_MIS1>();
-    return std::make_unique<DB_MIS0>(budgetYear.mid(2, 2));
-}
-
 DB_KELD1 &ReportRun::connectByYear()
 {
     return connectByYear(shell::state().gcBudgetYear);
@@ -79,26 +84,38 @@ DB_KELD1 &ReportRun::connectByYear()
 
 DB_KELD1 &ReportRun::connectByYear(const QString &budgetYear)
 {
-    return connect(connectionForYear(budgetYear));
+    return connect(shell::yearDatabase(budgetYear));
 }
 
 DB_KELD1 &ReportRun::connect(std::unique_ptr<DB_KELD1> connection)
 {
     m_db = std::move(connection);
+    if (!m_db)
+        throw ConnectionNotChosen();
     return *m_db;
 }
 
 DB_KELD1 &ReportRun::db()
 {
     if (!m_db)
-        return connectByYear();
+        throw ConnectionNotChosen();
     return *m_db;
 }
 
 RowSet ReportRun::select(const QString &sql)
 {
+    return select(sql, QStringList());
+}
+
+RowSet ReportRun::select(const QString &sql, const QStringList &fields)
+{
+    DB_KELD1 &connection = db();
+    QVariantList names;
+    names.reserve(fields.size());
+    for (const QString &f : fields)
+        names << f;
     const qint64 start = m_clock.nsecsElapsed();
-    RowSet rows = QZ_SQLSELECTDBTOARRAY(sql, &db(), {}, false);
+    RowSet rows = QZ_SQLSELECTDBTOARRAY(sql, &connection, names, false);
     m_timing.queryMs += millisSince(m_clock, start);
     return rows;
 }
@@ -123,20 +140,55 @@ void ReportRun::noData()
     seam::errorBox(m_dialog, noDataText());
 }
 
+QString ReportRun::noConnectionText()
+{
+    return QStringLiteral("รายงานนี้อ่านข้อมูลก่อนเลือกฐานข้อมูล (ข้อผิดพลาดของโปรแกรม) กรุณาแจ้งผู้ดูแลระบบ");
+}
+
+QString ReportRun::openFailureText(const xlsx::OpenError *error, const QString &templatePath, const QString &copyPath)
+{
+    using Kind = xlsx::OpenError::Kind;
+    if (!error)
+        return openReportText();
+    const QFileInfo templateFile(templatePath), copyFile(copyPath);
+    switch (error->kind()) {
+    case Kind::WorkingCopyOpen:
+        break;
+    case Kind::TemplateMissing:
+        return QStringLiteral("ไม่พบแบบฟอร์มรายงาน %1 ในโฟลเดอร์รายงาน %2")
+            .arg(templateFile.fileName(), templateFile.absolutePath());
+    case Kind::TemplateUnreadable:
+        return QStringLiteral("แบบฟอร์มรายงาน %1 ในโฟลเดอร์รายงาน %2 เสียหายหรือเปิดอ่านไม่ได้")
+            .arg(templateFile.fileName(), templateFile.absolutePath());
+    case Kind::CopyNotWritable:
+        return QStringLiteral("ไม่สามารถเขียนไฟล์รายงาน %1 ลงในโฟลเดอร์รายงาน %2 ได้ กรุณาตรวจสอบสิทธิ์การเขียนโฟลเดอร์")
+            .arg(copyFile.fileName(), copyFile.absolutePath());
+    }
+    return openReportText();
+}
+
 bool ReportRun::open(const QString &templateName, const QString &copyName)
 {
     const QString folder = shell::state().gcReportPath;
     bool failed = false;
+    std::optional<xlsx::OpenError> cause;
     const qint64 start = m_clock.nsecsElapsed();
     std::unique_ptr<SpreadsheetComponent> sheet;
     shell::guarded(
         [&] {
             sheet = std::make_unique<SpreadsheetComponent>();
-            sheet->FILEOPEN(folder + templateName, folder + copyName, QStringLiteral("Sheet1"), false);
+            try {
+                sheet->FILEOPEN(folder + templateName, folder + copyName, QStringLiteral("Sheet1"), false);
+            } catch (const xlsx::OpenError &e) {
+                cause = e;
+                throw;
+            }
         },
         [&](const shell::RuntimeError &) { failed = true; });
     if (failed) {
-        seam::errorBox(m_dialog, openReportText());
+        seam::errorBox(m_dialog, openFailureText(cause ? &*cause : nullptr,
+                                                 SpreadsheetComponent::workbookPath(folder + templateName),
+                                                 SpreadsheetComponent::workbookPath(folder + copyName)));
         return false;
     }
     m_sheet = std::move(sheet);
@@ -177,19 +229,14 @@ void ReportRun::groupRows(int first, int last)
         sheet().GROUPROWS(first, last);
 }
 
+void ReportRun::write(const SheetImage &image)
+{
+    image.writeTo(sheet());
+}
+
 void ReportRun::show()
 {
     sheet().SETVISIBLE(true);
-}
-
-double percentOf(double disbursed, double netBudget)
-{
-    return QZ_DIV(disbursed * 100.0, netBudget);
-}
-
-double percentOf(Amount disbursed, Amount netBudget)
-{
-    return percentOf(disbursed.toDouble(), netBudget.toDouble());
 }
 
 Amount amountAt(const Row &row, int index)
@@ -202,33 +249,6 @@ QString textAt(const Row &row, int index)
     return index >= 0 && index < row.size() ? QZ_ASSTRING(row.at(index)) : QString();
 }
 
-Figures figuresAt(const Row &row, int first)
-{
-    return {amountAt(row, first), amountAt(row, first + 1), amountAt(row, first + 2), amountAt(row, first + 3),
-            amountAt(row, first + 4)};
-}
-
-void writeFigures(SpreadsheetComponent &sheet, int row, int firstColumn, const Figures &f)
-{
-    sheet.SETCELLS(row, firstColumn, f.budget.toDouble());
-    sheet.SETCELLS(row, firstColumn + 1, f.transferIn.toDouble());
-    sheet.SETCELLS(row, firstColumn + 2, f.transferOut.toDouble());
-    sheet.SETCELLS(row, firstColumn + 3, f.net.toDouble());
-    sheet.SETCELLS(row, firstColumn + 4, f.disbursed.toDouble());
-    sheet.SETCELLS(row, firstColumn + 5, percentOf(f.disbursed, f.net));
-    sheet.SETCELLS(row, firstColumn + 6, f.remaining().toDouble());
-}
-
-QString keyOfFields12(const Row &row)
-{
-    return textAt(row, 0) + textAt(row, 1);
-}
-
-QString keyOfFields12Upper(const Row &row)
-{
-    return textAt(row, 0).toUpper() + textAt(row, 1);
-}
-
 QHash<QString, int> firstRowByKey(const RowSet &rows, const RowKey &key)
 {
     QHash<QString, int> first;
@@ -239,17 +259,4 @@ QHash<QString, int> firstRowByKey(const RowSet &rows, const RowKey &key)
             first.insert(k, i);
     }
     return first;
-}
-
-void mergeDisbursed(RowSet &amounts, const RowSet &disbursed, int paidIndex, const RowKey &key)
-{
-    if (amounts.isEmpty() || disbursed.isEmpty())
-        return;
-    const QHash<QString, int> first = firstRowByKey(disbursed, key);
-    for (Row &row : amounts) {
-        const auto it = first.constFind(key(row));
-        if (it == first.cend() || paidIndex >= row.size())
-            continue;
-        row[paidIndex] = (amountAt(row, paidIndex) + amountAt(disbursed.at(*it), 2)).toValue();
-    }
 }

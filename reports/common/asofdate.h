@@ -1,26 +1,13 @@
 #pragma once
-// The as-of date of the report dialogs: an edit that holds a Buddhist-era
-// "dd/mm/yyyy" text, the "?" button that fills it from the date picker, and
-// the conversion that a run needs.
+// The as-of date of the report dialogs (the row of ReportDialog): an edit
+// that holds a Buddhist-era "dd/mm/yyyy" text, the "?" button that fills it
+// from the date picker, and the conversion that a run needs.
 #include <QString>
 
-class DialogUnits;
-class QLabel;
 class QLineEdit;
-class QPushButton;
 class QWidget;
 
 namespace asof {
-
-// The top row of the report dialogs: the label FIXEDTEXT9 "รายงานยอดถึง ณ
-// วันที่", the edit TXT_START_DATE and the "?" button CMB_FIND_START_DATE.
-struct DateRow
-{
-    QLabel *label;
-    QLineEdit *edit;
-    QPushButton *find;
-};
-DateRow createDateRow(QWidget *dialog, const DialogUnits &du);
 
 // A single-line edit for a Buddhist-era date (picture "99/99/9999").
 QLineEdit *createEdit(QWidget *parent, const QString &objectName);

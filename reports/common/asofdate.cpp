@@ -1,14 +1,10 @@
-#include "reports/disbursement/asofdate.h"
+#include "reports/common/asofdate.h"
 
 #include "controls/calendardlg.h"
-#include "controls/dialogunits.h"
 #include "foundation/seams.h"
 #include "foundation/thaidate.h"
-#include "reports/disbursement/reportform.h"
 
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 
 namespace asof {
 
@@ -18,20 +14,6 @@ QLineEdit *createEdit(QWidget *parent, const QString &objectName)
     edit->setObjectName(objectName);
     edit->setInputMask(QStringLiteral("99/99/9999"));
     return edit;
-}
-
-DateRow createDateRow(QWidget *dialog, const DialogUnits &du)
-{
-    DateRow row;
-    row.label = reportform::label(dialog, QStringLiteral("FIXEDTEXT9"), QStringLiteral("รายงานยอดถึง ณ วันที่"),
-                                  du.rect(5, 5, 80, 12));
-    row.edit = createEdit(dialog, QStringLiteral("TXT_START_DATE"));
-    row.edit->setFont(reportform::angsanaFont());
-    row.edit->setGeometry(du.rect(88, 4, 60, 13));
-    row.find = new QPushButton(QStringLiteral("?"), dialog);
-    row.find->setObjectName(QStringLiteral("CMB_FIND_START_DATE"));
-    row.find->setGeometry(du.rect(150, 4, 14, 13));
-    return row;
 }
 
 QString todayText()

@@ -1,0 +1,303 @@
+#include "reports/disbursement/bytypereport.h"
+
+#include "foundation/numbers.h"
+#include "reports/common/controlbreak.h"
+#include "reports/disbursement/reportsql.h"
+#include "reports/disbursement/rowconventions.h"
+
+#include <QHash>
+#include <algorithm>
+#include <functional>
+
+namespace bytype {
+
+namespace {
+
+using namespace reportsql;
+using Values = BreakSums;
+
+const QString kAmountsSelect = QStringLiteral(
+    "select Left(act_id,1) AS BudgetType_Id,dep_id,sum(Budget_Amt) AS Budget_Amt,"
+    "sum(TransferIn_Amt) AS TransferIn_Amt,sum(TransferOut_Amt) AS TransferOut_Amt,"
+    "sum(Budget_Amt+TransferIn_Amt-TransferOut_Amt) AS Balance_Amt,0.00 AS Paid_Amt");
+const QString kQuarterAmountsSelect = QStringLiteral(
+    "select Left(act_id,1) AS BudgetType_Id,dep_id,sum(Budget_Amt) AS Budget_Amt,"
+    "sum(TransferIn_Amt) AS TransferIn_Amt,sum(TransferOut_Amt) AS TransferOut_Amt,"
+    "sum(Budget_Amt+TransferIn_Amt-TransferOut_Amt) AS Balance_Amt,0.00 AS Paid1_Amt,0.00 AS Paid2_Amt,"
+    "0.00 AS Paid3_Amt,0.00 AS Paid4_Amt");
+const QString kAllTypesTail = QStringLiteral(" from mis.Activity group by Left(act_id,1),dep_id");
+const QString kTypesHead = QStringLiteral(" from mis.Activity where Left(act_id,1) in (");
+const QString kTypesTail = QStringLiteral(") group by Left(act_id,1),dep_id");
+const QString kPaidHead = QStringLiteral(
+    "select Left(act_id,1) AS BudgetType_Id,dep_id,sum(Cut_Amt) AS Paid_Amount from mis.v_ActivityPaid "
+    "where CutPaid_Date<='");
+const QString kPaidAfterHead = QStringLiteral(
+    "select Left(act_id,1) AS BudgetType_Id,dep_id,sum(Cut_Amt) AS Paid_Amount from mis.v_ActivityPaid "
+    "where CutPaid_Date>'");
+const QString kPaidAllTail = QStringLiteral("' group by Left(act_id,1),dep_id");
+const QString kPaidTypesMiddle = QStringLiteral("' and Left(act_id,1) IN (");
+// Fields of an amounts row (from 0): 2 budget, 3 transfer in, 4 transfer out,
+// 5 net budget, 6 disbursed (as of) or 6..9 the four quarters.
+enum { kBudget = 2, kTransferIn, kTransferOut, kNet, kPaid };
+
+// Budget-type letter followed by the department id: the key under which a
+// department row of a type section finds its main activities.
+QString mainKey(const Row &r)
+{
+    return textAt(r, 0).left(1) + textAt(r, 1);
+}
+
+// Main activities by type letter, department and main-activity id, each
+// row's key made once.
+void sortMains(RowSet &mains)
+{
+    QVector<QPair<QString, int>> keys;
+    keys.reserve(mains.size());
+    for (int i = 0; i < mains.size(); ++i)
+        keys.append({mainKey(mains.at(i)) + textAt(mains.at(i), 0), i});
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const QPair<QString, int> &a, const QPair<QString, int> &b) { return a.first < b.first; });
+    RowSet sorted;
+    sorted.reserve(mains.size());
+    for (const auto &k : std::as_const(keys))
+        sorted.append(std::move(mains[k.second]));
+    mains = std::move(sorted);
+}
+
+// Values of the as-of reports: budget, transfer in, transfer out, net,
+// disbursed, remaining balance.
+Values asOfValues(const Row &r)
+{
+    const Figures f = figuresAt(r, kBudget);
+    return {f.budget, f.transferIn, f.transferOut, f.net, f.disbursed, f.remaining()};
+}
+
+// Columns 3 to 9: the five amounts, percent disbursed, remaining balance. A
+// header row's remaining balance is its own sum of remaining balances.
+void writeAsOfValues(SheetImage &image, int row, const Values &v)
+{
+    writeFigures(image, row, 3, Figures{v[0], v[1], v[2], v[3], v[4]});
+}
+
+// Values of the quarterly report: budget, transfer in, transfer out, net,
+// quarters 1 to 4, remaining balance (net less the four quarters).
+Values quarterValues(const Row &r)
+{
+    Values v{amountAt(r, kBudget), amountAt(r, kTransferIn), amountAt(r, kTransferOut), amountAt(r, kNet)};
+    Amount remaining = v[3];
+    for (int q = 0; q < 4; ++q) {
+        v << amountAt(r, kPaid + q);
+        remaining -= v.last();
+    }
+    v << remaining;
+    return v;
+}
+
+// Columns 3 to 17: budget, transfers, net, each quarter with its percent,
+// the total disbursed with its percent, remaining balance.
+void writeQuarterValues(SheetImage &image, int row, const Values &v)
+{
+    for (int i = 0; i < 4; ++i)
+        image.set(row, 3 + i, v[i].toDouble());
+    Amount total;
+    for (int q = 0; q < 4; ++q) {
+        image.set(row, 7 + 2 * q, v[4 + q].toDouble());
+        image.set(row, 8 + 2 * q, percentOf(v[4 + q], v[3]));
+        total += v[4 + q];
+    }
+    image.set(row, 15, total.toDouble());
+    image.set(row, 16, percentOf(total, v[3]));
+    image.set(row, 17, v[8].toDouble());
+}
+
+struct Layout
+{
+    int lastColumn = 9;
+    int valueCount = 6;
+    std::function<Values(const Row &amounts)> valuesOf;
+    std::function<void(SheetImage &, int row, const Values &)> writeValues;
+    // The held faculty key at the start of each section.
+    QString startFacultyKey;
+    // Rows of its own after a department row of a type section.
+    std::function<void(ControlBreak &, const QString &typeId, const QString &depId)> afterDepartment;
+};
+
+// The sections of the sheet from row 5 on.
+void writeSections(SheetImage &image, const Layout &layout, const Data &data, const QList<PrintedType> &types)
+{
+    QHash<QString, QVariant> facultyNames; // first row per faculty id
+    for (const Row &f : data.faculties) {
+        const QString id = textAt(f, 0);
+        if (!facultyNames.contains(id))
+            facultyNames.insert(id, f.value(1));
+    }
+    const QHash<QString, int> amountRow = firstRowByKey(data.amounts, keyOfFields12);
+    QVector<Values> departmentSums(data.departments.size(), Values(layout.valueCount));
+
+    // The faculty level: the first two characters of the department id,
+    // compared exactly; a header row only for a faculty of the faculty list.
+    BreakLevel faculty;
+    faculty.key = [](const Row &dep) { return textAt(dep, 0).left(2); };
+    faculty.sentinel = layout.startFacultyKey;
+    faculty.match = BreakLevel::Match::Exact;
+    faculty.header = [&](SheetImage &img, int at, const Row &dep) {
+        const auto it = facultyNames.constFind(textAt(dep, 0).left(2));
+        if (it == facultyNames.cend())
+            return false;
+        img.set(at, 2, *it);
+        return true;
+    };
+    faculty.boldFrom = 2;
+    faculty.boldTo = layout.lastColumn;
+    faculty.writeSums = layout.writeValues;
+    faculty.outline = true;
+
+    int next = 5;
+    auto section = [&](const QString *typeId, const QString &caption) {
+        const int header = next;
+        image.set(header, 1, caption);
+        image.bold(header, 1, layout.lastColumn);
+        ControlBreak faculties(image, {faculty}, layout.valueCount, header + 1);
+        for (int d = 0; d < data.departments.size(); ++d) {
+            const Row &dep = data.departments.at(d);
+            const QString depId = textAt(dep, 0);
+            Values values;
+            if (typeId) {
+                const auto it = amountRow.constFind(*typeId + depId);
+                if (it == amountRow.cend())
+                    continue;
+                values = layout.valuesOf(data.amounts.at(*it));
+                for (int i = 0; i < values.size(); ++i)
+                    departmentSums[d][i] += values.at(i);
+            } else {
+                values = departmentSums.at(d);
+            }
+            faculties.add(dep, values, [&](ControlBreak &br) {
+                image.set(br.nextRow(), 2, QStringLiteral("    ") + textAt(dep, 1));
+                layout.writeValues(image, br.nextRow(), values);
+                br.advance();
+                if (typeId && layout.afterDepartment)
+                    layout.afterDepartment(br, *typeId, depId);
+            });
+        }
+        faculties.finish();
+        layout.writeValues(image, header, faculties.grandSums());
+        faculties.advance(); // the empty row that ends the section
+        image.group(header + 1, faculties.nextRow() - 1);
+        next = faculties.nextRow();
+    };
+    for (const PrintedType &t : types)
+        section(&t.id, t.name);
+    section(nullptr, allTypesCaption());
+}
+
+} // namespace
+
+QString allTypesCaption()
+{
+    return QStringLiteral("** รวมทุกแหล่งงบประมาณ **");
+}
+
+QString templateName(Kind kind)
+{
+    return kind == Kind::Quarterly ? QStringLiteral("BGReport2.xls") : QStringLiteral("BGReport1.xls");
+}
+
+QString copyName(Kind kind)
+{
+    return kind == Kind::Quarterly ? QStringLiteral("BGReport2_p.xls") : QStringLiteral("BGReport1_p.xls");
+}
+
+QStringList quarterEnds(const QString &budgetYear)
+{
+    const int y = int(QZ_VAL(budgetYear));
+    return {QString::number(y - 544) + QStringLiteral("-12-31"), QString::number(y - 543) + QStringLiteral("-03-31"),
+            QString::number(y - 543) + QStringLiteral("-06-30"), QString::number(y - 543) + QStringLiteral("-09-30")};
+}
+
+Data read(ReportRun &run, const Input &in)
+{
+    Data data;
+    const QString typeTail = in.allTypes ? kAllTypesTail : kTypesHead + in.typeList + kTypesTail;
+    const QString paidTail = in.allTypes ? kPaidAllTail : kPaidTypesMiddle + in.typeList + kTypesTail;
+    if (in.kind == Kind::Quarterly) {
+        data.faculties = run.select(kFaculties);
+        data.departments = run.select(kDepartments);
+        data.amounts = run.select(kQuarterAmountsSelect + typeTail);
+        const QStringList ends = quarterEnds(in.budgetYear);
+        QList<RowSet> paid;
+        for (int q = 0; q < 4; ++q) {
+            const QString bounds = q == 0 ? kPaidHead + ends[0]
+                                          : kPaidAfterHead + ends[q - 1] + QStringLiteral("' and CutPaid_Date<='")
+                                                + ends[q];
+            paid << run.select(bounds + paidTail);
+        }
+        for (int q = 0; q < 4; ++q)
+            mergeDisbursed(data.amounts, paid[q], kPaid + q);
+        return data;
+    }
+    const bool withMain = in.kind == Kind::WithMainActivities;
+    data.faculties = run.select(withMain ? kFaculties : kFacultiesWithBlankIds);
+    data.departments = run.select(kDepartments);
+    data.amounts = run.select(kAmountsSelect + typeTail);
+    const RowSet paid = run.select(kPaidHead + in.asOfSql + paidTail);
+    mergeDisbursed(data.amounts, paid, kPaid);
+    if (withMain) {
+        data.mains = run.select(kMainActivities + kByMainActivity);
+        const RowSet mainPaid = run.select(kMainPaidHead + in.asOfSql + kMainPaidTail);
+        mergeDisbursed(data.mains, mainPaid, kPaid);
+        sortMains(data.mains);
+    }
+    return data;
+}
+
+int plannedRows(const Data &data, const Input &in)
+{
+    const int t = int(in.printed.size()), f = int(data.faculties.size());
+    return 2 * t * f + t + int(data.amounts.size()) + int(data.mains.size()) + 1;
+}
+
+SheetImage rows(const Data &data, const Input &in)
+{
+    SheetImage image;
+    image.set(2, 1, ReportRun::asOfHeading(in.asOfText));
+    Layout layout;
+    if (in.kind == Kind::Quarterly) {
+        layout.lastColumn = 17;
+        layout.valueCount = 9;
+        layout.valuesOf = quarterValues;
+        layout.writeValues = writeQuarterValues;
+        layout.startFacultyKey = QStringLiteral("XX");
+    } else {
+        layout.lastColumn = 9;
+        layout.valueCount = 6;
+        layout.valuesOf = asOfValues;
+        layout.writeValues = writeAsOfValues;
+        // Longer than any two-character faculty id: equals none of them.
+        layout.startFacultyKey = QStringLiteral("---");
+    }
+    QHash<QString, int> firstMain;
+    if (in.kind == Kind::WithMainActivities) {
+        firstMain = firstRowByKey(data.mains, mainKey);
+        layout.afterDepartment = [&](ControlBreak &br, const QString &typeId, const QString &depId) {
+            const auto it = firstMain.constFind(typeId + depId);
+            if (it == firstMain.cend())
+                return;
+            const int first = br.nextRow();
+            for (int i = *it; i < data.mains.size() && mainKey(data.mains.at(i)) == typeId + depId; ++i) {
+                const Row &m = data.mains.at(i);
+                // A main activity without a name in mis.ActivityType shows its id.
+                const QString name = isEmptyValue(m.value(7)) ? textAt(m, 0) : textAt(m, 7);
+                const int row = br.nextRow();
+                image.set(row, 2, QStringLiteral("        - ") + name);
+                writeAsOfValues(image, row, asOfValues(m));
+                br.advance();
+            }
+            image.group(first, br.nextRow() - 1);
+        };
+    }
+    writeSections(image, layout, data, in.printed);
+    return image;
+}
+
+} // namespace bytype

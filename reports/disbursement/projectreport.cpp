@@ -1,0 +1,143 @@
+#include "reports/disbursement/projectreport.h"
+
+#include "reports/common/controlbreak.h"
+#include "reports/disbursement/reportsql.h"
+#include "reports/disbursement/rowconventions.h"
+
+#include <QHash>
+#include <optional>
+
+namespace byproject {
+
+namespace {
+
+using namespace reportsql;
+
+const QString kBudgetTypes = QStringLiteral("select * from mis.BudgetType order by BudgetType_Id");
+const QString kSubActivities = QStringLiteral(
+    "select act_id,dep_id,Budget_Amt,TransferIn_Amt,TransferOut_Amt,"
+    "Budget_Amt+TransferIn_Amt-TransferOut_Amt AS Balance_Amt,0.00 AS Paid_Amt,act_name "
+    "from mis.Activity order by dep_id,act_id");
+const QString kSubPaidHead = QStringLiteral(
+    "select act_id,dep_id,sum(Cut_Amt) AS Paid_Amount from mis.v_ActivityPaid where CutPaid_Date<='");
+const QString kSubPaidTail = QStringLiteral("' group by act_id,dep_id");
+
+// Fields (from 0) of a main-activity or sub-activity row.
+enum { kId = 0, kDep = 1, kFiguresFrom = 2, kPaid = 6, kName = 7 };
+
+// The first row of each value of field 1, for the header look-ups.
+QHash<QString, int> firstById(const RowSet &rows)
+{
+    return firstRowByKey(rows, [](const Row &r) { return textAt(r, 0); });
+}
+
+// "id name", or the id alone when the row has no name.
+QString idAndName(const Row &row)
+{
+    const QString id = textAt(row, kId);
+    return isEmptyValue(row.value(kName)) ? id : id + QLatin1Char(' ') + textAt(row, kName);
+}
+
+// A level keyed on part of a main-activity row, compared exactly, whose
+// header is the caption of the key's row in a list (none when the list lacks
+// it), bold in its caption column.
+BreakLevel headerLevel(std::function<QString(const Row &)> key, const QString &sentinel, int column,
+                       std::function<std::optional<QString>(const QString &key)> caption)
+{
+    BreakLevel level;
+    level.key = key;
+    level.sentinel = sentinel;
+    level.match = BreakLevel::Match::Exact;
+    level.header = [key, column, caption](SheetImage &image, int at, const Row &row) {
+        const std::optional<QString> text = caption(key(row));
+        if (!text)
+            return false;
+        image.set(at, column, *text);
+        return true;
+    };
+    level.boldFrom = level.boldTo = column;
+    return level;
+}
+
+} // namespace
+
+Data read(ReportRun &run, const Input &in)
+{
+    Data data;
+    data.types = run.select(kBudgetTypes);
+    data.faculties = run.select(kFacultiesWithBlankIds);
+    data.departments = run.select(kDepartments);
+    data.mains = run.select(kMainActivities + kByDepartment);
+    const RowSet paid = run.select(kMainPaidHead + in.asOfSql + kMainPaidTail);
+    if (in.bySubActivity) {
+        data.subs = run.select(kSubActivities);
+        const RowSet subPaid = run.select(kSubPaidHead + in.asOfSql + kSubPaidTail);
+        mergeDisbursed(data.subs, subPaid, kPaid, keyOfFields12Upper);
+    }
+    mergeDisbursed(data.mains, paid, kPaid, keyOfFields12Upper);
+    return data;
+}
+
+int plannedRows(const Data &data)
+{
+    return int(data.mains.size() + data.faculties.size() + data.departments.size()
+               + data.types.size() * data.faculties.size() + data.subs.size());
+}
+
+SheetImage rows(const Data &data, const Input &in)
+{
+    SheetImage image;
+    if (in.bySubActivity)
+        image.set(1, 1, QStringLiteral("รายงานการเบิกจ่ายงบประมาณ (แยกตามกิจกรรมหลัก/กิจกรรมรอง)"));
+    image.set(2, 1, ReportRun::asOfHeading(in.asOfText));
+
+    const QHash<QString, int> typeAt = firstById(data.types);
+    const QHash<QString, int> facultyAt = firstById(data.faculties);
+    const QHash<QString, int> departmentAt = firstById(data.departments);
+    // Sub-activities by main-activity id + " " + dep_id, as read.
+    const RowKey subKey = [](const Row &r) { return textAt(r, kId).left(8) + QLatin1Char(' ') + textAt(r, kDep); };
+    const QHash<QString, int> firstSub = firstRowByKey(data.subs, subKey);
+
+    // The caption of the key's row in a list; none when the list lacks it.
+    auto lookUp = [](const QHash<QString, int> &at, const RowSet &rows, std::function<QString(const Row &)> text) {
+        return [&at, &rows, text](const QString &key) -> std::optional<QString> {
+            const auto it = at.constFind(key);
+            if (it == at.cend())
+                return std::nullopt;
+            return text(rows.at(*it));
+        };
+    };
+    const QList<BreakLevel> levels{
+        headerLevel([](const Row &m) { return textAt(m, kDep).left(2); }, QStringLiteral("XX"), 1,
+                    lookUp(facultyAt, data.faculties, [](const Row &f) { return textAt(f, 1); })),
+        headerLevel([](const Row &m) { return textAt(m, kDep); }, QStringLiteral("XXXXX"), 2,
+                    lookUp(departmentAt, data.departments, [](const Row &d) { return textAt(d, 1); })),
+        headerLevel([](const Row &m) { return textAt(m, kId).left(1); }, QStringLiteral("-"), 2,
+                    lookUp(typeAt, data.types, [](const Row &t) {
+                        return QStringLiteral("   *** ") + textAt(t, 1).trimmed() + QStringLiteral(" ***");
+                    })),
+    };
+    ControlBreak br(image, levels, 0, 5);
+    for (const Row &m : data.mains) {
+        br.add(m, {}, [&](ControlBreak &b) {
+            image.set(b.nextRow(), 2, idAndName(m));
+            writeFigures(image, b.nextRow(), 3, figuresAt(m, kFiguresFrom));
+            b.advance();
+            if (!in.bySubActivity)
+                return;
+            const QString key = textAt(m, kId) + QLatin1Char(' ') + textAt(m, kDep);
+            const auto first = firstSub.constFind(key);
+            if (first == firstSub.cend())
+                return;
+            for (int i = *first; i < data.subs.size() && subKey(data.subs.at(i)) == key; ++i) {
+                image.set(b.nextRow(), 2, QStringLiteral("   - ") + idAndName(data.subs.at(i)));
+                writeFigures(image, b.nextRow(), 3, figuresAt(data.subs.at(i), kFiguresFrom));
+                b.advance();
+            }
+        });
+    }
+    br.finish();
+    return image;
+}
+
+} // namespace byproject

@@ -1,0 +1,53 @@
+#include "reports/disbursement/rowconventions.h"
+
+#include "foundation/numbers.h"
+
+double percentOf(double disbursed, double netBudget)
+{
+    return QZ_DIV(disbursed * 100.0, netBudget);
+}
+
+double percentOf(Amount disbursed, Amount netBudget)
+{
+    return percentOf(disbursed.toDouble(), netBudget.toDouble());
+}
+
+Figures figuresAt(const Row &row, int first)
+{
+    return {amountAt(row, first), amountAt(row, first + 1), amountAt(row, first + 2), amountAt(row, first + 3),
+            amountAt(row, first + 4)};
+}
+
+void writeFigures(SheetImage &image, int row, int firstColumn, const Figures &f)
+{
+    image.set(row, firstColumn, f.budget.toDouble());
+    image.set(row, firstColumn + 1, f.transferIn.toDouble());
+    image.set(row, firstColumn + 2, f.transferOut.toDouble());
+    image.set(row, firstColumn + 3, f.net.toDouble());
+    image.set(row, firstColumn + 4, f.disbursed.toDouble());
+    image.set(row, firstColumn + 5, percentOf(f.disbursed, f.net));
+    image.set(row, firstColumn + 6, f.remaining().toDouble());
+}
+
+QString keyOfFields12(const Row &row)
+{
+    return textAt(row, 0) + textAt(row, 1);
+}
+
+QString keyOfFields12Upper(const Row &row)
+{
+    return textAt(row, 0).toUpper() + textAt(row, 1);
+}
+
+void mergeDisbursed(RowSet &amounts, const RowSet &disbursed, int paidIndex, const RowKey &key)
+{
+    if (amounts.isEmpty() || disbursed.isEmpty())
+        return;
+    const QHash<QString, int> first = firstRowByKey(disbursed, key);
+    for (Row &row : amounts) {
+        const auto it = first.constFind(key(row));
+        if (it == first.cend() || paidIndex >= row.size())
+            continue;
+        row[paidIndex] = (amountAt(row, paidIndex) + amountAt(disbursed.at(*it), 2)).toValue();
+    }
+}

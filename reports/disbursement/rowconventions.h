@@ -1,0 +1,39 @@
+#pragma once
+// The row conventions of the disbursement reports: percent disbursed,
+// remaining balance, the five figures of a budget row and the merge of the
+// disbursed sums into the amounts rows.
+#include "foundation/value.h"
+#include "reports/common/reportrun.h"
+#include "reports/common/sheetimage.h"
+
+// Percent disbursed: QZ_DIV(disbursed × 100, net budget), 0 for a net budget
+// of 0, unrounded.
+double percentOf(double disbursed, double netBudget);
+double percentOf(Amount disbursed, Amount netBudget);
+
+// The figures of a budget row: budget amount, transfer in, transfer out,
+// net budget (as the query computes it) and disbursed.
+struct Figures
+{
+    Amount budget, transferIn, transferOut, net, disbursed;
+    // Remaining balance: net budget − disbursed.
+    Amount remaining() const { return net - disbursed; }
+};
+// The five figures from the field at index first on.
+Figures figuresAt(const Row &row, int first);
+// Seven cells from firstColumn: the five figures, percent disbursed and the
+// remaining balance.
+void writeFigures(SheetImage &image, int row, int firstColumn, const Figures &f);
+
+// The key of a row for the merges and look-ups: fields 1 and 2 (indexes 0
+// and 1) joined as text.
+QString keyOfFields12(const Row &row);
+// The same with field 1 in upper case.
+QString keyOfFields12Upper(const Row &row);
+
+// For each amounts row, the first disbursed row with the same key adds its
+// field 3 (index 2) into the amounts row's field at paidIndex. An amounts row
+// without a match keeps its value; disbursed rows without an amounts row are
+// ignored.
+void mergeDisbursed(RowSet &amounts, const RowSet &disbursed, int paidIndex,
+                    const RowKey &key = keyOfFields12);
