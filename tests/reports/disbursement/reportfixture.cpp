@@ -286,6 +286,9 @@ QString compareDump(const QString &path, const QString &name)
             f.write(got.toUtf8());
     };
     write(built + name);
+    // The workbook itself beside its dump, to open or render.
+    QFile::remove(built + name + QStringLiteral(".xlsx"));
+    QFile::copy(path, built + name + QStringLiteral(".xlsx"));
     const QString reviewed = qEnvironmentVariable("BUDGET_SOURCE_DIR") + QStringLiteral("/tests/reports/disbursement/dumps/") + name;
     if (qEnvironmentVariable("BUDGET_WRITE_DUMPS") == QLatin1String("1"))
         write(reviewed);

@@ -104,7 +104,8 @@ private:
 QString sheetDump(const QString &path);
 // Compares the dump of a workbook with the reviewed file dumps/<name> of the
 // test sources; empty when equal, else the first lines that differ. The
-// workbook's dump is also written to <build>/dumps/<name> for review; with
+// workbook's dump is also written to <build>/dumps/<name> for review, and the
+// workbook to <build>/dumps/<name>.xlsx; with
 // BUDGET_WRITE_DUMPS=1 in the environment it replaces the reviewed file.
 QString compareDump(const QString &path, const QString &name);
 
