@@ -13,6 +13,8 @@
 #include "shell/sharedstate.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -56,37 +58,50 @@ FORM_REPBUDGET1::FORM_REPBUDGET1(QWidget *owner)
     setObjectName(QStringLiteral("FORM_REPBUDGET1"));
     setWindowTitle(QStringLiteral("รายการแผนปฏิบัตการใช้จ่ายงบประมาณ"));
     const DialogUnits du = reportform::setUp(this);
-    setFixedSize(du.size(399, 130));
 
     auto *tree = new PlanTree(this);
     m_tree = tree;
     m_tree->setObjectName(QStringLiteral("TREEPROJECTTYPE"));
     m_tree->setHeaderHidden(true);
     m_tree->setFont(sansFont(true));
-    m_tree->setGeometry(du.rect(5, 2, 200, 108));
+    m_tree->setMinimumSize(du.size(200, 108));
 
     m_departments = new QZ_LISTVIEW(this);
     m_departments->setObjectName(QStringLiteral("LISTDEPARTMENT"));
     m_departments->setGridLines(true);
-    m_departments->setGeometry(du.rect(210, 2, 186, 50));
+    m_departments->setMinimumSize(du.size(186, 50));
 
     m_activities = new QZ_LISTVIEW(this);
     m_activities->setObjectName(QStringLiteral("LISTACTIVITYTYPE"));
     m_activities->setGridLines(true);
     m_activities->setFont(sansFont(false));
-    m_activities->setGeometry(du.rect(210, 55, 186, 55));
+    m_activities->setMinimumSize(du.size(186, 55));
 
-    m_monthly = reportform::checkBox(this, QStringLiteral("CHECKMONREPORT"), QStringLiteral("พิมพ์แบบมีแผนใช้เงิน"),
-                                     du.rect(20, 116, 80, 12));
+    m_monthly = reportform::checkBox(this, QStringLiteral("CHECKMONREPORT"), QStringLiteral("พิมพ์แบบมีแผนใช้เงิน"));
     m_monthly->setFont(thaiFormFont(16));
 
     m_print1 = new QPushButton(QStringLiteral("พิมพ์ตามหน่วยงาน"), this);
     m_print1->setObjectName(QStringLiteral("PRINT1"));
-    m_print1->setGeometry(du.rect(110, 116, 75, 11));
     m_print1->hide();
     m_print2 = new QPushButton(QStringLiteral("พิมพ์ตามกิจกรรมหลัก"), this);
     m_print2->setObjectName(QStringLiteral("PRINT2"));
-    m_print2->setGeometry(du.rect(222, 116, 75, 11));
+
+    // The plan tree on the left, the department list over the main-activity
+    // list on the right, the check box and the print buttons below; the
+    // layouts size every caption from its font.
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(m_tree, 0, 0, 2, 1);
+    grid->addWidget(m_departments, 0, 1);
+    grid->addWidget(m_activities, 1, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(1, 1);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(m_monthly);
+    bottom->addStretch(1);
+    bottom->addWidget(m_print1);
+    bottom->addWidget(m_print2);
+    grid->addLayout(bottom, 2, 0, 1, 2);
 
     connect(tree, &PlanTree::keyHandled, this, &FORM_REPBUDGET1::TREEVIEWKEYDOWN);
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &FORM_REPBUDGET1::TREEVIEWMOUSEBUTTONDOUBLECLICK);

@@ -4,6 +4,7 @@
 
 #include "../common/dialogcheck.h"
 #include "controls/qz_listview.h"
+#include "reports/disbursement/form_repbudget1.h"
 #include "reports/disbursement/formbgreport1.h"
 
 #include "app/formlayers.h"
@@ -229,6 +230,8 @@ void TstProjectReports::dialogsShowWholeCaptions()
     problems << dialogcheck::problems(byProject, QStringLiteral("formbgreport4"));
     FORMBGREPORT5 bySub;
     problems << dialogcheck::problems(bySub, QStringLiteral("formbgreport5"));
+    FORM_REPBUDGET1 plan;
+    problems << dialogcheck::problems(plan, QStringLiteral("form_repbudget1"));
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     QCOMPARE(byType.LISTVIEW1()->ITEMCOUNT(), 3);
 }
