@@ -7,13 +7,14 @@
 namespace {
 const QString kPython = QStringLiteral("/usr/bin/python3");
 
-QString scriptPath()
+QString scriptPath(const QString &script)
 {
-    return qEnvironmentVariable("BUDGET_SOURCE_DIR") + QStringLiteral("/tests/xlsx/xlsx_check.py");
+    return qEnvironmentVariable("BUDGET_SOURCE_DIR") + QLatin1Char('/')
+           + (script.isEmpty() ? QStringLiteral("tests/xlsx/xlsx_check.py") : script);
 }
 } // namespace
 
-OpenpyxlDump::OpenpyxlDump(const QString &workbookPath, const QString &sheet)
+OpenpyxlDump::OpenpyxlDump(const QString &workbookPath, const QString &sheet, const QString &script)
 {
     if (!QFileInfo::exists(kPython)) {
         m_skipReason = QStringLiteral("/usr/bin/python3 is not installed");
@@ -28,7 +29,7 @@ OpenpyxlDump::OpenpyxlDump(const QString &workbookPath, const QString &sheet)
     m_available = true;
 
     QProcess run;
-    run.start(kPython, {scriptPath(), workbookPath, sheet});
+    run.start(kPython, {scriptPath(script), workbookPath, sheet});
     if (!run.waitForFinished(60000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) {
         m_error = QStringLiteral("openpyxl could not read %1: %2")
                       .arg(workbookPath, QString::fromUtf8(run.readAllStandardError()));
@@ -37,7 +38,7 @@ OpenpyxlDump::OpenpyxlDump(const QString &workbookPath, const QString &sheet)
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(run.readAllStandardOutput(), &parseError);
     if (!doc.isObject()) {
-        m_error = QStringLiteral("unreadable answer of xlsx_check.py: %1").arg(parseError.errorString());
+        m_error = QStringLiteral("unreadable answer of %1: %2").arg(scriptPath(script), parseError.errorString());
         return;
     }
     m_root = doc.object();

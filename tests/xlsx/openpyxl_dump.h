@@ -12,7 +12,10 @@
 class OpenpyxlDump
 {
 public:
-    explicit OpenpyxlDump(const QString &workbookPath, const QString &sheet = QStringLiteral("Sheet1"));
+    // script: another dump script, relative to the source folder (default
+    // tests/xlsx/xlsx_check.py); its JSON object becomes root().
+    explicit OpenpyxlDump(const QString &workbookPath, const QString &sheet = QStringLiteral("Sheet1"),
+                          const QString &script = QString());
 
     // False when Python or openpyxl is not installed (a test then skips).
     bool available() const { return m_available; }

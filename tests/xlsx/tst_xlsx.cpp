@@ -570,14 +570,17 @@ private slots:
         QTest::addColumn<QList<int>>("amountColumns");
         QTest::addColumn<QList<int>>("percentColumns");
         QTest::addColumn<bool>("summaryAbove");
+        QTest::addColumn<QString>("orientation");
 
-        QTest::newRow("BGTypeList1") << "BGTypeList1" << "รายการประเภทงบประมาณ" << 2 << QList<int>() << QList<int>() << false;
+        QTest::newRow("BGTypeList1") << "BGTypeList1" << "รายการประเภทงบประมาณ" << 2 << QList<int>() << QList<int>() << false
+                                     << "portrait";
         QTest::newRow("BGReport1") << "BGReport1" << "รายงานยอดการตัดจ่ายงบประมาณ (แยกตามแหล่งเงิน)" << 4
-                                   << QList<int>{3, 4, 5, 6, 7, 9} << QList<int>{8} << true;
+                                   << QList<int>{3, 4, 5, 6, 7, 9} << QList<int>{8} << true << "landscape";
         QTest::newRow("BGReport2") << "BGReport2" << "รายงานยอดการตัดจ่ายงบประมาณ (แยกตามแหล่งเงิน) รายไตรมาส" << 4
-                                   << QList<int>{3, 4, 5, 6, 7, 9, 11, 13, 15, 17} << QList<int>{8, 10, 12, 14, 16} << true;
+                                   << QList<int>{3, 4, 5, 6, 7, 9, 11, 13, 15, 17} << QList<int>{8, 10, 12, 14, 16} << true
+                                   << "landscape";
         QTest::newRow("BGReport4") << "BGReport4" << "รายงานการตัดจ่ายงบประมาณ (แยกตามโครงการ)" << 4
-                                   << QList<int>{3, 4, 5, 6, 7, 9} << QList<int>{8} << false;
+                                   << QList<int>{3, 4, 5, 6, 7, 9} << QList<int>{8} << false << "landscape";
     }
 
     void templates()
@@ -588,13 +591,14 @@ private slots:
         QFETCH(QList<int>, amountColumns);
         QFETCH(QList<int>, percentColumns);
         QFETCH(bool, summaryAbove);
+        QFETCH(QString, orientation);
         const QString file = qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/reports_out/%1.xlsx").arg(name);
         Reader book(file);
         QVERIFY2(book.isOpen(), qPrintable(book.errorString()));
         QCOMPARE(book.value(1, 1), Value(title));
         QVERIFY(book.isBold(1, 1));
-        QCOMPARE(book.fontName(1, 1), QStringLiteral("CordiaUPC"));
-        QCOMPARE(book.orientation(), QStringLiteral("landscape"));
+        QCOMPARE(book.fontName(1, 1), QStringLiteral("TH Sarabun New"));
+        QCOMPARE(book.orientation(), orientation);
         QCOMPARE(book.paperSize(), 9);
         QCOMPARE(book.summaryBelow(), !summaryAbove);
         // Headings from row 2 or 3 on; nothing below them: the prepared rows are blank.
@@ -630,7 +634,7 @@ private slots:
             QSKIP(qPrintable(dump.skipReason()));
         QVERIFY2(dump.ok(), qPrintable(dump.error()));
         QCOMPARE(dump.cell(QStringLiteral("A1")).value(QStringLiteral("value")).toString(), title);
-        QCOMPARE(dump.root().value(QStringLiteral("orientation")).toString(), QStringLiteral("landscape"));
+        QCOMPARE(dump.root().value(QStringLiteral("orientation")).toString(), orientation);
         QCOMPARE(dump.root().value(QStringLiteral("summaryBelow")).toBool(), !summaryAbove);
     }
 

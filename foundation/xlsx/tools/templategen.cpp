@@ -40,12 +40,30 @@ lxw_format *makeFormat(Context &ctx, const QJsonObject &spec)
     lxw_format *f = workbook_add_format(ctx.workbook);
     format_set_font_name(f, spec.value(QStringLiteral("font")).toString(ctx.fontName).toUtf8().constData());
     format_set_font_size(f, spec.value(QStringLiteral("size")).toDouble(ctx.fontSize));
+    // Thai character set: where the named font is missing, Excel picks a Thai one.
+    format_set_font_charset(f, 222);
     if (spec.value(QStringLiteral("bold")).toBool())
         format_set_bold(f);
     if (spec.contains(QStringLiteral("num")))
         format_set_num_format(f, spec.value(QStringLiteral("num")).toString().toUtf8().constData());
-    if (spec.value(QStringLiteral("border")).toBool())
+    // "border": true for every side, or the sides by name ("left top bottom").
+    const QJsonValue border = spec.value(QStringLiteral("border"));
+    if (border.isBool() && border.toBool()) {
         format_set_border(f, LXW_BORDER_THIN);
+    } else if (border.isString()) {
+        for (const QString &side : border.toString().split(u' ', Qt::SkipEmptyParts)) {
+            if (side == QLatin1String("left"))
+                format_set_left(f, LXW_BORDER_THIN);
+            else if (side == QLatin1String("right"))
+                format_set_right(f, LXW_BORDER_THIN);
+            else if (side == QLatin1String("top"))
+                format_set_top(f, LXW_BORDER_THIN);
+            else if (side == QLatin1String("bottom"))
+                format_set_bottom(f, LXW_BORDER_THIN);
+            else
+                fail(QStringLiteral("unknown border side \"%1\"").arg(side));
+        }
+    }
     const QString align = spec.value(QStringLiteral("align")).toString();
     if (align == QLatin1String("center"))
         format_set_align(f, LXW_ALIGN_CENTER);
@@ -64,6 +82,8 @@ lxw_format *makeFormat(Context &ctx, const QJsonObject &spec)
         fail(QStringLiteral("unknown vertical alignment \"%1\"").arg(valign));
     if (spec.value(QStringLiteral("wrap")).toBool())
         format_set_text_wrap(f);
+    if (spec.value(QStringLiteral("shrink")).toBool())
+        format_set_shrink(f);
     if (spec.contains(QStringLiteral("fill"))) {
         bool ok = false;
         const uint rgb = spec.value(QStringLiteral("fill")).toString().remove(u'#').toUInt(&ok, 16);
@@ -157,7 +177,7 @@ int main(int argc, char **argv)
 
     Context ctx;
     const QJsonObject font = def.value(QStringLiteral("font")).toObject();
-    ctx.fontName = font.value(QStringLiteral("name")).toString(QStringLiteral("CordiaUPC"));
+    ctx.fontName = font.value(QStringLiteral("name")).toString(QStringLiteral("TH Sarabun New"));
     ctx.fontSize = font.value(QStringLiteral("size")).toDouble(14);
 
     ctx.workbook = workbook_new(argv[2]);
@@ -165,6 +185,10 @@ int main(int argc, char **argv)
         fail(QStringLiteral("cannot create %1").arg(QString::fromLocal8Bit(argv[2])));
     const QByteArray sheetName = def.value(QStringLiteral("sheet")).toString(QStringLiteral("Sheet1")).toUtf8();
     ctx.sheet = workbook_add_worksheet(ctx.workbook, sheetName.constData());
+    // Rows without a height of their own (those the program writes below the
+    // prepared rows) take this one, so that Thai marks are not cut.
+    if (def.contains(QStringLiteral("defaultRowHeight")))
+        worksheet_set_default_row(ctx.sheet, def.value(QStringLiteral("defaultRowHeight")).toDouble(), LXW_FALSE);
 
     const QJsonObject formats = def.value(QStringLiteral("formats")).toObject();
     for (auto it = formats.begin(); it != formats.end(); ++it)
@@ -197,6 +221,13 @@ int main(int argc, char **argv)
     if (!prepared.isEmpty()) {
         int first, last;
         rowsOf(prepared.value(QStringLiteral("rows")).toString(), first, last);
+        // Rows the program inserts copy the height of the row above them.
+        if (prepared.contains(QStringLiteral("height"))) {
+            for (int row = first; row <= last; ++row)
+                check(worksheet_set_row(ctx.sheet, lxw_row_t(row - 1), prepared.value(QStringLiteral("height")).toDouble(),
+                                        nullptr),
+                      QStringLiteral("prepared height"));
+        }
         for (const QJsonValue v : prepared.value(QStringLiteral("cells")).toArray()) {
             const QJsonObject c = v.toObject();
             lxw_col_t c1, c2;
@@ -221,6 +252,9 @@ int main(int argc, char **argv)
         rowsOf(page.value(QStringLiteral("repeatRows")).toString(), first, last);
         check(worksheet_repeat_rows(ctx.sheet, lxw_row_t(first - 1), lxw_row_t(last - 1)), QStringLiteral("repeatRows"));
     }
+    if (page.contains(QStringLiteral("footer")))
+        check(worksheet_set_footer(ctx.sheet, page.value(QStringLiteral("footer")).toString().toUtf8().constData()),
+              QStringLiteral("footer"));
     if (def.value(QStringLiteral("summaryAbove")).toBool())
         worksheet_outline_settings(ctx.sheet, LXW_TRUE, LXW_FALSE, LXW_TRUE, LXW_FALSE);
 

@@ -1,0 +1,374 @@
+// Every report workbook, filled from the demo year, read back and measured in
+// the font its template names, as this machine resolves it: each text fits
+// its column (or the columns it may spill into, or its merged range) or wraps
+// within the height of its rows; each amount fits its column (no "###");
+// each row holds the line height of its fonts (Thai upper and lower marks);
+// amounts carry "#,##0.00"; the page prints one page wide with its title rows
+// repeated. The filled workbooks stay in build/report_samples/ for a look in
+// LibreOffice.
+#include "db/testing/testdb.h"
+#include "foundation/dbaccess/sqlerrorguard.h"
+#include "foundation/testing/scripted.h"
+#include "openpyxl_dump.h"
+#include "plan/formmsbudgettype1.h"
+#include "reports/disbursement/formbgreport1.h"
+#include "reports/disbursement/formbgreport4.h"
+#include "reports/disbursement/formbgreport5.h"
+#include "shell/sharedstate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLocale>
+#include <QMap>
+#include <QRawFont>
+#include <QScreen>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+
+using budgetdb::TestDb;
+
+namespace {
+
+// The font every template names (resources/templates/README.md).
+const QString kTemplateFont = QStringLiteral("TH Sarabun New");
+// Room that a spreadsheet program keeps between a cell's text and its grid
+// lines, left and right together, in pixels at 96 dpi.
+constexpr double kCellPadding = 6;
+
+enum class Report { AsOf, Quarterly, MainActivities, ByProject, BySubActivity, BudgetTypes };
+
+struct Range
+{
+    int row1, col1, row2, col2;
+};
+
+int columnNumber(const QString &letters)
+{
+    int n = 0;
+    for (QChar ch : letters)
+        n = n * 26 + (ch.unicode() - u'A' + 1);
+    return n;
+}
+
+// "B3" -> (3, 2)
+QPair<int, int> cellOf(const QString &name)
+{
+    int i = 0;
+    while (i < name.size() && name[i].isLetter())
+        ++i;
+    return {name.mid(i).toInt(), columnNumber(name.left(i))};
+}
+
+QString cellName(int row, int column)
+{
+    QString letters;
+    for (int c = column; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(u'A' + (c - 1) % 26));
+    return letters + QString::number(row);
+}
+
+// The text a spreadsheet program shows for a number in the given format.
+QString shown(double value, const QString &format)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    if (format == QLatin1String("#,##0.00"))
+        return english.toString(value, 'f', 2);
+    if (format == QLatin1String("0.00"))
+        return QString::number(value, 'f', 2);
+    return QString::number(value, 'g', 11);
+}
+
+// The measures of one filled sheet, in pixels.
+class SheetLayout
+{
+public:
+    SheetLayout(const QJsonObject &root, double dpi) : m_dpi(dpi)
+    {
+        const QJsonObject font = root.value(QStringLiteral("defaultFont")).toObject();
+        QFont f(font.value(QStringLiteral("name")).toString());
+        f.setPointSizeF(font.value(QStringLiteral("size")).toDouble());
+        f.setHintingPreference(QFont::PreferNoHinting);
+        const QFontMetricsF m(f);
+        for (char c = '0'; c <= '9'; ++c)
+            m_digit = qMax(m_digit, m.horizontalAdvance(QLatin1Char(c)));
+        const QJsonObject columns = root.value(QStringLiteral("columns")).toObject();
+        for (auto it = columns.begin(); it != columns.end(); ++it)
+            m_widths.insert(it.key().toInt(), it.value().toDouble());
+        const QJsonObject rows = root.value(QStringLiteral("rows")).toObject();
+        for (auto it = rows.begin(); it != rows.end(); ++it)
+            m_heights.insert(it.key().toInt(), it.value().toDouble());
+        const QJsonValue dflt = root.value(QStringLiteral("defaultRowHeight"));
+        m_defaultHeight = dflt.isDouble() ? dflt.toDouble() : 15.0;
+        for (const QJsonValue v : root.value(QStringLiteral("merged")).toArray()) {
+            const QStringList ends = v.toString().split(u':');
+            const auto a = cellOf(ends.value(0));
+            const auto b = cellOf(ends.value(1));
+            m_merged.append({a.first, a.second, b.first, b.second});
+        }
+        for (const QJsonValue v : root.value(QStringLiteral("cells")).toArray())
+            m_cells.append(v.toObject());
+    }
+
+    // A column of w characters is w widest digits of the workbook's default
+    // font wide, as LibreOffice lays it out (Excel rounds the digit to whole
+    // pixels, which with Calibri and Carlito gives a little less, but its
+    // TH Sarabun New is narrower than Laksaman).
+    double columnPixels(int column) const { return m_widths.value(column, 8.43) * m_digit; }
+    double rowPixels(int row) const { return m_heights.value(row, m_defaultHeight) * m_dpi / 72.0; }
+    double rowPoints(int row) const { return m_heights.value(row, m_defaultHeight); }
+
+    const Range *mergedAt(int row, int column) const
+    {
+        for (const Range &r : m_merged)
+            if (row >= r.row1 && row <= r.row2 && column >= r.col1 && column <= r.col2)
+                return &r;
+        return nullptr;
+    }
+
+    // The width a left-aligned text has: its own column and the next spill
+    // columns (empty, and no grid line between).
+    double spillPixels(int column, int spill) const
+    {
+        double w = 0;
+        for (int c = column; c <= column + spill; ++c)
+            w += columnPixels(c);
+        return w;
+    }
+
+    const QList<QJsonObject> &cells() const { return m_cells; }
+
+private:
+    double m_dpi;
+    double m_digit = 0;
+    QMap<int, double> m_widths;
+    QMap<int, double> m_heights;
+    double m_defaultHeight = 15;
+    QList<Range> m_merged;
+    QList<QJsonObject> m_cells;
+};
+
+QFont cellFont(const QJsonObject &cell)
+{
+    QFont f(cell.value(QStringLiteral("font")).toString());
+    f.setPointSizeF(cell.value(QStringLiteral("size")).toDouble());
+    f.setBold(cell.value(QStringLiteral("bold")).toBool());
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
+} // namespace
+
+class TstReportLayout : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void templateFontIsThai();
+    void filledReports_data();
+    void filledReports();
+
+private:
+    // Fills the report from the demo year; answers the filled workbook's path.
+    QString fill(Report report, const QString &label);
+
+    std::unique_ptr<TestDb> m_db;
+    QString m_folder;
+    QString m_samples;
+};
+
+void TstReportLayout::initTestCase()
+{
+    m_db = std::make_unique<TestDb>(TestDb::SQLite, TestDb::Demo);
+    BUDGETDB_REQUIRE(*m_db);
+    shell::resetSharedState();
+    m_folder = m_db->workdir() + QStringLiteral("/reports/");
+    QVERIFY(QDir().mkpath(m_folder));
+    const QString built = qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/reports_out/");
+    for (const char *name : {"BGReport1", "BGReport2", "BGReport4", "BGTypeList1"}) {
+        const QString file = QLatin1String(name) + QStringLiteral(".xlsx");
+        QVERIFY2(QFile::copy(built + file, m_folder + file), qPrintable(built + file));
+    }
+    shell::state().gcReportPath = m_folder;
+    m_samples = qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/report_samples/");
+    QVERIFY(QDir().mkpath(m_samples));
+}
+
+void TstReportLayout::cleanupTestCase()
+{
+    shell::resetSharedState();
+    m_db.reset();
+}
+
+// The template font resolves, on this machine, to a face with Thai letters,
+// upper and lower marks (fonts-thai-tlwg).
+void TstReportLayout::templateFontIsThai()
+{
+    QFont f(kTemplateFont);
+    f.setPointSizeF(14);
+    const QRawFont raw = QRawFont::fromFont(f);
+    QVERIFY2(raw.isValid(), qPrintable(QFontInfo(f).family()));
+    for (char16_t ch : {u'ก', u'ญ', u'ั', u'ี', u'่', u'ุ', u'ู', u'ฤ', u'๙'})
+        QVERIFY2(raw.supportsCharacter(QChar(ch)),
+                 qPrintable(QStringLiteral("%1 lacks U+%2").arg(raw.familyName()).arg(int(ch), 4, 16)));
+}
+
+QString TstReportLayout::fill(Report report, const QString &label)
+{
+    ScriptedSeams ui;
+    dbaccess::SqlErrorGuard sqlGuard;
+    QString copy;
+    switch (report) {
+    case Report::AsOf:
+    case Report::Quarterly:
+    case Report::MainActivities: {
+        FORMBGREPORT1 form;
+        form.setCHECKALLBUDGET(true);
+        form.setTXT_START_DATE(QStringLiteral("30/09/2562"));
+        form.setCHECKTHRIDR(report == Report::Quarterly);
+        form.setCHECKPROJECT1(report == Report::MainActivities);
+        form.CMB_PRINT();
+        copy = report == Report::Quarterly ? QStringLiteral("BGReport2_p.xlsx") : QStringLiteral("BGReport1_p.xlsx");
+        break;
+    }
+    case Report::ByProject:
+    case Report::BySubActivity: {
+        std::unique_ptr<FORMBGREPORT4> form(report == Report::BySubActivity ? new FORMBGREPORT5 : new FORMBGREPORT4);
+        form->setTXT_START_DATE(QStringLiteral("30/09/2562"));
+        form->CMB_PRINT();
+        copy = QStringLiteral("BGReport4_p.xlsx");
+        break;
+    }
+    case Report::BudgetTypes: {
+        FORMMSBUDGETTYPE1 form;
+        form.PRINT();
+        copy = QStringLiteral("BGTypeList1_p.xlsx");
+        break;
+    }
+    }
+    if (!ui.boxes.shown.isEmpty() || ui.launcher.started.size() != 1) {
+        qWarning("%s: boxes %s, %d viewer starts", qPrintable(label), qPrintable(ui.boxes.texts().join(u'|')),
+                 int(ui.launcher.started.size()));
+        return QString();
+    }
+    const QString sample = m_samples + label + QStringLiteral(".xlsx");
+    QFile::remove(sample);
+    if (!QFile::copy(m_folder + copy, sample))
+        return QString();
+    return sample;
+}
+
+void TstReportLayout::filledReports_data()
+{
+    QTest::addColumn<int>("report");
+    QTest::addColumn<QString>("titleRows");
+    QTest::addColumn<int>("minimumRows"); // the demo year fills at least these
+    QTest::newRow("as of") << int(Report::AsOf) << QStringLiteral("3:4") << 40;
+    QTest::newRow("quarterly") << int(Report::Quarterly) << QStringLiteral("3:4") << 40;
+    QTest::newRow("main activities") << int(Report::MainActivities) << QStringLiteral("3:4") << 60;
+    QTest::newRow("by project") << int(Report::ByProject) << QStringLiteral("3:4") << 40;
+    QTest::newRow("by sub-activity") << int(Report::BySubActivity) << QStringLiteral("3:4") << 100;
+    QTest::newRow("budget types") << int(Report::BudgetTypes) << QStringLiteral("2:2") << 5;
+}
+
+void TstReportLayout::filledReports()
+{
+    QFETCH(int, report);
+    QFETCH(QString, titleRows);
+    QFETCH(int, minimumRows);
+    QString label = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_');
+    const QString path = fill(Report(report), label);
+    QVERIFY2(!path.isEmpty(), "the report did not fill its workbook");
+
+    OpenpyxlDump dump(path, QStringLiteral("Sheet1"), QStringLiteral("tests/reports/templates/sheet_layout.py"));
+    if (!dump.available())
+        QSKIP(qPrintable(dump.skipReason()));
+    QVERIFY2(dump.ok(), qPrintable(dump.error()));
+    const QJsonObject root = dump.root();
+
+    // Page set-up: one page wide, as many pages down as it takes, the title rows on each.
+    QVERIFY(root.value(QStringLiteral("fitToPage")).toBool());
+    QCOMPARE(root.value(QStringLiteral("fitToWidth")).toInt(), 1);
+    QCOMPARE(root.value(QStringLiteral("fitToHeight")).toInt(), 0);
+    QCOMPARE(root.value(QStringLiteral("titleRows")).toString(), titleRows);
+    QVERIFY(!root.value(QStringLiteral("orientation")).toString().isEmpty());
+
+    const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchY();
+    const SheetLayout sheet(root, dpi);
+    QMap<int, double> lineHeight; // per row: the tallest one-line text, in pixels
+    QStringList faults;
+    int lastRow = 0;
+    for (const QJsonObject &cell : sheet.cells()) {
+        const int row = cell.value(QStringLiteral("row")).toInt();
+        const int column = cell.value(QStringLiteral("column")).toInt();
+        const QString where = cellName(row, column);
+        lastRow = qMax(lastRow, row);
+        if (cell.value(QStringLiteral("font")).toString() != kTemplateFont) {
+            faults << QStringLiteral("%1: font %2").arg(where, cell.value(QStringLiteral("font")).toString());
+            continue;
+        }
+        const QFont font = cellFont(cell);
+        const QFontMetricsF metrics(font);
+        const QJsonValue value = cell.value(QStringLiteral("value"));
+        const QString format = cell.value(QStringLiteral("format")).toString();
+        const bool number = value.isDouble();
+        const QString text = number ? shown(value.toDouble(), format) : value.toString();
+        if (number && format != QLatin1String("#,##0.00") && format != QLatin1String("0.00"))
+            faults << QStringLiteral("%1: number format %2").arg(where, format);
+
+        double width = 0, height = 0;
+        if (const Range *m = sheet.mergedAt(row, column)) {
+            for (int c = m->col1; c <= m->col2; ++c)
+                width += sheet.columnPixels(c);
+            for (int r = m->row1; r <= m->row2; ++r)
+                height += sheet.rowPixels(r);
+        } else {
+            // Numbers and texts that shrink to fit keep to their column.
+            const bool ownColumn = number || cell.value(QStringLiteral("shrink")).toBool();
+            width = ownColumn ? sheet.columnPixels(column)
+                              : sheet.spillPixels(column, cell.value(QStringLiteral("spill")).toInt());
+            height = sheet.rowPixels(row);
+        }
+        if (cell.value(QStringLiteral("wrap")).toBool() && !number) {
+            const QRectF box = metrics.boundingRect(QRectF(0, 0, width - kCellPadding, 1e6), Qt::TextWordWrap, text);
+            if (box.width() > width - kCellPadding || box.height() > height)
+                faults << QStringLiteral("%1 \"%2\": wraps to %3 x %4 px in %5 x %6")
+                              .arg(where, text)
+                              .arg(box.width(), 0, 'f', 1)
+                              .arg(box.height(), 0, 'f', 1)
+                              .arg(width, 0, 'f', 1)
+                              .arg(height, 0, 'f', 1);
+            continue;
+        }
+        const double need = metrics.horizontalAdvance(text) + kCellPadding;
+        if (need > width)
+            faults << QStringLiteral("%1 \"%2\": %3 px wide in %4 px").arg(where, text).arg(need, 0, 'f', 1).arg(width, 0, 'f', 1);
+        if (sheet.mergedAt(row, column)) {
+            if (metrics.height() > height)
+                faults << QStringLiteral("%1: %2 px high in %3 px").arg(where).arg(metrics.height(), 0, 'f', 1).arg(height, 0, 'f', 1);
+        } else {
+            lineHeight[row] = qMax(lineHeight.value(row), metrics.height());
+        }
+    }
+    for (auto it = lineHeight.cbegin(); it != lineHeight.cend(); ++it) {
+        if (sheet.rowPixels(it.key()) < it.value())
+            faults << QStringLiteral("row %1: %2 pt high, its text needs %3 pt")
+                          .arg(it.key())
+                          .arg(sheet.rowPoints(it.key()))
+                          .arg(it.value() * 72.0 / dpi, 0, 'f', 1);
+    }
+    QVERIFY2(lastRow >= minimumRows, qPrintable(QStringLiteral("only %1 rows filled").arg(lastRow)));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+QTEST_MAIN(TstReportLayout)
+#include "tst_reportlayout.moc"
