@@ -279,9 +279,8 @@ void CALENDARCONTROL::keyPressEvent(QKeyEvent *event)
 
 void CALENDARCONTROL::mousePressEvent(QMouseEvent *event)
 {
+    // Any button picks: a right press acts as a left one.
     setFocus(Qt::MouseFocusReason);
-    if (event->button() != Qt::LeftButton)
-        return;
     const QPoint pos = event->position().toPoint();
     const int colW = qMax(1, columnWidth());
     const int rowH = qMax(1, rowHeight());
@@ -309,6 +308,6 @@ void CALENDARCONTROL::mouseDoubleClickEvent(QMouseEvent *event)
 {
     // The first press of the double click has already acted as a press.
     event->accept();
-    if (event->button() == Qt::LeftButton && hasMethod(parent(), "PUSHBUTTON4()"))
+    if (hasMethod(parent(), "PUSHBUTTON4()"))
         QMetaObject::invokeMethod(parent(), "PUSHBUTTON4", Qt::DirectConnection);
 }

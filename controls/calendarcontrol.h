@@ -6,15 +6,16 @@
 //
 // Keys: Left/Right a day, Up/Down a week, Page Up/Page Down a month, Home the
 // earliest date, End the latest. The control keeps every key to itself while
-// it has the focus (Tab, Enter and Esc do nothing). A press on a day of the
-// month makes it current; a press on the left or right end of the title bar
-// shows the previous or next month.
+// it has the focus (Tab, Enter and Esc do nothing). A press of any mouse
+// button on a day of the month makes it current; a press on the left or right
+// end of the title bar shows the previous or next month.
 //
 // The owner is told through its own methods, looked up by name:
 //   DATECHANGED(QDate), optional: after each accepted change of the date and
 //     after every mouse press in the control (a press that changes the date
 //     therefore tells it twice);
-//   PUSHBUTTON4(), after every double click (accept the current date).
+//   PUSHBUTTON4(), after every double click of any button (accept the
+//     current date).
 //
 // Geometry (pixels, integer divisions): grid width = (width / 7) * 7, grid
 // height = ((height - 25) / 6) * 6; a column is grid width / 7, a row grid

@@ -564,9 +564,8 @@ void QZ_LISTVIEW::mousePressEvent(QMouseEvent *event)
 
 void QZ_LISTVIEW::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    // A double click of any button tracks the row and tells the owner.
     QTableView::mouseDoubleClickEvent(event);
-    if (event->button() != Qt::LeftButton)
-        return;
     MOUSEDBCLICK(event->position().toPoint());
     const int r = rowAt(event->position().toPoint().y());
     syncHighlight();

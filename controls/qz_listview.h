@@ -7,9 +7,9 @@
 //   - a tracked row (NITEMNO), the row the user picked. Every action of a form
 //     on "the selected row" reads the tracked row, never the view's selection.
 //
-// Tracking: a single click or a double click on a row tracks it; Down and Up
-// move the tracked row (Down from 0 goes to row 1, Down from -1 does nothing);
-// Page Up and Page Down clear it (-1). Home, End and typing leave it alone.
+// Tracking: a single (left) click or a double click of any button on a row
+// tracks it; Down and Up move the tracked row (Down from 0 goes to row 1, Down
+// from -1 does nothing); Page Up and Page Down clear it (-1). Home, End and typing leave it alone.
 // The view always highlights the tracked row and nothing else, so the row the
 // user sees selected is the row an action acts on. A tracked number beyond the
 // last row (after a refill with fewer rows) counts as no tracked row.

@@ -183,6 +183,7 @@ std::vector<Table> yearTables()
           {"ChkItem", T::Code, 1, "NOT NULL DEFAULT '1'"}},
          "PRIMARY KEY (PGI_ID)"},
         // GF codes: every save adds rows; the view takes the newest per id.
+        // A GF budget code has one row of gf_Budget (saves update it).
         {"gf_Activity", true,
          {{"act_id", T::Code, 12, "NOT NULL"},
           {"budget_id", T::Code, 16},
@@ -202,7 +203,8 @@ std::vector<Table> yearTables()
           {"Phase3_Amt", T::Amount, 0, kZero},
           {"paid_group", T::Code, 1, "DEFAULT ' '"},
           {"chk", T::Code, 1, kActive},
-          {"Seq_No", T::Serial}}},
+          {"Seq_No", T::Serial}},
+         "UNIQUE (budget_id)"},
         {"ActivityPaid", true,
          {{"Budget_Year", T::Code, 4, "NOT NULL"},
           {"CutPaid_No", T::Code, 8, "NOT NULL"},

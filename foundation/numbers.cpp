@@ -145,6 +145,13 @@ QString plainNumberText(double v)
     return s;
 }
 
+// A date as the run time writes it: dd/mm/yyyy with the Christian year; the
+// empty date as the blank mask.
+QString dateText(const QDate &d)
+{
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QZ_DATEENGTOTHAI(d, true);
+}
+
 // The text form of a value that is not a text.
 QString textForm(const Value &v)
 {
@@ -156,9 +163,9 @@ QString textForm(const Value &v)
     case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     case QMetaType::QDate:
-        return QZ_DATEENGTOTHAI(v.toDate(), true);
+        return dateText(v.toDate());
     case QMetaType::QDateTime:
-        return QZ_DATEENGTOTHAI(v.toDateTime().date(), true);
+        return dateText(v.toDateTime().date());
     case QMetaType::QTime:
         return v.toTime().toString(QStringLiteral("HH:mm:ss"));
     case QMetaType::QByteArray:

@@ -34,7 +34,7 @@ double QZ_VAL(const QString &text);
 
 // Conversions of any value. Text forms of other kinds: a number as a plain
 // decimal number (no thousands separators, trailing zeros dropped), a date as
-// dd/mm/yyyy with the Buddhist-era year (blank mask for the empty date), a
+// dd/mm/yyyy with the Christian year (blank mask for the empty date), a
 // logical as TRUE/FALSE, a list as the empty text.
 double QZ_ASDECIMAL(const Value &value, double defaultValue = 0);
 Value QZ_ASNUMERIC(const Value &value, const Value &defaultValue = Value(0));

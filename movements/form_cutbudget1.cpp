@@ -72,7 +72,8 @@ void FORM_CUTBUDGET1::DEL()
         seam::errorBox(this, kMsgPastYear);
         return;
     }
-    if (listItem()->ITEMNO() <= 0)
+    // No tracked row, or a tracked position beyond the last row: no message.
+    if (!listItem()->hasTrackedRow())
         return;
     std::unique_ptr<DB_KELD1> db = yearRuleDb();
     const Row tracked = listItem()->READDATA();

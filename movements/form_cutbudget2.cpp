@@ -128,6 +128,8 @@ void FORM_CUTBUDGET2::POSTINIT()
     BALANCE_AMT(Amount());
     m_limit = Amount();
     PROCESSTYPE(QStringLiteral("1"));
+    // No expense item is chosen until the user picks one.
+    m_gitem->setCurrentIndex(-1);
     CCHKOK = QStringLiteral("0");
     m_cscId = QStringLiteral("09000");
 
@@ -210,10 +212,11 @@ QString FORM_CUTBUDGET2::PAID_GITEM() const
 
 void FORM_CUTBUDGET2::PAID_GITEM(const QString &pgiId)
 {
+    // An id that names no item of the list shows as no item.
     const int i = m_gitem->findData(pgiId);
     m_gitem->setCurrentIndex(i);
     if (i < 0)
-        m_gitem->setEditText(pgiId);
+        m_gitem->setEditText(QString());
 }
 
 Amount FORM_CUTBUDGET2::INCOME_AMT() const { return amountOf(m_income); }

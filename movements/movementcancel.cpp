@@ -11,7 +11,9 @@ namespace movements {
 
 void runListCancellation(QWidget *form, QZ_LISTVIEW *list, const ListCancellation &how)
 {
-    if (list->ITEMNO() <= 0)
+    // No tracked row, or a tracked position beyond the last row: nothing to
+    // cancel, and no message.
+    if (!list->hasTrackedRow())
         return;
     const Row tracked = list->READDATA();
     if (tracked.isEmpty())

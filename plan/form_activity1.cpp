@@ -460,9 +460,16 @@ void FORM_ACTIVITY1::OK()
     // The sub-activity and its GF rows are written in one run: all or none.
     // Each statement must change the rows it is meant to, so that an update
     // that finds nothing fails the run instead of passing for a success.
+    // Whether the GF rows exist is read inside the save's transaction (on
+    // SQLite it holds the write lock from its start). The GF budget code is
+    // the key of mis.gf_Budget: when another save inserted the code's row
+    // after our read (PostgreSQL reads without that lock), the key refuses
+    // our insert and the save runs once more, updating the row now there.
     bool saved = false;
-    {
+    for (int attempt = 1; attempt <= 2 && !saved; ++attempt) {
         DB_MIS1 db;
+        if (!db.beginTransaction())
+            break;
         int gfActivityRows = 0;
         int gfBudgetRows = 0;
         bool readsOk = true;
@@ -550,8 +557,14 @@ void FORM_ACTIVITY1::OK()
                     db.gsExpectRows(1);
                 }
             }
-            saved = db.SQLEXECUTERUNAUTO() > 0;
+            saved = db.SQLEXECUTERUNAUTO() > 0 && db.commitTransaction();
         }
+        if (saved || !withGf || !readsOk || gfBudgetRows > 0)
+            break;
+        db.rollbackTransaction();
+        if (db.SQLSELECT(QStringLiteral("select budget_id from mis.gf_Budget where budget_id=")
+                         + QZ_SQLSTRING(gfBudgetId)) <= 0)
+            break; // not the key: the failure stands
     }
 
     if (adding && saved)

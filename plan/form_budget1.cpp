@@ -26,8 +26,11 @@ const QString kPickMainActivity = QStringLiteral("กรุณาเลือก
 const QString kDeleteQuestion = QStringLiteral("ท่านต้องการลบข้อมูล หรือ ไม่?");
 const QString kCannotDelete = QStringLiteral("ไม่สามารถลบได้!");
 
-// The plan tree tells its form about key presses and double clicks after it
-// has handled them itself, so that the form acts on the node selected then.
+// The plan tree tells its form about a key press before it handles the key
+// itself, so that the form acts on the node that was selected when the key
+// was pressed (an arrow key on an output opens the project dialog for that
+// output, not for the node the key moves to); a double click after the tree
+// has handled it (its first press has selected the node).
 class PlanTreeView : public QTreeWidget
 {
     Q_OBJECT
@@ -41,8 +44,8 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent *event) override
     {
-        QTreeWidget::keyPressEvent(event);
         emit keyPressed(event->key());
+        QTreeWidget::keyPressEvent(event);
     }
     void mouseDoubleClickEvent(QMouseEvent *event) override
     {

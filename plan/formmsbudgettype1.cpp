@@ -207,6 +207,7 @@ void FORMMSBUDGETTYPE1::ADDNEW()
     if (!m_model)
         return;
     FORMMSBUDGETTYPE2 dialog(this);
+    dialog.setCodeTaken([this](const QString &code) { return codeTaken(code); });
     seam::showModal(&dialog);
     if (!dialog.CHECKRESULT())
         return;
@@ -219,6 +220,28 @@ void FORMMSBUDGETTYPE1::ADDNEW()
     makeCurrent(recNo);
 }
 
+bool FORMMSBUDGETTYPE1::codeTaken(const QString &code) const
+{
+    // Codes compare without regard to letter case, as the table's key does.
+    bool deletedHere = false;
+    for (int n = 1; n <= m_store->recCount(); ++n) {
+        if (m_store->value(n, 1).trimmed().compare(code.trimmed(), Qt::CaseInsensitive) != 0)
+            continue;
+        if (!m_store->isDeleted(n))
+            return true;
+        deletedHere = true;
+    }
+    // A code deleted in the grid is free: its DELETE is replayed before the
+    // new INSERT.
+    if (deletedHere)
+        return false;
+    // Another user may have added it since the grid was read.
+    return !QZ_SQLSELECTTOARRAY(QStringLiteral("select BudgetType_Id from mis.BudgetType where BudgetType_Id=")
+                                    + QZ_SQLSTRING(code.trimmed()),
+                                new DB_MIS1, {}, true)
+                .isEmpty();
+}
+
 void FORMMSBUDGETTYPE1::CELLEDIT(int editMode, int column, const QString &editText)
 {
     if (!m_model || column < 0 || column >= m_model->columns().size())
@@ -226,9 +249,15 @@ void FORMMSBUDGETTYPE1::CELLEDIT(int editMode, int column, const QString &editTe
     if (editMode == 1) {
         const QModelIndex index = m_model->index(m_grid->currentIndex().row(), column);
         m_uEditData = m_model->data(index, Qt::DisplayRole).toString().trimmed();
+        m_editRecNo = currentRecNo();
     } else if (editMode == 3) {
+        // The edit belongs to the record it was opened on: an edit that ends
+        // by an arrow key or a click on another row ends after the grid has
+        // moved its current record.
+        const int recNo = m_editRecNo > 0 ? m_editRecNo : currentRecNo();
+        m_editRecNo = 0;
         if (editText.trimmed() != m_uEditData)
-            m_abCommand << QStringLiteral("E%1,%2").arg(currentRecNo()).arg(m_model->columns().at(column).field);
+            m_abCommand << QStringLiteral("E%1,%2").arg(recNo).arg(m_model->columns().at(column).field);
     }
 }
 

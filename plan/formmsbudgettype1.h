@@ -4,7 +4,8 @@
 // The whole table is loaded into an in-memory row store and shown in an
 // editable grid. Adding (through FORMMSBUDGETTYPE2), editing a cell and
 // deleting change only the store and append entries to the change log
-// ABCOMMAND:
+// ABCOMMAND (the add dialog refuses a code that the grid or the table holds
+// already; a cell edit is logged against the record it was opened on):
 //     "A<n>"      record n was added
 //     "E<n>,<f>"  field f (1..4) of record n was edited
 //     "D<n>"      record n was deleted (the record stays in the store, marked)
@@ -36,7 +37,8 @@ public:
 
     // The cell-edit event of the grid. editMode 1: an edit opens on the
     // column (view index) of the current record; 3: the edit ended with
-    // editText in the edit control. Other modes do nothing.
+    // editText in the edit control and is logged against the record it was
+    // opened on. Other modes do nothing.
     void CELLEDIT(int editMode, int column, const QString &editText = QString());
     // Whether the form may close now (asks when changes are pending).
     bool QUERYCLOSE();
@@ -69,6 +71,9 @@ public slots:
 
 private:
     int currentRecNo() const;
+    // Whether a new budget type may not take the code: a record of the grid
+    // holds it, or the table does (unless the grid deletes it first).
+    bool codeTaken(const QString &code) const;
     void makeCurrent(int recNo);
     void replay(DB_KELD1 &db);
 
@@ -82,6 +87,7 @@ private:
     RowStoreModel *m_model = nullptr;
     QStringList m_abCommand;
     QString m_uEditData;
+    int m_editRecNo = 0; // the record whose cell edit is open
     QStringList m_lastBatch;
     bool m_refused = false;
 };

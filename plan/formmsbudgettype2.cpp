@@ -101,7 +101,12 @@ bool FORMMSBUDGETTYPE2::CHECKVALID()
             ok = false;
         }
     };
-    require(!m_id->text().trimmed().isEmpty(), QStringLiteral("ยังไม่ได้ใส่ รหัสประเภทงบประมาณ"));
+    const QString code = m_id->text().trimmed();
+    require(!code.isEmpty(), QStringLiteral("ยังไม่ได้ใส่ รหัสประเภทงบประมาณ"));
+    // A code that exists already would make every later save of the editor
+    // fail: refused here.
+    if (!code.isEmpty() && m_codeTaken)
+        require(!m_codeTaken(code), QStringLiteral("รหัสประเภทงบประมาณ %1 มีอยู่แล้ว กรุณาใส่รหัสใหม่!").arg(code));
     require(!m_name->text().trimmed().isEmpty(), QStringLiteral("ยังไม่ได้ใส่ ชื่อประเภทงบประมาณ"));
     require(!chosenValue(m_stt).isEmpty(), QStringLiteral("ยังไม่ได้เลือก รหัสสถานะ"));
     require(!chosenValue(m_subType).isEmpty(), QStringLiteral("ยังไม่ได้เลือก รหัสประเภทย่อย"));

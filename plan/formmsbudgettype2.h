@@ -1,11 +1,14 @@
 #pragma once
-// FORMMSBUDGETTYPE2: the add dialog of the budget-type editor. A valid SAVE
+// FORMMSBUDGETTYPE2: the add dialog of the budget-type editor. A SAVE with
+// every value given and a code that is not taken already (see setCodeTaken)
 // closes it with the four values of the new budget type (code, name, budget
 // kind, budget layout) in GETRESULT(); BTCLOSE and the window's close leave
 // the result empty.
 #include "foundation/value.h"
 
 #include <QDialog>
+
+#include <functional>
 
 class QComboBox;
 class QLineEdit;
@@ -20,6 +23,10 @@ public:
     bool CHECKVALID();
     Row GETRESULT() const { return m_aRet; }
     bool CHECKRESULT() const { return !m_aRet.isEmpty(); }
+
+    // The test whether a code is taken already; CHECKVALID refuses a taken
+    // code. Without one no code counts as taken.
+    void setCodeTaken(std::function<bool(const QString &code)> taken) { m_codeTaken = std::move(taken); }
 
     // The property pairs of the code and name edits.
     QString BUDGETTYPE_ID() const;
@@ -42,4 +49,5 @@ private:
     QString m_budgetTypeId;
     QString m_budgetTypeName;
     Row m_aRet;
+    std::function<bool(const QString &)> m_codeTaken;
 };

@@ -22,6 +22,11 @@ struct Statement
     QString error;       // set when the statement could not be built
 };
 
+bool isUpdate(const QString &sql)
+{
+    return sql.trimmed().startsWith(QLatin1String("update"), Qt::CaseInsensitive);
+}
+
 bool isPlainName(const QString &name)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));
@@ -161,8 +166,11 @@ struct DbComponent::Private
         }
     }
 
-    // One transaction for the whole run: all statements or none.
-    int run(const QList<Statement> &statements)
+    // One transaction for the whole run: all statements or none. A statement
+    // list answers the total of rows changed; a batch (batch true) answers at
+    // least 1 when every statement ran, unless it is a single UPDATE that
+    // matched no row.
+    int run(const QList<Statement> &statements, bool batch = false)
     {
         runCounts.clear();
         if (!open)
@@ -194,6 +202,8 @@ struct DbComponent::Private
             rollback();
             return -1;
         }
+        if (batch && total == 0)
+            return statements.size() == 1 && isUpdate(statements.first().sql) ? 0 : 1;
         return int(qMin<qint64>(total, INT_MAX));
     }
 
@@ -416,7 +426,7 @@ int DbComponent::SQLEXECUTERUNAUTO()
 {
     const QList<Statement> statements = std::exchange(d->batch, {});
     d->pairs.clear();
-    return d->run(statements);
+    return d->run(statements, true);
 }
 
 void DbComponent::AP_CLEAR() { d->list.clear(); }

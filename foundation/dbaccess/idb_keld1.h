@@ -16,11 +16,14 @@
 //                      -1 on failure.
 //   SQLEXECUTERUNAUTO  run the statement batch (GS_...), SQLEXECUTESETAUTO run the
 //                      statement list (AP_...): each run is one transaction, all
-//                      or nothing. The answer is the total of rows changed (so a
-//                      run whose single UPDATE matched no row answers 0), 0 when
-//                      a statement changed another number of rows than its
-//                      expectation (see DbComponent::gsExpectRows), -1 when a
-//                      statement failed. Only a positive answer leaves changes.
+//                      or nothing. -1 when a statement failed, 0 when a
+//                      statement changed another number of rows than its
+//                      expectation (see DbComponent::gsExpectRows). Otherwise
+//                      the list answers the total of rows changed; the batch
+//                      the same, but at least 1 when its statements ran, except
+//                      that a batch of a single UPDATE that matched no row
+//                      answers 0 (and an empty batch 0). Only a positive answer
+//                      leaves changes.
 //
 // Members that nothing in the program calls answer "not supported": 0, false,
 // an empty text or an empty value, and do nothing.

@@ -248,16 +248,22 @@ void TstCalendar::presses_data()
     QTest::addColumn<QPoint>("cell");   // (column, row); row -1 means the title at x = column
     QTest::addColumn<QDate>("expected");
     QTest::addColumn<int>("told");
+    QTest::addColumn<int>("button");
     const QDate start(2020, 8, 15);
-    QTest::newRow("day 1") << QPoint(7, 1) << QDate(2020, 8, 1) << 2;
-    QTest::newRow("day 31, row 6") << QPoint(2, 6) << QDate(2020, 8, 31) << 2;
-    QTest::newRow("same day") << QPoint(7, 3) << start << 1;
-    QTest::newRow("empty cell before day 1") << QPoint(1, 1) << start << 1;
-    QTest::newRow("empty cell after the last day") << QPoint(3, 6) << start << 1;
-    QTest::newRow("weekday row") << QPoint(3, 0) << start << 1;
-    QTest::newRow("title left arrow") << QPoint(10, -1) << QDate(2020, 7, 15) << 2;
-    QTest::newRow("title right arrow") << QPoint(371 - 10, -1) << QDate(2020, 9, 15) << 2;
-    QTest::newRow("title centre") << QPoint(185, -1) << start << 1;
+    // A press of any button acts alike.
+    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+        const char *b = button == Qt::LeftButton ? "left" : "right";
+        const int n = int(button);
+        QTest::addRow("%s: day 1", b) << QPoint(7, 1) << QDate(2020, 8, 1) << 2 << n;
+        QTest::addRow("%s: day 31, row 6", b) << QPoint(2, 6) << QDate(2020, 8, 31) << 2 << n;
+        QTest::addRow("%s: same day", b) << QPoint(7, 3) << start << 1 << n;
+        QTest::addRow("%s: empty cell before day 1", b) << QPoint(1, 1) << start << 1 << n;
+        QTest::addRow("%s: empty cell after the last day", b) << QPoint(3, 6) << start << 1 << n;
+        QTest::addRow("%s: weekday row", b) << QPoint(3, 0) << start << 1 << n;
+        QTest::addRow("%s: title left arrow", b) << QPoint(10, -1) << QDate(2020, 7, 15) << 2 << n;
+        QTest::addRow("%s: title right arrow", b) << QPoint(371 - 10, -1) << QDate(2020, 9, 15) << 2 << n;
+        QTest::addRow("%s: title centre", b) << QPoint(185, -1) << start << 1 << n;
+    }
 }
 
 void TstCalendar::presses()
@@ -265,11 +271,12 @@ void TstCalendar::presses()
     QFETCH(QPoint, cell);
     QFETCH(QDate, expected);
     QFETCH(int, told);
+    QFETCH(int, button);
     ScriptedSeams ui;
     Calendar c(QDate(2020, 8, 15));
     c.owner.setFocus();
     const QPoint at = cell.y() < 0 ? QPoint(cell.x(), 12) : c.cellCentre(cell.x(), cell.y());
-    QTest::mouseClick(c.cal, Qt::LeftButton, {}, at);
+    QTest::mouseClick(c.cal, Qt::MouseButton(button), {}, at);
     QCOMPARE(c.cal->CURRENTDATE(), expected);
     QVERIFY(c.cal->hasFocus());
     QCOMPARE(c.owner.told.size(), told);
@@ -280,11 +287,12 @@ void TstCalendar::presses()
 void TstCalendar::doubleClickAccepts()
 {
     ScriptedSeams ui;
+    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton})
     for (const QPoint &at : {QPoint(80, 25 + 19 * 3 + 9), QPoint(10, 12)}) {
         Calendar c(QDate(2020, 8, 15));
         // A real double click: press and release, then the double click.
-        QTest::mouseClick(c.cal, Qt::LeftButton, {}, at);
-        QTest::mouseDClick(c.cal, Qt::LeftButton, {}, at);
+        QTest::mouseClick(c.cal, button, {}, at);
+        QTest::mouseDClick(c.cal, button, {}, at);
         QCOMPARE(c.owner.accepted, 1);
         // The first press acted as a single press: a day, or the previous month.
         QCOMPARE(c.cal->CURRENTDATE(), at.y() > 25 ? QDate(2020, 8, 10) : QDate(2020, 7, 15));

@@ -55,11 +55,13 @@ void runScript(ListForm &f, const QString &script)
         QWidget *vp = f.list->viewport();
         if (op == QLatin1String("click"))
             QTest::mouseClick(vp, Qt::LeftButton, {}, arg ? f.rowPoint(arg) : f.belowRows());
-        else if (op == QLatin1String("dclick")) {
-            // As a person does it: press and release, then the double click.
+        else if (op == QLatin1String("dclick") || op == QLatin1String("rdclick")) {
+            // As a person does it: press and release, then the double click;
+            // rdclick with the right button.
+            const Qt::MouseButton button = op == QLatin1String("rdclick") ? Qt::RightButton : Qt::LeftButton;
             const QPoint at = arg ? f.rowPoint(arg) : f.belowRows();
-            QTest::mouseClick(vp, Qt::LeftButton, {}, at);
-            QTest::mouseDClick(vp, Qt::LeftButton, {}, at);
+            QTest::mouseClick(vp, button, {}, at);
+            QTest::mouseDClick(vp, button, {}, at);
         }
         else if (op == QLatin1String("down"))
             QTest::keyClick(f.list, Qt::Key_Down);
@@ -242,6 +244,9 @@ void TstListView::tracking_data()
     QTest::newRow("page up clears") << -1 << "dclick:2 pgup" << -1 << 0;
     QTest::newRow("down after clear does nothing") << -1 << "dclick:2 pgdn down" << -1 << 0;
     QTest::newRow("dclick below rows keeps") << -1 << "dclick:2 dclick:0" << 2 << 2;
+    QTest::newRow("right dclick tracks") << -1 << "rdclick:3" << 3 << 3;
+    QTest::newRow("right dclick moves the tracked row") << -1 << "dclick:1 rdclick:4 up" << 3 << 3;
+    QTest::newRow("right dclick below rows keeps") << -1 << "dclick:2 rdclick:0" << 2 << 2;
     QTest::newRow("single click tracks") << -1 << "click:3" << 3 << 3;
     QTest::newRow("click below rows keeps") << -1 << "click:1 click:0" << 1 << 1;
     QTest::newRow("home end typing keep") << -1 << "click:2 home end type" << 2 << 2;
@@ -273,8 +278,8 @@ void TstListView::ownerIsToldAfterTracking()
             [&](int key) { told.append({key, f.list->ITEMNO()}); });
     connect(f.list, &QZ_LISTVIEW::LISTVIEWMOUSEBUTTONDOUBLECLICK, this,
             [&](int row) { told.append({row, f.list->ITEMNO()}); });
-    runScript(f, QStringLiteral("dclick:2 down dclick:0"));
-    QCOMPARE(told, (QList<QPair<int, int>>{{2, 2}, {int(Qt::Key_Down), 3}, {0, 3}}));
+    runScript(f, QStringLiteral("dclick:2 down dclick:0 rdclick:1"));
+    QCOMPARE(told, (QList<QPair<int, int>>{{2, 2}, {int(Qt::Key_Down), 3}, {0, 3}, {1, 1}}));
 }
 
 void TstListView::readWithoutTrackedRow_data()

@@ -202,7 +202,7 @@ private slots:
             "INSERT INTO mis.ActivityPaid2 VALUES ('62000003', ' ', ' ', ' ', ' ')",
             "INSERT INTO mis.gf_Activity (act_id, budget_id, fund_id, limit_amount) VALUES ('101101010122', 'B1', '6200001', 1)",
             "INSERT INTO mis.gf_Activity (act_id, budget_id, fund_id, limit_amount) VALUES ('101101010122', 'B2', '6200002', 2)",
-            "INSERT INTO mis.gf_Budget (budget_id, func_id) VALUES ('B2', 'F-old')",
+            "INSERT INTO mis.gf_Budget (budget_id, func_id) VALUES ('B1', 'F-old')",
             "INSERT INTO mis.gf_Budget (budget_id, func_id) VALUES ('B2', 'F-new')",
         };
         for (const QString &s : setup) {
@@ -292,6 +292,11 @@ private slots:
              "INSERT INTO mis.ActivityLock VALUES ('101101010122', '-', '1')"},
             {"user code", "DB_MIS1", "INSERT INTO Operator (user_id, user_password) VALUES ('abc', 'h')",
              "INSERT INTO Operator (user_id, user_password) VALUES ('ABC', 'h')"},
+            {"GF budget code", "DB_MIS1", "INSERT INTO mis.gf_Budget (budget_id, func_id) VALUES ('GF01', 'F1')",
+             "INSERT INTO mis.gf_Budget (budget_id, func_id) VALUES ('GF01', 'F2')"},
+            {"GF budget code in another letter case", "DB_MIS1",
+             "INSERT INTO mis.gf_Budget (budget_id, func_id) VALUES ('GFAB', 'F1')",
+             "INSERT INTO mis.gf_Budget (budget_id, func_id) VALUES ('gfab', 'F2')"},
         };
         for (auto backend : {TestDb::SQLite, TestDb::PostgreSQL}) {
             for (const auto &r : rows)

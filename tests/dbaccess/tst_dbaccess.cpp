@@ -63,6 +63,8 @@ private slots:
     void runIsAllOrNothing();
     void expectedRowCounts_data();
     void expectedRowCounts();
+    void runAnswers_data();
+    void runAnswers();
     void explicitTransaction_data();
     void explicitTransaction();
     void dialectOnBackend_data();
@@ -180,7 +182,7 @@ void TstDbAccess::connectionNames()
         // an object that did not connect reads as no rows and cannot run
         QCOMPARE(db.SQLSELECT("select * from mis.Activity"), !connected ? -1 : name == "DB_MIS1" ? 4 : 0);
         db.GS_ADDSTATEMENT("delete from mis.Note");
-        QCOMPARE(db.SQLEXECUTERUNAUTO(), connected ? 0 : -1);
+        QCOMPARE(db.SQLEXECUTERUNAUTO(), connected ? 1 : -1); // ran, though it deleted nothing
     }
     QCOMPARE(QSqlDatabase::connectionNames().size(), 0);
     if (year == QLatin1String("2553")) {
@@ -501,6 +503,60 @@ void TstDbAccess::expectedRowCounts()
     db.gsExpectRows(1);
     QCOMPARE(db.SQLEXECUTERUNAUTO(), 0);
     QCOMPARE(QZ_SQLSELECTTOARRAY("select cutpaid_no from mis.RunNo", &db, {}, false), (Row{qint64(36)}));
+}
+
+// What a run answers when its statements ran but changed few or no rows: a
+// batch fails only as a single UPDATE that matched nothing; a list answers the
+// rows it changed.
+void TstDbAccess::runAnswers_data()
+{
+    backendRows([](const QString &b) {
+        QTest::addColumn<bool>("list");
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<int>("answer");
+        const QString noUpdate = QStringLiteral("update mis.Activity set chk='X' where act_id='nothing'");
+        const QString noDelete = QStringLiteral("delete from mis.Note where Id=99");
+        const QString noInsert = QStringLiteral("insert into mis.Note (Id, Body) select Id, Body from mis.Note where Id=99");
+        const QString oneUpdate = QStringLiteral("update mis.Activity set chk='X' where act_id='2020202020BA'");
+        const auto row = [&](const char *name, bool list, const QStringList &statements, int answer) {
+            QTest::newRow(qPrintable(b + ": " + name)) << b << list << statements << answer;
+        };
+        row("batch: a single UPDATE that matches nothing", false, {noUpdate}, 0);
+        row("batch: a single DELETE that matches nothing", false, {noDelete}, 1);
+        row("batch: an INSERT of no rows", false, {noInsert}, 1);
+        row("batch: two UPDATEs that match nothing", false, {noUpdate, noUpdate}, 1);
+        row("batch: a DELETE and an UPDATE that match nothing", false, {noDelete, noUpdate}, 1);
+        row("batch: rows changed are counted", false, {oneUpdate, noDelete}, 1);
+        row("list: rows changed, none", true, {noDelete, noUpdate}, 0);
+        row("list: rows changed, one", true, {noUpdate, oneUpdate}, 1);
+    });
+}
+
+void TstDbAccess::runAnswers()
+{
+    BACKEND_OR_SKIP(true);
+    QFETCH(bool, list);
+    QFETCH(QStringList, statements);
+    QFETCH(int, answer);
+    dbaccess::SqlErrorGuard guard;
+    DB_MIS1 db;
+    int got;
+    if (list) {
+        db.AP_CLEAR();
+        for (const QString &s : statements)
+            db.AP_ADD(s);
+        got = db.SQLEXECUTESETAUTO();
+    } else {
+        db.GS_CLEARSTATEMENT();
+        for (const QString &s : statements)
+            db.GS_ADDSTATEMENT(s);
+        got = db.SQLEXECUTERUNAUTO();
+    }
+    QCOMPARE(got, answer);
+    // An answer above zero kept what the statements changed.
+    const bool marked = statements.contains(QStringLiteral("update mis.Activity set chk='X' where act_id='2020202020BA'"));
+    QCOMPARE(QZ_SQLSELECTTOARRAY("select chk from mis.Activity where act_id='2020202020BA'", &db, {}, false),
+             (Row{marked ? "X" : " "}));
 }
 
 void TstDbAccess::explicitTransaction_data()

@@ -147,7 +147,9 @@ void TstNumbers::conversions_data()
     QTest::newRow("double") << QVariant(1234.5) << 1234.5 << QVariant(1234.5) << "1234.5" << "1234.5";
     QTest::newRow("whole double") << QVariant(5.0) << 5.0 << QVariant(5.0) << "5" << "5";
     QTest::newRow("counter") << QVariant(qint64(42)) << 42.0 << QVariant(qint64(42)) << "42" << "42";
-    QTest::newRow("date") << QVariant(QDate(2019, 1, 5)) << 5.0 << QVariant(5.0) << "05/01/2562" << "05/01/2562";
+    QTest::newRow("date") << QVariant(QDate(2019, 1, 5)) << 5.0 << QVariant(5.0) << "05/01/2019" << "05/01/2019";
+    QTest::newRow("date and time") << QVariant(QDateTime(QDate(2018, 12, 31), QTime(23, 59))) << 31.0
+                                   << QVariant(31.0) << "31/12/2018" << "31/12/2018";
     QTest::newRow("logical") << QVariant(true) << 0.0 << QVariant(0.0) << "TRUE" << "TRUE";
 }
 

@@ -454,6 +454,9 @@ void TstAllotment::cancel_data()
         row("declined", "62000002", "300", false, "", {}, " ", 60000);
         row("another year", "61000005", "300", true, "", {}, " ", 60000);
         row("no tracked row", "", "300", true, "", {}, "", 60000);
+        // The tracked position lies beyond the last row (as after a refresh
+        // with fewer rows): nothing happens, no message.
+        row("tracked beyond the last row", "beyond", "300", true, "", {}, "", 60000);
         row("cancelled by another user meanwhile", "62000002", "300", true,
             "update mis.ActivityIncome set chk='X' where Income_No='62000002'", {kMsgInUse}, "X", 60000);
     });
@@ -486,7 +489,9 @@ void TstAllotment::cancel()
     for (int i = 0; i < before.size(); ++i)
         if (before.at(i).first() == number)
             form.listItem()->ITEMNO(i + 1);
-    const bool asked = !number.isEmpty() && number != "62000004" && number != "61000005";
+    if (number == QLatin1String("beyond"))
+        form.listItem()->ITEMNO(int(before.size()) + 1);
+    const bool asked = !number.isEmpty() && number != "62000004" && number != "61000005" && number != "beyond";
     if (asked)
         answerConfirm(ui, confirm, [&] {
             if (!meanwhile.isEmpty())

@@ -41,6 +41,18 @@ void lookUp(FORM_CUTBUDGET1 &form, const QString &id)
     click(&form, "FINDACT");
 }
 
+// Tracks the list's row of a disbursement number.
+void trackRow(FORM_CUTBUDGET1 &form, const QString &number)
+{
+    const QList<QStringList> rows = listRows(form);
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows.at(i).first() == number)
+            form.listItem()->ITEMNO(i + 1);
+}
+
+// An expense item the user leaves as the dialog opened it.
+const QString kUntouched = QStringLiteral("<untouched>");
+
 // The input of one add through the entry dialog.
 struct Entry
 {
@@ -57,7 +69,8 @@ void fill(FORM_CUTBUDGET2 *d, const Entry &e)
     child<QLineEdit>(d, "CUTPAID_DATE")->setText(e.date);
     child<QLineEdit>(d, "ITEM")->setText(e.item);
     child<QLineEdit>(d, "REMARK")->setText(e.remark);
-    child<QComboBox>(d, "PAID_GITEM")->setEditText(e.gitem);
+    if (e.gitem != kUntouched)
+        child<QComboBox>(d, "PAID_GITEM")->setEditText(e.gitem);
     child<QRadioButton>(d, qPrintable(QStringLiteral("PROCESSTYPE%1").arg(e.process)))->setChecked(true);
     child<QLineEdit>(d, "CUT_AMT")->setText(e.amount);
 }
@@ -100,6 +113,8 @@ private slots:
     void amountCutBack();
     void viewMode_data();
     void viewMode();
+    void viewModeItemNotInList_data() { backends(); }
+    void viewModeItemNotInList();
     void storeClerkSearch_data();
     void storeClerkSearch();
     void cancel_data();
@@ -341,6 +356,7 @@ void TstDisbursement::addRefusals_data()
         row("empty remark", false, "-", {"remark="}, kIncomplete);
         row("zero amount", false, "-", {"amount=0"}, kIncomplete);
         row("no expense item", false, "-", {"gitem="}, kIncomplete);
+        row("expense item left as opened", false, "-", {"gitem=" + kUntouched}, kIncomplete);
         row("expense item text of no item", false, "-", {"gitem=วัสดุอื่น"}, kIncomplete);
         row("invalid date", false, "-", {"date=31/02/2019"}, kIncomplete);
         row("empty date", false, "-", {"date="}, kIncomplete);
@@ -635,10 +651,7 @@ void TstDisbursement::viewMode()
     QVERIFY(ui.modal.shownClasses.isEmpty());
     ui.boxes.clear();
 
-    const QList<QStringList> rows = listRows(form);
-    for (int i = 0; i < rows.size(); ++i)
-        if (rows.at(i).first() == number)
-            form.listItem()->ITEMNO(i + 1);
+    trackRow(form, number);
     QStringList seen;
     ui.modal.expect([&](QDialog *d) {
         seen << text(d, "CUTPAID_NO") << text(d, "CUTPAID_DATE") << text(d, "ITEM")
@@ -662,6 +675,33 @@ void TstDisbursement::viewMode()
     QCOMPARE(seen, (QStringList{number, first ? "05/03/2562" : "06/03/2562", first ? "ซื้อกระดาษ" : "ซื้อหมึก",
                                 "วัสดุสำนักงาน", scId, scName, first ? "1,000.00" : "850.00", "150.00",
                                 first ? "850.00" : "700.00"}));
+    QVERIFY(ui.boxes.shown.isEmpty());
+}
+
+// A stored expense item that the list does not hold shows as no item.
+void TstDisbursement::viewModeItemNotInList()
+{
+    MOVTEST_USE(m_dbs, db);
+    QString error;
+    QVERIFY2(movtest::run(*db, QStringLiteral("DB_MIS1"),
+                          {"update mis.ActivityPaid set PGI_ID='ZZ99' where CutPaid_No='62000001'"}, &error),
+             qPrintable(error));
+    dbaccess::SqlErrorGuard guard;
+    ScriptedSeams ui;
+    FORM_CUTBUDGET1 form;
+    lookUp(form, kActA);
+    trackRow(form, QStringLiteral("62000001"));
+    QStringList seen;
+    ui.modal.expect([&](QDialog *d) {
+        auto *gitem = child<QComboBox>(d, "PAID_GITEM");
+        seen << text(d, "ITEM") << gitem->currentText() << QString::number(gitem->currentIndex())
+             << QString::number(gitem->count());
+        click(d, "CANCEL");
+        return d->result();
+    });
+    click(&form, "DETAIL");
+    QVERIFY(!shell::state().gaPaidGItem.isEmpty()); // the list the dialog offers is not empty
+    QCOMPARE(seen, (QStringList{"ซื้อกระดาษ", "", "-1", QString::number(shell::state().gaPaidGItem.size())}));
     QVERIFY(ui.boxes.shown.isEmpty());
 }
 
@@ -746,6 +786,10 @@ void TstDisbursement::cancel_data()
                                                              << QStringList() << false;
         QTest::newRow(qPrintable(b + ": no tracked row")) << b << QString() << QString() << false << true
                                                           << QStringList() << false;
+        // The tracked position lies beyond the last row (as after a refresh
+        // with fewer rows): nothing happens, no message.
+        QTest::newRow(qPrintable(b + ": tracked beyond the last row")) << b << "beyond" << QString() << false << true
+                                                                       << QStringList() << false;
         QTest::newRow(qPrintable(b + ": past year")) << b << "62000001" << QString() << true << true
                                                      << QStringList{"ไม่ใช่ปีงบประมาณปัจจุบัน ไม่สามารถบันทึกได้!"}
                                                      << false;
@@ -773,6 +817,9 @@ void TstDisbursement::cancel()
     for (int i = 0; i < rows.size(); ++i)
         if (rows.at(i).first() == number)
             form.listItem()->ITEMNO(i + 1);
+    const bool beyond = number == QLatin1String("beyond");
+    if (beyond)
+        form.listItem()->ITEMNO(int(rows.size()) + 1);
     shell::state().glYearReadOnly = readOnly;
     QString question;
     ui.modal.expect([&](QDialog *d) {
@@ -786,7 +833,7 @@ void TstDisbursement::cancel()
     click(&form, "DEL");
     QCOMPARE(ui.boxes.texts(), boxes);
     const bool asked = !question.isEmpty();
-    QCOMPARE(asked, boxes.isEmpty() ? !number.isEmpty() && !readOnly : cancelled);
+    QCOMPARE(asked, boxes.isEmpty() ? !number.isEmpty() && !beyond && !readOnly : cancelled);
     if (asked)
         QCOMPARE(question, QStringLiteral("ท่านต้องการลบข้อมูล หรือ ไม่?"));
     const QString chk = scalar(db, "select chk from mis.ActivityPaid where CutPaid_No='62000001'").toString();
@@ -831,10 +878,7 @@ void TstDisbursement::cancelRefusedWhenTakenMeanwhile()
     ScriptedSeams ui;
     FORM_CUTBUDGET1 form;
     lookUp(form, kActA);
-    const QList<QStringList> rows = listRows(form);
-    for (int i = 0; i < rows.size(); ++i)
-        if (rows.at(i).first() == QLatin1String("62000001"))
-            form.listItem()->ITEMNO(i + 1);
+    trackRow(form, QStringLiteral("62000001"));
     // While the question is open, another user gets there first.
     ui.modal.expect([&](QDialog *d) {
         QString error;

@@ -495,6 +495,9 @@ void TstTransfer::cancel_data()
         row("incoming refused", "62000002", false, true, "", {kIncoming}, " ", 5000, 500000);
         row("declined", "62000001", true, false, "", {}, " ", 5000, 500000);
         row("another year", "61000004", false, true, "", {}, " ", 5000, 500000);
+        // The tracked position lies beyond the last row (as after a refresh
+        // with fewer rows): nothing happens, no message.
+        row("tracked beyond the last row", "beyond", false, true, "", {}, "", 5000, 500000);
         row("cancelled by another user meanwhile", "62000001", true, true,
             "update mis.ActivityTransfer set chk='X' where Transfer_No='62000001'", {kMsgInUse}, "X", 5000, 500000);
         // The receiver's running sum would change no row: nothing is written.
@@ -527,6 +530,8 @@ void TstTransfer::cancel()
     for (int i = 0; i < before.size(); ++i)
         if (before.at(i).first() == number)
             form.listItem()->ITEMNO(i + 1);
+    if (number == QLatin1String("beyond"))
+        form.listItem()->ITEMNO(int(before.size()) + 1);
     if (asked)
         answerConfirm(ui, confirm, [&] {
             if (!meanwhile.isEmpty())

@@ -4,6 +4,7 @@
 
 #include "controls/form_find1.h"
 #include "controls/qz_listview.h"
+#include "foundation/dbaccess/db_keld1.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
 #include "plan/form_activity1.h"
 #include "shell/sharedstate.h"
@@ -14,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSemaphore>
+#include <QThread>
 
 using budgetdb::TestDb;
 
@@ -499,6 +502,67 @@ private slots:
                                             .arg(actId)).toString(), QStringLiteral("มีอยู่แล้ว"));
     }
 
+    // Another user's first save of the same GF budget code commits while this
+    // save runs: the code keeps one row of mis.gf_Budget, and this save
+    // succeeds by updating that row.
+    void firstSavesOfOneGfCodeAtOnce()
+    {
+        dbaccess::SqlErrorGuard guard;
+        ScriptedSeams ui;
+        const QString actId = QStringLiteral("H01101TAQ122");
+        Entry e = entry();
+        e.gfBudget = QStringLiteral("GFRACE");
+        auto f = openForm(actId.left(8));
+        fill(*f, e);
+
+        // The other user: the code's row inserted in an open transaction,
+        // committed once this save waits for it (PostgreSQL: a session of the
+        // database waits for a lock; SQLite: this save waits for the write
+        // lock from its start, so a short pause is enough).
+        const bool pg = m_backend == TestDb::PostgreSQL;
+        QSemaphore inserted;
+        bool otherSaved = false;
+        std::unique_ptr<QThread> other(QThread::create([&] {
+            DB_MIS1 db;
+            const bool begun = db.beginTransaction();
+            const bool added = begun && db.SQLEXECUTE(QStringLiteral(
+                "insert into mis.gf_Budget (budget_id, budget_name, fund_id, func_id, Budget_Amt)"
+                " values ('GFRACE', 'ของผู้อื่น', '6200000', 'FNOTHER', 1)")) == 1;
+            inserted.release();
+            if (!added)
+                return;
+            DB_MIS1 watch;
+            for (int i = 0; i < 250; ++i) { // at most about 5 seconds
+                if (pg && watch.SQLSELECT(QStringLiteral(
+                              "select pid from pg_stat_activity where datname = current_database()"
+                              " and wait_event_type = 'Lock'")) > 0)
+                    break;
+                if (!pg && i == 25)
+                    break;
+                QThread::msleep(20);
+            }
+            otherSaved = db.commitTransaction();
+        }));
+        other->start();
+        inserted.acquire();
+        if (pg)
+            guard.expect(1); // the key refuses this save's first insert of the code's row
+        save(*f);
+        QVERIFY(other->wait(30000));
+        QVERIFY(otherSaved);
+
+        QCOMPARE(ui.boxes.texts(), QStringList{kAddedText});
+        QCOMPARE(f->CHKOK(), QStringLiteral("1"));
+        const RowSet gfBud = planenv::rows(*m_db, QStringLiteral(
+            "select budget_name, func_id, Budget_Amt from mis.gf_Budget where budget_id='GFRACE'"));
+        QCOMPARE(gfBud.size(), 1);
+        QCOMPARE(gfBud.at(0).at(0).toString(), e.name);
+        QCOMPARE(gfBud.at(0).at(1).toString(), e.gfFunction);
+        QCOMPARE(gfBud.at(0).at(2).toDouble(), 15000.50);
+        QCOMPARE(activityRows(actId), 1);
+        QCOMPARE(count(QStringLiteral("select count(*) from mis.gf_Activity where act_id='%1'").arg(actId)), 1);
+    }
+
     void cancelCloses()
     {
         ScriptedSeams ui;
@@ -605,6 +669,7 @@ static RegisterBudgetTreeTest registerActivityPostgres([](int argc, char **argv)
                                         QStringLiteral("editUpdatesGfRowsInPlace"),
                                         QStringLiteral("failedEditWritesNoGfRows"),
                                         QStringLiteral("failedAddWritesNoGfRows"),
+                                        QStringLiteral("firstSavesOfOneGfCodeAtOnce"),
                                         QStringLiteral("findDepartment")});
     return QTest::qExec(&t, argc, argv);
 });

@@ -296,8 +296,20 @@ private slots:
         QVERIFY(b.activityDisabled());
     }
 
+    void anyKeyOnOutputOpensProjectDialog_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("shift") << int(Qt::Key_Shift);
+        // Keys that move the tree's selection act on the output all the same.
+        QTest::newRow("down") << int(Qt::Key_Down);
+        QTest::newRow("up") << int(Qt::Key_Up);
+        QTest::newRow("home") << int(Qt::Key_Home);
+        QTest::newRow("end") << int(Qt::Key_End);
+    }
+
     void anyKeyOnOutputOpensProjectDialog()
     {
+        QFETCH(int, key);
         ScriptedSeams ui;
         QString leftId;
         ui.modal.expect([&leftId](QDialog *d) {
@@ -309,9 +321,12 @@ private slots:
         const QString output = m_project.left(3);
         planenv::click(b.tree, planenv::node(b.tree, output));
         QVERIFY(ui.modal.shownClasses.isEmpty());
-        QTest::keyClick(b.tree, Qt::Key_Shift);
+        const QString project = b.form.CPROJECTTYPE_ID();
+        QTest::keyClick(b.tree, Qt::Key(key));
         QCOMPARE(ui.modal.shownClasses, QStringList{QStringLiteral("FORM_ADDPROJECTTYPE1")});
         QCOMPARE(leftId, output);
+        QVERIFY(ui.boxes.shown.isEmpty());
+        QCOMPARE(b.form.CPROJECTTYPE_ID(), project);
     }
 
     void addsProject_data()

@@ -107,6 +107,8 @@ class TstBudgetTypeEditor : public QObject
     //   "edit C,col,text"         edit column col of the row of code C and commit
     //   "same C,col"              open an edit there and commit the text unchanged
     //   "esc C,col,text"          type into an edit there and cancel it
+    //   "down C,col,text"         edit there and end the edit with the Down key
+    //   "clickto C,col,text,D"    edit there and end the edit by a click on the row of code D
     //   "del C"                   DELETE on the row of code C, answering Yes
     void run(FORMMSBUDGETTYPE1 &form, ScriptedSeams &ui, const QStringList &script)
     {
@@ -145,6 +147,16 @@ class TstBudgetTypeEditor : public QObject
             if (verb == QLatin1String("esc")) {
                 editor->setText(a.value(2));
                 QTest::keyClick(editor, Qt::Key_Escape);
+            } else if (verb == QLatin1String("down")) {
+                editor->setText(a.value(2));
+                QTest::keyClick(editor, Qt::Key_Down);
+                QVERIFY2(form.grid()->currentIndex().row() == row + 1, qPrintable(step));
+            } else if (verb == QLatin1String("clickto")) {
+                editor->setText(a.value(2));
+                const QModelIndex other = form.grid()->model()->index(rowOfCode(form, a.value(3)), 1);
+                QTest::mouseClick(form.grid()->viewport(), Qt::LeftButton, {},
+                                  form.grid()->visualRect(other).center());
+                QVERIFY2(form.grid()->currentIndex().row() == other.row(), qPrintable(step));
             } else {
                 if (verb == QLatin1String("edit"))
                     editor->setText(a.value(2));
@@ -299,6 +311,20 @@ private slots:
                 << backend << QStringList{"edit 1,1,เงินงบประมาณ", "edit 4,1,"} << QStringList{"E1,2", "E3,2"}
                 << QStringList{upd("BudgetType_Name", "'เงินงบประมาณ'", "1"), upd("BudgetType_Name", "''", "4")}
                 << shortened;
+            // An edit that ends by moving to another row belongs to the row
+            // it was opened on.
+            QStringList downEdited = kDemoRows;
+            downEdited[1] = QStringLiteral("2|รายได้ใหม่|1|2");
+            QTest::addRow("%s: an edit ended by the Down key", b)
+                << backend << QStringList{"down 2,1,รายได้ใหม่"} << QStringList{"E2,2"}
+                << QStringList{upd("BudgetType_Name", "'รายได้ใหม่'", "2")} << downEdited;
+            QStringList clickEdited = kDemoRows;
+            clickEdited[0] = QStringLiteral("1|แผ่นดิน|0|1");
+            clickEdited[2] = QStringLiteral("4|เงินโครงการพิเศษ|1|2");
+            QTest::addRow("%s: edits ended by a click on another row", b)
+                << backend << QStringList{"clickto 1,1,แผ่นดิน,H", "clickto 4,2,1,2"} << QStringList{"E1,2", "E3,3"}
+                << QStringList{upd("BudgetType_Name", "'แผ่นดิน'", "1"), upd("BudgetType_Stt", "'1'", "4")}
+                << clickEdited;
             QTest::addRow("%s: an apostrophe in a name", b)
                 << backend << QStringList{"edit H,1,เงิน 'กลาง'"} << QStringList{"E5,2"}
                 << QStringList{upd("BudgetType_Name", "'เงิน ''กลาง'''", "H")} << quoted;
@@ -400,6 +426,82 @@ private slots:
         expected << QStringLiteral("C|เงินอุดหนุน|2|2");
         expected.sort();
         QCOMPARE(tableRows(db), expected);
+    }
+
+    // A code that exists already is refused in the add dialog, so that the
+    // later SAVE is not refused by the table's key.
+    void addDuplicateCode_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<QString>("meanwhile"); // run on the table after the form opened
+        QTest::addColumn<QStringList>("script");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QStringList>("log");
+        QTest::addColumn<QStringList>("table");
+        const auto taken = [](const QString &code) {
+            return QStringLiteral("รหัสประเภทงบประมาณ %1 มีอยู่แล้ว กรุณาใส่รหัสใหม่!").arg(code);
+        };
+        const QString question = QStringLiteral("คุณต้องการลบข้อมูลนี้หรือไม่?");
+        QStringList renamed = kDemoRows;
+        renamed[1] = QStringLiteral("2|รายได้ใหม่|1|2");
+        QStringList withC = kDemoRows;
+        withC << QStringLiteral("C|เงินอุดหนุน|2|2");
+        withC.sort();
+        QStringList bReplaced = kDemoRows;
+        bReplaced[3] = QStringLiteral("B|บริการ|1|1");
+        QStringList withQ = kDemoRows;
+        withQ << QStringLiteral("Q|ของผู้อื่น|2|2");
+        withQ.sort();
+        QStringList cAgain = kDemoRows;
+        cAgain << QStringLiteral("C|อุดหนุนใหม่|2|1");
+        cAgain.sort();
+        for (int backend : {int(TestDb::SQLite), int(TestDb::PostgreSQL)}) {
+            const char *b = backend == TestDb::SQLite ? "SQLite" : "PostgreSQL";
+            QTest::addRow("%s: a code of the grid", b)
+                << backend << QString() << QStringList{"add B|ซ้ำ|1|2", "edit 2,1,รายได้ใหม่"}
+                << QStringList{taken("B")} << QStringList{"E2,2"} << renamed;
+            QTest::addRow("%s: a code added before", b)
+                << backend << QString() << QStringList{"add C|เงินอุดหนุน|2|2", "add C|ซ้ำ|1|1"}
+                << QStringList{taken("C")} << QStringList{"A6"} << withC;
+            QTest::addRow("%s: a code another user added meanwhile", b)
+                << backend << kInsert.arg("'Q','ของผู้อื่น','2','2'") << QStringList{"add Q|ซ้ำ|1|1", "edit 2,1,รายได้ใหม่"}
+                << QStringList{taken("Q")} << QStringList{"E2,2"} << QStringList(withQ).replaceInStrings(
+                       QStringLiteral("2|เงินรายได้|1|2"), QStringLiteral("2|รายได้ใหม่|1|2"));
+            QTest::addRow("%s: a code deleted in the grid is free", b)
+                << backend << QString() << QStringList{"del B", "add B|บริการ|1|1"} << QStringList{question}
+                << QStringList{"D4", "A6"} << bReplaced;
+            QTest::addRow("%s: added, deleted and added again", b)
+                << backend << QString() << QStringList{"add C|เงินอุดหนุน|2|2", "del C", "add C|อุดหนุนใหม่|2|1"}
+                << QStringList{question} << QStringList{"A6", "D6", "A7"} << cAgain;
+        }
+    }
+
+    void addDuplicateCode()
+    {
+        QFETCH(int, backend);
+        QFETCH(QString, meanwhile);
+        QFETCH(QStringList, script);
+        QFETCH(QStringList, boxes);
+        QFETCH(QStringList, log);
+        QFETCH(QStringList, table);
+        BudgetTypeDb db{TestDb::Backend(backend)};
+        BUDGETDB_REQUIRE(db);
+        QVERIFY(db.filled());
+        dbaccess::SqlErrorGuard sqlGuard;
+        ScriptedSeams ui;
+        FORMMSBUDGETTYPE1 form;
+        form.show();
+        if (!meanwhile.isEmpty())
+            QVERIFY(db.exec(QStringLiteral("DB_MIS1"), meanwhile));
+        run(form, ui, script);
+        QCOMPARE(ui.boxes.texts(), boxes);
+        QCOMPARE(form.ABCOMMAND(), log);
+
+        ui.boxes.clear();
+        CLICK(&form, "SAVE");
+        QCOMPARE(ui.boxes.texts(), QStringList{QStringLiteral("บันทึกข้อมูลเรียบร้อยแล้ว")});
+        QVERIFY(form.ABCOMMAND().isEmpty());
+        QCOMPARE(tableRows(db), table);
     }
 
     void saveWithEmptyLog()
