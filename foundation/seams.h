@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QDialog;
 class QWidget;
 
@@ -43,6 +45,15 @@ public:
     virtual ~Launcher() = default;
     virtual bool startDetached(const QString &program, const QStringList &arguments,
                                const QString &workingDirectory = QString()) = 0;
+    // Asks the desktop's registry of file types which program opens files of
+    // the MIME type, as "xdg-mime query default" answers: the program's
+    // .desktop file name, empty when none is registered, std::nullopt when the
+    // registry cannot be asked.
+    virtual std::optional<QString> defaultApplication(const QString &mimeType)
+    {
+        Q_UNUSED(mimeType);
+        return std::nullopt;
+    }
 };
 
 class Clock
@@ -78,5 +89,16 @@ inline int showModal(QDialog *dialog) { return modal().showModal(dialog); }
 // Opens a file with a viewer command such as "xdg-open" or "libreoffice --calc":
 // the command's words, then the file as one more argument.
 bool openWith(const QString &viewerCommand, const QString &filePath);
+
+// Opens a saved report file (a workbook, an HTML page) with the viewer command,
+// like openWith, without waiting. When the viewer cannot be started, or the
+// command is xdg-open and the desktop has no program for the file's type, a
+// warning box tells the user where the file was saved so that it can be opened
+// by hand; the file stays saved either way. Answers false when that box was
+// shown.
+bool openSavedFile(QWidget *owner, const QString &viewerCommand, const QString &filePath);
+// The texts of that warning box.
+QString viewerNotStartedText(const QString &filePath);
+QString noProgramForTypeText(const QString &filePath);
 
 } // namespace seam

@@ -1,8 +1,79 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build, the program and the tests need,
-# then configures and builds into build/. Safe to run again: quiet when all is there.
+# then configures and builds into build/. Safe to run again: quiet when all is
+# there. Long steps say what they do in plain lines (CI has no terminal): the
+# packages it installs, then apt's and the build's progress as percentages on
+# one line each; the build's full output is kept in build/build.log.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+
+say() { echo "bootstrap: $*"; }
+
+# The percentage line of a long step: a heading, then the percentage each time
+# the work passes another tenth ("0% 10% ... 100%"), on one line.
+progress_kind=""
+progress_last=-1
+progress_at() { # kind heading percent
+  if [ "$1" != "$progress_kind" ]; then
+    if [ -n "$progress_kind" ]; then printf '\n'; fi
+    printf '%s' "$2"
+    progress_kind=$1
+    progress_last=-1
+  fi
+  local tenth=$(( 10#$3 / 10 * 10 ))
+  if [ "$tenth" -gt "$progress_last" ]; then
+    printf ' %d%%' "$tenth"
+    progress_last=$tenth
+  fi
+}
+progress_end() {
+  if [ -n "$progress_kind" ]; then printf '\n'; fi
+  progress_kind=""
+}
+
+# Reads apt's status lines ("dlstatus:<n>:<percent>:<text>",
+# "pmstatus:<package>:<percent>:<text>") into one percentage line for the
+# download and one for unpacking and setting up; other lines go to the file $1.
+apt_progress() {
+  local line field percent
+  local -a fields
+  while IFS= read -r line; do
+    case "$line" in
+      dlstatus:* | pmstatus:*)
+        IFS=: read -r -a fields <<<"$line"
+        percent=""
+        for field in "${fields[@]:2}"; do
+          if [[ $field =~ ^([0-9]+)(\.[0-9]+)?$ ]]; then percent=${BASH_REMATCH[1]}; break; fi
+        done
+        [ -n "$percent" ] || continue
+        if [[ $line == dlstatus:* ]]; then
+          progress_at download "bootstrap: downloading:" "$percent"
+        else
+          progress_at install "bootstrap: unpacking and setting up:" "$percent"
+        fi
+        ;;
+      *) printf '%s\n' "$line" >>"$1" ;;
+    esac
+  done
+  progress_end
+}
+
+# Reads make's "[ 42%] ..." lines into one percentage line headed $1, once the
+# build compiles, links or generates something: an up-to-date build prints
+# nothing.
+build_progress() {
+  local line working=0
+  while IFS= read -r line; do
+    if [ "$working" -eq 0 ]; then
+      case "$line" in
+        *"] Building C"* | *"] Linking C"* | *"] Report template "*) working=1 ;;
+        *) continue ;;
+      esac
+    fi
+    if [[ $line =~ ^\[\ *([0-9]+)%\] ]]; then progress_at build "$1" "${BASH_REMATCH[1]}"; fi
+  done
+  progress_end
+}
 
 packages=(
   cmake g++ make pkg-config ccache
@@ -28,19 +99,34 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "bootstrap: installing ${missing[*]}"
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO=sudo
+  say "installing ${#missing[@]} Debian packages${SUDO:+ with sudo}: ${missing[*]}"
+  say "updating the package lists"
   $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  # sudo drops the environment: the frontend goes through env. apt's status
+  # lines come on standard output (sudo closes other descriptors).
+  aptlog=$(mktemp /tmp/budget-apt.XXXXXX)
+  if ! $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+       -o APT::Status-Fd=1 "${missing[@]}" | apt_progress "$aptlog"; then
+    tail -n 30 "$aptlog" >&2
+    echo "bootstrap: installing the packages failed" >&2
+    rm -f "$aptlog"
+    exit 1
+  fi
+  rm -f "$aptlog"
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
+[ -f "$here/build/CMakeCache.txt" ] || say "configuring the build in build/"
 cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 log="$here/build/build.log"
 # -l: start no new compile while the machine's load is above its core count,
 # so that several builds at once share the cores instead of thrashing.
-if ! cmake --build "$here/build" -j "$jobs" -- -l "$jobs" >"$log" 2>&1; then
+status=0
+cmake --build "$here/build" -j "$jobs" -- -l "$jobs" 2>&1 | tee "$log" \
+  | build_progress "bootstrap: building (full log: build/build.log):" || status=$?
+if [ "$status" -ne 0 ]; then
   grep -E -A5 'error|Error' "$log" | head -n 80
   echo "bootstrap: build failed (full log: $log)" >&2
   exit 1

@@ -16,6 +16,7 @@ pg_start() {
     id postgres >/dev/null 2>&1 || { echo "pgtest: no postgres user" >&2; return 0; }
     PG_RUNAS=(runuser -u postgres --)
   fi
+  echo "pgtest: starting a throw-away PostgreSQL server for the tests"
   PG_TMP=$(mktemp -d /tmp/budget-pg.XXXXXX)
   chmod 755 "$PG_TMP"
   [ "$(id -u)" -eq 0 ] && chown postgres "$PG_TMP"

@@ -8,6 +8,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 work="$here/run"
 mkdir -p "$work"
 if [ -x "$here/build/db/budgetdb" ] && [ ! -f "$work/data/DB_MIS1.sqlite" ]; then
+  echo "run: creating the demo databases in run/data/"
   "$here/build/db/budgetdb" demo --workdir "$work"
 fi
 if [ -d "$here/build/reports_out" ]; then

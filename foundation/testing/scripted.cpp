@@ -48,6 +48,12 @@ bool Launcher::startDetached(const QString &program, const QStringList &argument
     return succeed && !program.isEmpty();
 }
 
+std::optional<QString> Launcher::defaultApplication(const QString &mimeType)
+{
+    askedTypes << mimeType;
+    return registeredProgram;
+}
+
 ScriptedSeams::ScriptedSeams()
 {
     seam::install(&boxes);

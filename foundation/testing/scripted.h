@@ -79,6 +79,13 @@ public:
     bool succeed = true;
     bool startDetached(const QString &program, const QStringList &arguments,
                        const QString &workingDirectory) override;
+
+    // The registry of file types: the MIME types asked, in order, and the
+    // answer for every one (empty: no program registered; std::nullopt: the
+    // registry cannot be asked).
+    QStringList askedTypes;
+    std::optional<QString> registeredProgram = QStringLiteral("scripted-viewer.desktop");
+    std::optional<QString> defaultApplication(const QString &mimeType) override;
 };
 
 class Clock final : public seam::Clock

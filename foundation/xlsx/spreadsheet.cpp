@@ -180,10 +180,8 @@ bool SpreadsheetComponent::SETVISIBLE(bool visible)
     }
     if (!visible)
         return true;
-    if (!seam::openWith(g_viewerCommand, m_workingCopy)) {
-        seam::errorBox(nullptr, QStringLiteral("ไม่สามารถเปิดโปรแกรมแสดงรายงานได้ กรุณาเปิดไฟล์ %1 เอง")
-                                    .arg(m_workingCopy));
-        return false;
-    }
+    // The report is printed once saved; a viewer that cannot show it only
+    // costs the user a box that names the file.
+    seam::openSavedFile(nullptr, g_viewerCommand, m_workingCopy);
     return true;
 }

@@ -76,7 +76,9 @@ public:
     void DELETEROWSM(int firstRow, int lastRow);
     // Saves the working copy and, when visible, opens it with the viewer command
     // without waiting. Shows an error box and answers false when the workbook
-    // cannot be saved or the viewer cannot be started.
+    // cannot be saved. When the viewer cannot be started or the desktop has no
+    // program for .xlsx files, a warning box names the saved file
+    // (seam::openSavedFile) and the answer is still true: the report is printed.
     bool SETVISIBLE(bool visible = true);
 
     // The workbook viewer for every component, a command line such as

@@ -306,7 +306,7 @@ void FORM_REPBUDGET1::PRINT2()
         seam::errorBox(this, QStringLiteral("ไม่สามารถสร้างไฟล์รายงานได้ ") + file);
         return;
     }
-    seam::openWith(shell::state().browserCommand, file);
+    seam::openSavedFile(this, shell::state().browserCommand, file);
 }
 
 #include "form_repbudget1.moc"

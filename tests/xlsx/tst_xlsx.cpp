@@ -484,15 +484,32 @@ private slots:
         QTest::addColumn<QString>("viewer");
         QTest::addColumn<bool>("visible");
         QTest::addColumn<bool>("launchSucceeds");
+        QTest::addColumn<bool>("registryAnswers");
+        QTest::addColumn<QString>("registered"); // the registry's program for .xlsx
         QTest::addColumn<QString>("program");
         QTest::addColumn<QStringList>("leadingArguments");
-        QTest::addColumn<bool>("result");
+        QTest::addColumn<bool>("registryAsked");
+        QTest::addColumn<QString>("message"); // first line of the warning, empty: none
 
-        QTest::newRow("default viewer") << "" << true << true << "xdg-open" << QStringList() << true;
-        QTest::newRow("viewer with options") << "libreoffice --calc" << true << true << "libreoffice"
-                                             << QStringList{"--calc"} << true;
-        QTest::newRow("not visible: saved only") << "" << false << true << "" << QStringList() << true;
-        QTest::newRow("viewer cannot start") << "" << true << false << "xdg-open" << QStringList() << false;
+        const QString calc = QStringLiteral("libreoffice-calc.desktop");
+        const QString notStarted = QStringLiteral("ไม่สามารถเปิดโปรแกรมแสดงรายงานได้");
+        const QString noProgram = QStringLiteral("ไม่พบโปรแกรมสำหรับเปิดไฟล์ .xlsx ในเครื่องนี้");
+        QTest::newRow("default viewer") << "" << true << true << true << calc << "xdg-open" << QStringList()
+                                        << true << "";
+        QTest::newRow("xdg-open by its path") << "/usr/bin/xdg-open" << true << true << true << calc
+                                              << "/usr/bin/xdg-open" << QStringList() << true << "";
+        QTest::newRow("viewer with options: no registry") << "libreoffice --calc" << true << true << true << ""
+                                                          << "libreoffice" << QStringList{"--calc"} << false << "";
+        QTest::newRow("not visible: saved only") << "" << false << true << true << "" << "" << QStringList() << false
+                                                 << "";
+        QTest::newRow("viewer cannot start") << "" << true << false << true << calc << "xdg-open" << QStringList()
+                                             << true << notStarted;
+        QTest::newRow("named viewer cannot start") << "libreoffice --calc" << true << false << true << calc
+                                                   << "libreoffice" << QStringList{"--calc"} << false << notStarted;
+        QTest::newRow("no program for .xlsx") << "" << true << true << true << "" << "xdg-open" << QStringList()
+                                              << true << noProgram;
+        QTest::newRow("registry cannot be asked") << "" << true << true << false << "" << "xdg-open"
+                                                  << QStringList() << true << "";
     }
 
     void setVisible()
@@ -500,29 +517,43 @@ private slots:
         QFETCH(QString, viewer);
         QFETCH(bool, visible);
         QFETCH(bool, launchSucceeds);
+        QFETCH(bool, registryAnswers);
+        QFETCH(QString, registered);
         QFETCH(QString, program);
         QFETCH(QStringList, leadingArguments);
-        QFETCH(bool, result);
+        QFETCH(bool, registryAsked);
+        QFETCH(QString, message);
         ScriptedSeams ui;
         ui.launcher.succeed = launchSucceeds;
+        ui.launcher.registeredProgram = registryAnswers ? std::optional<QString>(registered) : std::nullopt;
         SpreadsheetComponent::setViewerCommand(viewer);
         SpreadsheetComponent sheet;
         open(sheet);
         sheet.SETCELLS(5, 1, QStringLiteral("ทดสอบ"));
-        QCOMPARE(sheet.SETVISIBLE(visible), result);
+        // Saved is printed, whatever becomes of the viewer.
+        QVERIFY(sheet.SETVISIBLE(visible));
         SpreadsheetComponent::setViewerCommand(QString());
 
         QCOMPARE(Reader(copyPath()).value(5, 1), Value(QStringLiteral("ทดสอบ"))); // saved before the viewer starts
         if (program.isEmpty()) {
             QVERIFY(ui.launcher.started.isEmpty());
         } else {
+            // Started without waiting, also when the registry knows no program:
+            // xdg-open may still find one.
             QCOMPARE(ui.launcher.started.size(), 1);
             QCOMPARE(ui.launcher.started[0].program, program);
             QCOMPARE(ui.launcher.started[0].arguments, leadingArguments + QStringList{copyPath()});
         }
-        QCOMPARE(ui.boxes.shown.size(), result ? 0 : 1);
-        if (!result)
-            QVERIFY(ui.boxes.shown[0].text.contains(copyPath()));
+        QCOMPARE(ui.launcher.askedTypes,
+                 registryAsked ? QStringList{"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"}
+                               : QStringList());
+        QCOMPARE(ui.boxes.shown.size(), message.isEmpty() ? 0 : 1);
+        if (!message.isEmpty()) {
+            QCOMPARE(ui.boxes.shown[0].kind, seam::BoxKind::Warning);
+            const QStringList lines = ui.boxes.shown[0].text.split('\n');
+            QCOMPARE(lines.value(0), message);
+            QCOMPARE(lines.value(1), QStringLiteral("รายงานบันทึกไว้ที่ ") + copyPath());
+        }
     }
 
     void setVisibleReportsSaveFailure()

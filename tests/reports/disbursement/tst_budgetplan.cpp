@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -62,6 +63,8 @@ private slots:
     void dialogAndPage();
     void choiceRefused();
     void pageNotWritten();
+    void browserCannotShowPage_data();
+    void browserCannotShowPage();
     void groups_data();
     void groups();
     void budgetNames_data();
@@ -246,6 +249,46 @@ void TstBudgetPlan::pageNotWritten()
     QCOMPARE(ui.boxes.shown[0].kind, seam::BoxKind::Error);
     QVERIFY(ui.boxes.shown[0].text.startsWith(QStringLiteral("ไม่สามารถสร้างไฟล์รายงานได้")));
     QVERIFY(ui.launcher.started.isEmpty());
+}
+
+void TstBudgetPlan::browserCannotShowPage_data()
+{
+    QTest::addColumn<QString>("browser");
+    QTest::addColumn<bool>("starts");
+    QTest::addColumn<QString>("firstLine");
+    QTest::newRow("no program for .html") << "xdg-open" << true
+                                          << "ไม่พบโปรแกรมสำหรับเปิดไฟล์ .html ในเครื่องนี้";
+    QTest::newRow("browser does not start") << "firefox --new-window" << false
+                                            << "ไม่สามารถเปิดโปรแกรมแสดงรายงานได้";
+}
+
+void TstBudgetPlan::browserCannotShowPage()
+{
+    // The page is written and the user learns where it lies.
+    QFETCH(QString, browser);
+    QFETCH(bool, starts);
+    QFETCH(QString, firstLine);
+    FixtureYear year{TestDb::SQLite};
+    FIXTURE_REQUIRE(year);
+    shell::state().browserCommand = browser;
+    ScriptedSeams ui;
+    ui.launcher.succeed = starts;
+    ui.launcher.registeredProgram = QString();
+    FORM_REPBUDGET1 form;
+    takeNode(form, "ID01010");
+    takeRow(form.LISTDEPARTMENT(), "01001");
+    takeRow(form.LISTACTIVITYTYPE(), "10101010");
+    form.PRINT2();
+    const QString file = year.reportFolder() + "BgRep1.html";
+    QVERIFY(QFileInfo(file).size() > 0);
+    QCOMPARE(ui.launcher.started.size(), 1);
+    QCOMPARE(ui.launcher.started[0].arguments.last(), file);
+    QCOMPARE(ui.boxes.shown.size(), 1);
+    QCOMPARE(ui.boxes.shown[0].kind, seam::BoxKind::Warning);
+    QCOMPARE(ui.boxes.shown[0].ownerName, QStringLiteral("FORM_REPBUDGET1"));
+    const QStringList lines = ui.boxes.shown[0].text.split('\n');
+    QCOMPARE(lines.value(0), firstLine);
+    QCOMPARE(lines.value(1), QStringLiteral("รายงานบันทึกไว้ที่ ") + QFileInfo(file).absoluteFilePath());
 }
 
 void TstBudgetPlan::groups_data()
