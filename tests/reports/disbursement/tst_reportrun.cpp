@@ -2,6 +2,7 @@
 // on every path, the connection by year and the merge of disbursed sums.
 #include "reportfixture.h"
 
+#include "foundation/dbaccess/connectionpool.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
 #include "foundation/testing/scripted.h"
 #include "foundation/xlsx/reader.h"
@@ -13,6 +14,13 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QTest>
+
+// Qt connections in use: open ones minus the idle PostgreSQL connections
+// the pool keeps for reuse (they belong to no object).
+static int connectionsInUse()
+{
+    return int(QSqlDatabase::connectionNames().size()) - dbconn::idleCount();
+}
 
 using budgetdb::TestDb;
 
@@ -97,14 +105,14 @@ void TstReportRun::cleanUpOnEveryPath()
     QDialog dialog;
     dialog.setObjectName("REPORTDIALOG");
     auto *button = new QPushButton(&dialog);
-    const int connectionsBefore = int(QSqlDatabase::connectionNames().size());
+    const int connectionsBefore = connectionsInUse();
     bool disabledDuringRun = false;
     int connectionsDuringRun = 0;
 
     ReportRun::execute(&dialog, button, [&](ReportRun &run) {
         disabledDuringRun = !button->isEnabled();
         const RowSet rows = run.select("select act_id from mis.Activity where act_id='none'");
-        connectionsDuringRun = int(QSqlDatabase::connectionNames().size());
+        connectionsDuringRun = connectionsInUse();
         if (path == 0 && rows.isEmpty())
             return run.noData();
         if (!run.open(path == 2 ? "Missing.xls" : "BGReport1.xls", "BGReport1_p.xls"))
@@ -118,7 +126,7 @@ void TstReportRun::cleanUpOnEveryPath()
     QVERIFY(disabledDuringRun);
     QVERIFY(button->isEnabled());
     QCOMPARE(connectionsDuringRun, connectionsBefore + 1);
-    QCOMPARE(int(QSqlDatabase::connectionNames().size()), connectionsBefore);
+    QCOMPARE(connectionsInUse(), connectionsBefore);
     if (path == 3) {
         // The error reaches the user as a box of its own, not the event loop.
         QCOMPARE(ui.boxes.shown.size(), 1);
