@@ -7,7 +7,8 @@
 // figures read again, row and paid sum in one transaction, through the
 // connection classes) beside a plain loop of the same statements: each
 // client one raw Qt connection of its own, the statements prepared once and
-// bound, in one transaction per save. "a connection per save" is how the
+// bound, in one transaction per save (on SQLite locking the mis file at the
+// start, as the connection classes do). "a connection per save" is how the
 // program works (the pool keeps PostgreSQL connections underneath); "one
 // per client" keeps one connection object per client. The ratio is the
 // program's saves per second over the plain loop's.
@@ -88,7 +89,10 @@ PlainResult plainLoop(const QString &workdir, int clients, int savesPerClient, c
                 for (int i = 0; i < savesPerClient; ++i) {
                     const QString act = acts.at((c + i) % acts.size());
                     const QString amount = QString::number(10.01 * (i % 7 + 1), 'f', 2);
-                    bool ok = begin.exec(sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+                    // SQLite: the write lock of the mis file at once, as the
+                    // connection classes take it.
+                    bool ok = begin.exec(QStringLiteral("BEGIN"))
+                        && (!sqlite || begin.exec(QStringLiteral("DELETE FROM mis.RunNo WHERE 0")));
                     ok = ok && counter.exec() && counter.numRowsAffected() == 1;
                     figures.bindValue(0, QStringLiteral("2562"));
                     figures.bindValue(1, act);
