@@ -1,9 +1,19 @@
 // Figures of the disbursement reports on a large demo year: the time from
-// the print button to the saved working copy, split into reading the row
-// sets, opening the workbook and filling it, on SQLite and, when the server
+// the print button to the saved working copy, on SQLite and, when the server
 // of tools/pgtest.sh is known (BUDGET_PG_HOST ...), on PostgreSQL.
 //
-//     build/bench/bench_disbursement [scale]      (default 200: 50,000 sub-activities)
+//     build/bench/bench_disbursement [scale] [rounds]   (default 200: 50,000 sub-activities; 5 rounds)
+//
+// The year is loaded once (the load ends with ANALYZE). Each report runs
+// `rounds` times; printed are the minimum and the median of the whole run
+// and the median of its parts: reading the row sets ("query"), what lies
+// between the reads and the opening of the workbook (merging and sorting the
+// rows, "merge"), opening the template ("open") and filling and saving the
+// copy ("fill"), with the peak resident memory of the run. Beside them, the
+// floor: the bare grouped sum of the disbursements up to the as-of date per
+// sub-activity, straight on a connection, the least any as-of report reads.
+// Build in Release (a separate build folder) for figures worth comparing.
+#include "benchyear.h"
 #include "db/setup.h"
 #include "foundation/testing/scripted.h"
 #include "reports/disbursement/formbgreport1.h"
@@ -12,55 +22,139 @@
 #include "reports/common/reportrun.h"
 #include "shell/sharedstate.h"
 #include "controls/qz_listview.h"
+#include "movements/form_cutbudget1.h"
+
+#include "db/demo.h"
+#include "foundation/dbaccess/connection.h"
+#include "foundation/dbaccess/dialect.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
-bool prepare(const QString &backend, const QString &workdir, int scale, QString *why)
+int g_rounds = 5;
+
+// Resets the peak resident size of the process (Linux 4.0 and later).
+void resetPeakMemory()
 {
-    if (backend == QLatin1String("postgres")) {
-        QSettings ini(workdir + QStringLiteral("/connections.ini"), QSettings::IniFormat);
-        ini.beginGroup(QStringLiteral("DB_MIS1"));
-        ini.setValue(QStringLiteral("driver"), QStringLiteral("QPSQL"));
-        ini.setValue(QStringLiteral("database"),
-                     QStringLiteral("budget_bench_%1").arg(QCoreApplication::applicationPid()));
-        ini.setValue(QStringLiteral("host"), qEnvironmentVariable("BUDGET_PG_HOST"));
-        ini.setValue(QStringLiteral("port"), qEnvironmentVariable("BUDGET_PG_PORT"));
-        ini.setValue(QStringLiteral("user"), qEnvironmentVariable("BUDGET_PG_USER"));
-        ini.endGroup();
-        ini.sync();
-    }
-    QElapsedTimer t;
-    t.start();
-    budgetdb::DemoOptions options;
-    options.scale = scale;
-    budgetdb::DemoCounts counts;
-    if (!budgetdb::createDatabase(QStringLiteral("DB_MIS1"), workdir, budgetdb::Kind::Year, QStringLiteral("2562"),
-                                  true, why)
-        || !budgetdb::loadDemoInto(QStringLiteral("DB_MIS1"), workdir, budgetdb::Kind::Year, options, why, &counts))
-        return false;
-    std::printf("%-8s demo year at scale %d: %lld sub-activities, %lld disbursements (loaded in %.1f s)\n",
-                qPrintable(backend), scale, counts.subActivities, counts.disbursements, t.elapsed() / 1000.0);
-    return true;
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// The peak resident size since the last reset, in MB.
+double peakMemoryMb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
 }
 
 void report(const QString &backend, const char *name, const std::function<void()> &print)
 {
-    QElapsedTimer t;
-    t.start();
-    print();
-    const double total = double(t.nsecsElapsed()) / 1e6;
-    const ReportRun::Timing timing = ReportRun::lastTiming();
-    std::printf("%-8s %-34s print to saved: %8.1f ms   query %8.1f   open %6.1f   fill %8.1f\n",
-                qPrintable(backend), name, total, timing.queryMs, timing.openMs, timing.fillMs);
+    std::vector<double> total, query, merge, open, fill;
+    double peak = 0;
+    for (int i = 0; i < g_rounds; ++i) {
+        resetPeakMemory();
+        QElapsedTimer t;
+        t.start();
+        print();
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        peak = std::max(peak, peakMemoryMb());
+        const ReportRun::Timing timing = ReportRun::lastTiming();
+        total.push_back(ms);
+        query.push_back(timing.queryMs);
+        open.push_back(timing.openMs);
+        fill.push_back(timing.fillMs);
+        merge.push_back(std::max(0.0, ms - timing.queryMs - timing.openMs - timing.fillMs));
+    }
+    std::printf("%-8s %-34s min %7.1f  median %7.1f ms | query %7.1f  merge %6.1f  open %5.1f  fill %7.1f | peak %5.0f MB\n",
+                qPrintable(backend), name, *std::min_element(total.begin(), total.end()), bench::median(total), bench::median(query),
+                bench::median(merge), bench::median(open), bench::median(fill), peak);
+    std::fflush(stdout);
+}
+
+// The list-form lookup of a sub-activity as the disbursement form makes it
+// (header from mis.v_Activity2, then the list of its disbursements), over 50
+// sub-activities spread across the year: worst case and median.
+void lookups(const QString &backend, const QString &workdir)
+{
+    QStringList ids;
+    {
+        const dbconn::Spec spec = dbconn::resolve(QStringLiteral("DB_MIS1"), workdir);
+        QSqlDatabase db = dbconn::open(spec);
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("select Act_Id from mis.Activity order by Act_Id"));
+        QStringList all;
+        while (q.next())
+            all << q.value(0).toString();
+        q.finish();
+        dbconn::close(db);
+        for (int i = 0; i < 50 && !all.isEmpty(); ++i)
+            ids << all.at(int(qint64(all.size() - 1) * i / 49));
+    }
+    FORM_CUTBUDGET1 form;
+    std::vector<double> times;
+    for (const QString &id : std::as_const(ids)) {
+        QElapsedTimer t;
+        t.start();
+        form.ACT_ID(id);
+        form.FINDACT();
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    if (times.empty())
+        return;
+    std::printf("%-8s %-34s worst %6.2f  median %6.2f ms (%d sub-activities)\n", qPrintable(backend),
+                "list-form lookup (FORM_CUTBUDGET1)", *std::max_element(times.begin(), times.end()), bench::median(times),
+                int(times.size()));
+    std::fflush(stdout);
+}
+
+// The floor beside the queries: the disbursed sum per sub-activity up to the
+// as-of date, read straight from a connection.
+void floorSum(const QString &backend, const QString &workdir)
+{
+    const dbconn::Spec spec = dbconn::resolve(QStringLiteral("DB_MIS1"), workdir);
+    QString why;
+    QSqlDatabase db = dbconn::open(spec, &why);
+    if (!db.isOpen()) {
+        std::printf("%-8s floor: %s\n", qPrintable(backend), qPrintable(why));
+        return;
+    }
+    const QString sql = dbaccess::adaptSql(
+        QStringLiteral("select Budget_Year,act_id,sum(Cut_Amt) AS Cut_Amt from mis.ActivityPaid "
+                       "where chk not IN ('x','X') and CutPaid_Date<='2019-09-30' group by Budget_Year,act_id"),
+        spec.dialect);
+    std::vector<double> times;
+    int rows = 0;
+    for (int i = 0; i < g_rounds; ++i) {
+        QElapsedTimer t;
+        t.start();
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.exec(sql);
+        rows = 0;
+        while (q.next())
+            ++rows;
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::printf("%-8s %-34s min %7.1f  median %7.1f ms (%d sub-activities)\n", qPrintable(backend),
+                "floor: grouped sum per sub-activity", *std::min_element(times.begin(), times.end()), bench::median(times), rows);
+    dbconn::close(db);
 }
 
 void run(const QString &backend, int scale)
@@ -69,7 +163,7 @@ void run(const QString &backend, int scale)
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir.path());
     QString why;
-    if (!prepare(backend, dir.path(), scale, &why)) {
+    if (!bench::loadYear(backend, dir.path(), scale, QStringLiteral("budget_bench"), &why)) {
         std::printf("%-8s set-up failed: %s\n", qPrintable(backend), qPrintable(why));
         QDir::setCurrent(previous);
         return;
@@ -82,6 +176,7 @@ void run(const QString &backend, int scale)
     for (const char *t : {"BGReport1.xlsx", "BGReport2.xlsx", "BGReport4.xlsx"})
         QFile::copy(built + QLatin1String(t), reports + QLatin1String(t));
 
+    floorSum(backend, dir.path());
     ScriptedSeams ui; // no viewer is started; boxes are recorded
     ui.clock.fixed = QDateTime(QDate(2019, 9, 30), QTime(12, 0));
     {
@@ -101,6 +196,7 @@ void run(const QString &backend, int scale)
         FORMBGREPORT5 form;
         report(backend, "by sub-activity (BGReport4)", [&] { form.CMB_PRINT(); });
     }
+    lookups(backend, dir.path());
     for (const auto &b : ui.boxes.shown)
         std::printf("%-8s box: %s\n", qPrintable(backend), qPrintable(b.text));
     if (backend == QLatin1String("postgres"))
@@ -116,6 +212,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int scale = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 200;
+    if (argc > 2)
+        g_rounds = std::max(1, QString::fromLocal8Bit(argv[2]).toInt());
     run(QStringLiteral("sqlite"), scale);
     if (!qEnvironmentVariableIsEmpty("BUDGET_PG_HOST"))
         run(QStringLiteral("postgres"), scale);

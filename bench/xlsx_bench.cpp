@@ -1,9 +1,13 @@
 // Filling a 10,000-row report: our engine against openpyxl, with the time
 // libxlsxwriter needs just to write the same cells as a floor.
 //
-//     build/bench/xlsx_bench [rows]
+//     build/bench/xlsx_bench [rows] [rounds]      (default 10,000 rows, 10 rounds)
 //
-// Each contender runs in a process of its own, so that its peak memory is its own.
+// Each contender runs in a process of its own, so that its peak memory is its
+// own. The contenders take turns within each round, so that a busy spell of
+// the machine weighs on all of them; the ratios printed are medians over the
+// rounds of each round's own ratio. Beside them, zlib level 1 of the sheet XML
+// our engine wrote: compressing alone, without producing the XML.
 // Work: open a template with 7 prepared rows, insert rows to the planned count,
 // write 12 columns per row (2 texts, 10 amounts), a bold header row every 50 rows
 // and the 49 rows below it as an outline group; save.
@@ -16,7 +20,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "benchstats.h"
+#include "foundation/xlsx/package.h"
+
 #include <xlsxwriter.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -183,33 +194,63 @@ Figures runOnce(const QString &program, const QStringList &arguments)
     return f;
 }
 
-// The best of a few runs: the machine may be busy with other work.
-Figures runChild(const QString &program, const QStringList &arguments, int runs = 3)
+// zlib level 1 over the sheet XML that the engine produced: the cost of
+// compressing alone, the least a save of that sheet can take.
+Figures zlibOfSheet(const QString &workbook)
 {
-    Figures best;
-    for (int i = 0; i < runs; ++i) {
-        const Figures f = runOnce(program, arguments);
-        if (!f.ok)
+    Figures f;
+    try {
+        const xlsx::Package package = xlsx::Package::fromFile(workbook);
+        const std::string *sheet = package.find("xl/worksheets/sheet1.xml");
+        if (!sheet) {
+            f.error = QStringLiteral("no sheet1.xml");
             return f;
-        if (!best.ok || f.seconds < best.seconds) {
-            const double cpu = best.ok ? std::min(best.cpu, f.cpu) : f.cpu;
-            best = f;
-            best.cpu = cpu;
-        } else {
-            best.cpu = std::min(best.cpu, f.cpu);
         }
+        std::vector<unsigned char> out(compressBound(uLong(sheet->size())));
+        QElapsedTimer timer;
+        timer.start();
+        const double cpu = cpuSeconds();
+        z_stream z{};
+        deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY); // raw deflate, as in a zip
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(sheet->data()));
+        z.avail_in = uInt(sheet->size());
+        z.next_out = out.data();
+        z.avail_out = uInt(out.size());
+        const int rc = deflate(&z, Z_FINISH);
+        deflateEnd(&z);
+        f.seconds = timer.nsecsElapsed() / 1e9;
+        f.cpu = cpuSeconds() - cpu;
+        f.ok = rc == Z_STREAM_END;
+        if (!f.ok)
+            f.error = QStringLiteral("deflate failed");
+    } catch (const std::exception &e) {
+        f.error = QString::fromLocal8Bit(e.what());
     }
-    return best;
+    return f;
 }
 
-void printLine(const char *who, const Figures &f, const Figures &engine)
+void printLine(const char *who, const std::vector<Figures> &runs)
 {
-    if (!f.ok) {
-        std::printf("%-34s %s\n", who, qPrintable(f.error.left(200)));
-        return;
+    std::vector<double> wall, cpu, peak;
+    for (const Figures &f : runs) {
+        wall.push_back(f.seconds);
+        cpu.push_back(f.cpu);
+        peak.push_back(f.peakKb / 1024.0);
     }
-    std::printf("%-34s %7.3f s wall %7.3f s CPU %7.1f MB peak   %5.1f x our CPU time\n", who, f.seconds, f.cpu,
-                f.peakKb / 1024.0, engine.ok && engine.cpu > 0 ? f.cpu / engine.cpu : 0.0);
+    std::printf("%-36s median %7.3f s wall %7.3f s CPU %7.1f MB peak\n", who, bench::median(wall), bench::median(cpu), bench::median(peak));
+}
+
+// The median over the rounds of a / b, each round's pair measured together.
+double pairedRatio(const std::vector<Figures> &a, const std::vector<Figures> &b, bool cpu)
+{
+    std::vector<double> r;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        const double x = cpu ? a[i].cpu : a[i].seconds;
+        const double y = cpu ? b[i].cpu : b[i].seconds;
+        if (y > 0)
+            r.push_back(x / y);
+    }
+    return bench::median(r);
 }
 
 } // namespace
@@ -232,22 +273,41 @@ int main(int argc, char **argv)
     }
     const QString self = app.applicationFilePath();
     const QString rowsText = QString::number(rows);
+    const int rounds = std::max(1, args.size() >= 3 ? args[2].toInt() : 10);
     std::printf("Filling %d rows x %d columns (bold header row and an outline group every %d rows);"
-                " best of 3 runs each\n", rows, kColumns, kGroup);
-    const Figures engine = runChild(self, {QStringLiteral("engine"), templ, dir.filePath(QStringLiteral("engine.xlsx")), rowsText});
-    const Figures floor = runChild(self, {QStringLiteral("floor"), dir.filePath(QStringLiteral("floor.xlsx")), rowsText});
+                " %d rounds, the contenders interleaved in each\n", rows, kColumns, kGroup, rounds);
     const QString script = QStringLiteral(BUDGET_SOURCE_DIR) + QStringLiteral("/bench/xlsx_bench_openpyxl.py");
-    const Figures openpyxl = runChild(QStringLiteral("/usr/bin/python3"),
-                                      {script, templ, dir.filePath(QStringLiteral("openpyxl.xlsx")), rowsText});
-    printLine("our engine (fill template, save)", engine, engine);
-    printLine("openpyxl (same work)", openpyxl, engine);
-    printLine("libxlsxwriter (write cells only)", floor, engine);
-    if (engine.ok && floor.ok && openpyxl.ok)
-        std::printf("CPU time: openpyxl / ours = %.1f (goal >= 20);  ours / floor = %.2f (goal <= 3)\n"
-                    "wall time: openpyxl / ours = %.1f;  ours / floor = %.2f\n",
-                    openpyxl.cpu / engine.cpu, engine.cpu / floor.cpu, openpyxl.seconds / engine.seconds,
-                    engine.seconds / floor.seconds);
-    std::printf("sizes: ours %lld KB, floor %lld KB\n", QFileInfo(dir.filePath(QStringLiteral("engine.xlsx"))).size() / 1024,
+    const QString engineOut = dir.filePath(QStringLiteral("engine.xlsx"));
+    std::vector<Figures> engine, openpyxl, floor, zlib;
+    for (int round = 0; round < rounds; ++round) {
+        const Figures e = runOnce(self, {QStringLiteral("engine"), templ, engineOut, rowsText});
+        const Figures o = runOnce(QStringLiteral("/usr/bin/python3"),
+                                  {script, templ, dir.filePath(QStringLiteral("openpyxl.xlsx")), rowsText});
+        const Figures f = runOnce(self, {QStringLiteral("floor"), dir.filePath(QStringLiteral("floor.xlsx")), rowsText});
+        const Figures z = zlibOfSheet(engineOut);
+        for (const Figures *x : {&e, &o, &f, &z}) {
+            if (!x->ok) {
+                std::printf("round %d failed: %s\n", round + 1, qPrintable(x->error.left(200)));
+                return 1;
+            }
+        }
+        engine.push_back(e);
+        openpyxl.push_back(o);
+        floor.push_back(f);
+        zlib.push_back(z);
+    }
+    printLine("our engine (fill template, save)", engine);
+    printLine("openpyxl (same work)", openpyxl);
+    printLine("libxlsxwriter (write cells only)", floor);
+    printLine("zlib level 1 of our sheet XML", zlib);
+    std::printf("median of the paired ratios over %d rounds (CPU time; wall time):\n"
+                "  openpyxl / ours      %6.1f ; %6.1f   (goal >= 25)\n"
+                "  ours / libxlsxwriter %6.2f ; %6.2f\n"
+                "  ours / zlib level 1  %6.2f ; %6.2f\n",
+                rounds, pairedRatio(openpyxl, engine, true), pairedRatio(openpyxl, engine, false),
+                pairedRatio(engine, floor, true), pairedRatio(engine, floor, false), pairedRatio(engine, zlib, true),
+                pairedRatio(engine, zlib, false));
+    std::printf("sizes: ours %lld KB, libxlsxwriter %lld KB\n", QFileInfo(engineOut).size() / 1024,
                 QFileInfo(dir.filePath(QStringLiteral("floor.xlsx"))).size() / 1024);
-    return engine.ok ? 0 : 1;
+    return 0;
 }

@@ -1,9 +1,13 @@
 #include "db/demo.h"
 
+#include "foundation/dbaccess/connectionpool.h"
 #include "foundation/value.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <libpq-fe.h>
 
 #include <algorithm>
 #include <vector>
@@ -35,67 +39,112 @@ private:
     quint64 m_state;
 };
 
-// Appends rows to one table with multi-row INSERTs of bound values.
+// Appends rows to one table. PostgreSQL: the rows go in text form into a
+// buffer that is sent with COPY ... FROM STDIN (one command per few MB);
+// the server parses no statement text per row. Other databases: one
+// single-row INSERT, prepared once, each row bound by position and run (on
+// SQLite a bound step costs about as much as a row in a multi-row INSERT,
+// without building and binding statements of hundreds of placeholders).
 class Bulk
 {
 public:
     Bulk(QSqlDatabase &db, const QString &table, const QStringList &cols)
-        : m_db(db), m_table(table), m_cols(cols)
+        : m_table(table), m_cols(cols), m_insert(db)
     {
-        m_rowsPer = std::max(1, 900 / int(cols.size()));
+        m_copy = dbconn::postgresHandle(db);
     }
     bool add(const QVariantList &row)
     {
-        m_pending << row;
-        return m_pending.size() < m_rowsPer || flush();
+        if (m_copy) {
+            appendCopyRow(row);
+            return m_buffer.size() < kCopyChunk || flush();
+        }
+        if (!m_prepared) {
+            const QString marks = QStringList(m_cols.size(), QStringLiteral("?")).join(QLatin1Char(','));
+            if (!m_insert.prepare(QStringLiteral("INSERT INTO mis.%1 (%2) VALUES (%3)")
+                                      .arg(m_table, m_cols.join(QLatin1Char(',')), marks)))
+                return fail(m_insert.lastError().text());
+            m_prepared = true;
+        }
+        for (int i = 0; i < row.size(); ++i)
+            m_insert.bindValue(i, row.at(i));
+        if (!m_insert.exec())
+            return fail(m_insert.lastError().text());
+        return true;
     }
     bool flush()
     {
-        if (m_pending.isEmpty())
+        if (!m_copy || m_buffer.isEmpty())
             return true;
-        const bool full = m_pending.size() == m_rowsPer;
-        QSqlQuery oneOff(m_db);
-        if (full && !m_fullPrepared) {
-            m_full = QSqlQuery(m_db);
-            if (!m_full.prepare(statement(m_rowsPer)))
-                return fail(m_full);
-            m_fullPrepared = true;
+        const QByteArray command = QStringLiteral("COPY mis.%1 (%2) FROM STDIN").arg(m_table, m_cols.join(QLatin1Char(','))).toUtf8();
+        PGresult *r = PQexec(m_copy, command.constData());
+        const bool started = r && PQresultStatus(r) == PGRES_COPY_IN;
+        PQclear(r);
+        if (!started)
+            return fail(QString::fromUtf8(PQerrorMessage(m_copy)));
+        const bool sent = PQputCopyData(m_copy, m_buffer.constData(), int(m_buffer.size())) == 1;
+        m_buffer.clear();
+        if (PQputCopyEnd(m_copy, sent ? nullptr : "rows not sent") != 1)
+            return fail(QString::fromUtf8(PQerrorMessage(m_copy)));
+        bool ok = sent;
+        while ((r = PQgetResult(m_copy)) != nullptr) {
+            ok = ok && PQresultStatus(r) == PGRES_COMMAND_OK;
+            PQclear(r);
         }
-        QSqlQuery &q = full ? m_full : oneOff;
-        if (!full && !q.prepare(statement(int(m_pending.size()))))
-            return fail(q);
-        int i = 0;
-        for (const QVariantList &row : std::as_const(m_pending))
-            for (const QVariant &v : row)
-                q.bindValue(i++, v);
-        m_pending.clear();
-        if (!q.exec())
-            return fail(q);
-        return true;
+        return ok || fail(QString::fromUtf8(PQerrorMessage(m_copy)));
     }
     QString error() const { return m_error; }
 
 private:
-    QString statement(int rows) const
+    static constexpr qsizetype kCopyChunk = 4 << 20;
+
+    // One row of COPY's text format: tab between fields, \N for NULL, and
+    // backslash, tab, newline and carriage return escaped.
+    void appendCopyRow(const QVariantList &row)
     {
-        QString one = QStringLiteral("(") + QStringList(m_cols.size(), QStringLiteral("?")).join(QLatin1Char(','))
-                      + QStringLiteral(")");
-        return QStringLiteral("INSERT INTO mis.%1 (%2) VALUES ").arg(m_table, m_cols.join(QLatin1Char(',')))
-               + QStringList(rows, one).join(QLatin1Char(','));
+        for (int i = 0; i < row.size(); ++i) {
+            if (i)
+                m_buffer.append('\t');
+            const QVariant &v = row.at(i);
+            if (!v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isNull())) {
+                m_buffer.append("\\N");
+                continue;
+            }
+            QByteArray text;
+            switch (v.typeId()) {
+            case QMetaType::QDate:
+                text = v.toDate().toString(Qt::ISODate).toLatin1();
+                break;
+            case QMetaType::Bool:
+                text = v.toBool() ? "t" : "f";
+                break;
+            default:
+                text = v.toString().toUtf8();
+            }
+            for (const char c : std::as_const(text)) {
+                switch (c) {
+                case '\\': m_buffer.append("\\\\"); break;
+                case '\t': m_buffer.append("\\t"); break;
+                case '\n': m_buffer.append("\\n"); break;
+                case '\r': m_buffer.append("\\r"); break;
+                default: m_buffer.append(c);
+                }
+            }
+        }
+        m_buffer.append('\n');
     }
-    bool fail(const QSqlQuery &q)
+    bool fail(const QString &why)
     {
-        m_error = QStringLiteral("%1: %2").arg(m_table, q.lastError().text());
+        m_error = QStringLiteral("%1: %2").arg(m_table, why);
         return false;
     }
 
-    QSqlDatabase &m_db;
     QString m_table;
     QStringList m_cols;
-    int m_rowsPer;
-    QList<QVariantList> m_pending;
-    QSqlQuery m_full;
-    bool m_fullPrepared = false;
+    QSqlQuery m_insert;
+    bool m_prepared = false;
+    PGconn *m_copy = nullptr;
+    QByteArray m_buffer;
     QString m_error;
 };
 
@@ -973,6 +1022,25 @@ bool loadDemo(QSqlDatabase &db, Kind kind, Dialect dialect, const DemoOptions &o
         if (error)
             *error = err;
         return false;
+    }
+    return analyze(db, dialect, error);
+}
+
+bool analyze(QSqlDatabase &db, Dialect dialect, QString *error)
+{
+    QSqlQuery q(db);
+    // SQLite: statistics from a sample of each index are enough for the
+    // planner to tell a selective condition from one that keeps most rows.
+    if (dialect == Dialect::SQLite)
+        q.exec(QStringLiteral("PRAGMA analysis_limit = 1000"));
+    // PostgreSQL: VACUUM also marks the freshly written pages all-visible, so
+    // that the sums can be read from the covering index alone.
+    if (dialect == Dialect::SQLite || dialect == Dialect::PostgreSQL) {
+        if (!q.exec(dialect == Dialect::PostgreSQL ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"))) {
+            if (error)
+                *error = q.lastError().text();
+            return false;
+        }
     }
     return true;
 }

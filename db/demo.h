@@ -40,4 +40,11 @@ inline constexpr const char *kDemoAdminPassword = "admin1234";
 bool loadDemo(QSqlDatabase &db, Kind kind, dbconn::Dialect dialect, const DemoOptions &options,
               QString *error, DemoCounts *counts = nullptr);
 
+// Gathers the planner's statistics after a bulk load (SQLite ANALYZE,
+// PostgreSQL VACUUM ANALYZE; nothing on other databases). Without them SQLite
+// walks the date index over nearly every disbursement, and PostgreSQL sorts
+// the disbursements instead of reading the covering index alone. loadDemo
+// calls it after its commit (outside any transaction).
+bool analyze(QSqlDatabase &db, dbconn::Dialect dialect, QString *error);
+
 } // namespace budgetdb

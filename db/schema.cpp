@@ -461,6 +461,9 @@ const std::vector<Index> &yearIndexes()
         {"ActivityPaid", "ix_activitypaid_act", "Act_Id, Budget_Year"},
         {"ActivityPaid", "ix_activitypaid_no", "CutPaid_No"},
         {"ActivityPaid", "ix_activitypaid_date", "CutPaid_Date"},
+        // Covers the disbursed sums as of a date per sub-activity: the
+        // reports read it alone, without the table.
+        {"ActivityPaid", "ix_activitypaid_sums", "Budget_Year, Act_Id, CutPaid_Date, chk, Cut_Amt"},
         {"ActivityIncome", "ix_activityincome_act", "Act_Id, Budget_Year"},
         {"ActivityTransfer", "ix_activitytransfer_act", "Act_Id, Budget_Year"},
         {"ActivityTransfer", "ix_activitytransfer_act2", "Act_Id2, Budget_Year"},
@@ -501,19 +504,33 @@ QString beDateText(const QString &col, Dialect d)
         .arg(col);
 }
 
+// A part of a code column as a code: on PostgreSQL substr answers text,
+// which compares with case and keeps the code's index out of a join; cast
+// back to the code type, the join is an index look-up.
+QString codePart(const char *col, int from, int n, Dialect d)
+{
+    const QString part = QStringLiteral("substr(%1, %2, %3)").arg(QLatin1String(col)).arg(from).arg(n);
+    return d == Dialect::PostgreSQL ? QStringLiteral("CAST(%1 AS citext)").arg(part) : part;
+}
+
 // The name columns that v_Activity1 and v_Activity2 add to a sub-activity.
-const char *kActivityNameJoins =
-    " FROM mis.Activity a"
-    " LEFT JOIN mis.BudgetType bt ON bt.BudgetType_Id = substr(a.Act_Id, 1, 1)"
-    " LEFT JOIN mis.PlanType pt ON pt.PlanType_Id = substr(a.Act_Id, 2, 2)"
-    " LEFT JOIN mis.PlanSubType ps ON ps.PlanSubType_Id = substr(a.Act_Id, 2, 3)"
-    " LEFT JOIN mis.ProjectType pj ON pj.ProjectType_Id = substr(a.Act_Id, 2, 5)"
-    " LEFT JOIN mis.ActivityType ak ON ak.ActivityType_Id = substr(a.Act_Id, 1, 8)"
-    " LEFT JOIN mis.PaidType pd ON pd.PaidType_Id = substr(a.Act_Id, 11, 1)"
-    " LEFT JOIN mis.PaidSubType pds ON pds.PaidSubType_id = substr(a.Act_Id, 11, 2)"
-    " LEFT JOIN mis.Department dp ON dp.Dep_Id = a.Dep_Id"
-    " LEFT JOIN mis.DepType dt ON dt.DepType_Id = substr(a.Dep_Id, 1, 2)"
-    " LEFT JOIN mis.fund fd ON fd.fund_id = a.Fund_Id";
+QString activityNameJoins(Dialect d)
+{
+    return QStringLiteral(" FROM mis.Activity a"
+                          " LEFT JOIN mis.BudgetType bt ON bt.BudgetType_Id = %1"
+                          " LEFT JOIN mis.PlanType pt ON pt.PlanType_Id = %2"
+                          " LEFT JOIN mis.PlanSubType ps ON ps.PlanSubType_Id = %3"
+                          " LEFT JOIN mis.ProjectType pj ON pj.ProjectType_Id = %4"
+                          " LEFT JOIN mis.ActivityType ak ON ak.ActivityType_Id = %5"
+                          " LEFT JOIN mis.PaidType pd ON pd.PaidType_Id = %6"
+                          " LEFT JOIN mis.PaidSubType pds ON pds.PaidSubType_id = %7"
+                          " LEFT JOIN mis.Department dp ON dp.Dep_Id = a.Dep_Id"
+                          " LEFT JOIN mis.DepType dt ON dt.DepType_Id = %8"
+                          " LEFT JOIN mis.fund fd ON fd.fund_id = a.Fund_Id")
+        .arg(codePart("a.Act_Id", 1, 1, d), codePart("a.Act_Id", 2, 2, d), codePart("a.Act_Id", 2, 3, d),
+             codePart("a.Act_Id", 2, 5, d), codePart("a.Act_Id", 1, 8, d), codePart("a.Act_Id", 11, 1, d),
+             codePart("a.Act_Id", 11, 2, d), codePart("a.Dep_Id", 1, 2, d));
+}
 
 const char *kActivityNames =
     "bt.BudgetType_Name, pt.PlanType_Name, ps.PlanSubType_Name, pj.ProjectType_Name,"
@@ -532,12 +549,12 @@ std::vector<View> yearViews(Dialect d)
     v.push_back({"v_Activity2",
                  QStringLiteral("SELECT ") + activityCols
                      + QStringLiteral(", a.BudgetSubType, a.Project_Id, a.Chk, ak.ActivityType_Name, ")
-                     + QLatin1String(kActivityNames) + QLatin1String(kActivityNameJoins)});
+                     + QLatin1String(kActivityNames) + activityNameJoins(d)});
     // Read by position: the first 13 columns of Activity, then the main
     // activity's name.
     v.push_back({"v_Activity1",
                  QStringLiteral("SELECT ") + activityCols + QStringLiteral(", ak.ActivityType_Name, ")
-                     + QLatin1String(kActivityNames) + QLatin1String(kActivityNameJoins)});
+                     + QLatin1String(kActivityNames) + activityNameJoins(d)});
     v.push_back({"v_ProjectType",
                  QStringLiteral("SELECT p.ProjectType_Id, p.ProjectType_Name, ps.PlanSubType_Name, pt.PlanType_Name"
                                 " FROM mis.ProjectType p"

@@ -12,6 +12,7 @@
 namespace budgetdb {
 namespace {
 
+
 using dbconn::Dialect;
 
 QString folderOf(const QString &workdir)
@@ -89,7 +90,12 @@ bool dropDatabase(const QString &name, const QString &workdir, QString *error)
 {
     const dbconn::Spec spec = dbconn::resolve(name, folderOf(workdir));
     if (spec.dialect == Dialect::SQLite) {
-        for (const QString &f : {spec.database, spec.misDatabase}) {
+        // With each file go its journal, write-ahead log and shared-memory
+        // index: one left behind would be played into a new file of that name.
+        QStringList files;
+        for (const QString &f : {spec.database, spec.misDatabase})
+            files << f << f + QStringLiteral("-wal") << f + QStringLiteral("-shm") << f + QStringLiteral("-journal");
+        for (const QString &f : std::as_const(files)) {
             if (QFileInfo::exists(f) && !QFile::remove(f)) {
                 if (error)
                     *error = QStringLiteral("%1: cannot remove %2").arg(name, f);
@@ -130,7 +136,8 @@ bool createDatabase(const QString &name, const QString &workdir, Kind kind, cons
                 *error = QStringLiteral("%1: %2 already exists").arg(name, spec.database);
             return false;
         }
-        if (exists && !dropDatabase(name, folder, error))
+        // Also clears a log or journal that a removed file left behind.
+        if (!dropDatabase(name, folder, error))
             return false;
         QDir().mkpath(QFileInfo(spec.database).absolutePath());
         QDir().mkpath(QFileInfo(spec.misDatabase).absolutePath());

@@ -191,6 +191,9 @@ void MovementListForm::FINDACT()
         // Allotments take no part in the remaining balance.
         CHANGEDUE_AMT(BUDGET_AMT() + TRANSFERIN_AMT() - TRANSFEROUT_AMT() - PAID_AMT());
         lookupFound(*db, id);
+        // The list below opens its own connection: close this one first, so
+        // that a lookup holds one connection at a time.
+        db.reset();
         setButtonsEnabled(true);
         m_shownActId = id;
         LOADITEM();

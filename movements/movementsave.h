@@ -6,7 +6,8 @@
 // A save runs on one connection object, in one transaction, in this order:
 //   1. the counter's increment ("update  mis.runno  set  <counter>=<counter>+1 ")
 //      must change exactly one row; it also locks the counter row (SQLite:
-//      BEGIN IMMEDIATE locks the database), so that all movement saves take
+//      the transaction holds the write lock of the mis file from its start),
+//      so that all movement saves take
 //      their turn one after the other. No counter row: the save fails.
 //   2. the movement's check re-reads the figures it depends on (use
 //      lockedSelect() for the rows it reads) and answers a refusal text, or

@@ -1,5 +1,6 @@
 #include "foundation/dbaccess/dbcomponent.h"
 
+#include "foundation/dbaccess/connectionpool.h"
 #include "foundation/dbaccess/dialect.h"
 #include "foundation/dbaccess/sqlerrors.h"
 #include "foundation/dbaccess/sqlvalue.h"
@@ -126,15 +127,48 @@ struct DbComponent::Private
 
     bool sqlite() const { return db.driverName() == QLatin1String("QSQLITE"); }
 
+    // SQLite: a table of the attached "mis" file, for the first statement of
+    // a transaction (empty when mis holds none). Read outside any transaction.
+    QString misLockTable;
+    bool misLockTableKnown = false;
+
     bool begin()
     {
         if (sqlite()) {
-            // IMMEDIATE takes the write lock at once, so that two savers wait
-            // for each other instead of failing halfway.
+            // The write lock is taken at once, so that two savers wait for
+            // each other instead of failing halfway. BEGIN IMMEDIATE would
+            // lock both attached files; a commit over two locked files writes
+            // a super-journal and syncs both (seven syncs per save). Taking
+            // the lock of the "mis" file alone (a first statement that writes
+            // nothing) keeps a save that changes only mis a plain one-file
+            // commit: four syncs, still all or nothing. A transaction that
+            // writes the main file too locks it when it first writes there
+            // and commits over both files atomically as before.
+            if (!misLockTableKnown) {
+                QSqlQuery t(db);
+                if (t.exec(QStringLiteral("SELECT name FROM mis.sqlite_master WHERE type = 'table'"
+                                          " AND name NOT LIKE 'sqlite%' ORDER BY name LIMIT 1"))
+                    && t.next())
+                    misLockTable = t.value(0).toString();
+                misLockTableKnown = true;
+            }
             QSqlQuery q(db);
-            if (q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            if (misLockTable.isEmpty()) {
+                if (q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+                    return true;
+                fail(QStringLiteral("BEGIN IMMEDIATE"), q.lastError().text());
+                return false;
+            }
+            const QString lock = QStringLiteral("DELETE FROM mis.\"%1\" WHERE 0")
+                                     .arg(QString(misLockTable).replace(QLatin1Char('"'), QStringLiteral("\"\"")));
+            if (!q.exec(QStringLiteral("BEGIN"))) {
+                fail(QStringLiteral("BEGIN"), q.lastError().text());
+                return false;
+            }
+            if (q.exec(lock))
                 return true;
-            fail(QStringLiteral("BEGIN IMMEDIATE"), q.lastError().text());
+            fail(lock, q.lastError().text());
+            q.exec(QStringLiteral("ROLLBACK"));
             return false;
         }
         if (db.transaction())
@@ -303,7 +337,7 @@ void DbComponent::DESTROY()
     d->batch.clear();
     d->list.clear();
     if (d->db.isValid())
-        dbconn::close(d->db);
+        dbconn::release(d->db);
     d->open = false;
 }
 
@@ -323,7 +357,9 @@ bool DbComponent::CONNECT(const QString &CCLASS, const QString &, const QString 
     const dbconn::Spec spec = dbconn::resolve(CCLASS);
     d->dialect = spec.dialect;
     QString error;
-    d->db = dbconn::open(spec, &error);
+    d->db = dbconn::acquire(spec, &error);
+    d->misLockTable.clear();
+    d->misLockTableKnown = false;
     d->open = d->db.isOpen();
     if (!d->open)
         d->fail(QString(), error);

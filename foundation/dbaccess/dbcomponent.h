@@ -48,9 +48,10 @@ public:
 
     // An explicit transaction around several calls, for work that must read
     // and write as one (a document counter taken, figures re-read, rows
-    // written). SQLite begins it IMMEDIATE (the database is locked for
-    // writing from the start); PostgreSQL and ODBC at the driver's default
-    // isolation. While it is open, selects and single statements run inside
+    // written). SQLite takes the write lock of the attached mis file at its
+    // start (the main file is locked only if the transaction writes there,
+    // so that a save of mis tables commits one file); PostgreSQL and ODBC at
+    // the driver's default isolation. While it is open, selects and single statements run inside
     // it, and batch and list runs join it instead of committing on their own:
     // a run that fails or misses a row expectation rolls the whole
     // transaction back (it is then over) before it answers. DESTROY() and the

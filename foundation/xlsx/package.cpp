@@ -11,7 +11,11 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <condition_variable>
+#include <deque>
 #include <list>
+#include <mutex>
+#include <thread>
 
 namespace xlsx {
 namespace {
@@ -21,13 +25,96 @@ QString zipErrorText(zip_error_t *error)
     return QString::fromLocal8Bit(zip_error_strerror(error));
 }
 
-// The state of one produced part while libzip reads it.
+// The state of one produced part while libzip reads it. The producer runs on
+// a thread of its own and hands over pieces through a short queue, so that
+// the part's XML is produced while libzip deflates the pieces before it: the
+// save takes about as long as the slower of the two instead of their sum.
+// The pieces' buffers go round between the two threads and are reused.
 struct ProducedPart
 {
+    explicit ProducedPart(const Package::Producer *p) : producer(p) {}
+    ~ProducedPart() { stop(); }
+
     const Package::Producer *producer;
-    std::string buffer;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<std::string> ready;  // produced, not yet read
+    std::vector<std::string> spare; // read, for reuse
+    bool done = false;              // the producer gave its last piece (or failed)
+    bool failed = false;
+    bool cancelled = false;
+    std::thread worker;
+    std::string current; // the piece libzip is reading
     size_t position = 0;
-    bool finished = false;
+
+    static constexpr size_t kQueued = 4;
+
+    void start()
+    {
+        stop();
+        ready.clear();
+        current.clear();
+        position = 0;
+        done = failed = cancelled = false;
+        worker = std::thread([this] { produce(); });
+    }
+    void stop()
+    {
+        if (!worker.joinable())
+            return;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            cancelled = true;
+        }
+        changed.notify_all();
+        worker.join();
+    }
+    void produce()
+    {
+        bool more = true;
+        while (more) {
+            std::string piece;
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                changed.wait(hold, [this] { return cancelled || ready.size() < kQueued; });
+                if (cancelled)
+                    return;
+                if (!spare.empty()) {
+                    piece = std::move(spare.back());
+                    spare.pop_back();
+                }
+            }
+            piece.clear();
+            try {
+                more = (*producer)(piece);
+            } catch (...) {
+                std::lock_guard<std::mutex> hold(lock);
+                failed = done = true;
+                changed.notify_all();
+                return;
+            }
+            std::lock_guard<std::mutex> hold(lock);
+            ready.push_back(std::move(piece));
+            done = !more;
+            changed.notify_all();
+        }
+    }
+    // The next piece into current; false at the end (or on failure).
+    bool next()
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        spare.push_back(std::move(current));
+        current = std::string();
+        position = 0;
+        changed.notify_all();
+        changed.wait(hold, [this] { return !ready.empty() || done; });
+        if (ready.empty())
+            return false;
+        current = std::move(ready.front());
+        ready.pop_front();
+        changed.notify_all();
+        return true;
+    }
 };
 
 zip_int64_t readProduced(void *state, void *data, zip_uint64_t length, zip_source_cmd_t command)
@@ -35,31 +122,32 @@ zip_int64_t readProduced(void *state, void *data, zip_uint64_t length, zip_sourc
     auto *part = static_cast<ProducedPart *>(state);
     switch (command) {
     case ZIP_SOURCE_OPEN:
-        part->buffer.clear();
-        part->position = 0;
-        part->finished = false;
+        part->start();
         return 0;
     case ZIP_SOURCE_READ: {
         char *out = static_cast<char *>(data);
         zip_uint64_t written = 0;
         while (written < length) {
-            if (part->position == part->buffer.size()) {
-                if (part->finished)
+            if (part->position == part->current.size()) {
+                if (!part->next())
                     break;
-                part->buffer.clear();
-                part->position = 0;
-                part->finished = !(*part->producer)(part->buffer);
                 continue;
             }
-            const size_t n = std::min<size_t>(length - written, part->buffer.size() - part->position);
-            std::memcpy(out + written, part->buffer.data() + part->position, n);
+            const size_t n = std::min<size_t>(length - written, part->current.size() - part->position);
+            std::memcpy(out + written, part->current.data() + part->position, n);
             part->position += n;
             written += n;
+        }
+        if (written == 0) {
+            std::lock_guard<std::mutex> hold(part->lock);
+            if (part->failed)
+                return -1;
         }
         return zip_int64_t(written);
     }
     case ZIP_SOURCE_CLOSE:
     case ZIP_SOURCE_FREE:
+        part->stop();
         return 0;
     case ZIP_SOURCE_STAT: {
         auto *st = static_cast<zip_stat_t *>(data);
@@ -206,7 +294,7 @@ void Package::save(const QString &path) const
     for (const Part &part : m_parts) {
         zip_source_t *src;
         if (part.producer) {
-            produced.push_back({&part.producer, {}, 0, false});
+            produced.emplace_back(&part.producer);
             src = zip_source_function(archive, readProduced, &produced.back());
         } else {
             src = zip_source_buffer(archive, part.data.data(), part.data.size(), 0);

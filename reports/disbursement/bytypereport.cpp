@@ -28,14 +28,14 @@ const QString kQuarterAmountsSelect = QStringLiteral(
 const QString kAllTypesTail = QStringLiteral(" from mis.Activity group by Left(act_id,1),dep_id");
 const QString kTypesHead = QStringLiteral(" from mis.Activity where Left(act_id,1) in (");
 const QString kTypesTail = QStringLiteral(") group by Left(act_id,1),dep_id");
-const QString kPaidHead = QStringLiteral(
-    "select Left(act_id,1) AS BudgetType_Id,dep_id,sum(Cut_Amt) AS Paid_Amount from mis.v_ActivityPaid "
-    "where CutPaid_Date<='");
-const QString kPaidAfterHead = QStringLiteral(
-    "select Left(act_id,1) AS BudgetType_Id,dep_id,sum(Cut_Amt) AS Paid_Amount from mis.v_ActivityPaid "
-    "where CutPaid_Date>'");
-const QString kPaidAllTail = QStringLiteral("' group by Left(act_id,1),dep_id");
+const QString kPaidHead = QStringLiteral("select Left(p.act_id,1) AS BudgetType_Id,a.dep_id,sum(p.Cut_Amt) AS Paid_Amount ")
+    + kPaidPerActivityFrom + QStringLiteral("CutPaid_Date<='");
+const QString kPaidAfterHead = QStringLiteral("select Left(p.act_id,1) AS BudgetType_Id,a.dep_id,sum(p.Cut_Amt) AS Paid_Amount ")
+    + kPaidPerActivityFrom + QStringLiteral("CutPaid_Date>'");
+const QString kPaidByTypeDep = QStringLiteral("group by Left(p.act_id,1),a.dep_id");
+const QString kPaidAllTail = QStringLiteral("'") + kPaidPerActivityJoin + kPaidByTypeDep;
 const QString kPaidTypesMiddle = QStringLiteral("' and Left(act_id,1) IN (");
+const QString kPaidTypesTail = QStringLiteral(")") + kPaidPerActivityJoin + kPaidByTypeDep;
 // Fields of an amounts row (from 0): 2 budget, 3 transfer in, 4 transfer out,
 // 5 net budget, 6 disbursed (as of) or 6..9 the four quarters.
 enum { kBudget = 2, kTransferIn, kTransferOut, kNet, kPaid };
@@ -219,7 +219,7 @@ Data read(ReportRun &run, const Input &in)
 {
     Data data;
     const QString typeTail = in.allTypes ? kAllTypesTail : kTypesHead + in.typeList + kTypesTail;
-    const QString paidTail = in.allTypes ? kPaidAllTail : kPaidTypesMiddle + in.typeList + kTypesTail;
+    const QString paidTail = in.allTypes ? kPaidAllTail : kPaidTypesMiddle + in.typeList + kPaidTypesTail;
     if (in.kind == Kind::Quarterly) {
         data.faculties = run.select(kFaculties);
         data.departments = run.select(kDepartments);

@@ -18,9 +18,9 @@ const QString kSubActivities = QStringLiteral(
     "select act_id,dep_id,Budget_Amt,TransferIn_Amt,TransferOut_Amt,"
     "Budget_Amt+TransferIn_Amt-TransferOut_Amt AS Balance_Amt,0.00 AS Paid_Amt,act_name "
     "from mis.Activity order by dep_id,act_id");
-const QString kSubPaidHead = QStringLiteral(
-    "select act_id,dep_id,sum(Cut_Amt) AS Paid_Amount from mis.v_ActivityPaid where CutPaid_Date<='");
-const QString kSubPaidTail = QStringLiteral("' group by act_id,dep_id");
+const QString kSubPaidHead = QStringLiteral("select p.act_id,a.dep_id,sum(p.Cut_Amt) AS Paid_Amount ")
+    + kPaidPerActivityFrom + QStringLiteral("CutPaid_Date<='");
+const QString kSubPaidTail = QStringLiteral("'") + kPaidPerActivityJoin + QStringLiteral("group by p.act_id,a.dep_id");
 
 // Fields (from 0) of a main-activity or sub-activity row.
 enum { kId = 0, kDep = 1, kFiguresFrom = 2, kPaid = 6, kName = 7 };

@@ -31,10 +31,23 @@ inline const QString kMainActivities = QStringLiteral(
 inline const QString kByMainActivity = QStringLiteral("order by Left(a.act_id,8),a.dep_id");
 inline const QString kByDepartment = QStringLiteral("order by a.dep_id,Left(a.act_id,8)");
 
+// Disbursed sums as of a date, taken per sub-activity before the join with
+// the sub-activities (for the department): the sum reads only the covering
+// index of mis.ActivityPaid, and the join meets one row per sub-activity
+// instead of one per disbursement. Cancelled disbursements do not count.
+// Between the head and the join come the conditions on CutPaid_Date (and
+// act_id); the outer select names p.act_id, a.dep_id and p.Cut_Amt.
+inline const QString kPaidPerActivityFrom = QStringLiteral(
+    "from (select Budget_Year,act_id,sum(Cut_Amt) AS Cut_Amt from mis.ActivityPaid "
+    "where chk not IN ('x','X') and ");
+inline const QString kPaidPerActivityJoin = QStringLiteral(
+    " group by Budget_Year,act_id) p left join mis.Activity a on a.Budget_Year=p.Budget_Year and a.act_id=p.act_id ");
+
 // Disbursed per main activity and department up to the as-of date.
 inline const QString kMainPaidHead = QStringLiteral(
-    "select Left(act_id,8) AS ActivityType_Id,dep_id,sum(Cut_Amt) AS Paid_Amount from mis.v_ActivityPaid "
-    "where CutPaid_Date<='");
-inline const QString kMainPaidTail = QStringLiteral("' group by Left(act_id,8),dep_id");
+    "select Left(p.act_id,8) AS ActivityType_Id,a.dep_id,sum(p.Cut_Amt) AS Paid_Amount ")
+    + kPaidPerActivityFrom + QStringLiteral("CutPaid_Date<='");
+inline const QString kMainPaidTail = QStringLiteral("'") + kPaidPerActivityJoin
+    + QStringLiteral("group by Left(p.act_id,8),a.dep_id");
 
 } // namespace reportsql

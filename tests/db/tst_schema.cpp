@@ -6,6 +6,7 @@
 #include "db/testing/testdb.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -420,6 +421,53 @@ private slots:
         QCOMPARE(next.scalar(QStringLiteral("DB_MIS1"), QStringLiteral("SELECT CutPaid_No FROM mis.RunNo")).toInt(), 0);
         QCOMPARE(next.scalar(QStringLiteral("DB_MIS2"), QStringLiteral("SELECT Lock1 FROM mis.ProjectLock1")).toString(),
                  QStringLiteral("0"));
+    }
+
+    // Dropping the files of a name takes their journals and logs along: one
+    // left behind would be played into a new database of that name.
+    void dropRemovesJournals()
+    {
+        TestDb db(TestDb::SQLite, TestDb::Empty);
+        BUDGETDB_REQUIRE(db);
+        const dbconn::Spec spec = dbconn::resolve(QStringLiteral("DB_MIS1"), db.workdir());
+        QStringList leftovers;
+        for (const QString &f : {spec.database, spec.misDatabase})
+            for (const char *suffix : {"-journal", "-wal", "-shm"})
+                leftovers << f + QLatin1String(suffix);
+        for (const QString &f : std::as_const(leftovers)) {
+            QFile file(f);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("old");
+        }
+        QString why;
+        QVERIFY2(budgetdb::dropDatabase(QStringLiteral("DB_MIS1"), db.workdir(), &why), qPrintable(why));
+        for (const QString &f : std::as_const(leftovers))
+            QVERIFY2(!QFileInfo::exists(f), qPrintable(f));
+        QVERIFY(!QFileInfo::exists(spec.database));
+        // A name whose files are gone but whose journal stayed is created clean.
+        QFile stray(spec.misDatabase + QStringLiteral("-journal"));
+        QVERIFY(stray.open(QIODevice::WriteOnly));
+        stray.write("old");
+        stray.close();
+        QVERIFY2(budgetdb::createDatabase(QStringLiteral("DB_MIS1"), db.workdir(), budgetdb::Kind::Year, QString(), false,
+                                          &why),
+                 qPrintable(why));
+        QVERIFY(!QFileInfo::exists(stray.fileName()));
+        QCOMPARE(db.scalar(QStringLiteral("DB_MIS1"), QStringLiteral("SELECT count(*) FROM mis.RunNo")).toInt(), 1);
+    }
+
+    // A bulk load leaves the planner's statistics behind.
+    void loadGathersStatistics_data() { addBackends(); }
+    void loadGathersStatistics()
+    {
+        QFETCH(TestDb::Backend, backend);
+        TestDb &db = demo(backend);
+        BUDGETDB_REQUIRE(db);
+        const QString sql = backend == TestDb::SQLite
+            ? QStringLiteral("SELECT count(*) FROM mis.sqlite_stat1 WHERE tbl = 'ActivityPaid'")
+            : QStringLiteral("SELECT count(*) FROM pg_stat_user_tables WHERE schemaname = 'mis'"
+                             " AND relname = 'activitypaid' AND last_analyze IS NOT NULL");
+        QVERIFY(db.scalar(QStringLiteral("DB_MIS1"), sql).toInt() > 0);
     }
 };
 

@@ -1,6 +1,7 @@
 // The database component, the connection classes and the query routines on
 // real databases: the same table-driven suite on SQLite files and on the
 // PostgreSQL server of tools/test.sh.
+#include "foundation/dbaccess/connectionpool.h"
 #include "foundation/dbaccess/query.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
 #include "foundation/sqltext.h"
@@ -9,8 +10,17 @@
 #include <QDir>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThread>
 #include <QtTest>
 #include <memory>
+
+// Qt connections in use: open ones minus the idle PostgreSQL connections
+// the pool keeps for reuse (they belong to no object).
+static int connectionsInUse()
+{
+    return int(QSqlDatabase::connectionNames().size()) - dbconn::idleCount();
+}
 
 namespace {
 
@@ -71,6 +81,11 @@ private slots:
     void dialectOnBackend();
     void injectionThroughLiterals_data();
     void injectionThroughLiterals();
+    void sqliteTransactionLocksMisOnly_data();
+    void sqliteTransactionLocksMisOnly();
+    void connectionPool_data();
+    void connectionPool();
+    void connectionPoolPerThread();
 
 private:
     // Adds the backend column and one row per backend for each case.
@@ -115,7 +130,7 @@ void TstDbAccess::cleanupTestCase()
 void TstDbAccess::init()
 {
     dbaccess::setBudgetYearSource({});
-    QCOMPARE(QSqlDatabase::connectionNames().size(), 0);
+    QCOMPARE(connectionsInUse(), 0);
 }
 
 void TstDbAccess::backendRows(const std::function<void(const QString &)> &addCase)
@@ -178,13 +193,13 @@ void TstDbAccess::connectionNames()
         DB_MIS1 db;
         QCOMPARE(db.connectionName(), name);
         QCOMPARE(db.CONNECTED(), connected);
-        QCOMPARE(QSqlDatabase::connectionNames().size(), connected ? 1 : 0);
+        QCOMPARE(connectionsInUse(), connected ? 1 : 0);
         // an object that did not connect reads as no rows and cannot run
         QCOMPARE(db.SQLSELECT("select * from mis.Activity"), !connected ? -1 : name == "DB_MIS1" ? 4 : 0);
         db.GS_ADDSTATEMENT("delete from mis.Note");
         QCOMPARE(db.SQLEXECUTERUNAUTO(), connected ? 1 : -1); // ran, though it deleted nothing
     }
-    QCOMPARE(QSqlDatabase::connectionNames().size(), 0);
+    QCOMPARE(connectionsInUse(), 0);
     if (year == QLatin1String("2553")) {
         DB_MIS0 archive(QStringLiteral("53"));
         QCOMPARE(archive.connectionName(), QStringLiteral("DB_MIS53"));
@@ -192,7 +207,7 @@ void TstDbAccess::connectionNames()
         DB_MIS2 request;
         QCOMPARE(request.connectionName(), QStringLiteral("DB_MIS2"));
         QVERIFY(request.CONNECTED());
-        QCOMPARE(QSqlDatabase::connectionNames().size(), 2); // one Qt connection each
+        QCOMPARE(connectionsInUse(), 2); // one Qt connection each
     }
 }
 
@@ -313,7 +328,7 @@ void TstDbAccess::routinesAndDestroyFlag()
     const RowSet all = QZ_SQLSELECTDBTOARRAY(sql, new DB_MIS1, {}, true);
     QCOMPARE(all.size(), 3);
     QCOMPARE(all.at(2), (Row{"3030303030CA", "กิจกรรม ง", QVariant()}));
-    QCOMPARE(QSqlDatabase::connectionNames().size(), 0);
+    QCOMPARE(connectionsInUse(), 0);
 
     // destroy FALSE: the object stays usable
     DB_MIS1 db;
@@ -323,16 +338,16 @@ void TstDbAccess::routinesAndDestroyFlag()
     QVERIFY(QZ_SQLSELECTTOARRAY("select * from mis.Activity where 1=0", &db, {}, false).isEmpty());
     QCOMPARE(QZ_SQLEXECUTE("update mis.RunNo set CutPaid_No=CutPaid_No+1", &db, false), 1);
     QCOMPARE(QZ_SQLSELECTTOARRAY("SELECT * FROM mis.RunNo ", &db, {"cutpaid_no"}, false), (Row{qint64(37)}));
-    QCOMPARE(QSqlDatabase::connectionNames().size(), 1);
+    QCOMPARE(connectionsInUse(), 1);
     db.DESTROY();
-    QCOMPARE(QSqlDatabase::connectionNames().size(), 0);
+    QCOMPARE(connectionsInUse(), 0);
     QVERIFY(QZ_SQLSELECTDBTOARRAY(sql, &db, {}, false).isEmpty());
 
     QCOMPARE(QZ_SQLXMLTOARRAY("select Budget_Amt, Start_Date, Act_Name from mis.Activity where act_id='1010101010AA'"),
              (QStringList{"1000.5", "2018-10-01", "กิจกรรม ก"}));
     QCOMPARE(QZ_SQLDBXMLTOARRAY("select act_id from mis.Activity where dep_id='01000' order by act_id"),
              (QList<QStringList>{{"1010101010AA"}, {"1010101010AB"}}));
-    QCOMPARE(QSqlDatabase::connectionNames().size(), 0);
+    QCOMPARE(connectionsInUse(), 0);
 }
 
 void TstDbAccess::executeCounts_data()
@@ -685,5 +700,158 @@ void TstDbAccess::injectionThroughLiterals()
     QCOMPARE(QZ_SQLSELECTTOARRAY("select count(*) from mis.Activity", &db, {}, false), (Row{qint64(4)}));
 }
 
+// ---------------------------------------------------------------------------
+// On SQLite a transaction takes the write lock of the mis file at its start
+// and leaves the main file alone until it writes there: a save is then a
+// one-file commit (no super-journal over both files).
+
+void TstDbAccess::sqliteTransactionLocksMisOnly_data()
+{
+    QTest::addColumn<QString>("other");   // what a second connection tries meanwhile
+    QTest::addColumn<bool>("succeeds");
+    QTest::newRow("write to mis waits for the transaction") << "update mis.RunNo set cutpaid_no=cutpaid_no+5" << false;
+    QTest::newRow("read of mis goes on") << "select count(*) from mis.Activity" << true;
+    QTest::newRow("write to the main file goes on") << "insert into Operator (user_id, user_name) values ('X1', 'x')" << true;
+}
+
+void TstDbAccess::sqliteTransactionLocksMisOnly()
+{
+    QFETCH(QString, other);
+    QFETCH(bool, succeeds);
+    QDir::setCurrent(m_sqlite->workdir());
+    m_dirty.insert(m_sqlite.get());
+    dbaccess::SqlErrorGuard guard;
+    qint64 before = -1;
+    {
+        DB_MIS1 read;
+        before = QZ_SQLSELECTTOARRAY("select cutpaid_no from mis.RunNo", &read, {}, false).value(0).toLongLong();
+    }
+    DB_MIS1 db;
+    QVERIFY(db.beginTransaction());
+    // Nothing written yet, and the lock is already held.
+    const dbconn::Spec spec = dbconn::resolve(QStringLiteral("DB_MIS1"));
+    QSqlDatabase raw = dbconn::open(spec);
+    QVERIFY(raw.isOpen());
+    {
+        QSqlQuery q(raw);
+        QVERIFY(q.exec(QStringLiteral("PRAGMA busy_timeout = 0")));
+        QCOMPARE(q.exec(other), succeeds);
+    }
+    dbconn::close(raw);
+    QCOMPARE(db.SQLEXECUTE("update mis.RunNo set cutpaid_no=cutpaid_no+1"), 1);
+    QVERIFY(db.commitTransaction());
+    DB_MIS1 check;
+    QCOMPARE(QZ_SQLSELECTTOARRAY("select cutpaid_no from mis.RunNo", &check, {}, false), (Row{qint64(before + 1)}));
+}
+
+// ---------------------------------------------------------------------------
+// The pool under the connection classes (PostgreSQL only).
+
+namespace {
+
+qint64 serverPid(DB_MIS1 &db)
+{
+    if (db.SQLSELECT(QStringLiteral("select pg_backend_pid() as pid")) != 1)
+        return -1;
+    return db.FIELDVALUE(0, 0, QStringLiteral("pid")).toLongLong();
+}
+
+} // namespace
+
+void TstDbAccess::connectionPool_data()
+{
+    QTest::addColumn<QString>("left");       // what the first user leaves behind
+    QTest::addColumn<bool>("samePid");       // the second user gets the same server process
+    QTest::addColumn<int>("noteRows");       // rows of mis.Note the second user sees
+    QTest::newRow("clean close: reused") << "nothing" << true << 0;
+    QTest::newRow("open transaction: closed, its row undone") << "transaction" << false << 0;
+    QTest::newRow("failed transaction: closed") << "failed transaction" << false << 0;
+    QTest::newRow("temporary table: reused, table dropped") << "temp table" << true << 0;
+    QTest::newRow("server process ended: a new connection") << "terminated" << false << 0;
+    QTest::newRow("committed row stays") << "committed" << true << 1;
+}
+
+void TstDbAccess::connectionPool()
+{
+    if (!m_pg)
+        QSKIP("no PostgreSQL server (BUDGET_PG_HOST unset)");
+    QFETCH(QString, left);
+    QFETCH(bool, samePid);
+    QFETCH(int, noteRows);
+    QDir::setCurrent(m_pg->workdir());
+    m_dirty.insert(m_pg.get());
+    dbconn::closeIdle();
+    dbaccess::SqlErrorGuard guard;
+    qint64 first = -1;
+    {
+        DB_MIS1 db;
+        QVERIFY(db.CONNECTED());
+        first = serverPid(db);
+        QVERIFY(first > 0);
+        QVERIFY(db.SQLEXECUTE(QStringLiteral("delete from mis.Note")) >= 0);
+        if (left == QLatin1String("transaction")) {
+            db.SQLEXECUTE(QStringLiteral("begin"));
+            QCOMPARE(db.SQLEXECUTE(QStringLiteral("insert into mis.Note (Id, Body) values (1, 'x')")), 1);
+        } else if (left == QLatin1String("failed transaction")) {
+            db.SQLEXECUTE(QStringLiteral("begin"));
+            guard.expect(1);
+            QCOMPARE(db.SQLEXECUTE(QStringLiteral("insert into mis.NoSuchTable values (1)")), -1);
+        } else if (left == QLatin1String("temp table")) {
+            db.SQLEXECUTE(QStringLiteral("create temporary table scratch (x int)"));
+        } else if (left == QLatin1String("committed")) {
+            QCOMPARE(db.SQLEXECUTE(QStringLiteral("insert into mis.Note (Id, Body) values (1, 'x')")), 1);
+        }
+    }
+    QCOMPARE(connectionsInUse(), 0);
+    QCOMPARE(dbconn::idleCount(), left.contains(QLatin1String("transaction")) ? 0 : 1);
+    if (left == QLatin1String("terminated")) {
+        QString why;
+        QVERIFY2(m_pg->exec(QStringLiteral("DB_MIS1"), {QStringLiteral("select pg_terminate_backend(%1)").arg(first)}, &why),
+                 qPrintable(why));
+    }
+    DB_MIS1 db;
+    QVERIFY(db.CONNECTED());
+    QCOMPARE(serverPid(db) == first, samePid);
+    QCOMPARE(db.SQLSELECT(QStringLiteral("select * from mis.Note")), noteRows);
+    if (left == QLatin1String("temp table")) {
+        guard.expect(1);
+        QCOMPARE(db.SQLSELECT(QStringLiteral("select * from scratch")), -1);
+    }
+}
+
+void TstDbAccess::connectionPoolPerThread()
+{
+    if (!m_pg)
+        QSKIP("no PostgreSQL server (BUDGET_PG_HOST unset)");
+    QDir::setCurrent(m_pg->workdir());
+    dbconn::closeIdle();
+    qint64 mainPid = -1;
+    {
+        DB_MIS1 db;
+        mainPid = serverPid(db);
+    }
+    QCOMPARE(dbconn::idleCount(), 1);
+    // Another thread never gets this thread's idle connection; it keeps its
+    // own, closed when the thread ends.
+    qint64 threadPid = -1;
+    int idleInThread = -1;
+    std::unique_ptr<QThread> t(QThread::create([&] {
+        {
+            DB_MIS1 db;
+            threadPid = serverPid(db);
+        }
+        idleInThread = dbconn::idleCount();
+    }));
+    t->start();
+    QVERIFY(t->wait(30000));
+    QVERIFY(threadPid > 0);
+    QVERIFY(threadPid != mainPid);
+    QCOMPARE(idleInThread, 1);
+    QCOMPARE(dbconn::idleCount(), 1);
+    DB_MIS1 again;
+    QCOMPARE(serverPid(again), mainPid);
+}
+
 QTEST_GUILESS_MAIN(TstDbAccess)
 #include "tst_dbaccess.moc"
+

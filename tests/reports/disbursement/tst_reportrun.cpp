@@ -4,6 +4,7 @@
 // disbursed sums.
 #include "reportfixture.h"
 
+#include "foundation/dbaccess/connectionpool.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
 #include "foundation/testing/scripted.h"
 #include "foundation/xlsx/reader.h"
@@ -17,6 +18,13 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QTest>
+
+// Qt connections in use: open ones minus the idle PostgreSQL connections
+// the pool keeps for reuse (they belong to no object).
+static int connectionsInUse()
+{
+    return int(QSqlDatabase::connectionNames().size()) - dbconn::idleCount();
+}
 
 using budgetdb::TestDb;
 
@@ -106,7 +114,7 @@ void TstReportRun::cleanUpOnEveryPath()
     QDialog dialog;
     dialog.setObjectName("REPORTDIALOG");
     auto *button = new QPushButton(&dialog);
-    const int connectionsBefore = int(QSqlDatabase::connectionNames().size());
+    const int connectionsBefore = connectionsInUse();
     bool disabledDuringRun = false;
     int connectionsDuringRun = 0;
 
@@ -114,7 +122,7 @@ void TstReportRun::cleanUpOnEveryPath()
         disabledDuringRun = !button->isEnabled();
         run.connectByYear();
         const RowSet rows = run.select("select act_id from mis.Activity where act_id='none'");
-        connectionsDuringRun = int(QSqlDatabase::connectionNames().size());
+        connectionsDuringRun = connectionsInUse();
         if (path == 0 && rows.isEmpty())
             return run.noData();
         if (!run.open(path == 2 ? "Missing.xls" : "BGReport1.xls", "BGReport1_p.xls"))
@@ -128,7 +136,7 @@ void TstReportRun::cleanUpOnEveryPath()
     QVERIFY(disabledDuringRun);
     QVERIFY(button->isEnabled());
     QCOMPARE(connectionsDuringRun, connectionsBefore + 1);
-    QCOMPARE(int(QSqlDatabase::connectionNames().size()), connectionsBefore);
+    QCOMPARE(connectionsInUse(), connectionsBefore);
     if (path == 3) {
         // The error reaches the user as a box of its own, not the event loop.
         QCOMPARE(ui.boxes.shown.size(), 1);
