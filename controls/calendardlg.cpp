@@ -1,6 +1,7 @@
 #include "controls/calendardlg.h"
 
 #include "controls/calendarcontrol.h"
+#include "controls/designlayout.h"
 #include "controls/dialogunits.h"
 #include "controls/icons.h"
 #include "foundation/seams.h"
@@ -52,6 +53,7 @@ CALENDARDLG::CALENDARDLG(QWidget *owner)
 
     setWindowTitle(QStringLiteral("Calendar (ปฏิทิน)"));
     setWindowIcon(CALENDARICON());
+    fitToFont(this, du);
     m_edit->setFocus();
 }
 

@@ -1,5 +1,6 @@
 #include "controls/form_find1.h"
 
+#include "controls/designlayout.h"
 #include "controls/dialogunits.h"
 #include "foundation/seams.h"
 
@@ -54,6 +55,7 @@ FORM_FIND1::FORM_FIND1(QWidget *owner)
             this, &FORM_FIND1::LISTVIEWMOUSEBUTTONDOUBLECLICK);
 
     m_list->setFocus();
+    fitToFont(this, du);
     POSTINIT();
 }
 

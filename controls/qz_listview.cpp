@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QRegularExpression>
+#include <QStyle>
 #include <QScrollBar>
 
 namespace {
@@ -17,6 +19,32 @@ QString keyOf(const QString &name) { return name.trimmed().toLower(); }
 // How a cell shows its value: texts as they stand, whole numbers plainly,
 // other numbers as amounts with two decimals and thousands separators, dates
 // as day/month/four-digit Christian year.
+QString displayText(const Value &v);
+
+// Amount columns (right-aligned) show numbers, and texts that are plain
+// numbers, as "#,##0.00".
+QString amountText(const Value &v)
+{
+    static const QRegularExpression plainNumber(QStringLiteral("^\\s*-?[0-9]+(\\.[0-9]+)?\\s*$"));
+    bool number = false;
+    switch (v.typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Double: case QMetaType::Float:
+        number = true;
+        break;
+    case QMetaType::QString:
+        number = plainNumber.match(v.toString()).hasMatch();
+        break;
+    default:
+        break;
+    }
+    if (!number)
+        return displayText(v);
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::DefaultNumberOptions); // with thousands separators
+    return c.toString(v.toString().trimmed().toDouble(), 'f', 2);
+}
+
 QString displayText(const Value &v)
 {
     if (isEmptyValue(v))
@@ -65,6 +93,8 @@ public:
         QString caption;
         int width = 0; // characters
         Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
+        int shownWidth = 0; // pixels of the widest value measured
+        bool amounts() const { return align & Qt::AlignRight; }
     };
     struct Item
     {
@@ -92,7 +122,7 @@ public:
         switch (role) {
         case Qt::DisplayRole:
         case Qt::ToolTipRole:
-            return displayText(item.values.value(keyOf(col.name)));
+            return text(index.row(), index.column());
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(col.align);
         case Qt::CheckStateRole:
@@ -132,6 +162,13 @@ public:
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(columns.at(section).align);
         return {};
+    }
+
+    QString text(int row, int column) const
+    {
+        const Column &col = columns.at(column);
+        const Value &v = items.at(row).values.value(keyOf(col.name));
+        return col.amounts() ? amountText(v) : displayText(v);
     }
 
     int firstShownColumn() const
@@ -209,6 +246,8 @@ QZ_LISTVIEW::QZ_LISTVIEW(QWidget *parent)
     applyColumnWidths();
 
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &QZ_LISTVIEW::syncHighlight);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { measureRows(first, last); });
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &QZ_LISTVIEW::syncHighlight);
     connect(m_model, &QAbstractItemModel::modelReset, this, &QZ_LISTVIEW::syncHighlight);
 }
@@ -238,21 +277,63 @@ void QZ_LISTVIEW::CREATECOLUMN(const Value &spec)
 
 void QZ_LISTVIEW::applyColumnWidths()
 {
-    const int charWidth = fontMetrics().averageCharWidth();
+    // Each column is as wide as its declared characters, its caption, the
+    // widest value measured and, for amounts, 999,999,999.99.
+    const QFontMetrics fm = fontMetrics();
+    const QFontMetrics header = horizontalHeader()->fontMetrics();
+    const int headerPad = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader()) + 6;
+    const int charWidth = fm.averageCharWidth();
+    const int amountWidth = fm.horizontalAdvance(QStringLiteral("999,999,999.99")) + cellPadding();
     for (int c = 0; c < m_model->columns.size(); ++c) {
-        const int w = m_model->columns.at(c).width;
-        setColumnHidden(c, w == 0);
-        if (w > 0)
-            setColumnWidth(c, w * charWidth + 8);
+        const QzListModel::Column &col = m_model->columns.at(c);
+        setColumnHidden(c, col.width == 0);
+        if (col.width <= 0)
+            continue;
+        int w = std::max(col.width * charWidth + 8, header.horizontalAdvance(col.caption) + headerPad);
+        w = std::max(w, std::min(col.shownWidth, kMaxMeasuredWidth));
+        if (col.amounts())
+            w = std::max(w, amountWidth);
+        setColumnWidth(c, w);
     }
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    verticalHeader()->setDefaultSectionSize(std::max(fm.height(), fm.lineSpacing()) + 6);
+}
+
+int QZ_LISTVIEW::cellPadding() const
+{
+    int pad = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 6;
+    return pad;
+}
+
+void QZ_LISTVIEW::measureRows(int first, int last)
+{
+    // The first rows of an insertion are measured; long lists are cut off
+    // so that filling them stays fast.
+    last = std::min(last, first + kMeasuredRows - 1);
+    const QFontMetrics fm = fontMetrics();
+    const int first_shown = m_model->firstShownColumn();
+    const int check = m_model->checkable ? style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) + 6 : 0;
+    for (int c = 0; c < m_model->columns.size(); ++c) {
+        QzListModel::Column &col = m_model->columns[c];
+        if (col.width <= 0)
+            continue;
+        for (int r = first; r <= last; ++r) {
+            const int w = fm.horizontalAdvance(m_model->text(r, c)) + cellPadding() + (c == first_shown ? check : 0);
+            col.shownWidth = std::max(col.shownWidth, w);
+        }
+    }
+    applyColumnWidths();
 }
 
 void QZ_LISTVIEW::changeEvent(QEvent *event)
 {
     QTableView::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
+        for (QzListModel::Column &col : m_model->columns)
+            col.shownWidth = 0;
+        if (m_model->rowCount() > 0)
+            measureRows(0, m_model->rowCount() - 1);
         applyColumnWidths();
+    }
 }
 
 // --- adding and inserting rows --------------------------------------------

@@ -22,6 +22,10 @@
 // Column layout: a list of entries {name, width, caption[, alignment]};
 // width in characters of the list's font (0: a column that holds values but
 // is not shown); alignment -1 left, 0 centred, 1 right, anything else left.
+// A right-aligned column holds amounts: numbers, and texts that are plain
+// numbers, show as "#,##0.00". A column grows to its caption, to the widest
+// of the first 1,000 values of each insertion and, for amounts, to
+// 999,999,999.99.
 // Column names match without regard to case. A row keeps its values by column
 // name and hands each back exactly as it was given.
 #include "foundation/value.h"
@@ -124,6 +128,10 @@ private:
     void insertRowOfPairs(const Value &pairs, int at);
     int insertPosition(const Value &position) const;
     void applyColumnWidths();
+    void measureRows(int first, int last);
+    int cellPadding() const;
+    static constexpr int kMeasuredRows = 1000;
+    static constexpr int kMaxMeasuredWidth = 1000;
     void syncHighlight();
 
     QzListModel *m_model;

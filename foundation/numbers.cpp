@@ -1,11 +1,29 @@
 #include "foundation/numbers.h"
 
+#include <QLocale>
+
 #include "foundation/thaidate.h"
 
 #include <QDateTime>
 #include <QTime>
 #include <cmath>
 #include <limits>
+
+QString formAmountText(Amount a)
+{
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::DefaultNumberOptions); // thousands separators
+    const std::int64_t s = a.satang();
+    const std::int64_t whole = (s < 0 ? -s : s) / 100;
+    const int cents = int((s < 0 ? -s : s) % 100);
+    return (s < 0 ? QStringLiteral("-") : QString()) + c.toString(qlonglong(whole)) + QLatin1Char('.')
+        + QStringLiteral("%1").arg(cents, 2, 10, QLatin1Char('0'));
+}
+
+Amount amountOfText(const QString &text)
+{
+    return Amount::fromValue(QString(text).remove(QLatin1Char(',')).trimmed());
+}
 
 double readNumber(QStringView text)
 {

@@ -15,6 +15,12 @@ double readNumber(QStringView text);
 // readNumber cut to a whole number (toward zero) and held within int.
 int readWhole(QStringView text);
 
+// An amount as the forms show it, "#,##0.00": thousands separators, two
+// decimals, a leading minus sign when negative ("1,234,567.50", "0.00").
+QString formAmountText(Amount a);
+// The amount of a text such as formAmountText gives (separators allowed).
+Amount amountOfText(const QString &text);
+
 // a / b, or 0 when b is 0.
 double QZ_DIV(double a, double b);
 

@@ -3,29 +3,12 @@
 #include "foundation/seams.h"
 
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
-
-// Dialog units of the layout: a quarter of the font's average character
-// width across, an eighth of its height down.
-struct Units
-{
-    explicit Units(const QFont &font)
-    {
-        const QFontMetrics fm(font);
-        const int letters = fm.horizontalAdvance(
-            QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-        baseX = std::max(1, (letters / 26 + 1) / 2);
-        baseY = std::max(1, fm.height());
-    }
-    QRect rect(int x, int y, int w, int h) const
-    {
-        return QRect((x * baseX + 2) / 4, (y * baseY + 4) / 8, (w * baseX + 2) / 4, (h * baseY + 4) / 8);
-    }
-    int baseX, baseY;
-};
 
 template<class Box>
 int askWith(QWidget *owner, const QString &question)
@@ -43,15 +26,18 @@ OKCANCELBOX::OKCANCELBOX(QWidget *owner, const QString &question)
     setWindowTitle(QStringLiteral("กรุณาเลือกรายการที่ท่านต้องการ"));
     setModal(true);
 
-    const Units du(font());
-    setFixedSize(du.rect(0, 0, 204, 63).size());
+    // A message area over two buttons, laid out for the real font: about 46
+    // average characters across, room for two lines of text.
+    const QFontMetrics fm(font());
+    const int chars = fm.averageCharWidth();
 
     m_message = new QLabel(this);
     m_message->setObjectName(QStringLiteral("MASSAGE"));
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
     m_message->setTextFormat(Qt::PlainText);
-    m_message->setGeometry(du.rect(8, 7, 185, 34));
+    m_message->setMinimumSize(46 * chars, 2 * fm.lineSpacing() + 8);
+    m_message->setMargin(4);
     m_message->setAutoFillBackground(true);
     QPalette pal = m_message->palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -61,11 +47,23 @@ OKCANCELBOX::OKCANCELBOX(QWidget *owner, const QString &question)
 
     auto *ok = new QPushButton(QStringLiteral("ตกลง"), this);
     ok->setObjectName(QStringLiteral("OK"));
-    ok->setGeometry(du.rect(20, 43, 53, 12));
     ok->setDefault(true);
     auto *cancel = new QPushButton(QStringLiteral("ยกเลิก"), this);
     cancel->setObjectName(QStringLiteral("CANCEL"));
-    cancel->setGeometry(du.rect(120, 43, 53, 12));
+    for (QPushButton *b : {ok, cancel})
+        b->setMinimumWidth(13 * chars);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addStretch(2);
+    buttons->addWidget(cancel);
+    buttons->addStretch(1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_message, 1);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->activate();
 
     connect(ok, &QPushButton::clicked, this, &OKCANCELBOX::OK);
     connect(cancel, &QPushButton::clicked, this, &OKCANCELBOX::CANCEL);

@@ -1,11 +1,13 @@
 #include "foundation/seams.h"
 
 #include <QDialog>
+#include <QAbstractButton>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QProcess>
+#include <memory>
 
 namespace seam {
 namespace {
@@ -14,15 +16,19 @@ class QtBoxes final : public Boxes
 {
 public:
     void error(QWidget *owner, const QString &text, const QString &caption) override
-    { QMessageBox::critical(owner, caption, text); }
+    { run(owner, BoxKind::Error, text, caption); }
     void information(QWidget *owner, const QString &text, const QString &caption) override
-    { QMessageBox::information(owner, caption, text); }
+    { run(owner, BoxKind::Information, text, caption); }
     void warning(QWidget *owner, const QString &text, const QString &caption) override
-    { QMessageBox::warning(owner, caption, text); }
+    { run(owner, BoxKind::Warning, text, caption); }
     bool yesNo(QWidget *owner, const QString &text, const QString &caption) override
+    { return run(owner, BoxKind::YesNo, text, caption) == QMessageBox::Yes; }
+
+private:
+    static int run(QWidget *owner, BoxKind kind, const QString &text, const QString &caption)
     {
-        return QMessageBox::question(owner, caption, text, QMessageBox::Yes | QMessageBox::No,
-                                     QMessageBox::No) == QMessageBox::Yes;
+        const std::unique_ptr<QMessageBox> box(newMessageBox(owner, kind, text, caption));
+        return box->exec();
     }
 };
 
@@ -79,6 +85,41 @@ Launcher *g_launcher = &g_qtLauncher;
 Clock *g_clock = &g_systemClock;
 
 } // namespace
+
+QString programTitle() { return QStringLiteral("โปรแกรมควบคุมระบบงบประมาณ"); }
+
+void thaiButtonTexts(QMessageBox *box)
+{
+    const struct
+    {
+        QMessageBox::StandardButton button;
+        const char *text;
+    } texts[] = {{QMessageBox::Ok, "ตกลง"}, {QMessageBox::Cancel, "ยกเลิก"},
+                 {QMessageBox::Yes, "ใช่"}, {QMessageBox::No, "ไม่ใช่"}};
+    for (const auto &t : texts)
+        if (QAbstractButton *b = box->button(t.button))
+            b->setText(QString::fromUtf8(t.text));
+}
+
+QMessageBox *newMessageBox(QWidget *owner, BoxKind kind, const QString &text, const QString &caption)
+{
+    QMessageBox::Icon icon = QMessageBox::Information;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    switch (kind) {
+    case BoxKind::Error: icon = QMessageBox::Critical; break;
+    case BoxKind::Information: icon = QMessageBox::Information; break;
+    case BoxKind::Warning: icon = QMessageBox::Warning; break;
+    case BoxKind::YesNo:
+        icon = QMessageBox::Question;
+        buttons = QMessageBox::Yes | QMessageBox::No;
+        break;
+    }
+    auto *box = new QMessageBox(icon, caption.isEmpty() ? programTitle() : caption, text, buttons, owner);
+    box->setObjectName(QStringLiteral("MESSAGEBOX"));
+    box->setDefaultButton(kind == BoxKind::YesNo ? QMessageBox::No : QMessageBox::Ok);
+    thaiButtonTexts(box);
+    return box;
+}
 
 Boxes &boxes() { return *g_boxes; }
 Modal &modal() { return *g_modal; }

@@ -11,11 +11,24 @@
 #include <optional>
 
 class QDialog;
+class QMessageBox;
 class QWidget;
 
 namespace seam {
 
 enum class BoxKind { Error, Information, Warning, YesNo };
+
+// The program's title, on message boxes whose caller gives no caption.
+QString programTitle();
+
+// The message box that the production Boxes show (owned by the caller):
+// the caption or the program's title, the icon of the kind, and the buttons
+// in Thai ("ตกลง"; "ใช่" and "ไม่ใช่" for YesNo, "ไม่ใช่" the default), since
+// Qt ships no Thai translation of its standard buttons.
+QMessageBox *newMessageBox(QWidget *owner, BoxKind kind, const QString &text, const QString &caption);
+// Gives the standard buttons of box their Thai texts ("ตกลง", "ยกเลิก",
+// "ใช่", "ไม่ใช่").
+void thaiButtonTexts(QMessageBox *box);
 
 // Message boxes.
 class Boxes

@@ -1,5 +1,6 @@
 #include "movements/form_cutbudget2.h"
 
+#include "controls/designlayout.h"
 #include "controls/dialogunits.h"
 #include "controls/form_find1.h"
 #include "foundation/dbaccess/query.h"
@@ -115,6 +116,7 @@ FORM_CUTBUDGET2::FORM_CUTBUDGET2(QWidget *owner, const QStringList &args)
         e->installEventFilter(this);
     enterMovesToNextInput(this);
 
+    fitToFont(this, du);
     POSTINIT();
 }
 

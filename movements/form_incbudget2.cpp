@@ -1,5 +1,6 @@
 #include "movements/form_incbudget2.h"
 
+#include "controls/designlayout.h"
 #include "controls/dialogunits.h"
 #include "foundation/dbaccess/query.h"
 #include "foundation/seams.h"
@@ -59,6 +60,7 @@ FORM_INCBUDGET2::FORM_INCBUDGET2(QWidget *owner, const QStringList &args)
     connect(m_cancel, &QPushButton::clicked, this, &FORM_INCBUDGET2::CANCEL);
     enterMovesToNextInput(this);
 
+    fitToFont(this, du);
     POSTINIT();
 }
 

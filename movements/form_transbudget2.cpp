@@ -1,5 +1,6 @@
 #include "movements/form_transbudget2.h"
 
+#include "controls/designlayout.h"
 #include "controls/dialogunits.h"
 #include "foundation/dbaccess/query.h"
 #include "foundation/seams.h"
@@ -102,6 +103,7 @@ FORM_TRANSBUDGET2::FORM_TRANSBUDGET2(QWidget *owner, const QStringList &args)
     connect(m_cancel, &QPushButton::clicked, this, &FORM_TRANSBUDGET2::CANCEL);
     enterMovesToNextInput(this);
 
+    fitToFont(this, du);
     POSTINIT();
 }
 

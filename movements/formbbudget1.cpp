@@ -1,5 +1,6 @@
 #include "movements/formbbudget1.h"
 
+#include "controls/designlayout.h"
 #include "controls/dialogunits.h"
 #include "controls/qz_listview.h"
 #include "foundation/dbaccess/query.h"
@@ -36,6 +37,7 @@ FORMBBUDGET1::FORMBBUDGET1(QWidget *owner)
     connect(m_list, &QZ_LISTVIEW::LISTVIEWKEYDOWN, this, &FORMBBUDGET1::LISTVIEWKEYDOWN);
     connect(m_list, &QZ_LISTVIEW::LISTVIEWMOUSEBUTTONDOUBLECLICK, this, &FORMBBUDGET1::LISTVIEWMOUSEBUTTONDOUBLECLICK);
 
+    fitToFont(this, du);
     POSTINIT();
 }
 

@@ -1,5 +1,6 @@
 #include "movements/formbbudget2.h"
 
+#include "controls/designlayout.h"
 #include "controls/dialogunits.h"
 #include "controls/icons.h"
 #include "foundation/dbaccess/query.h"
@@ -50,6 +51,11 @@ FORMBBUDGET2::FORMBBUDGET2(QWidget *owner)
     m_amount = makeEdit(this, "BLOCK_AMT", du.rect(90, 75, 90, 14), f);
     m_amount->setMaxLength(128);
     m_amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A typed amount shows as "#,##0.00" once the edit is left.
+    connect(m_amount, &QLineEdit::editingFinished, this, [this] {
+        if (!m_amount->text().trimmed().isEmpty())
+            BLOCK_AMT(BLOCK_AMT());
+    });
 
     m_save = makeButton(this, "SAVE", QStringLiteral("บันทึก"), du.rect(170, 104, 68, 20), f);
     m_save->setIcon(ICON_APPLY1());
@@ -61,6 +67,7 @@ FORMBBUDGET2::FORMBBUDGET2(QWidget *owner)
     connect(m_save, &QPushButton::clicked, this, &FORMBBUDGET2::SAVE);
     connect(m_close, &QPushButton::clicked, this, &FORMBBUDGET2::BTCLOSE);
 
+    fitToFont(this, du);
     POSTINIT();
 }
 
@@ -81,9 +88,9 @@ QString FORMBBUDGET2::REMARK() const { return m_remark->text(); }
 void FORMBBUDGET2::REMARK(const QString &text) { m_remark->setText(text); }
 // Thousands separators are read as such ("1,000.00" is a thousand baht).
 Amount FORMBBUDGET2::BLOCK_AMT() const { return Amount::fromValue(m_amount->text().trimmed()); }
-void FORMBBUDGET2::BLOCK_AMT(Amount a) { m_amount->setText(a.toSqlText()); }
+void FORMBBUDGET2::BLOCK_AMT(Amount a) { m_amount->setText(amountText(a)); }
 Amount FORMBBUDGET2::BALAN_AMT() const { return Amount::fromValue(m_balance->text().trimmed()); }
-void FORMBBUDGET2::BALAN_AMT(Amount a) { m_balance->setText(a.toSqlText()); }
+void FORMBBUDGET2::BALAN_AMT(Amount a) { m_balance->setText(amountText(a)); }
 
 void FORMBBUDGET2::FIND()
 {

@@ -1,5 +1,6 @@
 #include "movements/movementcommon.h"
 
+#include "foundation/numbers.h"
 #include "foundation/sqltext.h"
 #include "shell/formstyle.h"
 #include "shell/sharedstate.h"
@@ -15,17 +16,6 @@
 #include <QWidget>
 
 namespace movements {
-
-QString amountText(Amount a)
-{
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::DefaultNumberOptions); // thousands separators
-    const std::int64_t s = a.satang();
-    const std::int64_t whole = (s < 0 ? -s : s) / 100;
-    const int cents = int((s < 0 ? -s : s) % 100);
-    return (s < 0 ? QStringLiteral("-") : QString()) + c.toString(qlonglong(whole)) + QLatin1Char('.')
-        + QStringLiteral("%1").arg(cents, 2, 10, QLatin1Char('0'));
-}
 
 Amount amountOf(const QLineEdit *edit) { return Amount::fromValue(edit->text().trimmed()); }
 
@@ -130,9 +120,21 @@ namespace {
 const QString kDateForm = QStringLiteral("dd/MM/yyyy");
 }
 
-void makeDateEdit(QLineEdit *edit) { edit->setInputMask(QStringLiteral("00/00/0000")); }
+void makeDateEdit(QLineEdit *edit)
+{
+    edit->setInputMask(QStringLiteral("00/00/0000"));
+    edit->setToolTip(QStringLiteral("วัน/เดือน/ปี ปีเป็นคริสต์ศักราช เช่น 15/01/2019"));
+}
 
-QDate dateOf(const QLineEdit *edit) { return QDate::fromString(edit->text(), kDateForm); }
+QDate dateOf(const QLineEdit *edit)
+{
+    const QDate d = QDate::fromString(edit->text(), kDateForm);
+    // A Buddhist-era year typed by habit (15/01/2562) would be stored as the
+    // year 2562 AD: years outside the calendar's range count as no date.
+    if (!d.isValid() || d.year() < kFirstDateYear || d.year() > kLastDateYear)
+        return QDate();
+    return d;
+}
 
 void setDate(QLineEdit *edit, const QDate &date) { edit->setText(date.toString(kDateForm)); }
 

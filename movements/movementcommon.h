@@ -3,6 +3,7 @@
 // the messages, the look (fonts, light cyan), amount edits, the year rule and
 // the Enter-moves-to-the-next-input keyboard mode.
 #include "foundation/dbaccess/db_keld1.h"
+#include "foundation/numbers.h"
 #include "foundation/value.h"
 
 #include <QColor>
@@ -35,8 +36,8 @@ inline const QString kMsgCancelFailed = QStringLiteral("ไม่สามาร
 // The light cyan of the forms and their labels.
 inline const QColor kFormCyan = QColor(128, 255, 255);
 
-// The picture "99,999,999,999.99" of the amount edits.
-QString amountText(Amount a);
+// The picture "99,999,999,999.99" of the amount edits (foundation/numbers.h).
+inline QString amountText(Amount a) { return formAmountText(a); }
 // The amount an edit holds (thousands separators allowed); zero for no number.
 Amount amountOf(const QLineEdit *edit);
 void setAmount(QLineEdit *edit, Amount a);
@@ -61,10 +62,15 @@ QLineEdit *makeEdit(QWidget *form, const char *name, const QRect &r, const QFont
 QPushButton *makeButton(QWidget *form, const char *name, const QString &text, const QRect &r, const QFont &font);
 
 // The date edit of the entry dialogs: in add mode it holds dd/mm/yyyy with
-// the Christian year (typed or picked); view mode shows the stored date as
-// Buddhist-era text instead.
+// the Christian year (typed or picked; its tooltip says so); view mode shows
+// the stored date as Buddhist-era text instead.
 void makeDateEdit(QLineEdit *edit);
-// The date the edit holds; the empty date when it holds no valid date.
+// The years an entry dialog's date may have: from 1957 (2500 BE) to the last
+// year of the date picker's calendar.
+inline constexpr int kFirstDateYear = 1957;
+inline constexpr int kLastDateYear = 2099;
+// The date the edit holds; the empty date when it holds no valid date or a
+// year outside kFirstDateYear..kLastDateYear (a Buddhist-era year typed in).
 QDate dateOf(const QLineEdit *edit);
 void setDate(QLineEdit *edit, const QDate &date);
 

@@ -1,5 +1,6 @@
 #include "movements/movementlistform.h"
 
+#include "controls/designlayout.h"
 #include "controls/dialogunits.h"
 #include "foundation/dbaccess/query.h"
 #include "foundation/seams.h"
@@ -137,6 +138,7 @@ MovementListForm::MovementListForm(QWidget *owner, const QString &className, con
 
     setButtonsEnabled(false);
     enterMovesToNextInput(this);
+    fitToFont(this, du);
     m_actId->setFocus();
 }
 

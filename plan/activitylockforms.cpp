@@ -1,5 +1,6 @@
 #include "plan/activitylockforms.h"
 
+#include "controls/designlayout.h"
 #include "controls/dialogunits.h"
 #include "controls/icons.h"
 #include "controls/qz_listview.h"
@@ -53,6 +54,7 @@ ActivityLockListForm::ActivityLockListForm(QWidget *owner, const QString &classN
     connect(m_list, &QZ_LISTVIEW::LISTVIEWMOUSEBUTTONDOUBLECLICK, this,
             &ActivityLockListForm::LISTVIEWMOUSEBUTTONDOUBLECLICK);
 
+    fitToFont(this, du);
     POSTINIT();
 }
 
@@ -139,6 +141,7 @@ ActivityLockEntryForm::ActivityLockEntryForm(QWidget *owner, const QString &clas
     connect(m_btClose, &QPushButton::clicked, this, &ActivityLockEntryForm::BTCLOSE);
     connect(m_find, &QPushButton::clicked, this, &ActivityLockEntryForm::FIND);
 
+    fitToFont(this, du);
     POSTINIT();
 }
 

@@ -1,5 +1,6 @@
 #include "plan/dialog_activitytype1.h"
 
+#include "controls/designlayout.h"
 #include "controls/dialogunits.h"
 #include "foundation/numbers.h"
 #include "foundation/seams.h"
@@ -68,6 +69,7 @@ DIALOG_ACTIVITYTYPE1::DIALOG_ACTIVITYTYPE1(QWidget *owner, const QVariantList &a
     connect(ok, &QPushButton::clicked, this, &DIALOG_ACTIVITYTYPE1::OK);
     connect(cancel, &QPushButton::clicked, this, &DIALOG_ACTIVITYTYPE1::CANCEL);
 
+    fitToFont(this, du);
     POSTINIT(argument);
 }
 

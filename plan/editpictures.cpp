@@ -1,5 +1,6 @@
 #include "plan/editpictures.h"
 
+#include "foundation/numbers.h"
 #include "plan/formparts.h"
 
 #include <QLineEdit>
@@ -21,8 +22,16 @@ void setDigitsPicture(QLineEdit *edit, int maxLength)
 
 void setAmountPicture(QLineEdit *edit, int wholeDigits)
 {
-    edit->setMaxLength(wholeDigits + 4);
+    // Thousands separators may be typed and are shown: "#,##0.00".
+    const int separators = (wholeDigits - 1) / 3;
+    edit->setMaxLength(wholeDigits + separators + 4);
     edit->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("-?[0-9]{0,%1}(\\.[0-9]{0,2})?").arg(wholeDigits)), edit));
-    edit->setAlignment(Qt::AlignRight);
+        QRegularExpression(QStringLiteral("-?[0-9,]{0,%1}(\\.[0-9]{0,2})?").arg(wholeDigits + separators)), edit));
+    edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit] {
+        if (!edit->text().trimmed().isEmpty())
+            edit->setText(formAmountText(amountOfText(edit->text())));
+    });
 }
+
+double amountPictureValue(const QLineEdit *edit) { return amountOfText(edit->text()).toDouble(); }

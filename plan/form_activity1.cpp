@@ -1,5 +1,6 @@
 #include "plan/form_activity1.h"
 
+#include "controls/designlayout.h"
 #include "controls/dialogunits.h"
 #include "controls/form_find1.h"
 #include "foundation/dbaccess/db_keld1.h"
@@ -169,6 +170,7 @@ FORM_ACTIVITY1::FORM_ACTIVITY1(QWidget *owner, const QStringList &handOver)
     fillCombo(m_paidSubType, shell::state().gaPaidSubType);
     m_paidSubType->setCurrentIndex(-1);
 
+    fitToFont(this, du);
     POSTINIT(handOver);
 }
 
@@ -243,11 +245,8 @@ QString FORM_ACTIVITY1::PAIDSUBTYPE() const
 void FORM_ACTIVITY1::PAIDSUBTYPE(const QString &code) { selectValue(m_paidSubType, code); }
 QString FORM_ACTIVITY1::ACTIVITY_NAME() const { return m_activityName->text(); }
 void FORM_ACTIVITY1::ACTIVITY_NAME(const QString &v) { m_activityName->setText(v); }
-double FORM_ACTIVITY1::BUDGET_AMT() const { return readNumber(m_budgetAmt->text()); }
-void FORM_ACTIVITY1::BUDGET_AMT(const Value &v)
-{
-    m_budgetAmt->setText(QString::number(Amount::fromValue(v).toDouble(), 'f', 2));
-}
+double FORM_ACTIVITY1::BUDGET_AMT() const { return amountPictureValue(m_budgetAmt); }
+void FORM_ACTIVITY1::BUDGET_AMT(const Value &v) { m_budgetAmt->setText(formAmountText(Amount::fromValue(v))); }
 QString FORM_ACTIVITY1::BUDGETSUBTYPE() const
 {
     return m_budgetSubType->currentIndex() < 0 ? QString() : m_budgetSubType->currentData().toString();

@@ -1,5 +1,6 @@
 #include "plan/form_addprojecttype1.h"
 
+#include "controls/designlayout.h"
 #include "controls/dialogunits.h"
 #include "foundation/dbaccess/db_keld1.h"
 #include "foundation/dbaccess/query.h"
@@ -62,6 +63,7 @@ FORM_ADDPROJECTTYPE1::FORM_ADDPROJECTTYPE1(QWidget *owner, const Value &outputCo
     connect(ok, &QPushButton::clicked, this, &FORM_ADDPROJECTTYPE1::OK);
     connect(cancel, &QPushButton::clicked, this, &FORM_ADDPROJECTTYPE1::CANCEL);
 
+    fitToFont(this, du);
     POSTINIT(outputCode);
 }
 

@@ -1,5 +1,6 @@
 #include "plan/form_budget1.h"
 
+#include "controls/designlayout.h"
 #include "controls/dialogunits.h"
 #include "controls/qz_listview.h"
 #include "foundation/dbaccess/db_keld1.h"
@@ -123,6 +124,7 @@ FORM_BUDGET1::FORM_BUDGET1(QWidget *owner)
     connect(tree, &PlanTreeView::keyPressed, this, &FORM_BUDGET1::TREEVIEWKEYDOWN);
     connect(tree, &PlanTreeView::doubleClicked, this, &FORM_BUDGET1::TREEVIEWMOUSEBUTTONDOUBLECLICK);
 
+    fitToFont(this, du);
     POSTINIT();
 }
 

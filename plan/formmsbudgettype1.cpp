@@ -1,5 +1,6 @@
 #include "plan/formmsbudgettype1.h"
 
+#include "controls/designlayout.h"
 #include "controls/dialogunits.h"
 #include "controls/icons.h"
 #include "foundation/dbaccess/db_keld1.h"
@@ -116,6 +117,7 @@ FORMMSBUDGETTYPE1::FORMMSBUDGETTYPE1(QWidget *owner)
     m_grid->verticalHeader()->hide();
 
     m_store = std::make_unique<RowStore>(budgetTypeFields());
+    fitToFont(this, du);
     POSTINIT();
 }
 

@@ -1,5 +1,6 @@
 #include "plan/formmsbudgettype2.h"
 
+#include "controls/designlayout.h"
 #include "controls/dialogunits.h"
 #include "controls/icons.h"
 #include "foundation/seams.h"
@@ -59,6 +60,7 @@ FORMMSBUDGETTYPE2::FORMMSBUDGETTYPE2(QWidget *owner)
     connect(m_save, &QPushButton::clicked, this, &FORMMSBUDGETTYPE2::SAVE);
     connect(m_close, &QPushButton::clicked, this, &FORMMSBUDGETTYPE2::BTCLOSE);
 
+    fitToFont(this, du);
     POSTINIT();
 }
 

@@ -1,5 +1,6 @@
 #include "plan/formprojectlock1.h"
 
+#include "controls/designlayout.h"
 #include "controls/dialogunits.h"
 #include "controls/icons.h"
 #include "foundation/dbaccess/db_keld1.h"
@@ -33,6 +34,7 @@ FORMPROJECTLOCK1::FORMPROJECTLOCK1(QWidget *owner)
     connect(m_save, &QPushButton::clicked, this, &FORMPROJECTLOCK1::BT_SAVE);
     connect(m_close, &QPushButton::clicked, this, &FORMPROJECTLOCK1::BT_CLOSE);
 
+    fitToFont(this, du);
     POSTINIT();
 }
 

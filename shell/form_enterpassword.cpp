@@ -1,5 +1,6 @@
 #include "shell/form_enterpassword.h"
 
+#include "controls/designlayout.h"
 #include "controls/dialogunits.h"
 #include "foundation/dbaccess/db_keld1.h"
 #include "foundation/passwordhash.h"
@@ -69,6 +70,7 @@ FORM_ENTERPASSWORD::FORM_ENTERPASSWORD(QWidget *owner)
     connect(ok, &QPushButton::clicked, this, &FORM_ENTERPASSWORD::OK);
     connect(cancel, &QPushButton::clicked, this, &FORM_ENTERPASSWORD::CANCEL);
 
+    fitToFont(this, du);
     POSTINIT();
 }
 

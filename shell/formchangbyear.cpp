@@ -1,5 +1,6 @@
 #include "shell/formchangbyear.h"
 
+#include "controls/designlayout.h"
 #include "controls/dialogunits.h"
 #include "controls/icons.h"
 #include "shell/formstyle.h"
@@ -48,6 +49,7 @@ FORMCHANGBYEAR::FORMCHANGBYEAR(QWidget *owner)
     connect(m_save, &QPushButton::clicked, this, &FORMCHANGBYEAR::BT_SAVE);
     connect(m_close, &QPushButton::clicked, this, &FORMCHANGBYEAR::BT_CLOSE);
 
+    fitToFont(this, du);
     POSTINIT();
 }
 

@@ -11,7 +11,9 @@
 #include "shell/sharedstate.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QFile>
 #include <QGuiApplication>
 #include <QInputMethod>
@@ -21,6 +23,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 MAINWINDOW::MAINWINDOW(QWidget *owner)
@@ -33,8 +36,12 @@ MAINWINDOW::MAINWINDOW(QWidget *owner)
     connect(m_menu, &MAINMENU::commandPicked, this, &MAINWINDOW::runCommand);
     setWindowIcon(ICON_ORBE32());
 
-    // Origin 39, 582 counts from the bottom left of the screen.
-    const QSize size(556, 381);
+    // Origin 39, 582 counts from the bottom left of the screen. The window is
+    // at least as wide as its menu bar and its longest caption (with room for
+    // the icon and the title bar's buttons) in the real fonts.
+    const QString longestCaption = logOffCaption() + QStringLiteral("2562");
+    const int captionWidth = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(longestCaption);
+    const QSize size(std::min(1366, std::max({556, captionWidth + 160, m_menu->sizeHint().width()})), 381);
     int top = 0;
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         top = qMax(0, screen->availableGeometry().height() - 582 - size.height());

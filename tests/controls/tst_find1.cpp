@@ -1,5 +1,6 @@
 #include "testmain.h"
 
+#include "controls/dialogunits.h"
 #include "controls/form_find1.h"
 #include "foundation/testing/scripted.h"
 
@@ -90,7 +91,7 @@ void TstFind1::layout()
     QVERIFY(stt->isHidden());
     QCOMPARE(stt->maxLength(), 1);
     QVERIFY(list->showGrid());
-    QCOMPARE(list->font().family(), QStringLiteral("CordiaUPC"));
+    QCOMPARE(list->font().family(), thaiFormFamily());
     QCOMPARE(d.palette().color(QPalette::Window), QColor(230, 245, 255));
     // The layout keeps the proportions of its dialog units.
     QVERIFY(list->geometry().bottom() < ok->geometry().top());

@@ -4,9 +4,16 @@
 #include "controls/calendardlg.h"
 #include "controls/form_find1.h"
 #include "controls/icons.h"
+#include "db/testing/testdb.h"
 #include "foundation/testing/scripted.h"
+#include "movements/form_cutbudget2.h"
+#include "movements/form_incbudget2.h"
+#include "movements/form_transbudget2.h"
+#include "shell/sharedstate.h"
 
 #include <QDir>
+#include <QLabel>
+#include <memory>
 #include <QPainter>
 #include <QtTest>
 
@@ -21,6 +28,8 @@ private slots:
     void lookupDialog();
     void icons_data();
     void icons();
+    void entryDialogs_data();
+    void entryDialogs();
 
 private:
     QString save(QWidget *w, const QString &name);
@@ -98,6 +107,62 @@ void TstScreenshots::icons()
             drawn = qAlpha(img.pixel(x, y)) > 200;
     QVERIFY(drawn);
     QVERIFY(budgetIcon(QStringLiteral("NO_SUCH_ICON")).isNull());
+}
+
+void TstScreenshots::entryDialogs_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("mode");
+    for (const char *d : {"FORM_CUTBUDGET2", "FORM_INCBUDGET2", "FORM_TRANSBUDGET2"})
+        for (const char *mode : {"0", "1"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(d), QLatin1String(mode[0] == '0' ? "add" : "view"))))
+                << QString::fromLatin1(d) << QString::fromLatin1(mode);
+}
+
+// The entry dialogs of the movements on the demo year: add mode, and view
+// mode of the sub-activity's latest document.
+void TstScreenshots::entryDialogs()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, mode);
+    budgetdb::TestDb db(budgetdb::TestDb::SQLite, budgetdb::TestDb::Demo);
+    BUDGETDB_REQUIRE(db);
+    shell::resetSharedState();
+    ScriptedSeams ui;
+    const QString table = dialog == QLatin1String("FORM_CUTBUDGET2") ? QStringLiteral("ActivityPaid")
+        : dialog == QLatin1String("FORM_INCBUDGET2")                 ? QStringLiteral("ActivityIncome")
+                                                                     : QStringLiteral("ActivityTransfer");
+    const QString numberColumn = dialog == QLatin1String("FORM_CUTBUDGET2") ? QStringLiteral("CutPaid_No")
+        : dialog == QLatin1String("FORM_INCBUDGET2")                        ? QStringLiteral("Income_No")
+                                                                            : QStringLiteral("Transfer_No");
+    const QString act = db.scalar(QStringLiteral("DB_MIS1"),
+                                  QStringLiteral("select max(act_id) from mis.%1 where Budget_Year='2562'").arg(table))
+                            .toString();
+    const QString number =
+        db.scalar(QStringLiteral("DB_MIS1"), QStringLiteral("select max(%1) from mis.%2 where act_id='%3'")
+                                                 .arg(numberColumn, table, act))
+            .toString();
+    QVERIFY(!act.isEmpty() && !number.isEmpty());
+    const QStringList args{act, mode, mode == QLatin1String("0") ? QString() : number};
+    std::unique_ptr<QDialog> d;
+    if (dialog == QLatin1String("FORM_CUTBUDGET2"))
+        d = std::make_unique<FORM_CUTBUDGET2>(nullptr, args);
+    else if (dialog == QLatin1String("FORM_INCBUDGET2"))
+        d = std::make_unique<FORM_INCBUDGET2>(nullptr, args);
+    else
+        d = std::make_unique<FORM_TRANSBUDGET2>(nullptr, args);
+    const QString name = dialog.toLower() + (mode == QLatin1String("0") ? QStringLiteral("_add.png") : QStringLiteral("_view.png"));
+    const QString path = save(d.get(), name);
+    QVERIFY(!path.isEmpty());
+    QCOMPARE(QImage(path).size(), d->size() * d->devicePixelRatio());
+    // The sub-activity's name shows in the dialog.
+    const QString actName = db.scalar(QStringLiteral("DB_MIS1"),
+                                      QStringLiteral("select act_name from mis.Activity where act_id='%1' and Budget_Year='2562'").arg(act))
+                                .toString()
+                                .trimmed();
+    const QLabel *shown = d->findChild<QLabel *>(QStringLiteral("ACT_NAME"));
+    QVERIFY(shown);
+    QCOMPARE(shown->text().trimmed(), actName);
 }
 
 CONTROLS_TEST(TstScreenshots)

@@ -113,7 +113,10 @@ private slots:
         MAINWINDOW w;
         QCOMPARE(w.windowTitle(), QStringLiteral("โปรแกรมควบคุมระบบงบประมาณ Tarvolunex V1.0 (2562) QH "));
         QCOMPARE(w.objectName(), QStringLiteral("MAINWINDOW"));
-        QCOMPARE(w.size(), QSize(556, 381));
+        // 556 x 381, wider where the caption needs it in the real font.
+        QCOMPARE(w.height(), 381);
+        QVERIFY(w.width() >= 556);
+        QVERIFY(w.width() >= w.fontMetrics().horizontalAdvance(w.windowTitle()));
         QVERIFY(w.menuBar() == w.mainMenu());
         QVERIFY(!w.windowIcon().isNull());
         // PREINIT: working year = current year, letter sets.
