@@ -315,6 +315,8 @@ bool DbComponent::CONNECT(const QString &CCLASS, const QString &, const QString 
     QString error;
     d->db = dbconn::open(spec, &error);
     d->open = d->db.isOpen();
+    if (d->open)
+        d->dialect = dbconn::reportedDialect(d->db, spec.dialect);
     if (!d->open)
         d->fail(QString(), error);
     return d->open;

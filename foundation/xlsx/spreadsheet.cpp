@@ -1,13 +1,13 @@
 #include "foundation/xlsx/spreadsheet.h"
 
 #include "foundation/seams.h"
+#include "foundation/textfile.h"
 #include "foundation/xlsx/workbook.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -93,9 +93,9 @@ void SpreadsheetComponent::FILEOPEN(const QString &templatePath, const QString &
     // Parse before copying: a broken template leaves the old working copy alone.
     std::unique_ptr<xlsx::Workbook> workbook = xlsx::Workbook::fromBytes(bytes, sheetName);
 
-    QSaveFile copy(target);
-    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.commit())
-        throw xlsx::Error(QStringLiteral("%1 cannot be replaced: %2").arg(target, copy.errorString()));
+    QString why;
+    if (!writeWholeFile(target, bytes, &why))
+        throw xlsx::Error(QStringLiteral("%1 cannot be replaced: %2").arg(target, why));
 
     m_workbook = std::move(workbook);
     m_workingCopy = target;
