@@ -161,7 +161,9 @@ namespace {
 void odbcQueryTimeout(QSqlDatabase &db, int ms)
 {
     const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "SQLHANDLE") != 0)
+    // Qt hands the ODBC connection handle over as an opaque pointer.
+    if (!handle.isValid()
+        || (qstrcmp(handle.typeName(), "SQLHANDLE") != 0 && qstrcmp(handle.typeName(), "void*") != 0))
         return;
     SQLHDBC hdbc = *static_cast<SQLHDBC const *>(handle.data());
     if (!hdbc)

@@ -213,6 +213,14 @@ void TstConnectionSettings::odbcDsnReportsItsDatabase()
         QCOMPARE(db.SQLSELECT(QStringLiteral("SHOW standard_conforming_strings")), 1);
         QCOMPARE(db.FIELDVALUE(0, 0, 0).toString(), QStringLiteral("on"));
     }
+    // A statement that runs past the limit is stopped and fails.
+    {
+        const Limits quick({1500, 1000, 5});
+        DB_KELD1 db;
+        QVERIFY(db.OPEN(QStringLiteral("DB_DSN")));
+        guard.expect(1);
+        QCOMPARE(db.SQLSELECT(QStringLiteral("select pg_sleep(4)")), -1);
+    }
     // The ODBC routines, given the DSN name as the settings give it.
     dbaccess::setOdbcLoginSource([] {
         return dbaccess::OdbcLogin{QStringLiteral("BudgetYear"), qEnvironmentVariable("BUDGET_PG_USER"), QString()};
