@@ -31,6 +31,70 @@ bool sumInto(QSqlDatabase &db, const QString &sql, QHash<QString, Sums> &sums, A
     return true;
 }
 
+// The counters of mis.RunNo and what each gives next: the disbursement
+// counter holds the last number given (the next is one above it), the
+// allotment and transfer counters hold the next number itself. A document
+// number is the counter row's year's last two digits and the six-digit n.
+struct Counter
+{
+    const char *column;
+    const char *table;
+    int addToCounter;
+};
+const Counter kCounters[] = {
+    {"CutPaid_No", "mis.ActivityPaid", 1},
+    {"Income_No", "mis.ActivityIncome", 0},
+    {"Transfer_No", "mis.ActivityTransfer", 0},
+};
+
+// Every counter must give a number above the highest one of its kind already
+// stored under the counter year's two digits: otherwise every save of that
+// kind fails on the stored number.
+bool checkCounters(QSqlDatabase &db, CheckResult *r)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT Budget_Year, CutPaid_No, Income_No, Transfer_No FROM mis.RunNo"))) {
+        r->error = q.lastError().text();
+        return false;
+    }
+    struct Row { QString yy; qint64 values[3]; };
+    QList<Row> rows;
+    while (q.next())
+        rows.append({q.value(0).toString().trimmed().right(2),
+                     {q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong()}});
+    q.finish();
+    for (const Row &row : rows) {
+        for (int i = 0; i < 3; ++i) {
+            const Counter &c = kCounters[i];
+            const qint64 n = row.values[i] + c.addToCounter;
+            const QString next = row.yy + QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
+            if (n < 1 || n > 999999) {
+                r->problems << QStringLiteral("mis.RunNo %1 is %2: it gives no valid number")
+                                   .arg(QLatin1String(c.column))
+                                   .arg(row.values[i]);
+                continue;
+            }
+            QSqlQuery m(db);
+            m.setForwardOnly(true);
+            m.prepare(QStringLiteral("SELECT max(%1) FROM %2 WHERE substr(%1, 1, 2) = ?")
+                          .arg(QLatin1String(c.column), QLatin1String(c.table)));
+            m.addBindValue(row.yy);
+            if (!m.exec() || !m.next()) {
+                r->error = m.lastError().text();
+                return false;
+            }
+            const QString highest = m.value(0).toString().trimmed();
+            if (!highest.isEmpty() && next <= highest)
+                r->problems << QStringLiteral("mis.RunNo %1 is %2 and gives %3 next, but %4 already holds %5")
+                                   .arg(QLatin1String(c.column))
+                                   .arg(row.values[i])
+                                   .arg(next, QLatin1String(c.table), highest);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 CheckResult checkYear(QSqlDatabase &db)
@@ -90,6 +154,9 @@ CheckResult checkYear(QSqlDatabase &db)
     }
     if (q.value(0).toLongLong() != 1)
         r.problems << QStringLiteral("mis.RunNo holds %1 rows instead of one").arg(q.value(0).toLongLong());
+    q.finish();
+    if (!checkCounters(db, &r))
+        return r;
     r.ran = true;
     return r;
 }

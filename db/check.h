@@ -1,7 +1,8 @@
 #pragma once
 // Consistency check of a year database: for every sub-activity the running
 // sums of mis.Activity must equal the sums of its active movements, and the
-// counter row must be single. It is how a user sees that nothing was lost.
+// counter row must be single and give, for each kind of document, a number
+// above every one already stored. It is how a user sees that nothing was lost.
 #include "foundation/value.h"
 
 #include <QSqlDatabase>

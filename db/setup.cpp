@@ -7,6 +7,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "foundation/passwordhash.h"
 
 namespace budgetdb {
@@ -44,6 +49,20 @@ bool databaseExists(QSqlDatabase &server, const QString &database)
     return q.exec() && q.next();
 }
 
+// Creates an empty file that only its owner may read and write.
+bool createPrivateFile(const QString &path, QString *error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (error)
+            *error = QStringLiteral("cannot create %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
 bool runOn(QSqlDatabase &db, const QString &sql, QString *error)
 {
     QSqlQuery q(db);
@@ -56,13 +75,19 @@ bool runOn(QSqlDatabase &db, const QString &sql, QString *error)
 
 } // namespace
 
-// The hash of a password that is not empty; empty with *error otherwise.
+// The hash of a password; empty with *error otherwise.
+// Passwords the login cannot take are refused (passwordhash::loginRuleRefusal).
 static QString checkedHash(const QString &password, QString *error)
 {
-    const QString hash = password.isEmpty() ? QString() : passwordhash::hash(password);
+    const QString refusal = passwordhash::loginRuleRefusal(password);
+    if (!refusal.isEmpty()) {
+        if (error)
+            *error = refusal;
+        return QString();
+    }
+    const QString hash = passwordhash::hash(password);
     if (hash.isEmpty() && error)
-        *error = password.isEmpty() ? QStringLiteral("the password is empty")
-                                    : QStringLiteral("the password could not be hashed");
+        *error = QStringLiteral("the password could not be hashed");
     return hash;
 }
 
@@ -141,6 +166,11 @@ bool createDatabase(const QString &name, const QString &workdir, Kind kind, cons
             return false;
         QDir().mkpath(QFileInfo(spec.database).absolutePath());
         QDir().mkpath(QFileInfo(spec.misDatabase).absolutePath());
+        // The files hold the year's money and the users' password hashes:
+        // readable by their owner only (SQLite gives its journal files the
+        // same permissions).
+        if (!createPrivateFile(spec.database, error) || !createPrivateFile(spec.misDatabase, error))
+            return false;
     } else if (spec.dialect == Dialect::PostgreSQL) {
         QSqlDatabase server = openServer(spec, error);
         if (!server.isOpen())
@@ -282,9 +312,17 @@ bool setAdminPassword(const QString &workdir, const QString &password, QString *
     const QString hash = checkedHash(password, error);
     if (hash.isEmpty())
         return false;
-    QSettings ini(settingsFile(workdir), QSettings::IniFormat);
+    // The file holds a password hash: readable by its owner only, from its
+    // creation on (the settings are written by replacing the file, which keeps
+    // the permissions of the file it replaces).
+    const QString file = settingsFile(workdir);
+    if (!QFileInfo::exists(file) && !createPrivateFile(file, error))
+        return false;
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QSettings ini(file, QSettings::IniFormat);
     ini.setValue(QLatin1String(kAdminHashKey), hash);
     ini.sync();
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (ini.status() != QSettings::NoError) {
         if (error)
             *error = QStringLiteral("cannot write %1").arg(settingsFile(workdir));

@@ -36,4 +36,30 @@ bool verify(const QString &password, const QString &storedHash)
     return crypto_pwhash_str_verify(h.constData(), bytes.constData(), quint64(bytes.size())) == 0;
 }
 
+QString noneHash()
+{
+    // The hash of a random text that was thrown away; interactive limits, as
+    // hash() makes them.
+    return QStringLiteral(
+        "$argon2id$v=19$m=65536,t=2,p=1$Hw1wJppErLTVO3Wnuq0i3w$JYA+7dGL+KKPKRrAD0Wl8s5mRPUgN9hr74vxnk/BPlw");
+}
+
+bool verifyNone(const QString &password)
+{
+    verify(password, noneHash());
+    return false;
+}
+
+QString loginRuleRefusal(const QString &password)
+{
+    if (password.isEmpty())
+        return QStringLiteral("the password is empty");
+    if (password.size() > kMaxLoginLength)
+        return QStringLiteral("the password has more than %1 characters: the login takes at most %1")
+            .arg(kMaxLoginLength);
+    if (password.trimmed() != password)
+        return QStringLiteral("the password begins or ends with a blank: the login drops those");
+    return QString();
+}
+
 } // namespace passwordhash

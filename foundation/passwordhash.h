@@ -13,4 +13,18 @@ QString hash(const QString &password);
 // malformed hash.
 bool verify(const QString &password, const QString &storedHash);
 
+// The same work as verify() against a hash that no password matches, for a
+// user code that does not exist: the login then answers as slowly for an
+// unknown code as for a wrong password. Always false.
+bool verifyNone(const QString &password);
+// The hash verifyNone() checks against (made with hash()'s limits).
+QString noneHash();
+
+// The login takes a password of at most kMaxLoginLength characters and trims
+// it: a password that can be set must be one the login can take.
+inline constexpr int kMaxLoginLength = 10;
+// Empty when the password can be typed at the login; else why not (English,
+// for the set-up tool).
+QString loginRuleRefusal(const QString &password);
+
 } // namespace passwordhash

@@ -5,19 +5,42 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+bool writeWholeFile(const QString &fileName, const QByteArray &bytes, QString *error)
+{
+    // Unbuffered: a write that fails (a full disk) fails at once, where the
+    // check sees it, and not in a buffer flushed at close, whose failure
+    // QSaveFile::commit() does not notice. The data must reach the disk
+    // (fsync) before the new file replaces the old one.
+    QSaveFile file(fileName);
+    const auto fail = [&](const QString &why) {
+        if (error)
+            *error = why;
+        file.cancelWriting();
+        return false;
+    };
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return fail(file.errorString());
+    if (file.write(bytes) != bytes.size() || file.error() != QFileDevice::NoError)
+        return fail(file.errorString());
+    if (::fsync(file.handle()) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
 namespace {
 
 bool writeWhole(const QString &fileName, const QString &text)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = toCp874(text);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return writeWholeFile(fileName, toCp874(text));
 }
 
 // The file's lines, decoded and trimmed; no lines for a missing file.

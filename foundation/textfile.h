@@ -7,6 +7,11 @@
 #include <QString>
 #include <QStringList>
 
+// Replaces a file with the bytes, whole or not at all: the old file stays
+// unless every byte reached the disk (a full disk, a failing write or sync
+// answers false, with *error, and leaves no temporary file).
+bool writeWholeFile(const QString &fileName, const QByteArray &bytes, QString *error = nullptr);
+
 // Writes the texts one after the other, with nothing between or after them,
 // replacing the file. The file is replaced whole or not at all; the result
 // says whether it was written.

@@ -1,16 +1,75 @@
 #include "foundation/value.h"
 
+#include <QLocale>
+
 #include <cmath>
+#include <cstdint>
+
+namespace {
+
+// A decimal text ("-1234.565", "1e3" not) read digit by digit into satang,
+// rounded half away from zero at the satang. False for anything else, and
+// for a number beyond the range of a satang count.
+bool parseSatang(const QString &text, std::int64_t *out)
+{
+    int i = 0;
+    const int n = int(text.size());
+    bool negative = false;
+    if (i < n && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+')))
+        negative = text.at(i++) == QLatin1Char('-');
+    std::int64_t whole = 0;
+    int digits = 0;
+    constexpr std::int64_t kWholeMax = (INT64_MAX - 99) / 100;
+    while (i < n && text.at(i).isDigit() && text.at(i).unicode() < 128) {
+        whole = whole * 10 + (text.at(i++).unicode() - '0');
+        ++digits;
+        if (whole > kWholeMax)
+            return false;
+    }
+    int fraction[3] = {0, 0, 0};
+    if (i < n && text.at(i) == QLatin1Char('.')) {
+        ++i;
+        for (int k = 0; i < n && text.at(i).isDigit() && text.at(i).unicode() < 128; ++i, ++k) {
+            const int d = text.at(i).unicode() - '0';
+            if (k < 3)
+                fraction[k] = d; // half away from zero looks at the third decimal only
+            ++digits;
+        }
+    }
+    if (i != n || digits == 0)
+        return false;
+    std::int64_t satang = whole * 100 + fraction[0] * 10 + fraction[1];
+    if (fraction[2] >= 5)
+        ++satang;
+    *out = negative ? -satang : satang;
+    return true;
+}
+
+} // namespace
 
 Amount Amount::fromDouble(double baht)
 {
-    if (!std::isfinite(baht))
+    if (!std::isfinite(baht) || std::fabs(baht) > 9.0e16)
         return Amount();
-    // Round half away from zero at the satang. The small nudge absorbs the
-    // binary error of values such as 1.005 that are meant as exact decimals.
-    const double scaled = baht * 100.0;
-    const double nudge = 1e-7 + std::fabs(scaled) * 1e-15;
-    return fromSatang(static_cast<std::int64_t>(std::round(scaled + (scaled >= 0 ? nudge : -nudge))));
+    // The shortest decimal text that reads back as the same double is the
+    // decimal the value was meant as (1.005, 9999999999999.99); rounding it
+    // digit by digit keeps every amount a NUMERIC(15,2) column holds exact.
+    std::int64_t s = 0;
+    if (parseSatang(QString::number(baht, 'f', QLocale::FloatingPointShortest), &s))
+        return fromSatang(s);
+    return Amount();
+}
+
+bool Amount::parse(const QString &text, Amount *out)
+{
+    QString t = text.trimmed();
+    t.remove(QLatin1Char(','));
+    std::int64_t s = 0;
+    if (!parseSatang(t, &s))
+        return false;
+    if (out)
+        *out = fromSatang(s);
+    return true;
 }
 
 Amount Amount::fromValue(const Value &v)
@@ -20,10 +79,15 @@ Amount Amount::fromValue(const Value &v)
     if (isNumber(v))
         return fromDouble(v.toDouble());
     if (isText(v)) {
+        // Typed and stored texts are read straight into satang, without a
+        // detour through a double.
+        Amount a;
+        if (parse(v.toString(), &a))
+            return a;
+        bool ok = false;
         QString t = v.toString().trimmed();
         t.remove(QLatin1Char(','));
-        bool ok = false;
-        const double d = t.toDouble(&ok);
+        const double d = t.toDouble(&ok); // "1e3" and the like
         return ok ? fromDouble(d) : Amount();
     }
     if (isLogical(v))

@@ -49,7 +49,13 @@ public:
     static constexpr Amount fromSatang(std::int64_t s) { Amount a; a.m_satang = s; return a; }
     static Amount fromDouble(double baht);
     // Accepts numbers and numeric texts (commas allowed); anything else is zero.
+    // Texts are read digit by digit, exactly.
     static Amount fromValue(const Value &v);
+    // A decimal text (blanks around and thousands commas allowed) read
+    // exactly into satang; false for anything else or beyond the range.
+    static bool parse(const QString &text, Amount *out);
+    // The largest amount the amount columns (NUMERIC(15,2)) hold.
+    static constexpr Amount columnMax() { return fromSatang(999999999999999); }
 
     constexpr std::int64_t satang() const { return m_satang; }
     double toDouble() const { return double(m_satang) / 100.0; }

@@ -36,7 +36,7 @@ AllotmentSaved saveAllotment(DB_KELD1 &db, const AllotmentInput &in)
                            + QStringLiteral(" and act_id=") + QZ_SQLSTRING(in.actId));
         db.gsExpectRows(1);
     };
-    result.outcome = saveMovement(db, kAllotmentCounter, check, queue);
+    result.outcome = saveMovement(db, kAllotmentCounter, in.budgetYear, check, queue);
     return result;
 }
 

@@ -86,7 +86,7 @@ DisbursementSaved saveDisbursement(DB_KELD1 &db, const DisbursementInput &in)
                            + QStringLiteral(" and act_id=") + QZ_SQLSTRING(in.actId));
         db.gsExpectRows(1);
     };
-    result.outcome = saveMovement(db, kDisbursementCounter, check, queue);
+    result.outcome = saveMovement(db, kDisbursementCounter, in.budgetYear, check, queue);
     return result;
 }
 

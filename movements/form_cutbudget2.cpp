@@ -12,6 +12,7 @@
 #include "shell/formstyle.h"
 #include "shell/sharedstate.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCollator>
 #include <QComboBox>
@@ -231,8 +232,13 @@ void FORM_CUTBUDGET2::BALANCE_AMT(Amount a) { setAmount(m_balance, a); }
 bool FORM_CUTBUDGET2::eventFilter(QObject *watched, QEvent *event)
 {
     const bool handled = QDialog::eventFilter(watched, event);
-    if (event->type() == QEvent::FocusOut && qobject_cast<QLineEdit *>(watched))
+    if (event->type() == QEvent::FocusOut && qobject_cast<QLineEdit *>(watched)) {
+        // The focus has already moved when the edit hears that it lost it.
+        const bool toSave = QApplication::focusWidget() == m_save;
+        const Amount before = CUT_AMT();
         EDITFOCUSCHANGE();
+        m_cutOnSave = toSave && CUT_AMT() != before;
+    }
     return handled;
 }
 
@@ -298,8 +304,17 @@ void FORM_CUTBUDGET2::SAVE()
     if (m_chkEdit != QLatin1String("1"))
         return;
     // Pressing the button takes the focus from the amount: the balance
-    // follows the amount as typed.
+    // follows the amount as typed. An amount above the balance brought
+    // forward is cut back to it there, but not saved in the same click: the
+    // user sees the cut amount with the limit and saves again to take it.
+    const Amount typed = CUT_AMT();
     EDITFOCUSCHANGE();
+    const bool cut = m_cutOnSave || CUT_AMT() != typed;
+    m_cutOnSave = false;
+    if (cut) {
+        seam::errorBox(this, overLimitText(m_limit));
+        return;
+    }
     const bool complete = !ITEM().trimmed().isEmpty() && !REMARK().trimmed().isEmpty() && CUT_AMT() > Amount()
         && !PAID_GITEM().isEmpty() && CUTPAID_DATE().isValid() && BALANCE_AMT() >= Amount();
     if (!complete) {

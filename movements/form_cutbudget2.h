@@ -90,6 +90,9 @@ private:
     QPushButton *m_cancel;
 
     Amount m_limit;
+    // The amount was cut back to the balance as the focus went to the save
+    // button: that save shows the cut amount instead of saving it.
+    bool m_cutOnSave = false;
     QString m_cscId = QStringLiteral("09000");
     QString m_chkEdit;
 };

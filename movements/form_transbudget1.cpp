@@ -86,7 +86,10 @@ void FORM_TRANSBUDGET1::DEL()
     };
     how.selectStoredUpTo = QStringLiteral("select *  from  mis.ActivityTransfer  where Budget_Year=")
         + QZ_SQLSTRING(year) + QStringLiteral(" and  Transfer_no=");
-    how.cancel = [&](DB_KELD1 &db, const QString &number) { return cancelTransfer(db, year, number, shownActId()); };
+    const QString letters = shell::state().gcIncomeLimitActTypes;
+    how.cancel = [&](DB_KELD1 &db, const QString &number) {
+        return cancelTransfer(db, year, number, shownActId(), letters);
+    };
     how.refresh = [this] { refresh(); };
     runListCancellation(this, listItem(), how);
 }

@@ -26,8 +26,10 @@ void makeAmountEdit(QLineEdit *edit, bool readOnly)
     edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edit->setReadOnly(readOnly);
     if (!readOnly) {
-        // Up to eleven digits before the point (the picture's width), two after.
-        static const QRegularExpression re(QStringLiteral("^[0-9,]{0,14}(\\.[0-9]{0,2})?$"));
+        // Up to eleven digits before the point (the picture's width; thousands
+        // commas do not count), two after: every amount typed fits the amount
+        // columns.
+        static const QRegularExpression re(QStringLiteral("^(?=,*(?:[0-9],*){0,11}(?:\\.|$))[0-9,]*(\\.[0-9]{0,2})?$"));
         edit->setValidator(new QRegularExpressionValidator(re, edit));
         QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit] { setAmount(edit, amountOf(edit)); });
     }

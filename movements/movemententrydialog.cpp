@@ -34,8 +34,7 @@ void MovementEntryDialog::showSaveOutcome(const SaveOutcome &outcome, QLineEdit 
         seam::errorBox(this, outcome.refusal);
         break;
     case SaveOutcome::Failed:
-        if (!outcome.number.isEmpty())
-            numberEdit->setText(outcome.number);
+        // No number: the one tried was not used and the next save takes it.
         seam::errorBox(this, kMsgAddFailed);
         break;
     }

@@ -38,8 +38,9 @@ protected:
     void pickDate(QLineEdit *dateEdit);
     // What a save's outcome shows: saved, the number in its edit, the
     // information box, CCHKOK "1" and the dialog closes; refused, the
-    // refusal's error box; failed, the number tried (once formed) and the
-    // failure box. The dialog stays open but after a save.
+    // refusal's error box; failed, the failure box (the number edit is left
+    // as it was: a number shows only once its save committed). The dialog
+    // stays open but after a save.
     void showSaveOutcome(const movements::SaveOutcome &outcome, QLineEdit *numberEdit);
 
     QString CCHKOK = QStringLiteral("0");

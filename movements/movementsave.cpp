@@ -1,16 +1,21 @@
 #include "movements/movementsave.h"
 
 #include "foundation/dbaccess/query.h"
+#include "foundation/dbaccess/dialect.h"
 #include "foundation/numbers.h"
+#include "foundation/sqltext.h"
 
 namespace movements {
 
 const DocumentCounter kDisbursementCounter{QStringLiteral("CutPaid_No"),
-                                           QStringLiteral("update  mis.runno  set  cutpaid_no=cutpaid_no+1 "), 1};
+                                           QStringLiteral("update  mis.runno  set  cutpaid_no=cutpaid_no+1 "), 1,
+                                           QStringLiteral("mis.ActivityPaid")};
 const DocumentCounter kAllotmentCounter{QStringLiteral("Income_No"),
-                                        QStringLiteral("update  mis.runno  set  income_no=income_no+1 "), 0};
+                                        QStringLiteral("update  mis.runno  set  income_no=income_no+1 "), 0,
+                                        QStringLiteral("mis.ActivityIncome")};
 const DocumentCounter kTransferCounter{QStringLiteral("Transfer_No"),
-                                       QStringLiteral("update  mis.runno  set  Transfer_No=Transfer_No+1 "), 0};
+                                       QStringLiteral("update  mis.runno  set  Transfer_No=Transfer_No+1 "), 0,
+                                       QStringLiteral("mis.ActivityTransfer")};
 
 const QString kCancelFailed = QStringLiteral("\x01cancel-failed");
 
@@ -23,10 +28,18 @@ QString documentNumber(const QString &counterYear, qint64 n)
 
 QString lockedSelect(const DbComponent &db, const QString &select)
 {
-    if (db.dialect() == dbconn::Dialect::PostgreSQL)
-        return select + QStringLiteral(" for update");
-    return select;
+    return dbaccess::lockedSelect(select, db.dialect());
 }
+
+namespace {
+std::function<bool(DbComponent &)> &commitFault()
+{
+    static std::function<bool(DbComponent &)> fault;
+    return fault;
+}
+} // namespace
+
+void testing::setCommitFault(std::function<bool(DbComponent &db)> fault) { commitFault() = std::move(fault); }
 
 MovementTransaction::MovementTransaction(DbComponent &db)
     : m_db(db)
@@ -41,6 +54,8 @@ bool MovementTransaction::commit()
     if (!m_begun || m_done)
         return false;
     m_done = true;
+    if (commitFault())
+        return commitFault()(m_db);
     return m_db.commitTransaction();
 }
 
@@ -52,8 +67,21 @@ void MovementTransaction::rollback()
     }
 }
 
-SaveOutcome saveMovement(DB_KELD1 &db, const DocumentCounter &counter, const MovementCheck &check,
-                         const MovementQueue &queue)
+int documentStored(const QString &connectionName, const DocumentCounter &counter, const QString &budgetYear,
+                   const QString &number)
+{
+    DB_KELD1 fresh;
+    if (!fresh.OPEN(connectionName))
+        return -1;
+    const int rows = fresh.SQLSELECT(QStringLiteral("select ") + counter.column + QStringLiteral(" from ")
+                                     + counter.table + QStringLiteral(" where Budget_Year=") + QZ_SQLSTRING(budgetYear)
+                                     + QStringLiteral(" and ") + counter.column + QStringLiteral("=")
+                                     + QZ_SQLSTRING(number));
+    return rows < 0 ? -1 : (rows > 0 ? 1 : 0);
+}
+
+SaveOutcome saveMovement(DB_KELD1 &db, const DocumentCounter &counter, const QString &budgetYear,
+                         const MovementCheck &check, const MovementQueue &queue)
 {
     SaveOutcome out;
     if (!db.CONNECTED())
@@ -85,18 +113,21 @@ SaveOutcome saveMovement(DB_KELD1 &db, const DocumentCounter &counter, const Mov
         return out;
     const QString year = DB_KELD1::valueText(db.FIELDVALUE(0, 0, QStringLiteral("Budget_Year"))).trimmed();
     const qint64 after = qint64(QZ_INT(QZ_ASDECIMAL(db.FIELDVALUE(0, 0, counter.column))));
-    out.number = documentNumber(year, after - 1 + counter.addToCounter);
-    if (out.number.isEmpty())
+    const QString number = documentNumber(year, after - 1 + counter.addToCounter);
+    if (number.isEmpty())
         return out;
 
     // 4. The movement's statements, each changing exactly one row.
     db.GS_CLEARSTATEMENT();
-    queue(db, out.number);
+    queue(db, number);
     if (db.SQLEXECUTERUNAUTO() <= 0)
         return out;
 
-    if (tx.commit())
+    // 5. Commit; a lost answer is settled by looking the number up.
+    if (tx.commit() || documentStored(db.connectionName(), counter, budgetYear, number) == 1) {
         out.kind = SaveOutcome::Saved;
+        out.number = number;
+    }
     return out;
 }
 

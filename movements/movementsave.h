@@ -18,7 +18,11 @@
 //      (GS_ADDFIELD / GS_CREATEINSERT, GS_ADDSTATEMENT) and run; each must be
 //      followed by gsExpectRows(1) so that a statement that changes no row (or
 //      several) undoes the whole save.
-//   5. commit.
+//   5. commit. When the commit's answer is lost (the connection broke, the
+//      server did not answer), whether the document is stored is not known
+//      from this connection: the save then looks the document number up on a
+//      fresh connection and reports Saved when it is stored, Failed when not,
+//      so that the user is never asked to save a stored payment again.
 // Nothing is shown to the user while the transaction holds its locks: the
 // caller shows the boxes after saveMovement() returns.
 //
@@ -54,6 +58,7 @@ struct DocumentCounter
     QString column;
     QString increment;
     int addToCounter = 0;
+    QString table; // the movement table whose column of the same name holds the numbers
 };
 
 extern const DocumentCounter kDisbursementCounter; // CutPaid_No, counter + 1
@@ -95,15 +100,31 @@ struct SaveOutcome
 {
     enum Kind { Saved, Refused, Failed };
     Kind kind = Failed;
-    QString number;  // the document number (Saved; also Failed once formed)
+    QString number;  // the document number, only when Saved
     QString refusal; // the check's text (Refused)
 };
 
 using MovementCheck = std::function<QString(DB_KELD1 &db)>;
 using MovementQueue = std::function<void(DB_KELD1 &db, const QString &number)>;
 
-SaveOutcome saveMovement(DB_KELD1 &db, const DocumentCounter &counter, const MovementCheck &check,
-                         const MovementQueue &queue);
+// budgetYear: the Budget_Year of the row the queue inserts (for the look-up
+// after a lost commit answer).
+SaveOutcome saveMovement(DB_KELD1 &db, const DocumentCounter &counter, const QString &budgetYear,
+                         const MovementCheck &check, const MovementQueue &queue);
+
+// Whether a document of the counter's kind is stored under a year and number,
+// read on a fresh connection of the given name: 1 stored, 0 not stored, -1
+// unknown (the look-up failed).
+int documentStored(const QString &connectionName, const DocumentCounter &counter, const QString &budgetYear,
+                   const QString &number);
+
+namespace testing {
+// A fault for tests: while set, it runs in place of a save's or
+// cancellation's commit and its answer is taken as the commit's (the hook may
+// commit or roll back the connection's transaction itself, then answer false
+// to act as a lost answer). An empty function removes it.
+void setCommitFault(std::function<bool(DbComponent &db)> fault);
+} // namespace testing
 
 struct CancelOutcome
 {

@@ -84,36 +84,55 @@ TransferSaved saveTransfer(DB_KELD1 &db, const TransferInput &in)
                                      receiver));
         db.gsExpectRows(1);
     };
-    result.outcome = saveMovement(db, kTransferCounter, check, queue);
+    result.outcome = saveMovement(db, kTransferCounter, in.budgetYear, check, queue);
     return result;
 }
 
 CancelOutcome cancelTransfer(DB_KELD1 &db, const QString &budgetYear, const QString &number,
-                             const QString &shownActId)
+                             const QString &shownActId, const QString &incomeLimitLetters)
 {
     const QString where = QStringLiteral(" where Budget_Year=") + QZ_SQLSTRING(budgetYear)
         + QStringLiteral(" and Transfer_No=") + QZ_SQLSTRING(number);
     const QVariantList fields = {QStringLiteral("chk"), QStringLiteral("Transfer_Amt"), QStringLiteral("Act_Id"),
                                  QStringLiteral("Act_Id2")};
+    // Runs inside the cancellation's transaction, on its connection.
     const auto judge = [&](const Row &stored) -> QString {
         if (markIsSet(stored.value(0)))
             return kMsgInUse;
         const QString storedSender = DB_KELD1::valueText(stored.value(2)).trimmed();
         if (storedSender.compare(shownActId.trimmed(), Qt::CaseInsensitive) != 0)
             return kCancelFailed;
+        // The receiver may have spent what it received: taking the amount
+        // back must not leave its balance below zero. Both rows are locked
+        // first, in the order of their ids, as a save locks them.
+        const QString receiver = DB_KELD1::valueText(stored.value(3)).trimmed();
+        lockActivities(db, budgetYear, storedSender, receiver);
+        if (storedSender.compare(receiver, Qt::CaseInsensitive) != 0) {
+            const DisbursementFigures f = readDisbursementFigures(db, activityRowSql(budgetYear, receiver));
+            if (!f.found || f.limit(receiver, incomeLimitLetters) < Amount::fromValue(stored.value(1)))
+                return kCancelFailed;
+        }
         return QString();
     };
     const auto queue = [&](DB_KELD1 &db, const Row &stored) {
         const QString amount = Amount::fromValue(stored.value(1)).toSqlText();
         const QString sender = DB_KELD1::valueText(stored.value(2)).trimmed();
         const QString receiver = DB_KELD1::valueText(stored.value(3)).trimmed();
-        lockActivities(db, budgetYear, sender, receiver);
         db.AP_ADD(QStringLiteral("update mis.ActivityTransfer set chk='X'") + where
                   + QStringLiteral(" and chk not in ('x','X')"));
         db.apExpectRows(1);
         db.AP_ADD(sumUpdate(QStringLiteral("transferout_amt"), QStringLiteral("-"), amount, budgetYear, sender));
         db.apExpectRows(1);
-        db.AP_ADD(sumUpdate(QStringLiteral("transferin_amt"), QStringLiteral("-"), amount, budgetYear, receiver));
+        // The same guard in the statement: where the receiver's balance would
+        // drop below zero no row changes and the whole cancellation is undone.
+        // (For a transfer to itself the sender's update above has raised the
+        // balance by the amount already.)
+        const QString base = incomeLimitLetters.contains(receiver.left(1)) && !receiver.isEmpty()
+            ? QStringLiteral("income_amt")
+            : QStringLiteral("budget_amt");
+        db.AP_ADD(sumUpdate(QStringLiteral("transferin_amt"), QStringLiteral("-"), amount, budgetYear, receiver)
+                  + QStringLiteral(" and (") + base + QStringLiteral("+transferin_amt-transferout_amt-paid_amt)>=")
+                  + amount);
         db.apExpectRows(1);
     };
     return cancelMovement(db, QStringLiteral("select * from mis.ActivityTransfer") + where, fields, judge, queue);

@@ -104,7 +104,10 @@ void FORM_ENTERPASSWORD::OK()
 
 bool FORM_ENTERPASSWORD::checkAdministrator(const QString &password)
 {
-    if (!passwordhash::verify(password, shell::state().adminPasswordHash))
+    const QString &hash = shell::state().adminPasswordHash;
+    if (hash.isEmpty())
+        return passwordhash::verifyNone(password); // no administrator password: nobody
+    if (!passwordhash::verify(password, hash))
         return false;
     SharedState &g = shell::state();
     g.gcUserId = kAdministrator;
@@ -125,7 +128,7 @@ bool FORM_ENTERPASSWORD::checkOperator(const QString &userId, const QString &pas
         return false;
     }
     if (result == 0 || db.ROWSCOUNT(0) <= 0)
-        return false;
+        return passwordhash::verifyNone(password); // as slow as a wrong password
     const QString hash = db.FIELDVALUE(0, 0, QStringLiteral("user_password")).toString().trimmed();
     if (!passwordhash::verify(password, hash))
         return false;

@@ -1,6 +1,7 @@
 #include "shell/sharedstate.h"
 
 #include "foundation/dbaccess/db_keld1.h"
+#include "foundation/dbaccess/odbc.h"
 
 #include <QDir>
 
@@ -28,6 +29,9 @@ void resetSharedState()
     setInstallFolder(QDir::currentPath());
     // DB_MIS1 picks its database from the working budget year.
     dbaccess::setBudgetYearSource([] { return g_state.gcBudgetYear; });
+    // The ODBC routines reach the source of the settings DSN, USER and PASSWORD.
+    dbaccess::setOdbcLoginSource(
+        [] { return dbaccess::OdbcLogin{g_state.gcDsn, g_state.gcDbUser, g_state.gcDbPassword}; });
 }
 
 void setInstallFolder(const QString &folder)

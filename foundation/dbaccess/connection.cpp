@@ -5,8 +5,13 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QHash>
+#include <QMutex>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <sql.h>
+#include <sqlext.h>
 
 namespace dbconn {
 namespace {
@@ -115,6 +120,112 @@ Dialect dialectOf(const QString &driver, const QString &database)
     return Dialect::OtherOdbc;
 }
 
+Dialect reportedDialect(const QSqlDatabase &open, Dialect guessed)
+{
+    if (open.driverName() != QLatin1String("QODBC") || !open.isOpen() || !open.driver())
+        return guessed;
+    switch (open.driver()->dbmsType()) {
+    case QSqlDriver::PostgreSQL:
+        return Dialect::PostgreSQL;
+    case QSqlDriver::MSSqlServer:
+    case QSqlDriver::Sybase:
+        return Dialect::SqlServer;
+    case QSqlDriver::SQLite:
+        return Dialect::SQLite;
+    default:
+        return guessed;
+    }
+}
+
+namespace {
+QMutex g_limitsLock;
+Limits g_limits;
+} // namespace
+
+void setLimits(const Limits &l)
+{
+    QMutexLocker lock(&g_limitsLock);
+    g_limits = l;
+}
+
+Limits limits()
+{
+    QMutexLocker lock(&g_limitsLock);
+    return g_limits;
+}
+
+namespace {
+
+// The ODBC query time-out as the connection's default for its statements
+// (whole seconds, at least one). Drivers that do not take it keep none.
+void odbcQueryTimeout(QSqlDatabase &db, int ms)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    // Qt hands the ODBC connection handle over as an opaque pointer.
+    if (!handle.isValid()
+        || (qstrcmp(handle.typeName(), "SQLHANDLE") != 0 && qstrcmp(handle.typeName(), "void*") != 0))
+        return;
+    SQLHDBC hdbc = *static_cast<SQLHDBC const *>(handle.data());
+    if (!hdbc)
+        return;
+    const SQLULEN seconds = SQLULEN(qMax(1, (ms + 999) / 1000));
+    SQLSetConnectAttr(hdbc, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(seconds), SQL_IS_UINTEGER);
+}
+
+// Driver options that set the limits and the quoting rule from the
+// connection's start, after the options of the connections file.
+QString limitOptions(const QString &driver, const QString &given, const Limits &l)
+{
+    QStringList extra;
+    if (driver == QLatin1String("QSQLITE")) {
+        if (!given.contains(QLatin1String("QSQLITE_BUSY_TIMEOUT")))
+            extra << QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(l.lockWaitMs);
+    } else if (driver == QLatin1String("QPSQL")) {
+        // Qt's driver reads standard_conforming_strings once as it connects
+        // and quotes bound texts after it: the setting must hold from the
+        // start, not from a SET afterwards.
+        if (!given.contains(QLatin1String("connect_timeout")))
+            extra << QStringLiteral("connect_timeout=%1").arg(l.connectSeconds);
+        extra << QStringLiteral("options='-c standard_conforming_strings=on -c lock_timeout=%1 -c statement_timeout=%2'")
+                     .arg(l.lockWaitMs)
+                     .arg(l.statementMs);
+    } else if (driver == QLatin1String("QODBC")) {
+        if (!given.contains(QLatin1String("SQL_ATTR_LOGIN_TIMEOUT")))
+            extra << QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(l.connectSeconds);
+    }
+    QStringList all;
+    if (!given.trimmed().isEmpty())
+        all << given.trimmed();
+    all << extra;
+    return all.join(QLatin1Char(';'));
+}
+
+} // namespace
+
+bool applySessionSettings(QSqlDatabase &db, Dialect dialect, QString *error)
+{
+    if (db.driverName() != QLatin1String("QODBC"))
+        return true; // the connect options did it
+    const Limits l = limits();
+    QStringList statements;
+    if (dialect == Dialect::PostgreSQL)
+        statements << QStringLiteral("SET standard_conforming_strings = on")
+                   << QStringLiteral("SET lock_timeout = %1").arg(l.lockWaitMs)
+                   << QStringLiteral("SET statement_timeout = %1").arg(l.statementMs);
+    else if (dialect == Dialect::SqlServer)
+        statements << QStringLiteral("SET LOCK_TIMEOUT %1").arg(l.lockWaitMs);
+    for (const QString &sql : std::as_const(statements)) {
+        QSqlQuery q(db);
+        if (!q.exec(sql)) {
+            if (error)
+                *error = QStringLiteral("%1: %2").arg(sql, q.lastError().text());
+            return false;
+        }
+    }
+    odbcQueryTimeout(db, l.statementMs);
+    return true;
+}
+
 QString connectionsFile(const QString &workdir)
 {
     return QDir(workFolder(workdir)).filePath(QStringLiteral("connections.ini"));
@@ -187,14 +298,16 @@ QSqlDatabase open(const Spec &spec, QString *error, bool create)
         db.setUserName(spec.user);
     if (!spec.password.isEmpty())
         db.setPassword(spec.password);
-    QString options = spec.options;
-    if (spec.driver == QLatin1String("QSQLITE") && !options.contains(QLatin1String("QSQLITE_BUSY_TIMEOUT")))
-        options = options.isEmpty() ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000")
-                                    : options + QStringLiteral(";QSQLITE_BUSY_TIMEOUT=10000");
+    const QString options = limitOptions(spec.driver, spec.options, limits());
     if (!options.isEmpty())
         db.setConnectOptions(options);
     if (!db.open())
         return fail(QStringLiteral("%1: %2").arg(spec.name, db.lastError().text()));
+    {
+        QString why;
+        if (!applySessionSettings(db, reportedDialect(db, spec.dialect), &why))
+            return fail(QStringLiteral("%1: %2").arg(spec.name, why));
+    }
     if (spec.driver == QLatin1String("QSQLITE")) {
         if (!create && !QFileInfo::exists(spec.misDatabase))
             return fail(QStringLiteral("%1: no database file %2").arg(spec.name, spec.misDatabase));

@@ -54,6 +54,31 @@ struct Spec
 // connection string (PostgreSQL, SQLite, SQL Server by FreeTDS, else other).
 Dialect dialectOf(const QString &driver, const QString &database);
 
+// The dialect of an open connection: for QODBC the database the driver
+// reports it reached (a DSN name tells nothing), else `guessed`.
+Dialect reportedDialect(const QSqlDatabase &open, Dialect guessed);
+
+// How long a connection waits before it gives up, so that no user waits
+// without end behind another (a client stalled inside a save holds the
+// counter row):
+//   lockWaitMs    a lock held by another connection (SQLite busy time-out,
+//                 PostgreSQL lock_timeout, SQL Server LOCK_TIMEOUT);
+//   statementMs   one statement (PostgreSQL statement_timeout, the ODBC
+//                 query time-out);
+//   connectSeconds  reaching the server.
+// Every connection that open() makes takes them from its start, together
+// with standard_conforming_strings on for PostgreSQL (so that a backslash in
+// a quoted text is an ordinary character). They are session settings, so
+// they hold as long as the connection lives, however often it is used.
+struct Limits
+{
+    int lockWaitMs = 10000;
+    int statementMs = 300000;
+    int connectSeconds = 15;
+};
+void setLimits(const Limits &limits);
+Limits limits();
+
 // The connections file of a working folder.
 QString connectionsFile(const QString &workdir = QString());
 
@@ -65,6 +90,11 @@ Spec resolve(const QString &name, const QString &workdir = QString());
 // file is attached. On failure returns an invalid/closed database and sets
 // *error (never containing the password).
 QSqlDatabase open(const Spec &spec, QString *error = nullptr, bool create = false);
+
+// The limits and the quoting rule on an open ODBC connection, by the
+// dialect it reached (session statements, the query time-out); other drivers
+// take them from their connect options. False with *error when refused.
+bool applySessionSettings(QSqlDatabase &db, Dialect dialect, QString *error = nullptr);
 
 // Closes the connection and removes it from Qt's registry.
 void close(QSqlDatabase &db);

@@ -28,6 +28,17 @@ void loadConnectSettings(const QString &folder)
     QSettings ini(QDir(dir).filePath(QStringLiteral("budgetcontrol.ini")), QSettings::IniFormat);
     gcConnectPort = ini.value(QStringLiteral("database/connectPort"), gcConnectPort).toString();
     gcConnectKey = ini.value(QStringLiteral("database/connectKey"), gcConnectKey).toString();
+    // Wait limits of every connection, in seconds (connection.h).
+    dbconn::Limits l = dbconn::limits();
+    const auto seconds = [&ini](const char *key, int fallback) {
+        bool ok = false;
+        const int v = ini.value(QLatin1String(key)).toInt(&ok);
+        return ok && v > 0 ? v : fallback;
+    };
+    l.lockWaitMs = seconds("database/lockWaitSeconds", l.lockWaitMs / 1000) * 1000;
+    l.statementMs = seconds("database/statementSeconds", l.statementMs / 1000) * 1000;
+    l.connectSeconds = seconds("database/connectSeconds", l.connectSeconds);
+    dbconn::setLimits(l);
 }
 
 } // namespace dbaccess

@@ -43,8 +43,9 @@ extern QString gcConnectKey;
 
 namespace dbaccess {
 // Reads [database] connectPort / connectKey of "budgetcontrol.ini" in the
-// folder (default: the working folder) into gcConnectPort / gcConnectKey;
-// missing keys keep their values.
+// folder (default: the working folder) into gcConnectPort / gcConnectKey,
+// and lockWaitSeconds / statementSeconds / connectSeconds into the wait limits
+// of every connection (dbconn::setLimits); missing keys keep their values.
 void loadConnectSettings(const QString &folder = QString());
 } // namespace dbaccess
 

@@ -361,6 +361,8 @@ bool DbComponent::CONNECT(const QString &CCLASS, const QString &, const QString 
     d->misLockTable.clear();
     d->misLockTableKnown = false;
     d->open = d->db.isOpen();
+    if (d->open)
+        d->dialect = dbconn::reportedDialect(d->db, spec.dialect);
     if (!d->open)
         d->fail(QString(), error);
     return d->open;

@@ -1,5 +1,6 @@
 #include "foundation/dbaccess/dialect.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <vector>
 
@@ -513,6 +514,26 @@ QString adaptSql(const QString &sql, dbconn::Dialect dialect, QString *error)
     if (dialect != dbconn::Dialect::SQLite && dialect != dbconn::Dialect::PostgreSQL)
         return text;
     return a.run();
+}
+
+QString lockedSelect(const QString &select, dbconn::Dialect dialect)
+{
+    switch (dialect) {
+    case dbconn::Dialect::PostgreSQL:
+        return select + QStringLiteral(" for update");
+    case dbconn::Dialect::SqlServer: {
+        static const QRegularExpression from(QStringLiteral("\\bfrom\\s+([A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = from.match(select);
+        if (!m.hasMatch())
+            return select;
+        QString out = select;
+        out.insert(m.capturedEnd(1), QStringLiteral(" WITH (UPDLOCK, ROWLOCK)"));
+        return out;
+    }
+    default:
+        return select;
+    }
 }
 
 } // namespace dbaccess

@@ -45,4 +45,12 @@ namespace dbaccess {
 
 QString adaptSql(const QString &sql, dbconn::Dialect dialect, QString *error = nullptr);
 
+// A select that reads rows to change them in the same transaction, with the
+// row lock of the dialect: " for update" after it on PostgreSQL; on SQL Server
+// the table hint " WITH (UPDLOCK, ROWLOCK)" after the first table of its FROM,
+// so that a second reader of the same rows waits instead of reading them
+// too. SQLite (the transaction holds the database from its start) and other
+// sources get the select unchanged.
+QString lockedSelect(const QString &select, dbconn::Dialect dialect);
+
 } // namespace dbaccess

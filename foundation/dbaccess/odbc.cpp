@@ -72,8 +72,17 @@ std::unique_ptr<OdbcConnection> QZ_SQLCONNECTION()
         c->m_db.setUserName(login.user);
     if (!login.password.isEmpty())
         c->m_db.setPassword(login.password);
+    c->m_db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(dbconn::limits().connectSeconds));
     if (!c->m_db.open()) {
         dbaccess::reportSqlError({c->m_source, QString(), c->m_db.lastError().text()});
+        dbconn::close(c->m_db);
+        return nullptr;
+    }
+    // The source's own report of the database it reached decides the dialect.
+    c->m_dialect = dbconn::reportedDialect(c->m_db, c->m_dialect);
+    QString why;
+    if (!dbconn::applySessionSettings(c->m_db, c->m_dialect, &why)) {
+        dbaccess::reportSqlError({c->m_source, QString(), why});
         dbconn::close(c->m_db);
         return nullptr;
     }

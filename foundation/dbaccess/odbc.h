@@ -13,9 +13,10 @@
 // QZ_SQLSTATEMENT commits or rolls back, and whatever is left uncommitted when
 // the connection is destroyed is rolled back.
 //
-// SQL texts are adapted to the source's dialect as far as it can be told from
-// the DSN text (dialect.h); for SQL Server and unknown sources they pass as
-// written.
+// SQL texts are adapted to the dialect of the database the source reports it
+// reached (else as far as the DSN text tells, dialect.h); for SQL Server and
+// unknown sources they pass as written. Every connection takes the wait limits
+// of dbconn::limits() (connection.h).
 #include "foundation/dbaccess/connection.h"
 #include "foundation/value.h"
 

@@ -8,11 +8,14 @@
 namespace dbaccess {
 namespace {
 
+constexpr qsizetype kKeptErrors = kSqlErrorsKept;
+
 struct ErrorLog
 {
     QList<SqlError> errors;
-    int total = 0; // failures ever reported; watches count from it
-    int cleared = 0;
+    int total = 0;   // failures ever reported; watches count from it
+    int cleared = 0; // the number of the failure errors[0] holds
+
     SqlErrorHandler handler;
     bool toStderr = true;
 };
@@ -46,6 +49,12 @@ void reportSqlError(const SqlError &error)
     }
     l.errors.append(error);
     ++l.total;
+    // Keep only the latest failures: a long run must not grow without bound.
+    if (l.errors.size() > kKeptErrors) {
+        const qsizetype drop = l.errors.size() - kKeptErrors;
+        l.errors.remove(0, drop);
+        l.cleared += int(drop);
+    }
     const SqlErrorHandler handler = l.handler;
     lock.unlock();
     if (handler)

@@ -26,7 +26,10 @@ struct SqlError
 // Records a failure: standard error, the log below and the extra handler.
 void reportSqlError(const SqlError &error);
 
-// Every failure since the program started (or since clearSqlErrors()).
+// The latest failures since the program started (or since clearSqlErrors()):
+// at most kSqlErrorsKept, the oldest dropped first. Watches still count every
+// failure reported during their lifetime.
+inline constexpr int kSqlErrorsKept = 1000;
 QList<SqlError> sqlErrors();
 int sqlErrorCount();
 void clearSqlErrors();

@@ -8,6 +8,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -16,6 +17,9 @@
 #include <list>
 #include <mutex>
 #include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace xlsx {
 namespace {
@@ -314,6 +318,17 @@ void Package::save(const QString &path) const
         const QString text = QString::fromLocal8Bit(zip_strerror(archive));
         zip_discard(archive);
         throw Error(QStringLiteral("cannot write the workbook: %1").arg(text));
+    }
+    // Every byte on the disk before the workbook replaces the old one.
+    {
+        const int fd = ::open(QFile::encodeName(tempPath).constData(), O_RDONLY | O_CLOEXEC);
+        const bool synced = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        if (!synced) {
+            QFile::remove(tempPath);
+            throw Error(QStringLiteral("cannot write the workbook: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        }
     }
     if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
         QFile::remove(tempPath);

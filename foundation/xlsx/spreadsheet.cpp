@@ -1,13 +1,13 @@
 #include "foundation/xlsx/spreadsheet.h"
 
 #include "foundation/seams.h"
+#include "foundation/textfile.h"
 #include "foundation/xlsx/workbook.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -101,10 +101,9 @@ void SpreadsheetComponent::FILEOPEN(const QString &templatePath, const QString &
         throw xlsx::OpenError(Kind::TemplateUnreadable, QString::fromStdString(e.what()));
     }
 
-    QSaveFile copy(target);
-    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.commit())
-        throw xlsx::OpenError(Kind::CopyNotWritable,
-                              QStringLiteral("%1 cannot be replaced: %2").arg(target, copy.errorString()));
+    QString why;
+    if (!writeWholeFile(target, bytes, &why))
+        throw xlsx::OpenError(Kind::CopyNotWritable, QStringLiteral("%1 cannot be replaced: %2").arg(target, why));
 
     m_workbook = std::move(workbook);
     m_workingCopy = target;

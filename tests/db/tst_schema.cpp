@@ -366,6 +366,8 @@ private slots:
                                           " VALUES ('2562', '62000001', 'a', 10.50)")));
         QVERIFY(db.exec(n, QStringLiteral("INSERT INTO mis.ActivityPaid (Budget_Year, CutPaid_No, Act_Id, Cut_Amt, chk)"
                                           " VALUES ('2562', '62000002', 'A', 99, 'X')")));
+        // The disbursement counter holds the last number given.
+        QVERIFY(db.exec(n, QStringLiteral("UPDATE mis.RunNo SET CutPaid_No = 2")));
         QSqlDatabase c = db.open(n);
         budgetdb::CheckResult r = budgetdb::checkYear(c);
         QVERIFY2(r.consistent(), qPrintable(r.problems.join(QLatin1Char('\n'))));

@@ -14,6 +14,8 @@ private slots:
     void adapt();
     void refusesSeveralStatements_data();
     void refusesSeveralStatements();
+    void lockedSelect_data();
+    void lockedSelect();
 };
 
 void TstDialect::adapt_data()
@@ -111,6 +113,36 @@ void TstDialect::refusesSeveralStatements()
         QCOMPARE(out.isEmpty(), refused);
         QCOMPARE(error.isEmpty(), !refused);
     }
+}
+
+void TstDialect::lockedSelect_data()
+{
+    QTest::addColumn<Dialect>("dialect");
+    QTest::addColumn<QString>("select");
+    QTest::addColumn<QString>("locked");
+    const QString row = QStringLiteral("select * from mis.Activity  where  Budget_Year='2562' and act_id='1'");
+    QTest::newRow("sql server: update lock on the rows read")
+        << Dialect::SqlServer << row
+        << "select * from mis.Activity WITH (UPDLOCK, ROWLOCK)  where  Budget_Year='2562' and act_id='1'";
+    QTest::newRow("sql server: first table of the from, any case")
+        << Dialect::SqlServer << "SELECT act_id FROM mis.Activity WHERE act_id in ('a','b') order by act_id"
+        << "SELECT act_id FROM mis.Activity WITH (UPDLOCK, ROWLOCK) WHERE act_id in ('a','b') order by act_id";
+    QTest::newRow("sql server: a name without schema")
+        << Dialect::SqlServer << "select chk from RunNo" << "select chk from RunNo WITH (UPDLOCK, ROWLOCK)";
+    QTest::newRow("postgresql") << Dialect::PostgreSQL << row << row + " for update";
+    QTest::newRow("sqlite: the transaction holds the database") << Dialect::SQLite << row << row;
+    QTest::newRow("other odbc source") << Dialect::OtherOdbc << row << row;
+}
+
+void TstDialect::lockedSelect()
+{
+    QFETCH(Dialect, dialect);
+    QFETCH(QString, select);
+    QFETCH(QString, locked);
+    QCOMPARE(dbaccess::lockedSelect(select, dialect), locked);
+    // The hinted text still passes the dialect's adaptation unchanged.
+    if (dialect == Dialect::SqlServer)
+        QCOMPARE(dbaccess::adaptSql(locked, dialect), locked);
 }
 
 QTEST_GUILESS_MAIN(TstDialect)

@@ -1,5 +1,8 @@
 #include "foundation/cp874.h"
+#include "foundation/testing/fulldisk.h"
 #include "foundation/textfile.h"
+
+#include <QDir>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -55,6 +58,8 @@ private slots:
     void write_data();
     void write();
     void writeFailsWithoutFolder();
+    void writeFailsOnFullDisk_data();
+    void writeFailsOnFullDisk();
     void readLines();
     void readPairs();
     void dataKey_data();
@@ -131,6 +136,44 @@ void TstTextFile::writeFailsWithoutFolder()
     QVERIFY(!QZ_TEXTFILEWRITEARRAY(path, {QStringLiteral("x")}));
     QVERIFY(!QZ_TEXTFILEWRITEARRAY2(path, {{QStringLiteral("x")}}));
     QVERIFY(!QFile::exists(path));
+}
+
+void TstTextFile::writeFailsOnFullDisk_data()
+{
+    QTest::addColumn<bool>("asLines");
+    QTest::addColumn<int>("room");  // bytes a file may still grow to
+    QTest::addColumn<int>("length"); // characters of each of the two texts
+    // A small page is held in a buffer until the file is closed: the write
+    // fails only then.
+    QTest::newRow("small page, no room") << false << 0 << 1500;
+    QTest::newRow("small lines, no room") << true << 0 << 1500;
+    QTest::newRow("small page, part written") << false << 1000 << 1500;
+    QTest::newRow("large page, no room") << false << 0 << 200000;
+    QTest::newRow("large page, part written") << false << 4096 << 200000;
+    QTest::newRow("large lines, part written") << true << 4096 << 200000;
+}
+
+// A disk that fills up while the page is written: the result says so, the
+// older file stays as it was and no temporary file is left beside it.
+void TstTextFile::writeFailsOnFullDisk()
+{
+    QFETCH(bool, asLines);
+    QFETCH(int, room);
+    QFETCH(int, length);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("BgRep1.html"));
+    const QByteArray old("<html>old page</html>");
+    writeBytes(path, old);
+    const QString big(length, QLatin1Char('a'));
+    bool ok = true;
+    {
+        FullDisk full{rlim_t(room)};
+        QVERIFY(full.active());
+        ok = asLines ? QZ_TEXTFILEWRITEARRAY2(path, {{big}, {big}}) : QZ_TEXTFILEWRITEARRAY(path, {big, big});
+    }
+    QVERIFY(!ok);
+    QCOMPARE(readBytes(path), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("BgRep1.html")});
 }
 
 void TstTextFile::readLines()

@@ -27,6 +27,18 @@ void TstValue::amountFromValue_data()
     QTest::newRow("empty") << QVariant() << qint64(0) << "0.00";
     QTest::newRow("small neg") << QVariant(-0.05) << qint64(-5) << "-0.05";
     QTest::newRow("large") << QVariant(99999999999.99) << qint64(9999999999999) << "99999999999.99";
+    // The largest an amount column (NUMERIC(15,2)) holds, as a number read
+    // back from a database and as typed text: exact to the satang.
+    QTest::newRow("column max double") << QVariant(9999999999999.99) << qint64(999999999999999)
+                                       << "9999999999999.99";
+    QTest::newRow("column max text") << QVariant(QStringLiteral("9,999,999,999,999.99")) << qint64(999999999999999)
+                                     << "9999999999999.99";
+    QTest::newRow("near max double") << QVariant(5000000000000.01) << qint64(500000000000001) << "5000000000000.01";
+    QTest::newRow("text third decimal up") << QVariant(QStringLiteral("1.005")) << qint64(101) << "1.01";
+    QTest::newRow("text third decimal down") << QVariant(QStringLiteral("-2.6749")) << qint64(-267) << "-2.67";
+    QTest::newRow("text beyond any amount") << QVariant(QStringLiteral("99999999999999999999")) << qint64(0)
+                                            << "0.00";
+    QTest::newRow("text two points") << QVariant(QStringLiteral("1.2.3")) << qint64(0) << "0.00";
 }
 
 void TstValue::amountFromValue()

@@ -362,8 +362,8 @@ void TstAllotment::addFailures()
     QCOMPARE(incomeOf(db, kActA), incomeBefore + (meanwhile.contains("550") ? 55000 : 0));
     if (!meanwhile.startsWith(QLatin1String("delete")))
         QCOMPARE(count(db, "select Income_No from mis.RunNo"), 7);
-    // The number tried stays shown after a failed batch.
-    QCOMPARE(r.number, duplicate ? QStringLiteral("62000007") : QString());
+    // A failed save shows no number: the one tried was not used.
+    QCOMPARE(r.number, QString());
 }
 
 void TstAllotment::viewMode_data()

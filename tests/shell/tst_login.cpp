@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QtTest>
 #include <sodium.h>
 
@@ -178,6 +179,59 @@ private slots:
         QVERIFY(!passwordhash::verify(QStringLiteral("รหัส'2"), a));
         QVERIFY(!passwordhash::verify(QStringLiteral("รหัส'1"), QStringLiteral("รหัส'1")));
         QVERIFY(!passwordhash::verify(QString(), QString()));
+    }
+
+    void loginRule_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("ten characters") << QStringLiteral("abcdefghij") << true;
+        QTest::newRow("ten Thai characters") << QStringLiteral("รหัสผ่านดี") << true;
+        QTest::newRow("a blank inside") << QStringLiteral("adm'in 1") << true;
+        QTest::newRow("eleven characters") << QStringLiteral("abcdefghijk") << false;
+        QTest::newRow("leading blank") << QStringLiteral(" abc") << false;
+        QTest::newRow("trailing blank") << QStringLiteral("abc ") << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+    // A password can be set only when the login can take it as typed: its
+    // edit holds ten characters and the login trims what it reads.
+    void loginRule()
+    {
+        QFETCH(QString, password);
+        QFETCH(bool, taken);
+        QCOMPARE(passwordhash::loginRuleRefusal(password).isEmpty(), taken);
+        if (taken) {
+            FORM_ENTERPASSWORD dlg;
+            auto *edit = dlg.findChild<QLineEdit *>(QStringLiteral("PASSWORD"));
+            QVERIFY(edit);
+            edit->setText(password);
+            QCOMPARE(dlg.PASSWORD().trimmed(), password);
+        }
+    }
+
+    // An unknown user code costs a hash check too, against a hash that no
+    // password matches, so that its answer does not tell the code is unknown.
+    void unknownCodesCostAHashCheck()
+    {
+        // The hash checked for unknown codes takes the work of the program's
+        // own hashes: same algorithm and limits, so the same time.
+        const QByteArray none = passwordhash::noneHash().toLatin1();
+        const QByteArray own = passwordhash::hash(QStringLiteral("secret1")).toLatin1();
+        QVERIFY(sodium_init() >= 0);
+        QCOMPARE(crypto_pwhash_str_needs_rehash(own.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                                crypto_pwhash_MEMLIMIT_INTERACTIVE),
+                 0);
+        QCOMPARE(crypto_pwhash_str_needs_rehash(none.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                                crypto_pwhash_MEMLIMIT_INTERACTIVE),
+                 0);
+        QVERIFY(none.startsWith("$argon2id$"));
+        QElapsedTimer t;
+        t.start();
+        passwordhash::verifyNone(QStringLiteral("secret1"));
+        const qint64 unknownMs = t.restart();
+        passwordhash::verify(QStringLiteral("secret1"), passwordhash::hash(QStringLiteral("other")));
+        qInfo("hash check for an unknown code: %lld ms; for a known one: about %lld ms (with hashing)", unknownMs,
+              t.elapsed());
     }
 
     void emptyCodeDoesNothing_data()

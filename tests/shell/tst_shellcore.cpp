@@ -1,4 +1,5 @@
 // Shared state, the read-only rule, the form registry and the error guard.
+#include "foundation/dbaccess/odbc.h"
 #include "shell/errorguard.h"
 #include "shell/formregistry.h"
 #include "shell/sharedstate.h"
@@ -18,6 +19,23 @@ class TstShellCore : public QObject
     Q_OBJECT
 private slots:
     void init() { shell::resetSharedState(); }
+
+    // The ODBC routines reach the source that the settings DSN, USER and
+    // PASSWORD name, as the settings stand when a connection is made.
+    void odbcRoutinesTakeTheSettings()
+    {
+        const dbaccess::OdbcLogin start = dbaccess::odbcLogin();
+        QCOMPARE(start.dsn, QStringLiteral("MIS1"));
+        QCOMPARE(start.user, QStringLiteral("plan_user"));
+        SharedState &g = shell::state();
+        g.gcDsn = QStringLiteral("BudgetYear");
+        g.gcDbUser = QStringLiteral("budget");
+        g.gcDbPassword = QStringLiteral("pw'1");
+        const dbaccess::OdbcLogin set = dbaccess::odbcLogin();
+        QCOMPARE(set.dsn, QStringLiteral("BudgetYear"));
+        QCOMPARE(set.user, QStringLiteral("budget"));
+        QCOMPARE(set.password, QStringLiteral("pw'1"));
+    }
 
     void initialValues()
     {

@@ -4,6 +4,7 @@
 #include "fixture.h"
 #include "openpyxl_dump.h"
 
+#include "foundation/testing/fulldisk.h"
 #include "foundation/testing/scripted.h"
 #include "foundation/xlsx/cellref.h"
 #include "foundation/xlsx/package.h"
@@ -568,6 +569,78 @@ private slots:
         QVERIFY(ui.launcher.started.isEmpty());
         QCOMPARE(ui.boxes.shown.size(), 1);
         QCOMPARE(ui.boxes.shown[0].kind, seam::BoxKind::Error);
+    }
+
+    void fullDiskKeepsTheWorkingCopy_data()
+    {
+        QTest::addColumn<int>("room"); // bytes a file may still grow to
+        QTest::addColumn<int>("rows"); // rows filled
+        QTest::newRow("no room, few rows") << 0 << 3;
+        QTest::newRow("no room") << 0 << 3000;
+        QTest::newRow("part written") << 1024 << 3000;
+    }
+
+    // The disk fills up while the filled workbook is written: the error box
+    // shows, the viewer does not start, the working copy as it stood stays
+    // and no temporary file is left beside it.
+    void fullDiskKeepsTheWorkingCopy()
+    {
+        QFETCH(int, room);
+        QFETCH(int, rows);
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(QStringLiteral("work_p.xlsx"));
+        ScriptedSeams ui;
+        SpreadsheetComponent sheet;
+        sheet.FILEOPEN(m_template, copy, QStringLiteral("Sheet1"), false);
+        QFile before(copy);
+        QVERIFY(before.open(QIODevice::ReadOnly));
+        const QByteArray copied = before.readAll();
+        before.close();
+        QVERIFY(copied.size() > room);
+        for (int r = 1; r <= rows; ++r)
+            sheet.SETCELLS(r, 1, QStringLiteral("แถวที่ %1 ของรายงานที่ยาวพอจะเต็มดิสก์").arg(r));
+        bool shown = true;
+        {
+            FullDisk full{rlim_t(room)};
+            QVERIFY(full.active());
+            shown = sheet.SETVISIBLE(true);
+        }
+        QVERIFY(!shown);
+        QVERIFY(ui.launcher.started.isEmpty());
+        QCOMPARE(ui.boxes.shown.size(), 1);
+        QCOMPARE(ui.boxes.shown[0].kind, seam::BoxKind::Error);
+        QFile after(copy);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), copied);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("work_p.xlsx")});
+    }
+
+    // The disk is full when the template is copied: the opening fails (the
+    // report's guard shows its message) and the working copy as it stood
+    // stays, not an empty file.
+    void fullDiskAtOpeningKeepsTheWorkingCopy()
+    {
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(QStringLiteral("work_p.xlsx"));
+        QFile old(copy);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("the previous report");
+        old.close();
+        SpreadsheetComponent sheet;
+        bool thrown = false;
+        {
+            FullDisk full{rlim_t(0)};
+            QVERIFY(full.active());
+            try {
+                sheet.FILEOPEN(m_template, copy, QStringLiteral("Sheet1"), false);
+            } catch (const xlsx::Error &) {
+                thrown = true;
+            }
+        }
+        QVERIFY(thrown);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("the previous report"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("work_p.xlsx")});
     }
 
     void refusesCellsOutsideTheSheet_data()

@@ -1,0 +1,268 @@
+// What every connection takes from its start, on real databases: the wait
+// limits (SQLite busy time-out, PostgreSQL lock and statement time-outs),
+// standard_conforming_strings on PostgreSQL even where the server's default
+// is off, the dialect of a QODBC connection from what the driver reports
+// (a PostgreSQL database behind a DSN name, through psqlODBC), and the
+// bounded record of SQL errors.
+#include "foundation/dbaccess/db_keld1.h"
+#include "foundation/dbaccess/odbc.h"
+#include "foundation/dbaccess/sqlerrorguard.h"
+#include "foundation/sqltext.h"
+#include "testbackend.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+// Sets the limits of the connections opened while it lives.
+class Limits
+{
+public:
+    explicit Limits(const dbconn::Limits &l) : m_old(dbconn::limits()) { dbconn::setLimits(l); }
+    ~Limits() { dbconn::setLimits(m_old); }
+
+private:
+    dbconn::Limits m_old;
+};
+
+QString scalar(QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    return q.exec(sql) && q.next() ? q.value(0).toString() : QStringLiteral("<failed>");
+}
+
+bool odbcDriverRegistered(const QString &name)
+{
+    QFile f(QStringLiteral("/etc/odbcinst.ini"));
+    return f.open(QIODevice::ReadOnly)
+        && QString::fromUtf8(f.readAll()).contains(QLatin1Char('[') + name + QLatin1Char(']'));
+}
+
+// The PostgreSQL database name a TestBackend gave a connection name.
+QString pgDatabaseOf(const QString &name)
+{
+    QSqlDatabase db = dbconn::open(dbconn::resolve(name));
+    const QString n = scalar(db, QStringLiteral("select current_database()"));
+    dbconn::close(db);
+    return n;
+}
+
+} // namespace
+
+class TstConnectionSettings : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void limitsFromTheStart_data();
+    void limitsFromTheStart();
+    void backslashStaysInsideQuotes();
+    void odbcDsnReportsItsDatabase();
+    void sqlErrorRecordIsBounded();
+};
+
+void TstConnectionSettings::cleanup()
+{
+    dbaccess::setOdbcLoginSource({});
+    QCOMPARE(QSqlDatabase::connectionNames().size(), 0);
+}
+
+void TstConnectionSettings::limitsFromTheStart_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("sqlite") << "sqlite";
+    QTest::newRow("postgres") << "postgres";
+}
+
+void TstConnectionSettings::limitsFromTheStart()
+{
+    QFETCH(QString, backend);
+    if (backend == QLatin1String("postgres") && !TestBackend::postgresAvailable())
+        QSKIP("PostgreSQL is not available (BUDGET_PG_HOST is not set)");
+    TestBackend b(backend);
+    QString why;
+    QVERIFY2(b.create({QStringLiteral("DB_LIM")}, &why), qPrintable(why));
+    const Limits limits({1500, 7000, 5});
+    QSqlDatabase db = dbconn::open(dbconn::resolve(QStringLiteral("DB_LIM")), &why);
+    QVERIFY2(db.isOpen(), qPrintable(why));
+    if (backend == QLatin1String("sqlite")) {
+        QCOMPARE(scalar(db, QStringLiteral("PRAGMA busy_timeout")), QStringLiteral("1500"));
+    } else {
+        QCOMPARE(scalar(db, QStringLiteral("SHOW lock_timeout")), QStringLiteral("1500ms"));
+        QCOMPARE(scalar(db, QStringLiteral("SHOW statement_timeout")), QStringLiteral("7s"));
+        QCOMPARE(scalar(db, QStringLiteral("SHOW standard_conforming_strings")), QStringLiteral("on"));
+    }
+    dbconn::close(db);
+}
+
+// A server whose standard_conforming_strings is off reads a backslash in a
+// quoted text as an escape: "\'" then ends no text, and what follows the
+// quote runs as SQL. The program's connections turn the setting on from
+// their start, so quoted and bound texts with backslashes stay texts.
+void TstConnectionSettings::backslashStaysInsideQuotes()
+{
+    if (!TestBackend::postgresAvailable())
+        QSKIP("PostgreSQL is not available (BUDGET_PG_HOST is not set)");
+    TestBackend b(QStringLiteral("postgres"));
+    QString why;
+    QVERIFY2(b.create({QStringLiteral("DB_SCS")}, &why), qPrintable(why));
+    QVERIFY2(b.exec(QStringLiteral("DB_SCS"),
+                    {QStringLiteral("DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET standard_conforming_strings = off',"
+                                    " current_database()); END $$"),
+                     QStringLiteral("create table mis.counter (n int)"),
+                     QStringLiteral("insert into mis.counter values (7)"),
+                     QStringLiteral("create table mis.note (id int, remark varchar(200))")},
+                    &why),
+             qPrintable(why));
+
+    // The server's default as a connection without the program's settings sees it.
+    {
+        const dbconn::Spec spec = dbconn::resolve(QStringLiteral("DB_SCS"));
+        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("raw"));
+        raw.setDatabaseName(spec.database);
+        raw.setHostName(spec.host);
+        raw.setPort(spec.port);
+        raw.setUserName(spec.user);
+        QVERIFY(raw.open());
+        QCOMPARE(scalar(raw, QStringLiteral("SHOW standard_conforming_strings")), QStringLiteral("off"));
+        raw.close();
+        raw = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    }
+
+    dbaccess::SqlErrorGuard guard;
+    const QString hostile = QStringLiteral("\\',0,1,');delete from mis.counter;--");
+    const QString backslashes = QStringLiteral("C:\\new\\table \\\\ end\\");
+    DB_KELD1 db;
+    QVERIFY(db.OPEN(QStringLiteral("DB_SCS")));
+    QCOMPARE(db.SQLEXECUTE(QStringLiteral("insert into mis.note (id, remark) values (1, ") + QZ_SQLSTRING(hostile)
+                           + QStringLiteral(")")),
+             1);
+    db.GS_CLEARSTATEMENT();
+    db.GS_ADDFIELD(QStringLiteral("id"), 2);
+    db.GS_ADDFIELD(QStringLiteral("remark"), backslashes);
+    db.GS_CREATEINSERT(QStringLiteral("mis.note"));
+    QCOMPARE(db.SQLEXECUTERUNAUTO(), 1);
+
+    QCOMPARE(db.SQLSELECT(QStringLiteral("select remark from mis.note order by id")), 2);
+    QCOMPARE(db.FIELDVALUE(0, 0, QStringLiteral("remark")).toString(), hostile);
+    QCOMPARE(db.FIELDVALUE(0, 1, QStringLiteral("remark")).toString(), backslashes);
+    QCOMPARE(db.SQLSELECT(QStringLiteral("select n from mis.counter")), 1); // the row is still there
+    QCOMPARE(db.SQLSELECT(QStringLiteral("select id from mis.note where remark=") + QZ_SQLSTRING(backslashes)), 1);
+    db.DESTROY();
+}
+
+// A PostgreSQL database behind an ODBC DSN name (psqlODBC): the name says
+// nothing of the database, the driver's report does. The SQL Server texts of
+// the program are then adapted for PostgreSQL, and the limits hold there too.
+void TstConnectionSettings::odbcDsnReportsItsDatabase()
+{
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
+        QSKIP("Qt's QODBC driver is not installed");
+    if (!TestBackend::postgresAvailable() || !odbcDriverRegistered(QStringLiteral("PostgreSQL Unicode")))
+        QSKIP("PostgreSQL or psqlODBC is not available");
+    TestBackend b(QStringLiteral("postgres"));
+    QString why;
+    QVERIFY2(b.create({QStringLiteral("DB_PGO")}, &why), qPrintable(why));
+    QVERIFY2(b.exec(QStringLiteral("DB_PGO"),
+                    {QStringLiteral("create table mis.note (id int, remark varchar(20))"),
+                     QStringLiteral("insert into mis.note values (1, null)")},
+                    &why),
+             qPrintable(why));
+    const QString database = pgDatabaseOf(QStringLiteral("DB_PGO"));
+
+    // A user DSN file of its own for this test.
+    const QString odbcIni = QDir(b.workdir()).filePath(QStringLiteral("odbc.ini"));
+    {
+        QFile f(odbcIni);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[BudgetYear]\nDriver=PostgreSQL Unicode\nServername=%1\nPort=%2\nDatabase=%3\n"
+                               "Username=%4\n")
+                    .arg(qEnvironmentVariable("BUDGET_PG_HOST"), qEnvironmentVariable("BUDGET_PG_PORT"), database,
+                         qEnvironmentVariable("BUDGET_PG_USER"))
+                    .toUtf8());
+    }
+    const QByteArray oldOdbcIni = qgetenv("ODBCINI");
+    qputenv("ODBCINI", QFile::encodeName(odbcIni));
+    {
+        QFile f(dbconn::connectionsFile());
+        QVERIFY(f.open(QIODevice::Append));
+        f.write(QStringLiteral("\n[DB_DSN]\ndriver=QODBC\ndatabase=BudgetYear\nuser=%1\n")
+                    .arg(qEnvironmentVariable("BUDGET_PG_USER"))
+                    .toUtf8());
+    }
+    QCOMPARE(dbconn::resolve(QStringLiteral("DB_DSN")).dialect, dbconn::Dialect::OtherOdbc); // the name alone
+
+    const Limits limits({1500, 7000, 5});
+    dbaccess::SqlErrorGuard guard;
+    {
+        DB_KELD1 db;
+        QVERIFY(db.OPEN(QStringLiteral("DB_DSN")));
+        QCOMPARE(db.dialect(), dbconn::Dialect::PostgreSQL);
+        QCOMPARE(db.SQLSELECT(QStringLiteral("select isnull(remark, 'none') as r from mis.note")), 1);
+        QCOMPARE(db.FIELDVALUE(0, 0, QStringLiteral("r")).toString(), QStringLiteral("none"));
+        QCOMPARE(db.SQLSELECT(QStringLiteral("select top 1 id from mis.note order by id")), 1);
+        QCOMPARE(db.SQLSELECT(QStringLiteral("SHOW lock_timeout")), 1);
+        QCOMPARE(db.FIELDVALUE(0, 0, 0).toString(), QStringLiteral("1500ms"));
+        QCOMPARE(db.SQLSELECT(QStringLiteral("SHOW standard_conforming_strings")), 1);
+        QCOMPARE(db.FIELDVALUE(0, 0, 0).toString(), QStringLiteral("on"));
+    }
+    // A statement that runs past the limit is stopped and fails.
+    {
+        const Limits quick({1500, 1000, 5});
+        DB_KELD1 db;
+        QVERIFY(db.OPEN(QStringLiteral("DB_DSN")));
+        guard.expect(1);
+        QCOMPARE(db.SQLSELECT(QStringLiteral("select pg_sleep(4)")), -1);
+    }
+    // The ODBC routines, given the DSN name as the settings give it.
+    dbaccess::setOdbcLoginSource([] {
+        return dbaccess::OdbcLogin{QStringLiteral("BudgetYear"), qEnvironmentVariable("BUDGET_PG_USER"), QString()};
+    });
+    {
+        std::unique_ptr<OdbcConnection> c = QZ_SQLCONNECTION();
+        QVERIFY(c);
+        QCOMPARE(c->dialect(), dbconn::Dialect::PostgreSQL);
+        QCOMPARE(QZ_SQLTOARRAY(QStringLiteral("select isnull(remark, 'none') from mis.note"), c.get()),
+                 (Row{QStringLiteral("none")}));
+        QCOMPARE(QZ_SQLTOARRAY(QStringLiteral("SHOW statement_timeout"), c.get()), (Row{QStringLiteral("7s")}));
+    }
+    if (oldOdbcIni.isNull())
+        qunsetenv("ODBCINI");
+    else
+        qputenv("ODBCINI", oldOdbcIni);
+}
+
+// A long run with many failures keeps only the latest; watches still count
+// every failure of their lifetime.
+void TstConnectionSettings::sqlErrorRecordIsBounded()
+{
+    dbaccess::clearSqlErrors();
+    dbaccess::setSqlErrorsToStderr(false);
+    dbaccess::SqlErrorWatch watch;
+    const int reported = dbaccess::kSqlErrorsKept * 3 + 17;
+    for (int i = 0; i < reported; ++i)
+        dbaccess::reportSqlError({QStringLiteral("DB_MIS1"), QStringLiteral("select %1").arg(i), QStringLiteral("x")});
+    QCOMPARE(dbaccess::sqlErrorCount(), dbaccess::kSqlErrorsKept);
+    const QList<dbaccess::SqlError> kept = dbaccess::sqlErrors();
+    QCOMPARE(kept.first().sql, QStringLiteral("select %1").arg(reported - dbaccess::kSqlErrorsKept));
+    QCOMPARE(kept.last().sql, QStringLiteral("select %1").arg(reported - 1));
+    QCOMPARE(watch.count(), reported);
+    QCOMPARE(watch.errors().size(), dbaccess::kSqlErrorsKept);
+    QCOMPARE(watch.errors().last().sql, QStringLiteral("select %1").arg(reported - 1));
+    dbaccess::SqlErrorWatch later;
+    dbaccess::reportSqlError({QStringLiteral("DB_MIS1"), QStringLiteral("select last"), QStringLiteral("x")});
+    QCOMPARE(later.errors().size(), 1);
+    QCOMPARE(later.errors().first().sql, QStringLiteral("select last"));
+    dbaccess::setSqlErrorsToStderr(true);
+    dbaccess::clearSqlErrors();
+}
+
+QTEST_GUILESS_MAIN(TstConnectionSettings)
+#include "tst_connectionsettings.moc"

@@ -1,0 +1,504 @@
+// The money rules of the saves and cancellations when something goes wrong,
+// on the real SQLite and PostgreSQL databases of the fixture:
+//   - a transfer whose receiver has spent it cannot be cancelled;
+//   - an amount cut back to the balance by the save click is not saved in
+//     that click;
+//   - a lost answer to COMMIT is settled by looking the number up;
+//   - a client stalled inside a save makes another client's save fail within
+//     the lock wait limit instead of waiting, and nothing of it is written;
+//   - a failed save shows no document number;
+//   - amounts up to what the columns hold are read back exact.
+#include "foundation/dbaccess/sqlerrorguard.h"
+#include "formdriver.h"
+#include "movementfixture.h"
+#include "movements/disbursement.h"
+#include "movements/form_cutbudget1.h"
+#include "movements/form_cutbudget2.h"
+#include "movements/form_transbudget1.h"
+#include "movements/form_transbudget2.h"
+#include "movements/movementsave.h"
+#include "movements/transfer.h"
+#include "shell/sharedstate.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QRadioButton>
+#include <QtTest>
+
+using namespace formdriver;
+using movtest::kActA;
+using movtest::kActB;
+
+namespace {
+
+qint64 sumOf(budgetdb::TestDb *db, const char *column, const QString &act)
+{
+    return movtest::satang(db->scalar("DB_MIS1", QStringLiteral("select %1 from mis.Activity where Budget_Year='2562'"
+                                                                " and act_id='%2'")
+                                                     .arg(QLatin1String(column), act)));
+}
+
+movements::TransferInput transfer(const QString &from, const QString &to, qint64 satang)
+{
+    movements::TransferInput in;
+    in.budgetYear = QStringLiteral("2562");
+    in.actId = from;
+    in.actId2 = to;
+    in.date = QDate(2019, 5, 15);
+    in.item = QStringLiteral("โอนเพื่อจัดซื้อ");
+    in.userId = QStringLiteral("00001");
+    in.amount = Amount::fromSatang(satang);
+    in.incomeLimitLetters = QStringLiteral("-");
+    return in;
+}
+
+movements::DisbursementInput disbursement(const QString &act, qint64 satang)
+{
+    movements::DisbursementInput in;
+    in.budgetYear = QStringLiteral("2562");
+    in.actId = act;
+    in.date = QDate(2019, 6, 1);
+    in.item = QStringLiteral("ซื้อวัสดุ");
+    in.remark = QStringLiteral("ใช้ในภาคเรียนที่ 1");
+    in.processType = QStringLiteral("1");
+    in.pgiId = QStringLiteral("2201");
+    in.scId = QStringLiteral("SC001");
+    in.userId = QStringLiteral("00001");
+    in.amount = Amount::fromSatang(satang);
+    in.incomeLimitLetters = QStringLiteral("-");
+    return in;
+}
+
+// The disbursement entry's inputs but the amount.
+void fillDisbursement(QWidget *dlg, const QString &expenseItem)
+{
+    setText(dlg, "CUTPAID_DATE", QStringLiteral("15/05/2019"));
+    setText(dlg, "ITEM", QStringLiteral("ซื้อวัสดุ"));
+    setText(dlg, "REMARK", QStringLiteral("ใช้ในภาคเรียนที่ 1"));
+    child<QComboBox>(dlg, "PAID_GITEM")->setEditText(expenseItem);
+}
+
+// Sets the wait limits of the connections opened while it lives.
+class Limits
+{
+public:
+    explicit Limits(int lockWaitMs) : m_old(dbconn::limits())
+    {
+        dbconn::Limits l = m_old;
+        l.lockWaitMs = lockWaitMs;
+        dbconn::setLimits(l);
+    }
+    ~Limits() { dbconn::setLimits(m_old); }
+
+private:
+    dbconn::Limits m_old;
+};
+
+// Removes the commit fault at the end of a test, whatever happens.
+struct CommitFault
+{
+    explicit CommitFault(std::function<bool(DbComponent &)> f) { movements::testing::setCommitFault(std::move(f)); }
+    ~CommitFault() { movements::testing::setCommitFault({}); }
+};
+
+} // namespace
+
+class TstSaveFaults : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void transferCancelKeepsReceiverAboveZero_data();
+    void transferCancelKeepsReceiverAboveZero();
+    void transferCancelFromTheList_data();
+    void transferCancelFromTheList();
+    void amountCutOnSaveIsNotSaved_data();
+    void amountCutOnSaveIsNotSaved();
+    void lostCommitAnswer_data();
+    void lostCommitAnswer();
+    void lostCommitAnswerInTheDialog_data();
+    void lostCommitAnswerInTheDialog();
+    void stalledClientDoesNotBlockOthers_data();
+    void stalledClientDoesNotBlockOthers();
+    void failedSaveShowsNoNumber_data();
+    void failedSaveShowsNoNumber();
+    void largestAmountsReadBackExact_data();
+    void largestAmountsReadBackExact();
+
+private:
+    movtest::MovementDbs m_dbs;
+};
+
+void TstSaveFaults::initTestCase()
+{
+    QString error;
+    QVERIFY2(m_dbs.init(&error), qPrintable(error));
+}
+
+void TstSaveFaults::init() { shell::resetSharedState(); }
+
+void TstSaveFaults::transferCancelKeepsReceiverAboveZero_data()
+{
+    movtest::addBackendColumn();
+    QTest::addColumn<qint64>("spent");     // what the receiver disburses after the transfer
+    QTest::addColumn<bool>("cancelled");
+    // kActB: budget 100,000.00, in 5,000.00, out 2,000.00, paid 40,000.00:
+    // balance 63,000.00. A transfer of 500.00 from kActA raises it to
+    // 63,500.00; taking it back needs 500.00 of that left.
+    forEachBackend([](const QString &b) {
+        QTest::newRow(qPrintable(b + ": nothing spent")) << b << qint64(0) << true;
+        QTest::newRow(qPrintable(b + ": exactly the amount left")) << b << qint64(6300000) << true;
+        QTest::newRow(qPrintable(b + ": one satang too little left")) << b << qint64(6300001) << false;
+        QTest::newRow(qPrintable(b + ": all spent")) << b << qint64(6350000) << false;
+    });
+}
+
+void TstSaveFaults::transferCancelKeepsReceiverAboveZero()
+{
+    QFETCH(qint64, spent);
+    QFETCH(bool, cancelled);
+    MOVTEST_USE(m_dbs, db);
+    dbaccess::SqlErrorGuard guard;
+    DB_MIS1 conn;
+    const movements::TransferSaved saved = movements::saveTransfer(conn, transfer(kActA, kActB, 50000));
+    QCOMPARE(saved.outcome.kind, movements::SaveOutcome::Saved);
+    if (spent > 0) {
+        const movements::DisbursementSaved paid = movements::saveDisbursement(conn, disbursement(kActB, spent));
+        QCOMPARE(paid.outcome.kind, movements::SaveOutcome::Saved);
+    }
+    const qint64 outA = sumOf(db, "TransferOut_Amt", kActA);
+    const qint64 inB = sumOf(db, "TransferIn_Amt", kActB);
+
+    const movements::CancelOutcome out =
+        movements::cancelTransfer(conn, QStringLiteral("2562"), saved.outcome.number, kActA, QStringLiteral("-"));
+    QCOMPARE(out.kind, cancelled ? movements::CancelOutcome::Cancelled : movements::CancelOutcome::Failed);
+    const QString chk =
+        db->scalar("DB_MIS1", "select chk from mis.ActivityTransfer where Transfer_No='" + saved.outcome.number + "'")
+            .toString()
+            .trimmed();
+    QCOMPARE(chk, cancelled ? QStringLiteral("X") : QString());
+    QCOMPARE(sumOf(db, "TransferOut_Amt", kActA), cancelled ? outA - 50000 : outA);
+    QCOMPARE(sumOf(db, "TransferIn_Amt", kActB), cancelled ? inB - 50000 : inB);
+    // The receiver's balance never goes below zero.
+    const qint64 balanceB = sumOf(db, "Budget_Amt", kActB) + sumOf(db, "TransferIn_Amt", kActB)
+        - sumOf(db, "TransferOut_Amt", kActB) - sumOf(db, "Paid_Amt", kActB);
+    QVERIFY2(balanceB >= 0, qPrintable(QString::number(balanceB)));
+}
+
+void TstSaveFaults::transferCancelFromTheList_data()
+{
+    movtest::addBackendColumn();
+    forEachBackend([](const QString &b) { QTest::newRow(qPrintable(b)) << b; });
+}
+
+// The list's cancel button: the refusal is the failure box, inside the
+// cancellation's transaction, and nothing changes.
+void TstSaveFaults::transferCancelFromTheList()
+{
+    MOVTEST_USE(m_dbs, db);
+    dbaccess::SqlErrorGuard guard;
+    QString number;
+    {
+        DB_MIS1 conn;
+        const movements::TransferSaved saved = movements::saveTransfer(conn, transfer(kActA, kActB, 50000));
+        QCOMPARE(saved.outcome.kind, movements::SaveOutcome::Saved);
+        number = saved.outcome.number;
+        QCOMPARE(movements::saveDisbursement(conn, disbursement(kActB, 6350000)).outcome.kind,
+                 movements::SaveOutcome::Saved);
+    }
+    ScriptedSeams ui;
+    FORM_TRANSBUDGET1 form;
+    setText(&form, "ACT_ID", kActA);
+    click(&form, "FINDACT");
+    const QList<QStringList> rows = listRows(form.listItem());
+    int at = -1;
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows[i].first() == number)
+            at = i;
+    QVERIFY(at >= 0);
+    form.listItem()->ITEMNO(at + 1);
+    answerConfirm(ui, true);
+    click(&form, "DEL");
+    QCOMPARE(ui.boxes.texts(), QStringList{kMsgCancelFailed});
+    QCOMPARE(sumOf(db, "TransferIn_Amt", kActB), 550000);
+    QCOMPARE(db->scalar("DB_MIS1", "select chk from mis.ActivityTransfer where Transfer_No='" + number + "'")
+                 .toString()
+                 .trimmed(),
+             QString());
+}
+
+void TstSaveFaults::amountCutOnSaveIsNotSaved_data()
+{
+    movtest::addBackendColumn();
+    QTest::addColumn<bool>("focusOnAmount"); // the save click takes the focus from the amount edit
+    forEachBackend([](const QString &b) {
+        QTest::newRow(qPrintable(b + ": save pressed")) << b << false;
+        QTest::newRow(qPrintable(b + ": focus leaves the amount for the save button")) << b << true;
+    });
+}
+
+// kActB opens at 63,000.00. 70,000.00 typed and Save pressed at once: the
+// amount is cut back to 63,000.00 and shown with the limit, nothing is
+// saved; the second Save takes the cut amount.
+void TstSaveFaults::amountCutOnSaveIsNotSaved()
+{
+    QFETCH(bool, focusOnAmount);
+    MOVTEST_USE(m_dbs, db);
+    dbaccess::SqlErrorGuard guard;
+    ScriptedSeams ui;
+    FORM_CUTBUDGET1 form;
+    setText(&form, "ACT_ID", kActB);
+    click(&form, "FINDACT");
+    QString afterFirst, cutAsFocusLeft;
+    QStringList boxesAfterFirst;
+    qint64 paidAfterFirst = -1;
+    ui.modal.expect([&](QDialog *d) {
+        auto *dlg = qobject_cast<FORM_CUTBUDGET2 *>(d);
+        fillDisbursement(dlg, QStringLiteral("เงินอุดหนุนทั่วไป"));
+        auto *amount = child<QLineEdit>(dlg, "CUT_AMT");
+        if (focusOnAmount) {
+            // The user types the amount into its edit and clicks Save.
+            dlg->show();
+            QApplication::setActiveWindow(dlg);
+            amount->setFocus(Qt::OtherFocusReason);
+            amount->setText(QStringLiteral("70,000.00"));
+            child<QPushButton>(dlg, "SAVE")->setFocus(Qt::MouseFocusReason);
+            // The edit has lost the focus to the save button: cut already.
+            if (QApplication::focusWidget() == child<QPushButton>(dlg, "SAVE"))
+                cutAsFocusLeft = amount->text();
+        } else {
+            amount->setText(QStringLiteral("70,000.00"));
+        }
+        click(dlg, "SAVE");
+        afterFirst = amount->text() + QLatin1Char('|') + text(dlg, "BALANCE_AMT") + QLatin1Char('|')
+            + text(dlg, "CUTPAID_NO");
+        boxesAfterFirst = ui.boxes.texts();
+        paidAfterFirst = sumOf(db, "Paid_Amt", kActB);
+        click(dlg, "SAVE");
+        return d->result();
+    });
+    click(&form, "ADD");
+    if (focusOnAmount)
+        QCOMPARE(cutAsFocusLeft, QStringLiteral("63,000.00"));
+    QCOMPARE(afterFirst, QStringLiteral("63,000.00|0.00|"));
+    QCOMPARE(boxesAfterFirst, QStringList{QStringLiteral("ใส่ยอดตั้งเกินยอดงวดเงิน! (63000.00)")});
+    QCOMPARE(paidAfterFirst, 4000000);
+    QCOMPARE(ui.boxes.texts(),
+             (QStringList{QStringLiteral("ใส่ยอดตั้งเกินยอดงวดเงิน! (63000.00)"), kMsgAdded}));
+    QCOMPARE(sumOf(db, "Paid_Amt", kActB), 10300000);
+}
+
+void TstSaveFaults::lostCommitAnswer_data()
+{
+    movtest::addBackendColumn();
+    QTest::addColumn<bool>("storedBeforeLost");
+    forEachBackend([](const QString &b) {
+        QTest::newRow(qPrintable(b + ": stored, answer lost")) << b << true;
+        QTest::newRow(qPrintable(b + ": not stored, answer lost")) << b << false;
+    });
+}
+
+// The commit's answer does not arrive: when the document reached the
+// database the save reports it saved with its number (a second save would
+// pay twice); when it did not, the save failed and the number stays free.
+void TstSaveFaults::lostCommitAnswer()
+{
+    QFETCH(bool, storedBeforeLost);
+    MOVTEST_USE(m_dbs, db);
+    dbaccess::SqlErrorGuard guard;
+    const qint64 rowsBefore = count(db, "select count(*) from mis.ActivityTransfer");
+    const qint64 counterBefore = count(db, "select Transfer_No from mis.RunNo");
+    movements::TransferSaved saved;
+    {
+        CommitFault fault([storedBeforeLost](DbComponent &c) {
+            if (storedBeforeLost)
+                c.commitTransaction();
+            else
+                c.rollbackTransaction();
+            return false;
+        });
+        DB_MIS1 conn;
+        saved = movements::saveTransfer(conn, transfer(kActA, kActB, 1000));
+    }
+    const QString expected = QStringLiteral("62%1").arg(counterBefore, 6, 10, QLatin1Char('0'));
+    if (storedBeforeLost) {
+        QCOMPARE(saved.outcome.kind, movements::SaveOutcome::Saved);
+        QCOMPARE(saved.outcome.number, expected);
+        QCOMPARE(count(db, "select count(*) from mis.ActivityTransfer"), rowsBefore + 1);
+        QCOMPARE(count(db, "select Transfer_No from mis.RunNo"), counterBefore + 1);
+    } else {
+        QCOMPARE(saved.outcome.kind, movements::SaveOutcome::Failed);
+        QCOMPARE(saved.outcome.number, QString());
+        QCOMPARE(count(db, "select count(*) from mis.ActivityTransfer"), rowsBefore);
+        QCOMPARE(count(db, "select Transfer_No from mis.RunNo"), counterBefore);
+    }
+}
+
+void TstSaveFaults::lostCommitAnswerInTheDialog_data()
+{
+    movtest::addBackendColumn();
+    forEachBackend([](const QString &b) { QTest::newRow(qPrintable(b)) << b; });
+}
+
+// The dialog of a disbursement whose commit answer was lost but which is
+// stored: the success box, the number, the dialog closes (no second payment).
+void TstSaveFaults::lostCommitAnswerInTheDialog()
+{
+    MOVTEST_USE(m_dbs, db);
+    dbaccess::SqlErrorGuard guard;
+    CommitFault fault([](DbComponent &c) {
+        c.commitTransaction();
+        return false;
+    });
+    ScriptedSeams ui;
+    FORM_CUTBUDGET1 form;
+    setText(&form, "ACT_ID", kActA);
+    click(&form, "FINDACT");
+    QString number, chkOk;
+    ui.modal.expect([&](QDialog *d) {
+        auto *dlg = qobject_cast<FORM_CUTBUDGET2 *>(d);
+        fillDisbursement(dlg, QStringLiteral("วัสดุสำนักงาน"));
+        setText(dlg, "CUT_AMT", QStringLiteral("100.00"));
+        click(dlg, "SAVE");
+        number = text(dlg, "CUTPAID_NO");
+        chkOk = dlg->CHKOK();
+        return d->result();
+    });
+    click(&form, "ADD");
+    // The counter stood at 41: the disbursement number is the counter plus one.
+    QCOMPARE(number, QStringLiteral("62000042"));
+    QCOMPARE(chkOk, QStringLiteral("1"));
+    QCOMPARE(ui.boxes.texts(), QStringList{kMsgAdded});
+    QCOMPARE(count(db, "select count(*) from mis.ActivityPaid where CutPaid_No='62000042'"), 1);
+}
+
+void TstSaveFaults::stalledClientDoesNotBlockOthers_data()
+{
+    movtest::addBackendColumn();
+    forEachBackend([](const QString &b) { QTest::newRow(qPrintable(b)) << b; });
+}
+
+// Client 1 stops inside its save (it holds the counter row and its other
+// locks, just before the commit). Client 2's save meanwhile fails once the
+// lock wait limit has passed instead of waiting for client 1: nothing of it
+// is written. Client 1 then goes on and its save counts.
+void TstSaveFaults::stalledClientDoesNotBlockOthers()
+{
+    MOVTEST_USE(m_dbs, db);
+    dbaccess::SqlErrorGuard guard;
+    guard.expect(1); // client 2's lock wait ends in a driver error
+    const Limits limits(800);
+    const qint64 rowsBefore = count(db, "select count(*) from mis.ActivityTransfer");
+    const qint64 paidBefore = count(db, "select count(*) from mis.ActivityPaid");
+    const qint64 counterBefore = count(db, "select Transfer_No from mis.RunNo");
+
+    movements::SaveOutcome second;
+    qint64 waitedMs = -1;
+    bool inside = false;
+    CommitFault fault([&](DbComponent &c) {
+        if (!inside) {
+            inside = true;
+            DB_MIS1 other; // another user, on a connection of its own
+            QElapsedTimer t;
+            t.start();
+            second = movements::saveDisbursement(other, disbursement(kActB, 1000)).outcome;
+            waitedMs = t.elapsed();
+        }
+        return c.commitTransaction();
+    });
+    DB_MIS1 conn;
+    const movements::TransferSaved first = movements::saveTransfer(conn, transfer(kActA, kActB, 1000));
+
+    QCOMPARE(second.kind, movements::SaveOutcome::Failed);
+    QCOMPARE(second.number, QString());
+    qInfo("the second save gave up after %lld ms (lock wait limit 800 ms)", waitedMs);
+    QVERIFY2(waitedMs < 60000, "the second save waited far beyond the limit"); // a sanity bound only
+    QCOMPARE(first.outcome.kind, movements::SaveOutcome::Saved);
+    QCOMPARE(count(db, "select count(*) from mis.ActivityPaid"), paidBefore);
+    QCOMPARE(count(db, "select CutPaid_No from mis.RunNo"), 41);
+    QCOMPARE(count(db, "select count(*) from mis.ActivityTransfer"), rowsBefore + 1);
+    QCOMPARE(count(db, "select Transfer_No from mis.RunNo"), counterBefore + 1);
+    QCOMPARE(sumOf(db, "Paid_Amt", kActB), 4000000);
+}
+
+void TstSaveFaults::failedSaveShowsNoNumber_data()
+{
+    movtest::addBackendColumn();
+    forEachBackend([](const QString &b) { QTest::newRow(qPrintable(b)) << b; });
+}
+
+// The number the counter gives is taken meanwhile by a stored transfer: the
+// save fails after the number was formed. The dialog shows no number, and
+// nothing changed.
+void TstSaveFaults::failedSaveShowsNoNumber()
+{
+    MOVTEST_USE(m_dbs, db);
+    QString error;
+    QVERIFY2(movtest::run(*db, QStringLiteral("DB_MIS1"),
+                         {"insert into mis.ActivityTransfer (Budget_Year, Transfer_No, Transfer_Date, Act_Id, Act_Id2,"
+                          " Item, Transfer_Amt, User_ID, Chk) values ('2562', '62000009', '2019-03-06',"
+                          " '101001010241', '301001010122', 'ก่อนหน้า', 10, '00000', ' ')"},
+                         &error),
+             qPrintable(error));
+    dbaccess::SqlErrorGuard guard;
+    guard.expect(1); // the insert of the taken number
+    ScriptedSeams ui;
+    FORM_TRANSBUDGET1 form;
+    setText(&form, "ACT_ID", kActA);
+    click(&form, "FINDACT");
+    QString number, chkOk;
+    ui.modal.expect([&](QDialog *d) {
+        auto *dlg = qobject_cast<FORM_TRANSBUDGET2 *>(d);
+        setText(dlg, "TRANSFER_DATE", QStringLiteral("15/05/2019"));
+        setText(dlg, "ITEM", QStringLiteral("โอนเพื่อจัดซื้อ"));
+        setText(dlg, "TRANSFER_AMT", QStringLiteral("100.00"));
+        setText(dlg, "ACT_ID2", kActB);
+        click(dlg, "SAVE");
+        number = text(dlg, "TRANSFER_NO");
+        chkOk = dlg->CHKOK();
+        return d->result();
+    });
+    click(&form, "ADD");
+    QCOMPARE(ui.boxes.texts(), QStringList{kMsgAddFailed});
+    QCOMPARE(number, QString());
+    QCOMPARE(chkOk, QStringLiteral("0"));
+    QCOMPARE(count(db, "select Transfer_No from mis.RunNo"), 9);
+    QCOMPARE(sumOf(db, "TransferOut_Amt", kActA), 5000);
+}
+
+void TstSaveFaults::largestAmountsReadBackExact_data()
+{
+    movtest::addBackendColumn();
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<qint64>("satang");
+    forEachBackend([](const QString &b) {
+        QTest::newRow(qPrintable(b + ": column max")) << b << "9999999999999.99" << qint64(999999999999999);
+        QTest::newRow(qPrintable(b + ": above 5 x 10^12")) << b << "5000000000000.03" << qint64(500000000000003);
+        QTest::newRow(qPrintable(b + ": cents")) << b << "1234.05" << qint64(123405);
+    });
+}
+
+// What the program reads back of a sub-activity's figures, to the satang.
+void TstSaveFaults::largestAmountsReadBackExact()
+{
+    QFETCH(QString, stored);
+    QFETCH(qint64, satang);
+    MOVTEST_USE(m_dbs, db);
+    dbaccess::SqlErrorGuard guard;
+    QString error;
+    QVERIFY2(movtest::run(*db, QStringLiteral("DB_MIS1"),
+                          {"update mis.Activity set Budget_Amt=" + stored
+                           + ", TransferIn_Amt=0, TransferOut_Amt=0, Paid_Amt=0 where act_id='101001010241'"},
+                          &error),
+             qPrintable(error));
+    DB_MIS1 conn;
+    const movements::DisbursementFigures f =
+        movements::readDisbursementFigures(conn, movements::activityRowSql(QStringLiteral("2562"), kActB));
+    QVERIFY(f.found);
+    QCOMPARE(f.budget.satang(), satang);
+    QCOMPARE(f.broughtForward().satang(), satang);
+}
+
+QTEST_MAIN(TstSaveFaults)
+#include "tst_savefaults.moc"
