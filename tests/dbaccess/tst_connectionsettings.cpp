@@ -4,6 +4,7 @@
 // is off, the dialect of a QODBC connection from what the driver reports
 // (a PostgreSQL database behind a DSN name, through psqlODBC), and the
 // bounded record of SQL errors.
+#include "foundation/dbaccess/connectionpool.h"
 #include "foundation/dbaccess/db_keld1.h"
 #include "foundation/dbaccess/odbc.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
@@ -70,7 +71,8 @@ private slots:
 void TstConnectionSettings::cleanup()
 {
     dbaccess::setOdbcLoginSource({});
-    QCOMPARE(QSqlDatabase::connectionNames().size(), 0);
+    // Idle PostgreSQL connections that the pool keeps for reuse belong to no object.
+    QCOMPARE(int(QSqlDatabase::connectionNames().size()) - dbconn::idleCount(), 0);
 }
 
 void TstConnectionSettings::limitsFromTheStart_data()
