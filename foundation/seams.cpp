@@ -162,14 +162,14 @@ QString programKind(const QString &filePath)
 
 QString viewerNotStartedText(const QString &filePath)
 {
-    return QStringLiteral("ไม่สามารถเปิดโปรแกรมแสดงรายงานได้\nรายงานบันทึกไว้ที่ %1\nกรุณาเปิดไฟล์นี้เองด้วย%2")
+    return QStringLiteral("ไม่สามารถเปิดโปรแกรมแสดงรายงานได้\nรายงานบันทึกไว้ที่\n%1\nกรุณาเปิดไฟล์นี้เองด้วย%2")
         .arg(shownPath(filePath), programKind(filePath));
 }
 
 QString noProgramForTypeText(const QString &filePath)
 {
     const QString suffix = QFileInfo(filePath).suffix();
-    return QStringLiteral("ไม่พบโปรแกรมสำหรับเปิดไฟล์%1ในเครื่องนี้\nรายงานบันทึกไว้ที่ %2\n"
+    return QStringLiteral("ไม่พบโปรแกรมสำหรับเปิดไฟล์%1ในเครื่องนี้\nรายงานบันทึกไว้ที่\n%2\n"
                           "กรุณาติดตั้ง%3 แล้วเปิดไฟล์นี้เอง")
         .arg(suffix.isEmpty() ? QString() : QStringLiteral(" .") + suffix + QLatin1Char(' '), shownPath(filePath),
              programKind(filePath));

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build, the program and the tests need,
-# then configures and builds into build/. Safe to run again: quiet when all is
-# there. Long steps say what they do in plain lines (CI has no terminal): the
+# then configures and builds into build/: the targets named as arguments, or
+# everything. Safe to run again: quiet when all is there. Long steps say what they do in plain lines (CI has no terminal): the
 # packages it installs, then apt's and the build's progress as percentages on
 # one line each; the build's full output is kept in build/build.log.
 set -euo pipefail
@@ -123,8 +123,10 @@ cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 log="$here/build/build.log"
 # -l: start no new compile while the machine's load is above its core count,
 # so that several builds at once share the cores instead of thrashing.
+targets=()
+[ $# -eq 0 ] || targets=(--target "$@")
 status=0
-cmake --build "$here/build" -j "$jobs" -- -l "$jobs" 2>&1 | tee "$log" \
+cmake --build "$here/build" "${targets[@]}" -j "$jobs" -- -l "$jobs" 2>&1 | tee "$log" \
   | build_progress "bootstrap: building (full log: build/build.log):" || status=$?
 if [ "$status" -ne 0 ]; then
   grep -E -A5 'error|Error' "$log" | head -n 80

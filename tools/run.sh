@@ -4,7 +4,8 @@
 # data/*.sqlite and the report folder live there.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-"$here/tools/bootstrap.sh"
+# Only what the program needs; tools/test.sh builds the tests.
+"$here/tools/bootstrap.sh" budgetcontrol budgetdb report_templates
 work="$here/run"
 mkdir -p "$work"
 if [ -x "$here/build/db/budgetdb" ] && [ ! -f "$work/data/DB_MIS1.sqlite" ]; then

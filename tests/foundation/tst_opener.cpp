@@ -72,28 +72,28 @@ void TstOpener::message_data()
     QTest::newRow("workbook: no program for the type")
         << "xdg-open" << xlsx << true << true << "" << xlsxType
         << "ไม่พบโปรแกรมสำหรับเปิดไฟล์ .xlsx ในเครื่องนี้\n"
-           "รายงานบันทึกไว้ที่ /srv/budget/reports/BGReport1_p.xlsx\n"
+           "รายงานบันทึกไว้ที่\n/srv/budget/reports/BGReport1_p.xlsx\n"
            "กรุณาติดตั้งโปรแกรมตารางคำนวณ เช่น LibreOffice Calc แล้วเปิดไฟล์นี้เอง";
     QTest::newRow("page: no program for the type")
         << "" << html << true << true << "" << htmlType
         << "ไม่พบโปรแกรมสำหรับเปิดไฟล์ .html ในเครื่องนี้\n"
-           "รายงานบันทึกไว้ที่ /srv/budget/reports/BgRep1.html\n"
+           "รายงานบันทึกไว้ที่\n/srv/budget/reports/BgRep1.html\n"
            "กรุณาติดตั้งเว็บเบราว์เซอร์ เช่น Firefox แล้วเปิดไฟล์นี้เอง";
     QTest::newRow("workbook: viewer does not start")
         << "xdg-open" << xlsx << false << true << "libreoffice-calc.desktop" << xlsxType
         << "ไม่สามารถเปิดโปรแกรมแสดงรายงานได้\n"
-           "รายงานบันทึกไว้ที่ /srv/budget/reports/BGReport1_p.xlsx\n"
+           "รายงานบันทึกไว้ที่\n/srv/budget/reports/BGReport1_p.xlsx\n"
            "กรุณาเปิดไฟล์นี้เองด้วยโปรแกรมตารางคำนวณ เช่น LibreOffice Calc";
     // Not starting is the stronger fault: one box, about the start.
     QTest::newRow("page: browser does not start, no program either")
         << "" << html << false << true << "" << htmlType
         << "ไม่สามารถเปิดโปรแกรมแสดงรายงานได้\n"
-           "รายงานบันทึกไว้ที่ /srv/budget/reports/BgRep1.html\n"
+           "รายงานบันทึกไว้ที่\n/srv/budget/reports/BgRep1.html\n"
            "กรุณาเปิดไฟล์นี้เองด้วยเว็บเบราว์เซอร์ เช่น Firefox";
     QTest::newRow("named browser does not start")
         << "firefox --new-window" << html << false << true << "firefox-esr.desktop" << ""
         << "ไม่สามารถเปิดโปรแกรมแสดงรายงานได้\n"
-           "รายงานบันทึกไว้ที่ /srv/budget/reports/BgRep1.html\n"
+           "รายงานบันทึกไว้ที่\n/srv/budget/reports/BgRep1.html\n"
            "กรุณาเปิดไฟล์นี้เองด้วยเว็บเบราว์เซอร์ เช่น Firefox";
     // A named program opens the file itself; the registry is not its business.
     QTest::newRow("named viewer, registry empty") << "libreoffice --calc" << xlsx << true << true << "" << "" << "";
@@ -145,8 +145,7 @@ void TstOpener::relativePathShownInFull()
     QCOMPARE(ui.launcher.started[0].program, QStringLiteral("xdg-open"));
     QCOMPARE(ui.launcher.started[0].arguments, QStringList{"reports/BgRep1.html"});
     QCOMPARE(ui.boxes.shown.size(), 1);
-    QCOMPARE(ui.boxes.shown[0].text.split('\n').value(1),
-             QStringLiteral("รายงานบันทึกไว้ที่ ") + QDir(dir.path()).absoluteFilePath("reports/BgRep1.html"));
+    QCOMPARE(ui.boxes.shown[0].text.split('\n').value(2), QDir(dir.path()).absoluteFilePath("reports/BgRep1.html"));
 }
 
 void TstOpener::registryQuery_data()
@@ -223,7 +222,8 @@ void TstOpener::realLauncher()
     if (!firstLine.isEmpty()) {
         const QStringList lines = boxes.shown[0].text.split('\n');
         QCOMPARE(lines.value(0), firstLine);
-        QCOMPARE(lines.value(1), QStringLiteral("รายงานบันทึกไว้ที่ ") + file);
+        QCOMPARE(lines.value(1), QStringLiteral("รายงานบันทึกไว้ที่"));
+        QCOMPARE(lines.value(2), file);
     }
 }
 

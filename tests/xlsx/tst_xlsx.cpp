@@ -553,7 +553,8 @@ private slots:
             QCOMPARE(ui.boxes.shown[0].kind, seam::BoxKind::Warning);
             const QStringList lines = ui.boxes.shown[0].text.split('\n');
             QCOMPARE(lines.value(0), message);
-            QCOMPARE(lines.value(1), QStringLiteral("รายงานบันทึกไว้ที่ ") + copyPath());
+            QCOMPARE(lines.value(1), QStringLiteral("รายงานบันทึกไว้ที่"));
+            QCOMPARE(lines.value(2), copyPath());
         }
     }
 

@@ -288,7 +288,8 @@ void TstBudgetPlan::browserCannotShowPage()
     QCOMPARE(ui.boxes.shown[0].ownerName, QStringLiteral("FORM_REPBUDGET1"));
     const QStringList lines = ui.boxes.shown[0].text.split('\n');
     QCOMPARE(lines.value(0), firstLine);
-    QCOMPARE(lines.value(1), QStringLiteral("รายงานบันทึกไว้ที่ ") + QFileInfo(file).absoluteFilePath());
+    QCOMPARE(lines.value(1), QStringLiteral("รายงานบันทึกไว้ที่"));
+    QCOMPARE(lines.value(2), QFileInfo(file).absoluteFilePath());
 }
 
 void TstBudgetPlan::groups_data()
