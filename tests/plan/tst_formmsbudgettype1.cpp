@@ -14,6 +14,7 @@
 #include "shell/formregistry.h"
 #include "shell/mainmenu.h"
 #include "shell/sharedstate.h"
+#include "sheetdump.h"
 
 #include <QBrush>
 #include <QComboBox>
@@ -636,15 +637,19 @@ private slots:
         QTest::addColumn<QStringList>("script");
         QTest::addColumn<bool>("locked");
         QTest::addColumn<QStringList>("rows");
+        // The reviewed dump of the whole filled sheet in tests/plan/dumps/ (none when empty).
+        QTest::addColumn<QString>("dump");
         QStringList changed = kDemoRows;
         changed[1] = QStringLiteral("2|รายได้ใหม่|1|2");
         changed.removeAt(3);
         changed << QStringLiteral("C|เงินอุดหนุน|2|2");
+        QTest::newRow("the saved list") << QStringList{} << false << kDemoRows << QStringLiteral("budgettypes.txt");
         QTest::newRow("the grid with unsaved changes")
-            << QStringList{"edit 2,1,รายได้ใหม่", "del B", "add C|เงินอุดหนุน|2|2"} << false << changed;
+            << QStringList{"edit 2,1,รายได้ใหม่", "del B", "add C|เงินอุดหนุน|2|2"} << false << changed
+            << QStringLiteral("budgettypes_edited.txt");
         QTest::newRow("every record deleted")
-            << QStringList{"del 1", "del 2", "del 4", "del B", "del H"} << false << QStringList{};
-        QTest::newRow("working copy open") << QStringList{} << true << QStringList{};
+            << QStringList{"del 1", "del 2", "del 4", "del B", "del H"} << false << QStringList{} << QString();
+        QTest::newRow("working copy open") << QStringList{} << true << QStringList{} << QString();
     }
 
     void print()
@@ -652,6 +657,7 @@ private slots:
         QFETCH(QStringList, script);
         QFETCH(bool, locked);
         QFETCH(QStringList, rows);
+        QFETCH(QString, dump);
         BudgetTypeDb db;
         BUDGETDB_REQUIRE(db);
         QVERIFY(db.filled());
@@ -697,6 +703,11 @@ private slots:
         }
         QCOMPARE(printed, rows);
         QCOMPARE(book.lastRow(), 2 + int(rows.size()));
+        if (!dump.isEmpty()) {
+            // The whole sheet from its title down (values, bold cells, outline levels).
+            const QString diff = compareDump(copy, QStringLiteral("tests/plan/dumps"), dump, 1);
+            QVERIFY2(diff.isEmpty(), qPrintable(diff));
+        }
     }
 
     void printEmptyTable()

@@ -23,6 +23,7 @@
 #include "db/testing/testdb.h"
 #include "foundation/value.h"
 #include "reports/common/sheetimage.h"
+#include "sheetdump.h"
 
 #include <QMap>
 #include <QPair>
@@ -95,19 +96,11 @@ private:
     QMap<int, int> m_outline;
 };
 
-// The whole filled sheet as text, for a reviewed copy kept beside the tests:
-// column 1 of rows 1 and 2 (title and heading), then from row 5 every row
-// that has a value, a bold cell or an outline level, one line each:
-//     12 [2] B="    สาขาการสอน" C=1500 ... I=1350
-// with "[level]" the outline level and "*" after a bold cell ("D=*" for a
-// bold cell without a value). Numbers are written with 12 significant digits.
-QString sheetDump(const QString &path);
-// Compares the dump of a workbook with the reviewed file dumps/<name> of the
-// test sources; empty when equal, else the first lines that differ. The
-// workbook's dump is also written to <build>/dumps/<name> for review, and the
-// workbook to <build>/dumps/<name>.xlsx; with
-// BUDGET_WRITE_DUMPS=1 in the environment it replaces the reviewed file.
-QString compareDump(const QString &path, const QString &name);
+// A filled sheet against its reviewed dump in tests/reports/disbursement/dumps/.
+inline QString compareDump(const QString &path, const QString &name)
+{
+    return compareDump(path, QStringLiteral("tests/reports/disbursement/dumps"), name);
+}
 
 // The percentage as the reports compute it.
 double pct(double paid, double net);
