@@ -249,6 +249,26 @@ struct DbComponent::Private
         const QString text = adapt(sql);
         if (text.isEmpty())
             return -1;
+        // SQLite: read straight through the handle. Qt's driver turns every
+        // value into a QVariant of its own, every text through UTF-16, and
+        // keeps a row copy per step; for the large row sets of the reports
+        // that was most of the time of a select.
+        {
+            QString why;
+            const auto direct = dbaccess::detail::readSqlite(db, text, &columns, &rows, &why);
+            if (direct == dbaccess::detail::DirectRead::Failed) {
+                fail(text, why);
+                clearTable();
+                return -1;
+            }
+            if (direct == dbaccess::detail::DirectRead::Done) {
+                for (int c = 0; c < columns.size(); ++c)
+                    if (!columnIndex.contains(columns.at(c).toLower()))
+                        columnIndex.insert(columns.at(c).toLower(), c);
+                haveTable = true;
+                return int(rows.size());
+            }
+        }
         QSqlQuery q(db);
         q.setForwardOnly(true);
         q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);

@@ -1,6 +1,7 @@
 #include "foundation/dbaccess/sqlvalue.h"
 
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <sqlite3.h>
@@ -61,6 +62,116 @@ Row readRow(const QSqlQuery &query, const std::vector<bool> &dateText)
     for (int c = 0; c < columns; ++c)
         row.append(fromSql(query.value(c), query.isNull(c), dateText[c]));
     return row;
+}
+
+namespace {
+
+// A text of 10 characters or more starting with yyyy-MM-dd and then nothing,
+// a blank or a 'T', read as that date (what fromSql makes of a date text).
+bool dateOfText(const char *t, int n, QDate *out)
+{
+    if (n < 10 || (n > 10 && t[10] != ' ' && t[10] != 'T'))
+        return false;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (t[i] < '0' || t[i] > '9')
+            return false;
+    if (t[4] != '-' || t[7] != '-')
+        return false;
+    const auto num = [t](int from, int len) {
+        int v = 0;
+        for (int i = from; i < from + len; ++i)
+            v = v * 10 + (t[i] - '0');
+        return v;
+    };
+    const QDate d(num(0, 4), num(5, 2), num(8, 2));
+    if (!d.isValid())
+        return false;
+    *out = d;
+    return true;
+}
+
+struct Finalizer
+{
+    sqlite3_stmt *stmt = nullptr;
+    ~Finalizer() { sqlite3_finalize(stmt); }
+};
+
+} // namespace
+
+DirectRead readSqlite(const QSqlDatabase &db, const QString &sql, QStringList *columns, QList<Row> *rows,
+                      QString *error)
+{
+    const QSqlDriver *driver = db.driver();
+    if (!driver)
+        return DirectRead::Unavailable;
+    const QVariant handle = driver->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return DirectRead::Unavailable;
+    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!connection)
+        return DirectRead::Unavailable;
+    const QByteArray text = sql.toUtf8();
+    Finalizer f;
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v2(connection, text.constData(), int(text.size()) + 1, &f.stmt, &tail) != SQLITE_OK) {
+        *error = QString::fromUtf8(sqlite3_errmsg(connection));
+        return DirectRead::Failed;
+    }
+    if (!f.stmt)
+        return DirectRead::Unavailable; // no statement at all: Qt's driver answers it
+    for (const char *p = tail; p && *p; ++p)
+        if (!QChar::isSpace(uchar(*p)) && *p != ';')
+            return DirectRead::Unavailable; // more than one statement
+    const int n = sqlite3_column_count(f.stmt);
+    std::vector<bool> dateText(n, false);
+    columns->clear();
+    for (int c = 0; c < n; ++c) {
+        columns->append(QString::fromUtf8(sqlite3_column_name(f.stmt, c)).remove(QLatin1Char('"')));
+        const char *decl = sqlite3_column_decltype(f.stmt, c);
+        dateText[c] = decl && qstricmp(decl, "date") == 0;
+    }
+    rows->clear();
+    for (;;) {
+        const int rc = sqlite3_step(f.stmt);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW) {
+            *error = QString::fromUtf8(sqlite3_errmsg(connection));
+            rows->clear();
+            return DirectRead::Failed;
+        }
+        Row row;
+        row.reserve(n);
+        for (int c = 0; c < n; ++c) {
+            switch (sqlite3_column_type(f.stmt, c)) {
+            case SQLITE_INTEGER:
+                row.append(Value(qint64(sqlite3_column_int64(f.stmt, c))));
+                break;
+            case SQLITE_FLOAT:
+                row.append(Value(sqlite3_column_double(f.stmt, c)));
+                break;
+            case SQLITE_NULL:
+                row.append(Value());
+                break;
+            case SQLITE_BLOB:
+                row.append(Value(QByteArray(static_cast<const char *>(sqlite3_column_blob(f.stmt, c)),
+                                            sqlite3_column_bytes(f.stmt, c))));
+                break;
+            default: {
+                const char *t = reinterpret_cast<const char *>(sqlite3_column_text(f.stmt, c));
+                const int bytes = sqlite3_column_bytes(f.stmt, c);
+                QDate d;
+                if (dateText[c] && dateOfText(t, bytes, &d))
+                    row.append(Value(d));
+                else
+                    row.append(Value(QString::fromUtf8(t, bytes)));
+                break;
+            }
+            }
+        }
+        rows->append(std::move(row));
+    }
+    return DirectRead::Done;
 }
 
 QString redacted(const QString &connectionText)

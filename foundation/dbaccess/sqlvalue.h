@@ -3,6 +3,7 @@
 // program's values (foundation/value.h), and redacting connection texts.
 #include "foundation/value.h"
 
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <vector>
@@ -19,6 +20,17 @@ std::vector<bool> dateTextColumns(const QSqlQuery &query);
 
 // Reads the current row of a query.
 Row readRow(const QSqlQuery &query, const std::vector<bool> &dateText);
+
+// Runs one statement on a SQLite connection straight through the SQLite
+// handle and reads every row into `rows`, the column names (double quotes
+// removed, as Qt's driver gives them) into `columns`. The values are those
+// readRow gives for the same statement through Qt's driver. Unavailable when
+// the connection is no SQLite one or the text is not a single statement: the
+// caller then runs it through QSqlQuery. Failed with `error` set when SQLite
+// refused the statement or failed while stepping.
+enum class DirectRead { Unavailable, Done, Failed };
+DirectRead readSqlite(const QSqlDatabase &db, const QString &sql, QStringList *columns, QList<Row> *rows,
+                      QString *error);
 
 // A connection text with any password (PWD=..., password=...) blanked out.
 QString redacted(const QString &connectionText);

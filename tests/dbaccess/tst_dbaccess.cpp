@@ -81,6 +81,8 @@ private slots:
     void dialectOnBackend();
     void injectionThroughLiterals_data();
     void injectionThroughLiterals();
+    void sqliteValueKinds_data();
+    void sqliteValueKinds();
     void sqliteTransactionLocksMisOnly_data();
     void sqliteTransactionLocksMisOnly();
     void connectionPool_data();
@@ -704,6 +706,58 @@ void TstDbAccess::injectionThroughLiterals()
 // On SQLite a transaction takes the write lock of the mis file at its start
 // and leaves the main file alone until it writes there: a save is then a
 // one-file commit (no super-journal over both files).
+
+// What a SQLite select hands back for each kind of stored value (the
+// component reads SQLite rows straight through the SQLite handle): the same
+// values and kinds as through Qt's driver, texts of a column declared "date"
+// as dates when they are dates.
+void TstDbAccess::sqliteValueKinds_data()
+{
+    QTest::addColumn<QString>("stored"); // SQL literal put into every column of the row
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("whole number") << "42" << "n" << QVariant(qint64(42));
+    QTest::newRow("large whole number") << "9007199254740993" << "n" << QVariant(qint64(9007199254740993LL));
+    QTest::newRow("negative amount") << "-1234.5" << "a" << QVariant(-1234.5);
+    QTest::newRow("whole amount stays whole") << "500" << "a" << QVariant(qint64(500));
+    QTest::newRow("Thai text") << "'กิจกรรม ก'" << "t" << QVariant(QStringLiteral("กิจกรรม ก"));
+    QTest::newRow("empty text is no null") << "''" << "t" << QVariant(QString(""));
+    QTest::newRow("null") << "null" << "t" << QVariant();
+    QTest::newRow("bytes") << "x'00ff41'" << "t" << QVariant(QByteArray("\x00\xff\x41", 3));
+    QTest::newRow("date text") << "'2019-02-28'" << "d" << QVariant(QDate(2019, 2, 28));
+    QTest::newRow("date with time") << "'2019-02-28 13:45:00'" << "d" << QVariant(QDate(2019, 2, 28));
+    QTest::newRow("date with T") << "'2019-02-28T13:45:00'" << "d" << QVariant(QDate(2019, 2, 28));
+    QTest::newRow("no such day") << "'2019-02-30'" << "d" << QVariant(QStringLiteral("2019-02-30"));
+    QTest::newRow("date, then other text") << "'2019-02-28x'" << "d" << QVariant(QStringLiteral("2019-02-28x"));
+    QTest::newRow("short date text") << "'2019-2-28'" << "d" << QVariant(QStringLiteral("2019-2-28"));
+    QTest::newRow("date text, column not a date") << "'2019-02-28'" << "t" << QVariant(QStringLiteral("2019-02-28"));
+    QTest::newRow("null date") << "null" << "d" << QVariant();
+}
+
+void TstDbAccess::sqliteValueKinds()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, column);
+    QFETCH(QVariant, expected);
+    QDir::setCurrent(m_sqlite->workdir());
+    QString why;
+    QVERIFY2(m_sqlite->exec(QStringLiteral("DB_MIS53"),
+                            {QStringLiteral("create table if not exists mis.Kinds (n integer, a numeric(15,2), t varchar(20), d date)"),
+                             QStringLiteral("delete from mis.Kinds"),
+                             QStringLiteral("insert into mis.Kinds values (%1, %1, %1, %1)").arg(stored)},
+                            &why),
+             qPrintable(why));
+    dbaccess::SqlErrorGuard guard;
+    DB_MIS0 db(QStringLiteral("53"));
+    QVERIFY(db.CONNECTED());
+    QCOMPARE(db.SQLSELECT("select n, a, t, d as \"d\" from mis.Kinds"), 1);
+    QCOMPARE(db.COLUMNNAME(0, 3), QStringLiteral("d"));
+    const Value v = db.FIELDVALUE(0, 0, column);
+    QCOMPARE(v.typeId(), expected.typeId());
+    QCOMPARE(v.isValid(), expected.isValid());
+    QCOMPARE(v, expected);
+    QCOMPARE(db.DATAROW(0, 0).size(), 4);
+}
 
 void TstDbAccess::sqliteTransactionLocksMisOnly_data()
 {
