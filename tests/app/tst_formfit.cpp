@@ -118,16 +118,8 @@ private slots:
         ScriptedSeams ui;
         MAINWINDOW w;
         bool shown = false;
-        bool reportDialog = false;
         ui.modal.expect([&](QDialog *d) {
             shown = true;
-            // The disbursement report dialogs still place their controls
-            // themselves; they move onto the layout-based report-dialog base.
-            static const QStringList reports{"FORM_REPBUDGET1", "FORMBGREPORT1", "FORMBGREPORT4", "FORMBGREPORT5"};
-            if (reports.contains(d->objectName()) && !d->layout()) {
-                reportDialog = true;
-                return int(QDialog::Rejected);
-            }
             const QHash<QString, QString> acts{{"FORM_CUTBUDGET1", m_paidAct},
                                                {"FORM_INCBUDGET1", m_incomeAct},
                                                {"FORM_TRANSBUDGET1", m_transferAct}};
@@ -140,8 +132,6 @@ private slots:
         });
         w.mainMenu()->action(id)->trigger();
         QVERIFY(shown);
-        if (reportDialog)
-            QSKIP("report dialog not on the layout-based report-dialog base yet");
     }
 
     // The dialogs that the forms open, with what the forms hand over.
