@@ -1,8 +1,21 @@
 #include "reports/request/projectsummarysheet.h"
 
+#include "reports/request/formibgreport4.h"
+#include "reports/request/requestactivityquery.h"
+
 #include <algorithm>
 
 namespace projectsummary {
+
+Input inputOf(const FORMIBGREPORT4 &dialog)
+{
+    Input in;
+    in.budgetType = dialog.budgetTypeValue();
+    in.budgetTypeText = dialog.budgetTypeText();
+    in.department = dialog.departmentValue();
+    in.departmentText = dialog.departmentText();
+    return in;
+}
 
 QStringList amountFields()
 {
@@ -51,7 +64,7 @@ void writeTitles(SheetImage &image, const Input &in)
     if (in.budgetType != QLatin1String("1"))
         image.set(1, 1, QStringLiteral("สรุปคำขอเงินงบประมาณรายได้มหาวิทยาลัย (") + in.budgetTypeText + QStringLiteral(")"));
     const QString subtitle = QStringLiteral("จำแนกตามแผนงาน/ผลผลิต/โครงการ");
-    if (in.department != QLatin1String("*****"))
+    if (in.department != requestquery::kAllDepartments)
         image.set(3, 1, subtitle + QStringLiteral(" (เฉพาะหน่วยงาน ") + in.departmentText.trimmed() + QStringLiteral(")"));
     else
         image.set(3, 1, subtitle);

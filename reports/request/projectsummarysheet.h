@@ -19,6 +19,8 @@
 #include <QStringList>
 #include <functional>
 
+class FORMIBGREPORT4;
+
 namespace projectsummary {
 
 // The dialog's choices: the values and the shown texts of the budget-type and
@@ -30,6 +32,9 @@ struct Input
     QString department = QStringLiteral("*****");
     QString departmentText;
 };
+
+// The choices of a dialog of the FORMIBGREPORT4 family.
+Input inputOf(const FORMIBGREPORT4 &dialog);
 
 inline const QString kTemplate = QStringLiteral("IBGReport4.xls");
 constexpr int kFirstRow = 8;       // first group header row

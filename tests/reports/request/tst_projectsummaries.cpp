@@ -5,13 +5,20 @@
 // copies read back, on SQLite and PostgreSQL.
 #include "activityfixture.h"
 
+#include "../common/dialogcheck.h"
+#include "app/formlayers.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
 #include "foundation/testing/scripted.h"
 #include "foundation/xlsx/reader.h"
+#include "reports/request/formibgreport6.h"
+#include "reports/request/formibgreport7.h"
 #include "reports/request/plansummary.h"
 #include "reports/request/strategysummary.h"
+#include "shell/formregistry.h"
 
+#include <QComboBox>
 #include <QFile>
+#include <QPushButton>
 #include <QTest>
 
 using budgetdb::TestDb;
@@ -263,6 +270,9 @@ private slots:
     void noData_data();
     void noData();
     void workingCopyOpen();
+    void dialogs_data();
+    void dialogs();
+    void menuOpensTheDialogs();
 };
 
 void TstProjectSummaries::rowsWithoutWorkbook_data()
@@ -456,6 +466,95 @@ void TstProjectSummaries::workingCopyOpen()
     ReportRun::execute(nullptr, nullptr, [&](ReportRun &run) { byplan::print(run, in); });
     QCOMPARE(ui.boxes.texts().size(), 1);
     QCOMPARE(ui.launcher.started.size(), 1);
+}
+
+void TstProjectSummaries::dialogs_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::addColumn<bool>("byPlan");
+    for (int b : {int(TestDb::SQLite), int(TestDb::PostgreSQL)}) {
+        const char *name = b == TestDb::SQLite ? "sqlite" : "postgresql";
+        QTest::addRow("%s FORMIBGREPORT6", name) << b << false;
+        QTest::addRow("%s FORMIBGREPORT7", name) << b << true;
+    }
+}
+
+// The dialogs as the menu makes them: the boxes filled (the departments of
+// the request database, trimmed, the department box enabled), one
+// department chosen, the print button pressed; the same sheet as the print
+// of that choice, nothing cut in the dialog.
+void TstProjectSummaries::dialogs()
+{
+    QFETCH(int, backend);
+    QFETCH(bool, byPlan);
+    RequestActivities &requests = RequestActivities::shared(TestDb::Backend(backend));
+    ACTIVITIES_REQUIRE(requests);
+    ScriptedSeams ui;
+    dbaccess::SqlErrorGuard sqlGuard;
+    std::unique_ptr<FORMIBGREPORT4> form(byPlan ? static_cast<FORMIBGREPORT4 *>(createRequestForm<FORMIBGREPORT7>())
+                                                : createRequestForm<FORMIBGREPORT6>());
+    QCOMPARE(form->objectName(), byPlan ? QStringLiteral("FORMIBGREPORT7") : QStringLiteral("FORMIBGREPORT6"));
+    QCOMPARE(form->windowTitle(), QStringLiteral("สรุปคำขอเงินงบประมาณ"));
+    QCOMPARE(form->yearValue(), QStringLiteral("2562"));
+    QCOMPARE(form->budgetTypeValue(), QStringLiteral("1"));
+    QCOMPARE(form->budgetTypeText(), QStringLiteral("งบแผ่นดิน"));
+    QCOMPARE(form->departmentValue(), QStringLiteral("*****"));
+    QCOMPARE(form->departmentText(), QStringLiteral("ทุกหน่วยงาน"));
+    QComboBox *dep = form->departmentCombo();
+    QVERIFY(dep->isEnabled());
+    QStringList items;
+    for (int i = 0; i < dep->count(); ++i)
+        items << dep->itemText(i) + '=' + dep->itemData(i).toString();
+    QCOMPARE(items, (QStringList{"ทุกหน่วยงาน=*****", "คณะครุศาสตร์=01000", "สาขาการสอน=01001",
+                                 "สาขาจิตวิทยา=01002", "คณะวิทยาศาสตร์=02000", "ภาควิชาเคมี=02001",
+                                 "สำนักงานอธิการบดี=03001"}));
+
+    const Case c = byPlan ? ::byPlan("one department") : byStrategy("one department");
+    QVERIFY(ReportDialog::setComboValue(dep, c.in.department));
+    auto *print = form->findChild<QPushButton *>(QStringLiteral("CMB_PRINT"));
+    QTest::mouseClick(print, Qt::LeftButton);
+    QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join('|')));
+    QVERIFY(print->isEnabled());
+    QCOMPARE(ui.launcher.started.size(), 1);
+    const QString diff =
+        c.sheet.compare(requests.reportFolder() + (byPlan ? "IBGReport7_p.xlsx" : "IBGReport6_p.xlsx"), c.markerRow);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+
+    // The revenue budget chosen in the box.
+    QVERIFY(ReportDialog::setComboValue(form->budgetTypeCombo(), "2"));
+    QVERIFY(ReportDialog::setComboValue(dep, "*****"));
+    QTest::mouseClick(print, Qt::LeftButton);
+    const Case revenue = byPlan ? ::byPlan("revenue") : byStrategy("revenue");
+    const QString revenueDiff = revenue.sheet.compare(
+        requests.reportFolder() + (byPlan ? "IBGReport7_p.xlsx" : "IBGReport6_p.xlsx"), revenue.markerRow);
+    QVERIFY2(revenueDiff.isEmpty(), qPrintable(revenueDiff));
+
+    if (backend == TestDb::SQLite) {
+        const QStringList problems =
+            dialogcheck::problems(*form, byPlan ? QStringLiteral("formibgreport7") : QStringLiteral("formibgreport6"));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+    }
+}
+
+// The main menu's commands 22607 and 22608 open the real dialogs, filled.
+void TstProjectSummaries::menuOpensTheDialogs()
+{
+    RequestActivities &requests = RequestActivities::shared(TestDb::SQLite);
+    ACTIVITIES_REQUIRE(requests);
+    ScriptedSeams ui;
+    shell::FormRegistry registry;
+    shell::registerShellForms(registry);
+    registerAllForms(registry);
+    for (const QString name : {"FORMIBGREPORT6", "FORMIBGREPORT7"}) {
+        QVERIFY(!registry.isPlaceholder(name));
+        std::unique_ptr<QDialog> d(registry.create(name, nullptr));
+        QVERIFY(d);
+        QCOMPARE(d->objectName(), name);
+        QCOMPARE(QString::fromLatin1(d->metaObject()->className()), name);
+        auto *dep = d->findChild<QComboBox *>(QStringLiteral("CBB_DEP_ID"));
+        QVERIFY(dep && dep->isEnabled());
+        QCOMPARE(dep->count(), 7);
+    }
 }
 
 QTEST_MAIN(TstProjectSummaries)
