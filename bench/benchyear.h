@@ -14,8 +14,4 @@ namespace bench {
 bool loadYear(const QString &backend, const QString &workdir, int scale, const QString &prefix, QString *why,
               budgetdb::DemoCounts *counts = nullptr);
 
-// The large demo request database (DB_MIS2) in workdir, in the same way.
-bool loadRequests(const QString &backend, const QString &workdir, int scale, const QString &prefix, QString *why,
-                  budgetdb::DemoCounts *counts = nullptr);
-
 } // namespace bench
