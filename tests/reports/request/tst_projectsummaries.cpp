@@ -270,6 +270,7 @@ private slots:
     void noData_data();
     void noData();
     void workingCopyOpen();
+    void demoFillsEveryLevel();
     void dialogs_data();
     void dialogs();
     void menuOpensTheDialogs();
@@ -466,6 +467,47 @@ void TstProjectSummaries::workingCopyOpen()
     ReportRun::execute(nullptr, nullptr, [&](ReportRun &run) { byplan::print(run, in); });
     QCOMPARE(ui.boxes.texts().size(), 1);
     QCOMPARE(ui.launcher.started.size(), 1);
+}
+
+// The demo request database (budgetdb demo) gives both summaries groups on
+// every level, more than one each, and request projects with an expense mark
+// and without one.
+void TstProjectSummaries::demoFillsEveryLevel()
+{
+    RequestActivities::release();
+    TestDb demo(TestDb::SQLite, TestDb::Demo);
+    BUDGETDB_REQUIRE(demo);
+    dbaccess::SqlErrorGuard sqlGuard;
+    const Input in = input("1", "งบแผ่นดิน");
+    ReportRun run(nullptr, nullptr);
+    run.connect(std::make_unique<DB_MIS2>());
+    // Header rows per column; column 4 by strategy holds departments and
+    // request projects ("  - ...").
+    auto count = [](const SheetImage &image, auto &&belongs) {
+        int n = 0;
+        for (int r = 8; r <= image.lastRow(); ++r)
+            n += belongs(image, r) ? 1 : 0;
+        return n;
+    };
+    auto inColumn = [](int c) {
+        return [c](const SheetImage &image, int r) { return !isEmptyValue(image.value(r, c)); };
+    };
+    const SheetImage strategy = bystrategy::rows(bystrategy::read(run, in), in);
+    for (int c = 1; c <= 3; ++c)
+        QVERIFY2(count(strategy, inColumn(c)) > 1, qPrintable(QString::number(c)));
+    const int requests = count(strategy, [](const SheetImage &image, int r) {
+        return image.value(r, 4).toString().startsWith("  - ");
+    });
+    const int departments = count(strategy, inColumn(4)) - requests;
+    QVERIFY(requests > 1);
+    QVERIFY(departments > 1);
+
+    const SheetImage plan = byplan::rows(byplan::read(run, in), in);
+    for (int c = 1; c <= 4; ++c)
+        QVERIFY2(count(plan, inColumn(c)) > 1, qPrintable(QString::number(c)));
+    const int marked = count(plan, inColumn(14));
+    QVERIFY(marked > 0);
+    QVERIFY(marked < count(plan, inColumn(4)));
 }
 
 void TstProjectSummaries::dialogs_data()
