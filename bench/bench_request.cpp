@@ -17,6 +17,8 @@
 #include "reports/common/reportrun.h"
 #include "reports/request/formibgreport4.h"
 #include "reports/request/formibgreport5.h"
+#include "reports/request/formibgreport6.h"
+#include "reports/request/formibgreport7.h"
 #include "reports/request/yearonlyforms.h"
 #include "shell/sharedstate.h"
 
@@ -138,6 +140,14 @@ void run(const QString &backend, int scale)
     {
         std::unique_ptr<FORMIBGREPORT5> form(createRequestForm<FORMIBGREPORT5>());
         summary(backend, "by department, 1 (IBG5)", [&] { form->CMB_PRINT(); });
+    }
+    {
+        std::unique_ptr<FORMIBGREPORT6> form(createRequestForm<FORMIBGREPORT6>());
+        summary(backend, "by strategy/plan/project, 1 (IBG6)", [&] { form->CMB_PRINT(); });
+    }
+    {
+        std::unique_ptr<FORMIBGREPORT7> form(createRequestForm<FORMIBGREPORT7>());
+        summary(backend, "by plan/output/project, 1 (IBG7)", [&] { form->CMB_PRINT(); });
     }
     {
         FORMIBGREPORT1 form;

@@ -2,6 +2,8 @@
 
 #include "reports/request/formibgreport4.h"
 #include "reports/request/formibgreport5.h"
+#include "reports/request/formibgreport6.h"
+#include "reports/request/formibgreport7.h"
 #include "reports/request/yearonlyforms.h"
 
 void registerRequestForms(shell::FormRegistry &registry)
@@ -11,4 +13,6 @@ void registerRequestForms(shell::FormRegistry &registry)
     registry.add<FORMIBGREPORT3>(QStringLiteral("FORMIBGREPORT3"));
     registerRequestForm<FORMIBGREPORT4>(registry, QStringLiteral("FORMIBGREPORT4"));
     registerRequestForm<FORMIBGREPORT5>(registry, QStringLiteral("FORMIBGREPORT5"));
+    registerRequestForm<FORMIBGREPORT6>(registry, QStringLiteral("FORMIBGREPORT6"));
+    registerRequestForm<FORMIBGREPORT7>(registry, QStringLiteral("FORMIBGREPORT7"));
 }

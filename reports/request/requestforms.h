@@ -1,5 +1,5 @@
 #pragma once
-// The budget-request summaries for the main menu's commands 22602 to 22606.
+// The budget-request summaries for the main menu's commands 22602 to 22608.
 #include "shell/formregistry.h"
 
 #include <QString>

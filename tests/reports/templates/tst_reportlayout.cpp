@@ -16,6 +16,8 @@
 #include "reports/disbursement/formbgreport5.h"
 #include "reports/request/formibgreport4.h"
 #include "reports/request/formibgreport5.h"
+#include "reports/request/formibgreport6.h"
+#include "reports/request/formibgreport7.h"
 #include "reports/request/yearonlyforms.h"
 #include "shell/sharedstate.h"
 
@@ -47,7 +49,8 @@ const QString kTemplateFont = QStringLiteral("TH Sarabun New");
 constexpr double kCellPadding = 6;
 
 enum class Report { AsOf, Quarterly, MainActivities, ByProject, BySubActivity, BudgetTypes, RequestByProject,
-                    RequestByDepartment, RequestByStrategy, RequestBySource, RequestBySourceStrategy };
+                    RequestByDepartment, RequestByStrategy, RequestBySource, RequestBySourceStrategy,
+                    RequestByStrategyPlan, RequestByPlanOutput };
 
 struct Range
 {
@@ -270,6 +273,17 @@ QString TstReportLayout::fill(Report report, const QString &label)
         copy = byDepartment ? QStringLiteral("IBGReport5_p.xlsx") : QStringLiteral("IBGReport4_p.xlsx");
         break;
     }
+    case Report::RequestByStrategyPlan:
+    case Report::RequestByPlanOutput: {
+        const bool byPlan = report == Report::RequestByPlanOutput;
+        std::unique_ptr<FORMIBGREPORT4> form(byPlan ? static_cast<FORMIBGREPORT4 *>(createRequestForm<FORMIBGREPORT7>())
+                                                    : createRequestForm<FORMIBGREPORT6>());
+        // Special projects: the longest title.
+        ReportDialog::setComboValue(form->budgetTypeCombo(), QStringLiteral("4"));
+        form->CMB_PRINT();
+        copy = byPlan ? QStringLiteral("IBGReport7_p.xlsx") : QStringLiteral("IBGReport6_p.xlsx");
+        break;
+    }
     case Report::RequestByStrategy: {
         FORMIBGREPORT1 form;
         form.CMB_PRINT();
@@ -317,6 +331,8 @@ void TstReportLayout::filledReports_data()
     QTest::newRow("request by strategy") << int(Report::RequestByStrategy) << QStringLiteral("2:3") << 100;
     QTest::newRow("request by source") << int(Report::RequestBySource) << QStringLiteral("3:4") << 150;
     QTest::newRow("request by source and strategy") << int(Report::RequestBySourceStrategy) << QStringLiteral("3:4") << 60;
+    QTest::newRow("request by strategy, plan and project") << int(Report::RequestByStrategyPlan) << QStringLiteral("5:6") << 40;
+    QTest::newRow("request by plan, output and project") << int(Report::RequestByPlanOutput) << QStringLiteral("5:6") << 30;
 }
 
 void TstReportLayout::filledReports()

@@ -1,0 +1,85 @@
+#pragma once
+// What the request summaries by strategy, plan and project (FORMIBGREPORT6)
+// and by plan, output and project (FORMIBGREPORT7) share on the sheet of
+// "IBGReport4.xls": the dialog's choices, the title cells, the nine requested
+// sums of a group header row, the grand sums in row 7 and the row planning.
+//
+// Group header rows start at row 8; request activities write no row of their
+// own. Columns 5-13 of a header row (and of row 7) hold the group's sums:
+//   5 BTotal, 6 BAmount1, 7 BAmount2, 8 BAmount3+BAmount4+BAmount5,
+//   9 BAmount42, 10-13 BAmount6-BAmount9
+// where BAmount4 / BAmount42 are the split fourth amount of the
+// request-activity query (requestactivityquery.h).
+#include "foundation/value.h"
+#include "reports/common/controlbreak.h"
+#include "reports/common/reportrun.h"
+#include "reports/common/sheetimage.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class FORMIBGREPORT4;
+
+namespace projectsummary {
+
+// The dialog's choices: the values and the shown texts of the budget-type and
+// department combo boxes.
+struct Input
+{
+    QString budgetType = QStringLiteral("1");
+    QString budgetTypeText;
+    QString department = QStringLiteral("*****");
+    QString departmentText;
+};
+
+// The choices of a dialog of the FORMIBGREPORT4 family.
+Input inputOf(const FORMIBGREPORT4 &dialog);
+
+inline const QString kTemplate = QStringLiteral("IBGReport4.xls");
+constexpr int kFirstRow = 8;       // first group header row
+constexpr int kTotalsRow = 7;      // grand sums
+constexpr int kPreparedRows = 18;  // rows 8-25 of the template
+constexpr int kInsertAt = 10;
+
+// The amount fields a report reads after its own fields, in this order.
+QStringList amountFields();
+// The nine sums of a row whose amount fields start at index `from`; a field
+// without a value counts as 0.
+BreakSums sumsOf(const Row &row, int from);
+// Writes nine sums into columns 5-13 of a row.
+void writeSums(SheetImage &image, int row, const BreakSums &sums);
+
+// A level of the control break keyed on a field of the row (the row's key
+// begins with the held one: unchanged), whose header row gets text(row) in
+// its column and, when the group closes, its nine sums.
+BreakLevel headerLevel(int keyField, int column, std::function<QString(const Row &)> text);
+
+// The groups of the rows (sorted by the levels' keys, amount fields from
+// `amountsFrom` on): header rows from row 8, closed with their sums, and the
+// grand sums in row 7.
+void writeGroups(SheetImage &image, const RowSet &rows, const QList<BreakLevel> &levels, int amountsFrom);
+
+// Row 1 (the revenue title, only for a budget type other than "1"), row 3
+// (the subtitle, naming the department when one is chosen) and row 5.
+void writeTitles(SheetImage &image, const Input &input);
+
+// The rows of the sheet: the planned block and what is deleted after the
+// last header row.
+struct Plan
+{
+    int planned = 0;     // n: rows of the block from row 8
+    int deleteFrom = 0;  // the second row below the last header row
+    int deleteTo = 0;    // n + 2
+};
+// n = 2 x (rows read) + 500, but never fewer than the header rows written,
+// so that every header row lies inside the block.
+Plan plan(int rowsRead, const SheetImage &image);
+
+// The rest of a print once the rows are read and laid out: opens the
+// template as the working copy (nothing more when that fails), inserts the
+// planned rows at row 10, writes the image, deletes the planned rows left
+// empty and shows the workbook.
+void fill(ReportRun &run, const QString &copy, int rowsRead, const SheetImage &image);
+
+} // namespace projectsummary
