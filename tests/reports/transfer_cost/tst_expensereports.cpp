@@ -246,6 +246,7 @@ private slots:
     void expenseGroups();
     void expenseGroupBlocks_data();
     void expenseGroupBlocks();
+    void expenseGroupBlocksInTheWorkbook();
     void accountCategories_data();
     void accountCategories();
     void nothingToReport_data();
@@ -435,6 +436,33 @@ void TstExpenseReports::expenseGroupBlocks()
         // Budget groups 2 and 3, expense group 4: column 11.
         QCOMPARE(image.value(rowsOf[i], 11).toDouble(), i == 0 ? 12.5 : 0.0);
     }
+}
+
+// Both blocks grow: 2 more departments of faculty 08 (lower block: 4, two
+// rows inserted at row 10, first) and the upper block of 3 (one row at 7).
+// The template's block totals follow: upper rows 6-8 and their totals in
+// row 9, lower rows 10-13 and their totals in row 14, the grand total in 15.
+void TstExpenseReports::expenseGroupBlocksInTheWorkbook()
+{
+    CostYear year{TestDb::SQLite};
+    COSTYEAR_REQUIRE(year);
+    QVERIFY(year.db().exec("DB_MIS1", "insert into mis.Department (Dep_Id,Dep_Name) values ('08000','คณะเกษตร'),"
+                                      "('08001','สาขาพืชศาสตร์')"));
+    ScriptedSeams ui;
+    FORMFDREPORT4 form;
+    form.CMB_PRINT();
+    QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join(QLatin1Char('|'))));
+    xlsx::Reader book(year.reportFolder() + "FDReport4_p.xlsx");
+    const QStringList names = {"คณะครุศาสตร์", "สาขาการสอน", "งานพัสดุ", "รวมหน่วยงานกลุ่มที่ 1", "คณะเทคโนโลยี",
+                               "สาขาไฟฟ้า", "คณะเกษตร", "สาขาพืชศาสตร์", "รวมหน่วยงานกลุ่มที่ 2", "รวมทั้งสิ้น"};
+    for (int i = 0; i < names.size(); ++i)
+        QCOMPARE(book.value(6 + i, 2).toString(), names[i]);
+    QCOMPARE(book.value(11, 10).toDouble(), 300.0); // 07001, groups 2 and 3, expense group 3
+    QCOMPARE(book.value(13, 3).toDouble(), 0.0);    // 08001: nothing paid
+    QCOMPARE(book.formula(9, 3), QStringLiteral("=SUM(C6:C8)"));
+    QCOMPARE(book.formula(14, 12), QStringLiteral("=SUM(L10:L13)"));
+    QCOMPARE(book.formula(15, 4), QStringLiteral("=D9+D14"));
+    QCOMPARE(book.value(16, 2), QVariant());
 }
 
 void TstExpenseReports::accountCategories_data()

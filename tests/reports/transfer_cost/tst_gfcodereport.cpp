@@ -87,6 +87,7 @@ private slots:
     void report_data();
     void report();
     void rowsWithoutWorkbook();
+    void manyRows();
     void yearOfTheHeads();
     void refusals();
     void dialog();
@@ -131,6 +132,35 @@ void TstGfCodeReport::rowsWithoutWorkbook()
     QCOMPARE(rows.size(), 3);
     const QString diff = expected().compare(gfcode::rows(rows), 21);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+// 47 rows: 2 rows inserted at row 7, rows 4-50 filled, each with its own
+// formulas; the 44 added heads have codes but no sub-activity.
+void TstGfCodeReport::manyRows()
+{
+    CostYear year{TestDb::SQLite};
+    COSTYEAR_REQUIRE(year);
+    QString values;
+    for (int i = 1; i <= 44; ++i)
+        values += QStringLiteral("%1('2562','6300%2','2019-02-01','Y000000000%2','01001','07620000000000%2',' ')")
+                      .arg(i > 1 ? "," : "")
+                      .arg(i, 2, 10, QLatin1Char('0'));
+    QVERIFY(year.db().exec("DB_MIS1", "insert into mis.gf_buy_head (Budget_Year,CutPaid_No,CutPaid_Date,Act_Id,Dep_Id,"
+                                      "Budget_Id,Chk) values " + values));
+    ScriptedSeams ui;
+    FORMBGFREPORT1 form;
+    form.CMB_PRINT();
+    QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join(QLatin1Char('|'))));
+    xlsx::Reader book(year.reportFolder() + "BGFReport1_p.xlsx");
+    QCOMPARE(book.value(4, 1).toString(), QStringLiteral("0662000000000001"));
+    QCOMPARE(book.value(7, 1).toString(), QStringLiteral("0762000000000001"));
+    QCOMPARE(book.value(49, 1).toString(), QStringLiteral("0762000000000043"));
+    QCOMPARE(book.value(50, 1).toString(), QStringLiteral("0762000000000044"));
+    QCOMPARE(book.formula(50, 12), QStringLiteral("=I50+J50-K50"));
+    QCOMPARE(book.formula(50, 16), QStringLiteral("=L50-N50"));
+    QCOMPARE(book.value(50, 14).toDouble(), 0.0);
+    QCOMPARE(book.numberFormat(50, 14), QStringLiteral("#,##0.00"));
+    QCOMPARE(book.lastRow(), 50);
 }
 
 // The chosen year picks the heads, bound as a value: 2561 heads in the
