@@ -13,6 +13,7 @@
 // floor: the bare grouped sum of the disbursements up to the as-of date per
 // sub-activity, straight on a connection, the least any as-of report reads.
 // Build in Release (a separate build folder) for figures worth comparing.
+#include "benchreport.h"
 #include "benchyear.h"
 #include "db/setup.h"
 #include "foundation/testing/scripted.h"
@@ -44,48 +45,9 @@ namespace {
 
 int g_rounds = 5;
 
-// Resets the peak resident size of the process (Linux 4.0 and later).
-void resetPeakMemory()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-
-// The peak resident size since the last reset, in MB.
-double peakMemoryMb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
 void report(const QString &backend, const char *name, const std::function<void()> &print)
 {
-    std::vector<double> total, query, merge, open, fill;
-    double peak = 0;
-    for (int i = 0; i < g_rounds; ++i) {
-        resetPeakMemory();
-        QElapsedTimer t;
-        t.start();
-        print();
-        const double ms = double(t.nsecsElapsed()) / 1e6;
-        peak = std::max(peak, peakMemoryMb());
-        const ReportRun::Timing timing = ReportRun::lastTiming();
-        total.push_back(ms);
-        query.push_back(timing.queryMs);
-        open.push_back(timing.openMs);
-        fill.push_back(timing.fillMs);
-        merge.push_back(std::max(0.0, ms - timing.queryMs - timing.openMs - timing.fillMs));
-    }
-    std::printf("%-8s %-34s min %7.1f  median %7.1f ms | query %7.1f  merge %6.1f  open %5.1f  fill %7.1f | peak %5.0f MB\n",
-                qPrintable(backend), name, *std::min_element(total.begin(), total.end()), bench::median(total), bench::median(query),
-                bench::median(merge), bench::median(open), bench::median(fill), peak);
-    std::fflush(stdout);
+    bench::report(backend, name, g_rounds, print);
 }
 
 // The list-form lookup of a sub-activity as the disbursement form makes it
@@ -159,24 +121,11 @@ void floorSum(const QString &backend, const QString &workdir)
 
 void run(const QString &backend, int scale)
 {
-    QTemporaryDir dir;
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(dir.path());
-    QString why;
-    if (!bench::loadYear(backend, dir.path(), scale, QStringLiteral("budget_bench"), &why)) {
-        std::printf("%-8s set-up failed: %s\n", qPrintable(backend), qPrintable(why));
-        QDir::setCurrent(previous);
+    const bench::ReportYear year(backend, scale, QStringLiteral("budget_bench"),
+                                 {QStringLiteral("BGReport1"), QStringLiteral("BGReport2"), QStringLiteral("BGReport4")});
+    if (!year.ok())
         return;
-    }
-    shell::resetSharedState();
-    const QString reports = dir.path() + QStringLiteral("/reports/");
-    QDir().mkpath(reports);
-    shell::state().gcReportPath = reports;
-    const QString built = QCoreApplication::applicationDirPath() + QStringLiteral("/../reports_out/");
-    for (const char *t : {"BGReport1.xlsx", "BGReport2.xlsx", "BGReport4.xlsx"})
-        QFile::copy(built + QLatin1String(t), reports + QLatin1String(t));
-
-    floorSum(backend, dir.path());
+    floorSum(backend, year.workdir());
     ScriptedSeams ui; // no viewer is started; boxes are recorded
     ui.clock.fixed = QDateTime(QDate(2019, 9, 30), QTime(12, 0));
     {
@@ -196,28 +145,14 @@ void run(const QString &backend, int scale)
         FORMBGREPORT5 form;
         report(backend, "by sub-activity (BGReport4)", [&] { form.CMB_PRINT(); });
     }
-    lookups(backend, dir.path());
+    lookups(backend, year.workdir());
     for (const auto &b : ui.boxes.shown)
         std::printf("%-8s box: %s\n", qPrintable(backend), qPrintable(b.text));
-    if (backend == QLatin1String("postgres"))
-        budgetdb::dropDatabase(QStringLiteral("DB_MIS1"), dir.path(), &why);
-    shell::resetSharedState();
-    QDir::setCurrent(previous);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int scale = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 200;
-    if (argc > 2)
-        g_rounds = std::max(1, QString::fromLocal8Bit(argv[2]).toInt());
-    run(QStringLiteral("sqlite"), scale);
-    if (!qEnvironmentVariableIsEmpty("BUDGET_PG_HOST"))
-        run(QStringLiteral("postgres"), scale);
-    else
-        std::printf("postgres: skipped (BUDGET_PG_HOST is not set; run under tools/pgtest.sh)\n");
-    return 0;
+    return bench::runOnBackends(argc, argv, &g_rounds, run);
 }

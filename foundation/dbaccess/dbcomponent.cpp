@@ -241,7 +241,8 @@ struct DbComponent::Private
         return int(qMin<qint64>(total, INT_MAX));
     }
 
-    int select(const QString &sql)
+    // values: bound in order to the ? of the text (none: a plain select).
+    int select(const QString &sql, const QVariantList &values = {})
     {
         clearTable();
         if (!open)
@@ -255,7 +256,11 @@ struct DbComponent::Private
         // that was most of the time of a select.
         {
             QString why;
-            const auto direct = dbaccess::detail::readSqlite(db, text, &columns, &rows, &why);
+            QVariantList bound;
+            bound.reserve(values.size());
+            for (const QVariant &v : values)
+                bound.append(bindable(v));
+            const auto direct = dbaccess::detail::readSqlite(db, text, &columns, &rows, &why, bound);
             if (direct == dbaccess::detail::DirectRead::Failed) {
                 fail(text, why);
                 clearTable();
@@ -272,7 +277,18 @@ struct DbComponent::Private
         QSqlQuery q(db);
         q.setForwardOnly(true);
         q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        if (!q.exec(text)) {
+        bool ran;
+        if (values.isEmpty()) {
+            ran = q.exec(text);
+        } else {
+            ran = q.prepare(text);
+            if (ran) {
+                for (const QVariant &v : values)
+                    q.addBindValue(bindable(v));
+                ran = q.exec();
+            }
+        }
+        if (!ran) {
             fail(text, q.lastError().text());
             return -1;
         }
@@ -389,6 +405,7 @@ bool DbComponent::CONNECT(const QString &CCLASS, const QString &, const QString 
 }
 
 int DbComponent::SQLSELECT(const QString &CSTMT) { return d->select(CSTMT); }
+int DbComponent::selectBound(const QString &sql, const QVariantList &values) { return d->select(sql, values); }
 int DbComponent::SQLSELECTTEMP(const QString &CSTMT, const QString &) { return d->select(CSTMT); }
 
 int DbComponent::TABLESCOUNT() { return d->haveTable ? 1 : 0; }

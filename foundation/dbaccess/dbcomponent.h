@@ -42,6 +42,12 @@ public:
     dbconn::Dialect dialect() const;
     QString connectionName() const; // the name given to CONNECT
 
+    // A select whose values are bound in order to the "?" of its text
+    // (outside literals), never joined into it; otherwise as SQLSELECT: the
+    // result becomes table 0, and a failure (also a count of values that
+    // differs from the placeholders) answers -1 and holds no table.
+    int selectBound(const QString &sql, const QVariantList &values);
+
     void gsExpectRows(int rows);
     void apExpectRows(int rows);
     QList<int> lastRunRowCounts() const;

@@ -99,7 +99,7 @@ struct Finalizer
 } // namespace
 
 DirectRead readSqlite(const QSqlDatabase &db, const QString &sql, QStringList *columns, QList<Row> *rows,
-                      QString *error)
+                      QString *error, const QVariantList &values)
 {
     const QSqlDriver *driver = db.driver();
     if (!driver)
@@ -122,6 +122,42 @@ DirectRead readSqlite(const QSqlDatabase &db, const QString &sql, QStringList *c
     for (const char *p = tail; p && *p; ++p)
         if (!QChar::isSpace(uchar(*p)) && *p != ';')
             return DirectRead::Unavailable; // more than one statement
+    if (sqlite3_bind_parameter_count(f.stmt) != int(values.size())) {
+        *error = QStringLiteral("the statement takes %1 values, %2 given")
+                     .arg(sqlite3_bind_parameter_count(f.stmt))
+                     .arg(values.size());
+        return DirectRead::Failed;
+    }
+    for (int i = 0; i < int(values.size()); ++i) {
+        const QVariant &v = values.at(i);
+        int rc;
+        if (!v.isValid() || v.isNull()) {
+            rc = sqlite3_bind_null(f.stmt, i + 1);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+                rc = sqlite3_bind_int64(f.stmt, i + 1, v.toLongLong());
+                break;
+            case QMetaType::Double:
+                rc = sqlite3_bind_double(f.stmt, i + 1, v.toDouble());
+                break;
+            default: {
+                const QByteArray t = v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate).toUtf8()
+                                                                     : v.toString().toUtf8();
+                rc = sqlite3_bind_text(f.stmt, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK) {
+            *error = QString::fromUtf8(sqlite3_errmsg(connection));
+            return DirectRead::Failed;
+        }
+    }
     const int n = sqlite3_column_count(f.stmt);
     std::vector<bool> dateText(n, false);
     columns->clear();

@@ -27,10 +27,12 @@ Row readRow(const QSqlQuery &query, const std::vector<bool> &dateText);
 // readRow gives for the same statement through Qt's driver. Unavailable when
 // the connection is no SQLite one or the text is not a single statement: the
 // caller then runs it through QSqlQuery. Failed with `error` set when SQLite
-// refused the statement or failed while stepping.
+// refused the statement or failed while stepping. `values` are bound in order
+// to the statement's parameters (texts as UTF-8, dates as yyyy-mm-dd, whole
+// numbers, fractions, no value as NULL); their count must match.
 enum class DirectRead { Unavailable, Done, Failed };
 DirectRead readSqlite(const QSqlDatabase &db, const QString &sql, QStringList *columns, QList<Row> *rows,
-                      QString *error);
+                      QString *error, const QVariantList &values = {});
 
 // A connection text with any password (PWD=..., password=...) blanked out.
 QString redacted(const QString &connectionText);

@@ -828,6 +828,13 @@ void Workbook::Impl::writeRow(std::string &out, int number, const RowData &row) 
         for (const Cell &cell : row.cells) {
             if (!cell.hasValue() && cell.style == 0)
                 continue;
+            // A formula goes without its cached result: the report's cells
+            // and inserted rows make it stale, and a program that keeps
+            // cached results on opening (LibreOffice's default for .xlsx,
+            // which does not honour fullCalcOnLoad) would show the old one.
+            const Cell::Kind kind = cell.formula && !cell.arrayFormula && cell.kind != Cell::Kind::InlineString
+                                        ? Cell::Kind::Empty
+                                        : cell.kind;
             out += '<'; out += p; out += "c r=\"";
             appendCellName(out, number, cell.column);
             out += '"';
@@ -836,7 +843,7 @@ void Workbook::Impl::writeRow(std::string &out, int number, const RowData &row) 
                 appendInt(out, cell.style);
                 out += '"';
             }
-            switch (cell.kind) {
+            switch (kind) {
             case Cell::Kind::SharedString: out += " t=\"s\""; break;
             case Cell::Kind::InlineString: out += " t=\"inlineStr\""; break;
             case Cell::Kind::Boolean: out += " t=\"b\""; break;
@@ -861,7 +868,7 @@ void Workbook::Impl::writeRow(std::string &out, int number, const RowData &row) 
                 appendEscaped(out, stored(cell.formula), false);
                 out += "</"; out += p; out += "f>";
             }
-            switch (cell.kind) {
+            switch (kind) {
             case Cell::Kind::Empty:
                 break;
             case Cell::Kind::InlineString:

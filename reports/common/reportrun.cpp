@@ -109,13 +109,20 @@ RowSet ReportRun::select(const QString &sql)
 
 RowSet ReportRun::select(const QString &sql, const QStringList &fields)
 {
+    return select(sql, fields, {});
+}
+
+RowSet ReportRun::select(const QString &sql, const QStringList &fields, const QVariantList &values)
+{
     DB_KELD1 &connection = db();
     QVariantList names;
     names.reserve(fields.size());
     for (const QString &f : fields)
         names << f;
     const qint64 start = m_clock.nsecsElapsed();
-    RowSet rows = QZ_SQLSELECTDBTOARRAY(sql, &connection, names, false);
+    // No values: the plain select of QZ_SQLSELECTDBTOARRAY.
+    connection.selectBound(sql, values);
+    RowSet rows = connection.DATATABLE(0, names);
     m_timing.queryMs += millisSince(m_clock, start);
     return rows;
 }

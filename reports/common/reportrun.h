@@ -96,6 +96,9 @@ public:
     // columns without regard to case (the first column of a name that occurs
     // twice); a name the result lacks reads as no value.
     RowSet select(const QString &sql, const QStringList &fields);
+    // The same with values (dates, a year the user chose ...) bound in order
+    // to the "?" of the text, never joined into it.
+    RowSet select(const QString &sql, const QStringList &fields, const QVariantList &values);
 
     // --- nothing to report --------------------------------------------------
     void noData();

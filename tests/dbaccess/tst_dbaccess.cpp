@@ -69,6 +69,8 @@ private slots:
     void executeCounts();
     void builderBindsValues_data();
     void builderBindsValues();
+    void selectBindsValues_data();
+    void selectBindsValues();
     void runIsAllOrNothing_data();
     void runIsAllOrNothing();
     void expectedRowCounts_data();
@@ -432,6 +434,46 @@ void TstDbAccess::builderBindsValues()
     db.GS_CREATEUPDATE("mis.Note", QString()); // no condition: no update of every row
     QCOMPARE(db.SQLEXECUTERUNAUTO(), -1);
     QCOMPARE(QZ_SQLSELECTTOARRAY("select count(*) from mis.Note", &db, {}, false), (Row{qint64(1)}));
+}
+
+void TstDbAccess::selectBindsValues_data()
+{
+    backendRows([](const QString &b) {
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<QStringList>("ids"); // the rows found, in order
+        QTest::newRow(qPrintable(b + ": dates")) << b << QVariantList{QDate(2018, 10, 1), QDate(2019, 1, 15), QString("%")}
+                                                 << QStringList{"1010101010AA", "2020202020BA"};
+        QTest::newRow(qPrintable(b + ": bounds excluded")) << b << QVariantList{QDate(2018, 10, 2), QDate(2019, 1, 14), QString("%")}
+                                                           << QStringList{};
+        QTest::newRow(qPrintable(b + ": a text is a value, never SQL")) << b
+            << QVariantList{QDate(2018, 1, 1), QDate(2020, 1, 1), QString("x' or '1'='1")} << QStringList{};
+        QTest::newRow(qPrintable(b + ": pattern")) << b << QVariantList{QDate(2018, 1, 1), QDate(2020, 1, 1), QString("0200%")}
+                                                   << QStringList{"2020202020BA"};
+    });
+}
+
+// A select with values bound to its "?": dates, texts; the wrong count of
+// values fails and holds no rows.
+void TstDbAccess::selectBindsValues()
+{
+    BACKEND_OR_SKIP(false);
+    QFETCH(QVariantList, values);
+    QFETCH(QStringList, ids);
+    dbaccess::SqlErrorGuard guard;
+    DB_MIS1 db;
+    const QString sql = QStringLiteral("select act_id,start_date from mis.Activity where Start_Date>=? and Start_Date<=? "
+                                       "and Dep_Id like ? order by act_id");
+    QCOMPARE(db.selectBound(sql, values), int(ids.size()));
+    QStringList found;
+    for (const QStringList &row : db.DATATABLESTRING(0))
+        found << row.value(0);
+    QCOMPARE(found, ids);
+    if (!ids.isEmpty())
+        QCOMPARE(db.FIELDVALUE(0, 0, QStringLiteral("start_date")),
+                 QVariant(ids.first() == QLatin1String("1010101010AA") ? QDate(2018, 10, 1) : QDate(2019, 1, 15)));
+    guard.expect(1);
+    QCOMPARE(db.selectBound(sql, values.mid(0, 2)), -1);
+    QCOMPARE(db.ROWSCOUNT(0), 0);
 }
 
 void TstDbAccess::runIsAllOrNothing_data()

@@ -223,6 +223,10 @@ private slots:
         QCOMPARE(book.value(totalsRow, 1), Value(QStringLiteral("รวม")));
         QCOMPARE(book.formula(totalsRow, 3), sumFormula);
         QCOMPARE(book.formula(totalsRow, 4), QStringLiteral("=C%1*2").arg(totalsRow));
+        // The template's cached results (0) are stale now: the formulas go
+        // without them, so that every program computes them on opening.
+        QCOMPARE(book.value(totalsRow, 3), Value());
+        QCOMPARE(book.type(totalsRow, 3), Reader::CellType::Formula);
         const int oldRow13 = 13 >= at ? 13 + count : 13;
         QCOMPARE(book.outlineLevel(oldRow13), 1);
         QCOMPARE(book.outlineLevel(totalsRow), 0);

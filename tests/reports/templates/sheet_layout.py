@@ -65,10 +65,14 @@ def main():
                 continue
             font = c.font
             align = c.alignment
+            value = c.value
+            # A date shows as the text of its "dd/mm/yyyy" format.
+            if hasattr(value, "strftime"):
+                value = value.strftime("%d/%m/%Y")
             cells.append({
                 "row": c.row,
                 "column": c.column,
-                "value": c.value if isinstance(c.value, (int, float, str)) else str(c.value),
+                "value": value if isinstance(value, (int, float, str)) else str(value),
                 "font": font.name if font else None,
                 "size": float(font.sz) if font and font.sz else None,
                 "bold": bool(font and font.b),

@@ -19,6 +19,13 @@
 #include "reports/request/formibgreport6.h"
 #include "reports/request/formibgreport7.h"
 #include "reports/request/yearonlyforms.h"
+#include "reports/transfer_cost/formbgfreport1.h"
+#include "reports/transfer_cost/formfdreport1.h"
+#include "reports/transfer_cost/formfdreport2.h"
+#include "reports/transfer_cost/formfdreport3.h"
+#include "reports/transfer_cost/formfdreport4.h"
+#include "reports/transfer_cost/formtrreport1.h"
+#include "reports/transfer_cost/formtrreport2.h"
 #include "shell/sharedstate.h"
 
 #include <QDir>
@@ -48,9 +55,29 @@ const QString kTemplateFont = QStringLiteral("TH Sarabun New");
 // lines, left and right together, in pixels at 96 dpi.
 constexpr double kCellPadding = 6;
 
-enum class Report { AsOf, Quarterly, MainActivities, ByProject, BySubActivity, BudgetTypes, RequestByProject,
-                    RequestByDepartment, RequestByStrategy, RequestBySource, RequestBySourceStrategy,
-                    RequestByStrategyPlan, RequestByPlanOutput };
+enum class Report {
+    AsOf,
+    Quarterly,
+    MainActivities,
+    ByProject,
+    BySubActivity,
+    BudgetTypes,
+    RequestByProject,
+    RequestByDepartment,
+    RequestByStrategy,
+    RequestBySource,
+    RequestBySourceStrategy,
+    RequestByStrategyPlan,
+    RequestByPlanOutput,
+    ExpenseByDepartment,
+    ExpenseByOutput,
+    ExpenseByAccount,
+    ExpenseByItem,
+    ExpenseByGroup,
+    GfCodes,
+    TransfersByDepartment,
+    AllTransfers,
+};
 
 struct Range
 {
@@ -201,8 +228,7 @@ void TstReportLayout::initTestCase()
     m_folder = m_db->workdir() + QStringLiteral("/reports/");
     QVERIFY(QDir().mkpath(m_folder));
     const QString built = qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/reports_out/");
-    for (const char *name : {"BGReport1", "BGReport2", "BGReport4", "BGTypeList1", "IBGReport1", "IBGReport2",
-                             "IBGReport3", "IBGReport4"}) {
+    for (const char *name : {"BGReport1", "BGReport2", "BGReport4", "BGTypeList1", "IBGReport1", "IBGReport2", "IBGReport3", "IBGReport4", "FDReport1", "FDReport2", "FDReport4", "BGFReport1", "TFReport1", "TFReport2"}) {
         const QString file = QLatin1String(name) + QStringLiteral(".xlsx");
         QVERIFY2(QFile::copy(built + file, m_folder + file), qPrintable(built + file));
     }
@@ -302,6 +328,46 @@ QString TstReportLayout::fill(Report report, const QString &label)
         copy = QStringLiteral("IBGReport3_p.xlsx");
         break;
     }
+    case Report::ExpenseByDepartment:
+    case Report::ExpenseByOutput:
+    case Report::ExpenseByAccount:
+    case Report::ExpenseByItem:
+    case Report::ExpenseByGroup: {
+        std::unique_ptr<FORMFDREPORT1> form;
+        if (report == Report::ExpenseByDepartment)
+            form = std::make_unique<FORMFDREPORT1>();
+        else if (report == Report::ExpenseByOutput)
+            form = std::make_unique<FORMFDREPORT2>();
+        else if (report == Report::ExpenseByGroup)
+            form = std::make_unique<FORMFDREPORT4>();
+        else
+            form = std::make_unique<FORMFDREPORT3>();
+        form->setCHECKBOX1(report != Report::ExpenseByItem);
+        form->CMB_PRINT();
+        copy = report == Report::ExpenseByDepartment ? QStringLiteral("FDReport1_p.xlsx")
+               : report == Report::ExpenseByGroup    ? QStringLiteral("FDReport4_p.xlsx")
+                                                     : QStringLiteral("FDReport2_p.xlsx");
+        break;
+    }
+    case Report::GfCodes: {
+        FORMBGFREPORT1 form;
+        form.CMB_PRINT();
+        copy = QStringLiteral("BGFReport1_p.xlsx");
+        break;
+    }
+    case Report::TransfersByDepartment:
+    case Report::AllTransfers: {
+        std::unique_ptr<TransferReportDialog> form;
+        if (report == Report::AllTransfers)
+            form = std::make_unique<FORMTRREPORT2>();
+        else
+            form = std::make_unique<FORMTRREPORT1>();
+        form->setREP_DATE(QDate(2018, 10, 1));
+        form->setREP_DATE1(QDate(2019, 9, 30));
+        form->CMB_PRINT();
+        copy = report == Report::AllTransfers ? QStringLiteral("TFReport2_p.xlsx") : QStringLiteral("TFReport1_p.xlsx");
+        break;
+    }
     }
     if (!ui.boxes.shown.isEmpty() || ui.launcher.started.size() != 1) {
         qWarning("%s: boxes %s, %d viewer starts", qPrintable(label), qPrintable(ui.boxes.texts().join(u'|')),
@@ -333,6 +399,14 @@ void TstReportLayout::filledReports_data()
     QTest::newRow("request by source and strategy") << int(Report::RequestBySourceStrategy) << QStringLiteral("3:4") << 60;
     QTest::newRow("request by strategy, plan and project") << int(Report::RequestByStrategyPlan) << QStringLiteral("5:6") << 40;
     QTest::newRow("request by plan, output and project") << int(Report::RequestByPlanOutput) << QStringLiteral("5:6") << 30;
+    QTest::newRow("expenses by department") << int(Report::ExpenseByDepartment) << QStringLiteral("4:4") << 37;
+    QTest::newRow("expenses by output") << int(Report::ExpenseByOutput) << QStringLiteral("4:4") << 31;
+    QTest::newRow("expenses by account") << int(Report::ExpenseByAccount) << QStringLiteral("4:4") << 48;
+    QTest::newRow("expenses by item") << int(Report::ExpenseByItem) << QStringLiteral("4:4") << 31;
+    QTest::newRow("expenses by group") << int(Report::ExpenseByGroup) << QStringLiteral("3:5") << 35;
+    QTest::newRow("gf codes") << int(Report::GfCodes) << QStringLiteral("3:3") << 48;
+    QTest::newRow("transfers by department") << int(Report::TransfersByDepartment) << QStringLiteral("3:3") << 60;
+    QTest::newRow("all transfers") << int(Report::AllTransfers) << QStringLiteral("3:3") << 60;
 }
 
 void TstReportLayout::filledReports()
@@ -377,8 +451,17 @@ void TstReportLayout::filledReports()
         const QString format = cell.value(QStringLiteral("format")).toString();
         const bool number = value.isDouble();
         const QString text = number ? shown(value.toDouble(), format) : value.toString();
-        if (number && format != QLatin1String("#,##0.00") && format != QLatin1String("0.00"))
+        // Whole numbers (a category, a count) may show without decimals.
+        if (number && format != QLatin1String("#,##0.00") && format != QLatin1String("0.00")
+            && format != QLatin1String("0"))
             faults << QStringLiteral("%1: number format %2").arg(where, format);
+        // A formula's value is computed when the workbook opens: an amount,
+        // which its column's width holds like every other amount.
+        if (!number && text.startsWith(QLatin1Char('='))) {
+            if (format != QLatin1String("#,##0.00"))
+                faults << QStringLiteral("%1: formula %2 in the format %3").arg(where, text, format);
+            continue;
+        }
 
         double width = 0, height = 0;
         if (const Range *m = sheet.mergedAt(row, column)) {

@@ -1,0 +1,138 @@
+#pragma once
+// Timing a report run for the benchmark programs: `rounds` runs of a print,
+// the minimum and the median of the whole run, the medians of its parts as
+// ReportRun::lastTiming() splits them (reading the row sets "query", what
+// lies between the reads and the opening "merge", opening the template
+// "open", filling and saving the copy "fill") and the peak resident memory.
+#include "benchstats.h"
+#include "benchyear.h"
+#include "db/setup.h"
+#include "reports/common/reportrun.h"
+#include "shell/sharedstate.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace bench {
+
+// Resets the peak resident size of the process (Linux 4.0 and later).
+inline void resetPeakMemory()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// The peak resident size since the last reset, in MB.
+inline double peakMemoryMb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// Runs print `rounds` times and prints one line of figures.
+inline void report(const QString &backend, const char *name, int rounds, const std::function<void()> &print)
+{
+    std::vector<double> total, query, merge, open, fill;
+    double peak = 0;
+    for (int i = 0; i < rounds; ++i) {
+        resetPeakMemory();
+        QElapsedTimer t;
+        t.start();
+        print();
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        peak = std::max(peak, peakMemoryMb());
+        const ReportRun::Timing timing = ReportRun::lastTiming();
+        total.push_back(ms);
+        query.push_back(timing.queryMs);
+        open.push_back(timing.openMs);
+        fill.push_back(timing.fillMs);
+        merge.push_back(std::max(0.0, ms - timing.queryMs - timing.openMs - timing.fillMs));
+    }
+    std::printf("%-8s %-34s min %7.1f  median %7.1f ms | query %7.1f  merge %6.1f  open %5.1f  fill %7.1f | peak %5.0f MB\n",
+                qPrintable(backend), name, *std::min_element(total.begin(), total.end()), median(total), median(query),
+                median(merge), median(open), median(fill), peak);
+    std::fflush(stdout);
+}
+
+// The large demo year (benchyear.h) in a temporary working folder that is
+// the current one while it lives, with the named templates of the build in
+// its report folder. When it goes, the database (PostgreSQL), the shared
+// state and the previous working folder are put back.
+class ReportYear
+{
+public:
+    ReportYear(const QString &backend, int scale, const QString &prefix, const QStringList &templates)
+        : m_backend(backend)
+        , m_previous(QDir::currentPath())
+    {
+        QDir::setCurrent(m_dir.path());
+        QString why;
+        m_ok = loadYear(backend, m_dir.path(), scale, prefix, &why);
+        if (!m_ok) {
+            std::printf("%-8s set-up failed: %s\n", qPrintable(backend), qPrintable(why));
+            return;
+        }
+        shell::resetSharedState();
+        const QString reports = m_dir.path() + QStringLiteral("/reports/");
+        QDir().mkpath(reports);
+        shell::state().gcReportPath = reports;
+        const QString built = QCoreApplication::applicationDirPath() + QStringLiteral("/../reports_out/");
+        for (const QString &t : templates)
+            QFile::copy(built + t + QStringLiteral(".xlsx"), reports + t + QStringLiteral(".xlsx"));
+    }
+    ~ReportYear()
+    {
+        if (m_ok && m_backend == QLatin1String("postgres")) {
+            QString why;
+            budgetdb::dropDatabase(QStringLiteral("DB_MIS1"), m_dir.path(), &why);
+        }
+        shell::resetSharedState();
+        QDir::setCurrent(m_previous);
+    }
+    ReportYear(const ReportYear &) = delete;
+    ReportYear &operator=(const ReportYear &) = delete;
+
+    bool ok() const { return m_ok; }
+    QString workdir() const { return m_dir.path(); }
+
+private:
+    QString m_backend;
+    QString m_previous;
+    QTemporaryDir m_dir;
+    bool m_ok = false;
+};
+
+// The main() of a report benchmark: "[scale] [rounds]" (default 200 and 5),
+// then run(backend, scale) on SQLite and, when the server of
+// tools/pgtest.sh is known (BUDGET_PG_HOST ...), on PostgreSQL.
+inline int runOnBackends(int argc, char **argv, int *rounds, const std::function<void(const QString &, int)> &run)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int scale = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 200;
+    if (argc > 2)
+        *rounds = std::max(1, QString::fromLocal8Bit(argv[2]).toInt());
+    run(QStringLiteral("sqlite"), scale);
+    if (!qEnvironmentVariableIsEmpty("BUDGET_PG_HOST"))
+        run(QStringLiteral("postgres"), scale);
+    else
+        std::printf("postgres: skipped (BUDGET_PG_HOST is not set; run under tools/pgtest.sh)\n");
+    return 0;
+}
+
+} // namespace bench

@@ -1,0 +1,33 @@
+#include "reports/transfer_cost/formbgfreport1.h"
+
+#include "reports/transfer_cost/gfcodereport.h"
+
+#include <QComboBox>
+
+FORMBGFREPORT1::FORMBGFREPORT1(QWidget *owner)
+    : ReportDialog(owner, QStringLiteral("FORMBGFREPORT1"), QStringLiteral("รายการเปรียบเทียบรหัส ระบบ GFMIS"),
+                   Rows{.year = true})
+{
+    // Only the listed years: the year picks a database by its name.
+    yearCombo()->setEditable(false);
+    for (const char *y : {"2561", "2562"})
+        yearCombo()->addItem(QLatin1String(y), QLatin1String(y));
+    setComboValue(yearCombo(), QStringLiteral("2562"));
+    finishLayout();
+}
+
+void FORMBGFREPORT1::CMB_PRINT()
+{
+    const QString year = comboValue(yearCombo());
+    runReport([&](ReportRun &run) {
+        run.connectByYear(year);
+        const RowSet rows = gfcode::read(run, year);
+        if (rows.isEmpty())
+            return run.noData();
+        if (!run.open(gfcode::kTemplate, gfcode::kCopy))
+            return;
+        run.planRows(7, int(rows.size()), 45);
+        run.write(gfcode::rows(rows));
+        run.show();
+    });
+}

@@ -1,0 +1,65 @@
+#include "reports/transfer_cost/formfdreport1.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+
+FORMFDREPORT1::FORMFDREPORT1(QWidget *owner)
+    : FORMFDREPORT1(owner, QStringLiteral("FORMFDREPORT1"), QStringLiteral("รายงานค่าใช้จ่าย (แยกตามหน่วยงาน)"))
+{
+}
+
+FORMFDREPORT1::FORMFDREPORT1(QWidget *owner, const QString &objectName, const QString &caption)
+    : ReportDialog(owner, objectName, caption, Rows{.year = true})
+{
+    // Only the listed years: the year picks a database by its name.
+    yearCombo()->setEditable(false);
+    for (const char *y : {"2561", "2562"})
+        yearCombo()->addItem(QLatin1String(y), QLatin1String(y));
+    setComboValue(yearCombo(), QStringLiteral("2562"));
+    m_check = addCheckBox(QStringLiteral("CHECKBOX1"), QStringLiteral("ใช้หมวดรายจ่ายตามแผน"));
+    m_check->hide();
+    finishLayout();
+}
+
+bool FORMFDREPORT1::CHECKBOX1() const
+{
+    return m_check->isChecked();
+}
+
+void FORMFDREPORT1::setCHECKBOX1(bool ticked)
+{
+    m_check->setChecked(ticked);
+}
+
+QString FORMFDREPORT1::year() const
+{
+    return comboValue(yearCombo());
+}
+
+void FORMFDREPORT1::showCheckBox(const QString &caption)
+{
+    m_check->setText(caption);
+    m_check->setChecked(true);
+    m_check->show();
+}
+
+void FORMFDREPORT1::CMB_PRINT()
+{
+    printSummary(expense::Kind::Department);
+}
+
+void FORMFDREPORT1::printSummary(expense::Kind kind)
+{
+    const QString budgetYear = year();
+    runReport([&](ReportRun &run) {
+        run.connectByYear(budgetYear);
+        const expense::Data data = expense::read(run, kind, budgetYear);
+        if (data.rows.isEmpty())
+            return run.noData();
+        if (!run.open(expense::templateName(kind), expense::copyName(kind)))
+            return;
+        run.planRows(7, int(data.rows.size()), 26);
+        run.write(expense::rows(data));
+        run.show();
+    });
+}

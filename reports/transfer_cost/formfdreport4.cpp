@@ -1,0 +1,30 @@
+#include "reports/transfer_cost/formfdreport4.h"
+
+#include "reports/transfer_cost/expensegroupreport.h"
+
+FORMFDREPORT4::FORMFDREPORT4(QWidget *owner)
+    // The caption is the one of the report by expense item.
+    : FORMFDREPORT1(owner, QStringLiteral("FORMFDREPORT4"), QStringLiteral("รายงานค่าใช้จ่าย (แยกตามหมวดรายจ่าย)"))
+{
+    showCheckBox(QStringLiteral("ใช้หมวดรายจ่ายตามแผน"));
+}
+
+void FORMFDREPORT4::CMB_PRINT()
+{
+    const QString budgetYear = year();
+    const bool byPlanGroup = CHECKBOX1();
+    runReport([&](ReportRun &run) {
+        run.connectByYear(budgetYear);
+        const expensegroup::Data data = expensegroup::read(run, budgetYear, byPlanGroup);
+        if (data.departments.isEmpty() || data.payments.isEmpty())
+            return run.noData();
+        if (!run.open(expensegroup::kTemplate, expensegroup::kCopy))
+            return;
+        const expensegroup::Planned planned = expensegroup::planned(data);
+        // The lower block first, so that row 7 of the upper one stays put.
+        run.planRows(10, planned.lower + 2, 2);
+        run.planRows(7, planned.upper + 2, 2);
+        run.write(expensegroup::rows(data));
+        run.show();
+    });
+}

@@ -1,0 +1,16 @@
+#pragma once
+// FORMTRREPORT2: every transfer between two dates, narrowed by budget type
+// only, into "TFReport2.xls".
+#include "reports/transfer_cost/transferdialog.h"
+
+class FORMTRREPORT2 : public TransferReportDialog
+{
+    Q_OBJECT
+public:
+    explicit FORMTRREPORT2(QWidget *owner = nullptr);
+
+protected:
+    void fillInput(transfers::Input &) const override {}
+    QString templateName() const override { return QStringLiteral("TFReport2.xls"); }
+    QString copyName() const override { return QStringLiteral("TFReport2_p.xls"); }
+};

@@ -1,0 +1,38 @@
+#pragma once
+// The GF code comparison ("BGFReport1.xls"): what the payment vouchers paid
+// on the procurement documents of a year, summed per GF budget code, GF
+// function code, GF source-of-funds code and sub-activity, beside the
+// sub-activity's budget, transfers and disbursements, with formulas for the
+// net budget and the two differences. read() runs the query through the
+// run's connection, rows() lays out the sheet.
+//
+// The procurement heads of the three kinds are those of the chosen budget
+// year (bound as a value), not cancelled, whose GF budget code is longer
+// than five characters; each joins its disbursement, the sums of its
+// vouchers (items not cancelled; no voucher counts 0.00) and the GF codes and
+// names of its sub-activity; the groups join their sub-activity in
+// mis.v_Activity1 (missing: columns 7-11, 13 and 17-21 stay empty).
+// Rows from 4 (45 prepared, more inserted at row 7), 21 columns; no title
+// is written.
+#include "foundation/value.h"
+#include "reports/common/reportrun.h"
+#include "reports/common/sheetimage.h"
+
+#include <QStringList>
+
+namespace gfcode {
+
+// The select; the year of the procurement heads is its three "?" values.
+QString sql();
+// The 18 fields of a row, in order.
+QStringList fields();
+
+// Reads the rows of a budget year through the run's connection.
+RowSet read(ReportRun &run, const QString &budgetYear);
+
+SheetImage rows(const RowSet &rows);
+
+inline const QString kTemplate = QStringLiteral("BGFReport1.xls");
+inline const QString kCopy = QStringLiteral("BGFReport1_p.xls");
+
+} // namespace gfcode

@@ -1,0 +1,237 @@
+// The GF code comparison (FORMBGFREPORT1) on the hand-made year of
+// costfixture.h, cell by cell, formulas included.
+#include "costfixture.h"
+
+#include "../common/dialogcheck.h"
+#include "app/formlayers.h"
+#include "foundation/dbaccess/sqlerrorguard.h"
+#include "foundation/testing/scripted.h"
+#include "foundation/xlsx/reader.h"
+#include "reports/transfer_cost/formbgfreport1.h"
+#include "reports/transfer_cost/gfcodereport.h"
+#include "shell/formregistry.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+
+using budgetdb::TestDb;
+
+namespace {
+
+// One row per GF budget code, function, source of funds and sub-activity:
+//   0662000000000001 / A: heads 62000101 (vouchers VC1 200 + 30 and VC2 70)
+//     and 62000102 (VC3 45; VC4 500 is on a cancelled voucher): 345.00; the
+//     cancelled head 62000105, the head 62000104 with the code "-" and the
+//     2561 head 61000107 count nowhere;
+//   0662000000000002 / B: head 62000103 without a voucher: 0.00;
+//   0662999999999999 / Z99999999999: no GF codes (blanks) and no
+//     sub-activity (columns 7-11, 13 and 17-21 empty): 0.00.
+// The function and fund names are blanks: the GF codes carry none.
+ExpectedCells expected()
+{
+    ExpectedCells e;
+    auto formulas = [&](int r) {
+        e.formula(r, 12, QStringLiteral("=I%1+J%1-K%1").arg(r));
+        e.formula(r, 15, QStringLiteral("=L%1-M%1").arg(r));
+        e.formula(r, 16, QStringLiteral("=L%1-N%1").arg(r));
+    };
+    const QString blank = QStringLiteral(" ");
+    const QStringList row4 = {"0662000000000001", "งบดำเนินงาน ก", "06620000000001", blank, "6210001", blank,
+                              "101101010121", "งานสอน"};
+    for (int c = 0; c < row4.size(); ++c)
+        e.text(4, 1 + c, row4[c]);
+    e.number(4, 9, 1000);
+    e.number(4, 10, 100);
+    e.number(4, 11, 50);
+    e.number(4, 13, 300);
+    e.number(4, 14, 345);
+    e.text(4, 17, QStringLiteral("แผนงาน ก"));
+    e.text(4, 18, QStringLiteral("โครงการ ก"));
+    e.text(4, 19, QStringLiteral("กิจกรรมหลัก ก"));
+    e.text(4, 20, QStringLiteral("ค่าตอบแทน"));
+    e.text(4, 21, QStringLiteral("01001"));
+    formulas(4);
+
+    const QStringList row5 = {"0662000000000002", "งบลงทุน ข", "06620000000002", blank, "6210002", blank,
+                              "H01101010161", "งานพัสดุย่อย"};
+    for (int c = 0; c < row5.size(); ++c)
+        e.text(5, 1 + c, row5[c]);
+    e.number(5, 9, 500);
+    e.number(5, 10, 0);
+    e.number(5, 11, 0);
+    e.number(5, 13, 40);
+    e.number(5, 14, 0);
+    // No main activity H0110101 and no expense category 61: no names.
+    e.text(5, 17, QStringLiteral("แผนงาน ก"));
+    e.text(5, 18, QStringLiteral("โครงการ ก"));
+    e.text(5, 21, QStringLiteral("11001"));
+    formulas(5);
+
+    e.text(6, 1, QStringLiteral("0662999999999999"));
+    for (int c = 2; c <= 6; ++c)
+        e.text(6, c, blank);
+    e.number(6, 14, 0);
+    formulas(6);
+    return e;
+}
+
+} // namespace
+
+class TstGfCodeReport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void report_data();
+    void report();
+    void rowsWithoutWorkbook();
+    void manyRows();
+    void yearOfTheHeads();
+    void refusals();
+    void dialog();
+};
+
+void TstGfCodeReport::report_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::newRow("sqlite") << int(TestDb::SQLite);
+    QTest::newRow("postgresql") << int(TestDb::PostgreSQL);
+}
+
+void TstGfCodeReport::report()
+{
+    QFETCH(int, backend);
+    CostYear year{TestDb::Backend(backend)};
+    COSTYEAR_REQUIRE(year);
+    ScriptedSeams ui;
+    dbaccess::SqlErrorGuard sqlGuard;
+    FORMBGFREPORT1 form;
+    QTest::mouseClick(form.printButton(), Qt::LeftButton);
+    QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join(QLatin1Char('|'))));
+    QVERIFY(form.printButton()->isEnabled());
+    QCOMPARE(ui.launcher.started.size(), 1);
+    const QString path = year.reportFolder() + "BGFReport1_p.xlsx";
+    const QString diff = expected().compare(path, 4, 21);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    // No title is written: the template's stays; no row was inserted.
+    xlsx::Reader book(path);
+    QCOMPARE(book.value(1, 1).toString(), QStringLiteral("รายการเปรียบเทียบรหัส ระบบ GFMIS"));
+    QCOMPARE(book.numberFormat(48, 9), QStringLiteral("#,##0.00"));
+}
+
+void TstGfCodeReport::rowsWithoutWorkbook()
+{
+    CostYear year{TestDb::SQLite};
+    COSTYEAR_REQUIRE(year);
+    dbaccess::SqlErrorGuard sqlGuard;
+    ReportRun run(nullptr, nullptr);
+    run.connectByYear(QStringLiteral("2562"));
+    const RowSet rows = gfcode::read(run, QStringLiteral("2562"));
+    QCOMPARE(rows.size(), 3);
+    const QString diff = expected().compare(gfcode::rows(rows), 21);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+// 47 rows: 2 rows inserted at row 7, rows 4-50 filled, each with its own
+// formulas; the 44 added heads have codes but no sub-activity.
+void TstGfCodeReport::manyRows()
+{
+    CostYear year{TestDb::SQLite};
+    COSTYEAR_REQUIRE(year);
+    QString values;
+    for (int i = 1; i <= 44; ++i)
+        values += QStringLiteral("%1('2562','6300%2','2019-02-01','Y000000000%2','01001','07620000000000%2',' ')")
+                      .arg(i > 1 ? "," : "")
+                      .arg(i, 2, 10, QLatin1Char('0'));
+    QVERIFY(year.db().exec("DB_MIS1", "insert into mis.gf_buy_head (Budget_Year,CutPaid_No,CutPaid_Date,Act_Id,Dep_Id,"
+                                      "Budget_Id,Chk) values " + values));
+    ScriptedSeams ui;
+    FORMBGFREPORT1 form;
+    form.CMB_PRINT();
+    QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join(QLatin1Char('|'))));
+    xlsx::Reader book(year.reportFolder() + "BGFReport1_p.xlsx");
+    QCOMPARE(book.value(4, 1).toString(), QStringLiteral("0662000000000001"));
+    QCOMPARE(book.value(7, 1).toString(), QStringLiteral("0762000000000001"));
+    QCOMPARE(book.value(49, 1).toString(), QStringLiteral("0762000000000043"));
+    QCOMPARE(book.value(50, 1).toString(), QStringLiteral("0762000000000044"));
+    QCOMPARE(book.formula(50, 12), QStringLiteral("=I50+J50-K50"));
+    QCOMPARE(book.formula(50, 16), QStringLiteral("=L50-N50"));
+    QCOMPARE(book.value(50, 14).toDouble(), 0.0);
+    QCOMPARE(book.numberFormat(50, 14), QStringLiteral("#,##0.00"));
+    QCOMPARE(book.lastRow(), 50);
+}
+
+// The chosen year picks the heads, bound as a value: 2561 heads in the
+// current year's database are left out (above); a year with no heads
+// reports nothing. A year whose database lacks the heads too.
+void TstGfCodeReport::yearOfTheHeads()
+{
+    CostYear year{TestDb::SQLite};
+    COSTYEAR_REQUIRE(year);
+    dbaccess::SqlErrorGuard sqlGuard;
+    {
+        ReportRun run(nullptr, nullptr);
+        run.connectByYear(QStringLiteral("2562"));
+        const RowSet rows = gfcode::read(run, QStringLiteral("2561"));
+        // Only the head 61000107 of 2561: sub-activity A, no voucher.
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(textAt(rows.first(), 0), QStringLiteral("0662000000000001"));
+        QCOMPARE(amountAt(rows.first(), 12).toDouble(), 0.0);
+        // A year with an apostrophe is a value like any other.
+        QCOMPARE(gfcode::read(run, QStringLiteral("25'2")).size(), 0);
+    }
+    QVERIFY(!gfcode::sql().contains(QLatin1String("2562")));
+    ScriptedSeams ui;
+    FORMBGFREPORT1 form;
+    QVERIFY(ReportDialog::setComboValue(form.yearCombo(), QStringLiteral("2561")));
+    form.CMB_PRINT();
+    QCOMPARE(ui.boxes.texts(), QStringList{QStringLiteral("ไม่พบข้อมูลที่ต้องการ!")});
+    QVERIFY(ui.launcher.started.isEmpty());
+}
+
+void TstGfCodeReport::refusals()
+{
+    CostYear year{TestDb::SQLite};
+    COSTYEAR_REQUIRE(year);
+    ScriptedSeams ui;
+    FORMBGFREPORT1 form;
+    form.CMB_PRINT();
+    QCOMPARE(ui.launcher.started.size(), 1);
+    QFile lock(year.reportFolder() + ".~lock.BGFReport1_p.xlsx#");
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.close();
+    form.CMB_PRINT();
+    QCOMPARE(ui.boxes.texts(), QStringList{QStringLiteral("คุณเปิดรายงานนี้ค้างไว้! กรุณาปิดก่อนนะครับ")});
+    QVERIFY(form.printButton()->isEnabled());
+    QVERIFY(lock.remove());
+    ui.boxes.clear();
+    QVERIFY(year.db().exec("DB_MIS1", "update mis.gf_buy_head set Budget_Id='12345'"));
+    QVERIFY(year.db().exec("DB_MIS1", "delete from mis.gf_buy2_head"));
+    QVERIFY(year.db().exec("DB_MIS1", "delete from mis.gf_buy3_head"));
+    form.CMB_PRINT();
+    QCOMPARE(ui.boxes.texts(), QStringList{QStringLiteral("ไม่พบข้อมูลที่ต้องการ!")});
+    QCOMPARE(ui.launcher.started.size(), 1);
+}
+
+void TstGfCodeReport::dialog()
+{
+    CostYear year{TestDb::SQLite};
+    COSTYEAR_REQUIRE(year);
+    ScriptedSeams ui;
+    shell::FormRegistry registry;
+    registerAllForms(registry);
+    QVERIFY(registry.contains("FORMBGFREPORT1") && !registry.isPlaceholder("FORMBGFREPORT1"));
+    std::unique_ptr<QDialog> form(registry.create("FORMBGFREPORT1", nullptr));
+    QCOMPARE(QString(form->metaObject()->className()), QStringLiteral("FORMBGFREPORT1"));
+    QCOMPARE(form->windowTitle(), QStringLiteral("รายการเปรียบเทียบรหัส ระบบ GFMIS"));
+    auto *combo = form->findChild<QComboBox *>(QStringLiteral("CBB_BGYEAR"));
+    QCOMPARE(combo->count(), 2);
+    QCOMPARE(ReportDialog::comboValue(combo), QStringLiteral("2562"));
+    const QStringList problems = dialogcheck::problems(*form, QStringLiteral("formbgfreport1"));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+}
+
+QTEST_MAIN(TstGfCodeReport)
+#include "tst_gfcodereport.moc"

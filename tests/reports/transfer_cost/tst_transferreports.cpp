@@ -1,0 +1,375 @@
+// The transfer reports by department (FORMTRREPORT1) and of all transfers
+// (FORMTRREPORT2) on the hand-made year of costfixture.h, cell by cell.
+#include "costfixture.h"
+
+#include "../common/dialogcheck.h"
+#include "app/formlayers.h"
+#include "controls/calendardlg.h"
+#include "foundation/dbaccess/sqlerrorguard.h"
+#include "foundation/testing/scripted.h"
+#include "foundation/xlsx/reader.h"
+#include "reports/transfer_cost/formtrreport1.h"
+#include "reports/transfer_cost/formtrreport2.h"
+#include "reports/transfer_cost/transferreport.h"
+#include "shell/formregistry.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using budgetdb::TestDb;
+
+namespace {
+
+// The transfers of October 2018 that are not cancelled, as rows of the
+// sheet, ordered by the giving side's budget-type name, then number:
+//   62000005 (giver B, type H "งบกลาง"; receiver missing: empty names),
+//   62000001 (A, type 1 "งบประมาณแผ่นดิน", on the first day),
+//   62000002 (C, type 2 "รายได้", on the last day).
+// 62000003 (1 November), 62000006 (30 September) lie outside the dates,
+// 62000004 is cancelled.
+struct Transfer
+{
+    const char *number;
+    QDate date;
+    const char *from, *fromName, *fromDep, *item;
+    double amount;
+    const char *to, *toName, *toDep, *user;
+};
+const Transfer kT5 = {"62000005", QDate(2018, 10, 20), "H01101010161", "งานพัสดุย่อย", "งานพัสดุ",
+                      "โอนให้กิจกรรมที่ไม่มี", 75, "Z99999999999", "", "", "10001"};
+const Transfer kT1 = {"62000001", QDate(2018, 10, 1), "101101010121", "งานสอน", "สาขาการสอน",
+                      "โอนให้งานวิจัย", 100, "201201010131", "งานวิจัย", "สาขาไฟฟ้า", "10001"};
+const Transfer kT2 = {"62000002", QDate(2018, 10, 31), "201201010131", "งานวิจัย", "สาขาไฟฟ้า",
+                      "โอนคืนงานสอน", 200, "101101010121", "งานสอน", "สาขาการสอน", "10002"};
+
+ExpectedCells expected(const QList<Transfer> &list, bool withHeading)
+{
+    ExpectedCells e;
+    if (withHeading)
+        e.text(2, 1, QStringLiteral("เริ่มวันที่ : 01/10/2018 ถึงวันที่ : 31/10/2018"));
+    int r = 4;
+    auto text = [&](int c, const char *t) {
+        if (*t)
+            e.text(r, c, QString::fromUtf8(t));
+    };
+    for (const Transfer &t : list) {
+        text(1, t.number);
+        e.date(r, 2, t.date);
+        text(3, t.from);
+        text(4, t.fromName);
+        text(5, t.fromDep);
+        text(6, t.item);
+        e.number(r, 7, t.amount);
+        text(8, t.to);
+        text(9, t.toName);
+        text(10, t.toDep);
+        text(11, t.user);
+        ++r;
+    }
+    return e;
+}
+
+void setDates(TransferReportDialog &form, const QString &from, const QString &to)
+{
+    form.findChild<QLineEdit *>(QStringLiteral("REP_DATE"))->setText(from);
+    form.findChild<QLineEdit *>(QStringLiteral("REP_DATE1"))->setText(to);
+}
+
+} // namespace
+
+class TstTransferReports : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void allTransfers_data();
+    void allTransfers();
+    void byDepartment_data();
+    void byDepartment();
+    void rowsWithoutWorkbook();
+    void manyTransfers();
+    void dateRefusals_data();
+    void dateRefusals();
+    void datePicker();
+    void workingCopyOpen();
+    void dialogs();
+};
+
+void TstTransferReports::allTransfers_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::newRow("sqlite") << int(TestDb::SQLite);
+    QTest::newRow("postgresql") << int(TestDb::PostgreSQL);
+}
+
+void TstTransferReports::allTransfers()
+{
+    QFETCH(int, backend);
+    CostYear year{TestDb::Backend(backend)};
+    COSTYEAR_REQUIRE(year);
+    ScriptedSeams ui;
+    dbaccess::SqlErrorGuard sqlGuard;
+    FORMTRREPORT2 form;
+    setDates(form, QStringLiteral("01/10/2018"), QStringLiteral("31/10/2018"));
+    QTest::mouseClick(form.printButton(), Qt::LeftButton);
+    QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join(QLatin1Char('|'))));
+    QVERIFY(form.printButton()->isEnabled());
+    QCOMPARE(ui.launcher.started.size(), 1);
+    const QString path = year.reportFolder() + "TFReport2_p.xlsx";
+    // Rows 1-3 are the template's but for the date range.
+    const QString diff = expected({kT5, kT1, kT2}, true).compare(path, 4, 11);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    xlsx::Reader book(path);
+    QCOMPARE(book.value(1, 1).toString(), QStringLiteral("รายงานการโอนเงินรวมทั้งหมด"));
+    QCOMPARE(book.value(2, 1).toString(), QStringLiteral("เริ่มวันที่ : 01/10/2018 ถึงวันที่ : 31/10/2018"));
+}
+
+void TstTransferReports::byDepartment_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::addColumn<QString>("budgetType");
+    QTest::addColumn<QString>("department");
+    QTest::addColumn<QString>("direction");
+    QTest::addColumn<QStringList>("numbers");
+    for (int b : {int(TestDb::SQLite), int(TestDb::PostgreSQL)}) {
+        const char *name = b == TestDb::SQLite ? "sqlite" : "postgresql";
+        // Every department: the direction does not matter.
+        QTest::addRow("%s all, in", name) << b << "0" << "*****" << "2" << QStringList{"62000005", "62000001", "62000002"};
+        QTest::addRow("%s 01001 out", name) << b << "0" << "01001" << "1" << QStringList{"62000001"};
+        QTest::addRow("%s 01001 in", name) << b << "0" << "01001" << "2" << QStringList{"62000002"};
+        // The budget type tests the giving side in both directions.
+        QTest::addRow("%s type 1", name) << b << "1" << "*****" << "1" << QStringList{"62000001"};
+        QTest::addRow("%s type 2, 01001 in", name) << b << "2" << "01001" << "2" << QStringList{"62000002"};
+        QTest::addRow("%s type 1, 01001 in", name) << b << "1" << "01001" << "2" << QStringList{};
+        // A receiver missing from the sub-activities: listed when the
+        // giving side is chosen.
+        QTest::addRow("%s 11001 out", name) << b << "0" << "11001" << "1" << QStringList{"62000005"};
+    }
+}
+
+void TstTransferReports::byDepartment()
+{
+    QFETCH(int, backend);
+    QFETCH(QString, budgetType);
+    QFETCH(QString, department);
+    QFETCH(QString, direction);
+    QFETCH(QStringList, numbers);
+    CostYear year{TestDb::Backend(backend)};
+    COSTYEAR_REQUIRE(year);
+    ScriptedSeams ui;
+    dbaccess::SqlErrorGuard sqlGuard;
+    FORMTRREPORT1 form;
+    setDates(form, QStringLiteral("01/10/2018"), QStringLiteral("31/10/2018"));
+    QVERIFY(ReportDialog::setComboValue(form.findChild<QComboBox *>(QStringLiteral("CBB_BGTYPE")), budgetType));
+    QVERIFY(ReportDialog::setComboValue(form.findChild<QComboBox *>(QStringLiteral("CBB_DEP_ID")), department));
+    form.setRGTTYPE1(direction);
+    QTest::mouseClick(form.printButton(), Qt::LeftButton);
+    QVERIFY(form.printButton()->isEnabled());
+    const QString path = year.reportFolder() + "TFReport1_p.xlsx";
+    if (numbers.isEmpty()) {
+        QCOMPARE(ui.boxes.texts(), QStringList{QStringLiteral("ไม่พบข้อมูลที่ต้องการ!")});
+        QVERIFY(!QFile::exists(path));
+        return;
+    }
+    QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join(QLatin1Char('|'))));
+    QList<Transfer> list;
+    for (const QString &n : numbers)
+        for (const Transfer &t : {kT5, kT1, kT2})
+            if (n == QLatin1String(t.number))
+                list << t;
+    const QString diff = expected(list, true).compare(path, 4, 11);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    xlsx::Reader book(path);
+    QCOMPARE(book.value(1, 1).toString(), QStringLiteral("รายการการโอนเงินแยกตามหน่วยงาน"));
+    QCOMPARE(book.value(2, 1).toString(), QStringLiteral("เริ่มวันที่ : 01/10/2018 ถึงวันที่ : 31/10/2018"));
+}
+
+void TstTransferReports::rowsWithoutWorkbook()
+{
+    CostYear year{TestDb::SQLite};
+    COSTYEAR_REQUIRE(year);
+    dbaccess::SqlErrorGuard sqlGuard;
+    transfers::Input input;
+    input.from = QDate(2018, 10, 1);
+    input.to = QDate(2018, 10, 31);
+    input.fromText = QStringLiteral("01/10/2018");
+    input.toText = QStringLiteral("31/10/2018");
+    ReportRun run(nullptr, nullptr);
+    run.connect(std::make_unique<DB_MIS1>());
+    const RowSet rows = transfers::read(run, input);
+    QCOMPARE(rows.size(), 3);
+    // The giving and receiving departments are read, not written.
+    QCOMPARE(textAt(rows.at(1), 14), QStringLiteral("01001"));
+    QCOMPARE(textAt(rows.at(1), 15), QStringLiteral("07001"));
+    const QString diff = expected({kT5, kT1, kT2}, true).compare(transfers::rows(rows, input), 11);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+// 23 transfers: one row inserted at row 10; rows 4-26 filled.
+void TstTransferReports::manyTransfers()
+{
+    CostYear year{TestDb::SQLite};
+    COSTYEAR_REQUIRE(year);
+    QString values;
+    for (int i = 1; i <= 20; ++i)
+        values += QStringLiteral("%1('2562','621000%2','2018-10-10','101101010121','201201010131','ชุด %3',%3,'10003',' ')")
+                      .arg(i > 1 ? "," : "")
+                      .arg(i, 2, 10, QLatin1Char('0'))
+                      .arg(i);
+    QVERIFY(year.db().exec("DB_MIS1", "insert into mis.ActivityTransfer (Budget_Year,Transfer_No,Transfer_Date,Act_Id,"
+                                      "Act_Id2,Item,Transfer_Amt,User_ID,Chk) values " + values));
+    ScriptedSeams ui;
+    FORMTRREPORT2 form;
+    setDates(form, QStringLiteral("1/10/2018"), QStringLiteral("31/10/2018"));
+    form.CMB_PRINT();
+    QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join(QLatin1Char('|'))));
+    xlsx::Reader book(year.reportFolder() + "TFReport2_p.xlsx");
+    QCOMPARE(book.value(4, 1).toString(), QStringLiteral("62000005"));
+    // Type 1: 62000001, then 62100001 ... 62100020 (rows 6-25), then 62000002.
+    QCOMPARE(book.value(5, 1).toString(), QStringLiteral("62000001"));
+    QCOMPARE(book.value(25, 1).toString(), QStringLiteral("62100020"));
+    QCOMPARE(book.value(25, 7).toDouble(), 20.0);
+    QCOMPARE(book.value(26, 1).toString(), QStringLiteral("62000002"));
+    QCOMPARE(book.numberFormat(26, 2), QStringLiteral("dd/mm/yyyy"));
+    QCOMPARE(book.value(27, 1), QVariant());
+    QCOMPARE(book.lastRow(), 26);
+}
+
+// Both dates are checked first: an empty or impossible one runs no query
+// and shows the no-data box; valid dates that find nothing show it too.
+void TstTransferReports::dateRefusals_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<bool>("queried");
+    QTest::newRow("no from date") << "" << "31/10/2018" << false;
+    QTest::newRow("no to date") << "01/10/2018" << "  " << false;
+    QTest::newRow("31 February") << "31/02/2018" << "31/10/2018" << false;
+    QTest::newRow("month 13") << "01/10/2018" << "01/13/2018" << false;
+    QTest::newRow("not a date") << "1 ต.ค. 61" << "31/10/2018" << false;
+    QTest::newRow("text after the date") << "01/10/2018' or '1'='1" << "31/10/2018" << false;
+    QTest::newRow("from after to") << "31/10/2018" << "01/10/2018" << true;
+    QTest::newRow("Buddhist-era years") << "01/10/2561" << "31/10/2561" << true;
+}
+
+void TstTransferReports::dateRefusals()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(bool, queried);
+    CostYear year{TestDb::SQLite};
+    COSTYEAR_REQUIRE(year);
+    ScriptedSeams ui;
+    dbaccess::SqlErrorGuard sqlGuard;
+    for (int report : {1, 2}) {
+        ui.boxes.clear();
+        std::unique_ptr<TransferReportDialog> form(report == 1 ? static_cast<TransferReportDialog *>(new FORMTRREPORT1)
+                                                               : new FORMTRREPORT2);
+        setDates(*form, from, to);
+        form->CMB_PRINT();
+        QCOMPARE(ui.boxes.texts(), QStringList{QStringLiteral("ไม่พบข้อมูลที่ต้องการ!")});
+        // No select ran for a refused date.
+        QCOMPARE(ReportRun::lastTiming().queryMs > 0, queried);
+        QVERIFY(form->printButton()->isEnabled());
+        QVERIFY(ui.launcher.started.isEmpty());
+        QVERIFY(!QFile::exists(year.reportFolder() + QStringLiteral("TFReport%1_p.xlsx").arg(report)));
+    }
+}
+
+// The "?" buttons put the picked date into their edit; a closed picker
+// leaves the text.
+void TstTransferReports::datePicker()
+{
+    CostYear year{TestDb::SQLite};
+    COSTYEAR_REQUIRE(year);
+    ScriptedSeams ui;
+    FORMTRREPORT1 form;
+    QCOMPARE(form.REP_DATE(), QString());
+    QCOMPARE(form.REP_DATE1(), QString());
+    ui.modal.expect([](QDialog *d) {
+        auto *picker = qobject_cast<CALENDARDLG *>(d);
+        picker->DATECHANGED(QDate(2018, 10, 5));
+        picker->PUSHBUTTON4();
+        return picker->result();
+    });
+    QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("FIND_DATE")), Qt::LeftButton);
+    QCOMPARE(form.REP_DATE(), QStringLiteral("05/10/2018"));
+    form.setREP_DATE1(QDate(2018, 10, 31));
+    QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("FIND_DATE1")), Qt::LeftButton);
+    QCOMPARE(ui.modal.shownClasses, (QStringList{QStringLiteral("CALENDARDLG"), QStringLiteral("CALENDARDLG")}));
+    QCOMPARE(form.REP_DATE1(), QStringLiteral("31/10/2018"));
+    form.CMB_PRINT();
+    QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join(QLatin1Char('|'))));
+    // 62000005 (20 October) and 62000002 (31 October); 62000001 is before.
+    xlsx::Reader book(year.reportFolder() + "TFReport1_p.xlsx");
+    QCOMPARE(book.value(2, 1).toString(), QStringLiteral("เริ่มวันที่ : 05/10/2018 ถึงวันที่ : 31/10/2018"));
+    QCOMPARE(book.value(4, 1).toString(), QStringLiteral("62000005"));
+    QCOMPARE(book.value(5, 1).toString(), QStringLiteral("62000002"));
+    QCOMPARE(book.value(6, 1), QVariant());
+}
+
+void TstTransferReports::workingCopyOpen()
+{
+    CostYear year{TestDb::SQLite};
+    COSTYEAR_REQUIRE(year);
+    ScriptedSeams ui;
+    QFile lock(year.reportFolder() + "~$TFReport1_p.xlsx");
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.close();
+    FORMTRREPORT1 form;
+    setDates(form, QStringLiteral("01/10/2018"), QStringLiteral("31/10/2018"));
+    form.CMB_PRINT();
+    QCOMPARE(ui.boxes.texts(), QStringList{QStringLiteral("คุณเปิดรายงานนี้ค้างไว้! กรุณาปิดก่อนนะครับ")});
+    QVERIFY(form.printButton()->isEnabled());
+    // The other report has its own working copy.
+    ui.boxes.clear();
+    FORMTRREPORT2 all;
+    setDates(all, QStringLiteral("01/10/2018"), QStringLiteral("31/10/2018"));
+    all.CMB_PRINT();
+    QVERIFY(ui.boxes.shown.isEmpty());
+    QCOMPARE(ui.launcher.started.size(), 1);
+}
+
+void TstTransferReports::dialogs()
+{
+    CostYear year{TestDb::SQLite};
+    COSTYEAR_REQUIRE(year);
+    ScriptedSeams ui;
+    shell::FormRegistry registry;
+    registerAllForms(registry);
+    QStringList problems;
+    for (const char *name : {"FORMTRREPORT1", "FORMTRREPORT2"}) {
+        QVERIFY2(registry.contains(name) && !registry.isPlaceholder(name), name);
+        std::unique_ptr<QDialog> form(registry.create(name, nullptr));
+        QCOMPARE(QString(form->metaObject()->className()), QLatin1String(name));
+        auto *type = form->findChild<QComboBox *>(QStringLiteral("CBB_BGTYPE"));
+        QCOMPARE(type->count(), 9);
+        QCOMPARE(type->itemText(0), QStringLiteral("ทุกประเภทงบ"));
+        QCOMPARE(type->itemData(8).toString(), QStringLiteral("Z"));
+        QCOMPARE(ReportDialog::comboValue(type), QStringLiteral("0"));
+        problems << dialogcheck::problems(*form, QString::fromLatin1(name).toLower());
+    }
+    FORMTRREPORT1 byDep;
+    QCOMPARE(byDep.windowTitle(), QStringLiteral("รายการการโอนเงินแยกตามหน่วยงาน"));
+    auto *deps = byDep.findChild<QComboBox *>(QStringLiteral("CBB_DEP_ID"));
+    QCOMPARE(deps->count(), 6);
+    QCOMPARE(deps->itemText(0), QStringLiteral("ทุกหน่วยงาน"));
+    QCOMPARE(deps->itemText(2), QStringLiteral("สาขาการสอน"));
+    QCOMPARE(deps->itemData(2).toString(), QStringLiteral("01001"));
+    QCOMPARE(ReportDialog::comboValue(deps), QStringLiteral("*****"));
+    QCOMPARE(byDep.findChild<QGroupBox *>(QStringLiteral("RGTTYPE1"))->title(), QStringLiteral("ประเถทการโอน"));
+    QCOMPARE(byDep.RGTTYPE1(), QStringLiteral("1"));
+    QVERIFY(byDep.findChild<QRadioButton *>(QStringLiteral("RTTYPE1"))->isChecked());
+    FORMTRREPORT2 all;
+    QCOMPARE(all.windowTitle(), QStringLiteral("รายงานการโอนเงินรวมทั้งหมด"));
+    QVERIFY(!all.findChild<QComboBox *>(QStringLiteral("CBB_DEP_ID")));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+}
+
+QTEST_MAIN(TstTransferReports)
+#include "tst_transferreports.moc"
