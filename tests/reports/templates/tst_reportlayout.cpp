@@ -14,6 +14,7 @@
 #include "reports/disbursement/formbgreport1.h"
 #include "reports/disbursement/formbgreport4.h"
 #include "reports/disbursement/formbgreport5.h"
+#include "reports/quarterly/formbgreport7.h"
 #include "shell/sharedstate.h"
 
 #include <QDir>
@@ -43,7 +44,7 @@ const QString kTemplateFont = QStringLiteral("TH Sarabun New");
 // lines, left and right together, in pixels at 96 dpi.
 constexpr double kCellPadding = 6;
 
-enum class Report { AsOf, Quarterly, MainActivities, ByProject, BySubActivity, BudgetTypes };
+enum class Report { AsOf, Quarterly, MainActivities, ByProject, BySubActivity, BudgetTypes, PlanResult };
 
 struct Range
 {
@@ -194,7 +195,7 @@ void TstReportLayout::initTestCase()
     m_folder = m_db->workdir() + QStringLiteral("/reports/");
     QVERIFY(QDir().mkpath(m_folder));
     const QString built = qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/reports_out/");
-    for (const char *name : {"BGReport1", "BGReport2", "BGReport4", "BGTypeList1"}) {
+    for (const char *name : {"BGReport1", "BGReport2", "BGReport4", "BGTypeList1", "BGReport7"}) {
         const QString file = QLatin1String(name) + QStringLiteral(".xlsx");
         QVERIFY2(QFile::copy(built + file, m_folder + file), qPrintable(built + file));
     }
@@ -254,6 +255,12 @@ QString TstReportLayout::fill(Report report, const QString &label)
         copy = QStringLiteral("BGTypeList1_p.xlsx");
         break;
     }
+    case Report::PlanResult: {
+        FORMBGREPORT7 form;
+        form.CMB_PRINT();
+        copy = QStringLiteral("BGReport7_p.xlsx");
+        break;
+    }
     }
     if (!ui.boxes.shown.isEmpty() || ui.launcher.started.size() != 1) {
         qWarning("%s: boxes %s, %d viewer starts", qPrintable(label), qPrintable(ui.boxes.texts().join(u'|')),
@@ -278,6 +285,7 @@ void TstReportLayout::filledReports_data()
     QTest::newRow("by project") << int(Report::ByProject) << QStringLiteral("3:4") << 40;
     QTest::newRow("by sub-activity") << int(Report::BySubActivity) << QStringLiteral("3:4") << 100;
     QTest::newRow("budget types") << int(Report::BudgetTypes) << QStringLiteral("2:2") << 5;
+    QTest::newRow("plan and result") << int(Report::PlanResult) << QStringLiteral("3:4") << 60;
 }
 
 void TstReportLayout::filledReports()
