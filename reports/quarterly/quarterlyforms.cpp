@@ -1,8 +1,12 @@
 #include "reports/quarterly/quarterlyforms.h"
 
+#include "reports/quarterly/formbgreport3.h"
+#include "reports/quarterly/formbgreport6.h"
 #include "reports/quarterly/formbgreport7.h"
 
 void registerQuarterlyForms(shell::FormRegistry &registry)
 {
+    registry.add<FORMBGREPORT3>(QStringLiteral("FORMBGREPORT3"));
+    registry.add<FORMBGREPORT6>(QStringLiteral("FORMBGREPORT6"));
     registry.add<FORMBGREPORT7>(QStringLiteral("FORMBGREPORT7"));
 }

@@ -185,8 +185,9 @@ QStringList ExpectedCells::differences(const Source &source, const QString &labe
             const QVariant got = source.value(r, c);
             if (!sameValue(want, got))
                 diffs << QStringLiteral("%1%2: want %3, got %4").arg(label, cellName(r, c), shown(want), shown(got));
-            if (source.bold && r >= m_firstRow && source.bold(r, c) != m_bold.contains({r, c}))
-                diffs << QStringLiteral("%1%2: bold %3").arg(label, cellName(r, c)).arg(source.bold(r, c));
+            const int bold = source.bold && r >= m_firstRow ? source.bold(r, c) : -1;
+            if (bold >= 0 && (bold == 1) != m_bold.contains({r, c}))
+                diffs << QStringLiteral("%1%2: bold %3").arg(label, cellName(r, c)).arg(bold);
         }
     }
     return diffs;
@@ -195,7 +196,7 @@ QStringList ExpectedCells::differences(const Source &source, const QString &labe
 QString ExpectedCells::compare(const SheetImage &image, int lastColumn) const
 {
     QStringList diffs = differences({[&](int r, int c) { return image.value(r, c); },
-                                     [&](int r, int c) { return image.isBold(r, c); }, image.lastRow()},
+                                     [&](int r, int c) { return int(image.isBold(r, c)); }, image.lastRow()},
                                     QString(), lastColumn);
     if (image.lastColumn() > lastColumn)
         diffs << QStringLiteral("a cell beyond column %1").arg(lastColumn);
@@ -212,7 +213,7 @@ QString ExpectedCells::compare(const QString &path, const QString &templateName,
     if (book.value(marker, QuarterYear::kMarkerColumn) != QVariant(QStringLiteral("END")))
         diffs << QStringLiteral("marker not in row %1").arg(marker);
     diffs << differences({[&](int r, int c) { return book.value(r, c); },
-                          [&](int r, int c) { return book.isBold(r, c); }, book.lastRow()},
+                          [&](int r, int c) { return int(book.isBold(r, c)); }, book.lastRow()},
                          QString(), lastColumn);
 
     OpenpyxlDump dump(path);
@@ -228,7 +229,11 @@ QString ExpectedCells::compare(const QString &path, const QString &templateName,
                                   const QVariant v = cell.value(QStringLiteral("value")).toVariant();
                                   return v.typeId() == QMetaType::QString ? v : QVariant(v.toDouble());
                               },
-                              [&](int r, int c) { return cellOf(r, c).value(QStringLiteral("bold")).toBool(); },
+                              // openpyxl's dump holds the cells that have a value.
+                              [&](int r, int c) {
+                                  const QJsonObject cell = cellOf(r, c);
+                                  return cell.isEmpty() ? -1 : int(cell.value(QStringLiteral("bold")).toBool());
+                              },
                               0},
                              QStringLiteral("openpyxl "), lastColumn);
     }

@@ -104,7 +104,7 @@ private:
     struct Source
     {
         std::function<QVariant(int, int)> value;
-        std::function<bool(int, int)> bold; // null: not known
+        std::function<int(int, int)> bold; // 1 bold, 0 not, -1 not known; null: never known
         int lastRow = 0;
     };
     QStringList differences(const Source &source, const QString &label, int lastColumn) const;

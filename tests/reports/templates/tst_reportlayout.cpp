@@ -14,6 +14,8 @@
 #include "reports/disbursement/formbgreport1.h"
 #include "reports/disbursement/formbgreport4.h"
 #include "reports/disbursement/formbgreport5.h"
+#include "reports/quarterly/formbgreport3.h"
+#include "reports/quarterly/formbgreport6.h"
 #include "reports/quarterly/formbgreport7.h"
 #include "shell/sharedstate.h"
 
@@ -44,7 +46,7 @@ const QString kTemplateFont = QStringLiteral("TH Sarabun New");
 // lines, left and right together, in pixels at 96 dpi.
 constexpr double kCellPadding = 6;
 
-enum class Report { AsOf, Quarterly, MainActivities, ByProject, BySubActivity, BudgetTypes, PlanResult };
+enum class Report { AsOf, Quarterly, MainActivities, ByProject, BySubActivity, BudgetTypes, PlanResult, ByOutput, ByExpenseType };
 
 struct Range
 {
@@ -261,6 +263,16 @@ QString TstReportLayout::fill(Report report, const QString &label)
         copy = QStringLiteral("BGReport7_p.xlsx");
         break;
     }
+    case Report::ByOutput:
+    case Report::ByExpenseType: {
+        std::unique_ptr<QuarterBreakdownDialog> form(report == Report::ByOutput
+                                                         ? static_cast<QuarterBreakdownDialog *>(new FORMBGREPORT3)
+                                                         : new FORMBGREPORT6);
+        form->setCHECKALLBUDGET(true);
+        form->CMB_PRINT();
+        copy = QStringLiteral("BGReport2_p.xlsx");
+        break;
+    }
     }
     if (!ui.boxes.shown.isEmpty() || ui.launcher.started.size() != 1) {
         qWarning("%s: boxes %s, %d viewer starts", qPrintable(label), qPrintable(ui.boxes.texts().join(u'|')),
@@ -286,6 +298,8 @@ void TstReportLayout::filledReports_data()
     QTest::newRow("by sub-activity") << int(Report::BySubActivity) << QStringLiteral("3:4") << 100;
     QTest::newRow("budget types") << int(Report::BudgetTypes) << QStringLiteral("2:2") << 5;
     QTest::newRow("plan and result") << int(Report::PlanResult) << QStringLiteral("3:4") << 60;
+    QTest::newRow("by output") << int(Report::ByOutput) << QStringLiteral("3:4") << 60;
+    QTest::newRow("by expense type") << int(Report::ByExpenseType) << QStringLiteral("3:4") << 60;
 }
 
 void TstReportLayout::filledReports()
