@@ -17,6 +17,7 @@
 #include "reports/quarterly/formbgreport3.h"
 #include "reports/quarterly/formbgreport6.h"
 #include "reports/quarterly/formbgreport7.h"
+#include "reports/quarterly/formbgreport9.h"
 #include "shell/sharedstate.h"
 
 #include <QDir>
@@ -46,7 +47,7 @@ const QString kTemplateFont = QStringLiteral("TH Sarabun New");
 // lines, left and right together, in pixels at 96 dpi.
 constexpr double kCellPadding = 6;
 
-enum class Report { AsOf, Quarterly, MainActivities, ByProject, BySubActivity, BudgetTypes, PlanResult, ByOutput, ByExpenseType };
+enum class Report { AsOf, Quarterly, MainActivities, ByProject, BySubActivity, BudgetTypes, PlanResult, ByOutput, ByExpenseType, Form301, Form301Range };
 
 struct Range
 {
@@ -197,7 +198,7 @@ void TstReportLayout::initTestCase()
     m_folder = m_db->workdir() + QStringLiteral("/reports/");
     QVERIFY(QDir().mkpath(m_folder));
     const QString built = qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/reports_out/");
-    for (const char *name : {"BGReport1", "BGReport2", "BGReport4", "BGTypeList1", "BGReport7"}) {
+    for (const char *name : {"BGReport1", "BGReport2", "BGReport4", "BGTypeList1", "BGReport7", "BGReport9", "BGReport92"}) {
         const QString file = QLatin1String(name) + QStringLiteral(".xlsx");
         QVERIFY2(QFile::copy(built + file, m_folder + file), qPrintable(built + file));
     }
@@ -273,6 +274,16 @@ QString TstReportLayout::fill(Report report, const QString &label)
         copy = QStringLiteral("BGReport2_p.xlsx");
         break;
     }
+    case Report::Form301:
+    case Report::Form301Range: {
+        FORMBGREPORT9 form;
+        form.setCHECKRDATE(report == Report::Form301Range);
+        form.setREP_DATE(QStringLiteral("01/10/2018"));
+        form.setREP_DATE1(QStringLiteral("31/03/2019"));
+        form.CMB_PRINT();
+        copy = report == Report::Form301 ? QStringLiteral("BGReport9_p.xlsx") : QStringLiteral("BGReport92_p.xlsx");
+        break;
+    }
     }
     if (!ui.boxes.shown.isEmpty() || ui.launcher.started.size() != 1) {
         qWarning("%s: boxes %s, %d viewer starts", qPrintable(label), qPrintable(ui.boxes.texts().join(u'|')),
@@ -300,6 +311,8 @@ void TstReportLayout::filledReports_data()
     QTest::newRow("plan and result") << int(Report::PlanResult) << QStringLiteral("3:4") << 60;
     QTest::newRow("by output") << int(Report::ByOutput) << QStringLiteral("3:4") << 60;
     QTest::newRow("by expense type") << int(Report::ByExpenseType) << QStringLiteral("3:4") << 60;
+    QTest::newRow("form 301") << int(Report::Form301) << QStringLiteral("3:3") << 100;
+    QTest::newRow("form 301 by dates") << int(Report::Form301Range) << QStringLiteral("3:3") << 100;
 }
 
 void TstReportLayout::filledReports()
