@@ -152,19 +152,27 @@ Data read(ReportRun &run, const Input &in)
         + QStringLiteral("group by ") + key + QStringLiteral(",dep_id"));
 
     // The four quarters in one pass: quarter 1 up to its end (no lower
-    // bound), each later one after the end of the one before.
+    // bound), each later one after the end of the one before. The
+    // disbursements (cancelled ones left out, as the disbursement view does)
+    // are summed per sub-activity first, on the index that covers them, and
+    // only those sums meet the sub-activities for their department.
     const QStringList ends = quarterEnds(in.budgetYear);
-    QStringList quarters;
+    QStringList quarters, sums;
     for (int q = 0; q < 4; ++q) {
         const QString window = q == 0 ? QStringLiteral("CutPaid_Date<='%1'").arg(ends[0])
                                       : QStringLiteral("CutPaid_Date>'%1' and CutPaid_Date<='%2'").arg(ends[q - 1], ends[q]);
         quarters << QStringLiteral("sum(case when %1 then isnull(Cut_Amt,0.00) else 0.00 end) AS Paid%2_Amt").arg(window).arg(q + 1);
+        sums << QStringLiteral("sum(p.Paid%1_Amt) AS Paid%1_Amt").arg(q + 1);
     }
+    QString paidKey = key;
+    paidKey.replace(QStringLiteral("act_id"), QStringLiteral("p.act_id"));
     const RowSet paid = run.select(
-        QStringLiteral("select ") + key + groupAlias(in.kind) + QStringLiteral(",dep_id,") + quarters.join(QLatin1Char(','))
-        + QStringLiteral(" from mis.v_ActivityPaid where CutPaid_Date<='") + ends[3] + QLatin1Char('\'')
-        + (typeFilter.isEmpty() ? QString() : QStringLiteral(" and ") + typeFilter)
-        + QStringLiteral(" group by ") + key + QStringLiteral(",dep_id"));
+        QStringLiteral("select ") + paidKey + groupAlias(in.kind) + QStringLiteral(",a.dep_id,") + sums.join(QLatin1Char(','))
+        + QStringLiteral(" from (select Budget_Year,act_id,") + quarters.join(QLatin1Char(','))
+        + QStringLiteral(" from mis.ActivityPaid where chk not IN ('x','X') and CutPaid_Date<='") + ends[3]
+        + QStringLiteral("' group by Budget_Year,act_id) p left join mis.Activity a on a.Budget_Year=p.Budget_Year and a.act_id=p.act_id")
+        + (typeFilter.isEmpty() ? QString() : QStringLiteral(" where Left(p.act_id,1) IN (") + in.typeList + QLatin1Char(')'))
+        + QStringLiteral(" group by ") + paidKey + QStringLiteral(",a.dep_id"));
     // Every quarter is merged, also when nothing was disbursed in quarter 1.
     mergeQuarters(data.sums, paid, in.kind);
     return data;

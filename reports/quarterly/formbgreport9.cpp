@@ -34,13 +34,10 @@ FORMBGREPORT9::FORMBGREPORT9(QWidget *owner)
                    QStringLiteral("รายงานผลการปฏิบัติงานและผลการเบิกจ่ายงบประมาณ (สงป.301)"), Rows{})
 {
     const DialogUnits du(font());
-    QLabel *types = reportform::label(this, QStringLiteral("FIXEDTEXT15"), quarterly::typeListLabelText());
-    types->setFont(reportform::angsanaFont());
-    types->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const quarterly::TypeList typeList = quarterly::createTypeList(this, du.size(211, 71));
+    QLabel *types = typeList.label;
+    m_list = typeList.list;
     addWide(types);
-    m_list = new QZ_LISTVIEW(this);
-    m_list->setObjectName(QStringLiteral("LISTVIEW1"));
-    m_list->setMinimumSize(du.size(211, 71));
     addWide(m_list, 1);
     m_allTypes = addCheckBox(QStringLiteral("CHECKALLBUDGET"), quarterly::allTypesCheckText());
     m_range = addCheckBox(QStringLiteral("CHECKRDATE"), QStringLiteral("ให้แสดงยอดเบิกจ่าย ตามช่วงวันที่"));
@@ -82,8 +79,6 @@ FORMBGREPORT9::FORMBGREPORT9(QWidget *owner)
         paintBlue(w);
     for (QLabel *l : dates->findChildren<QLabel *>())
         paintBlue(l);
-
-    quarterly::fillTypeList(m_list);
 }
 
 bool FORMBGREPORT9::CHECKALLBUDGET() const { return m_allTypes->isChecked(); }
@@ -134,18 +129,25 @@ void FORMBGREPORT9::PRINT1()
 {
     form301::Input input;
     input.types = types();
-    // The quarters of the working budget year; the current year's database.
+    // The quarters of the working budget year.
     input.budgetYear = shell::state().gcBudgetYear;
     input.stamp = form301::printStamp();
+    print(QStringLiteral("BGReport9"), [&](ReportRun &run) { return form301::readQuarters(run, input); },
+          form301::quarterHeading(input));
+}
+
+void FORMBGREPORT9::print(const QString &name, const std::function<RowSet(ReportRun &)> &read, const QString &heading)
+{
     runReport([&](ReportRun &run) {
+        // Both layouts read the current year's database.
         run.connect(std::make_unique<DB_MIS1>());
-        const RowSet rows = form301::readQuarters(run, input);
+        const RowSet rows = read(run);
         if (rows.isEmpty())
             return run.noData();
-        if (!run.open(QStringLiteral("BGReport9.xls"), QStringLiteral("BGReport9_p.xls")))
+        if (!run.open(name + QStringLiteral(".xls"), name + QStringLiteral("_p.xls")))
             return;
         run.planRows(form301::kInsertAt, int(rows.size()), form301::kPreparedRows);
-        run.write(form301::rows(rows, form301::quarterHeading(input)));
+        run.write(form301::rows(rows, heading));
         run.show();
     });
 }
@@ -170,15 +172,6 @@ void FORMBGREPORT9::PRINT2()
     input.fromText = REP_DATE().trimmed();
     input.toText = REP_DATE1().trimmed();
     input.stamp = form301::printStamp();
-    runReport([&](ReportRun &run) {
-        run.connect(std::make_unique<DB_MIS1>());
-        const RowSet rows = form301::readRange(run, input);
-        if (rows.isEmpty())
-            return run.noData();
-        if (!run.open(QStringLiteral("BGReport92.xls"), QStringLiteral("BGReport92_p.xls")))
-            return;
-        run.planRows(form301::kInsertAt, int(rows.size()), form301::kPreparedRows);
-        run.write(form301::rows(rows, form301::rangeHeading(input)));
-        run.show();
-    });
+    print(QStringLiteral("BGReport92"), [&](ReportRun &run) { return form301::readRange(run, input); },
+          form301::rangeHeading(input));
 }

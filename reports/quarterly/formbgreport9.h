@@ -9,6 +9,8 @@
 #include "reports/common/reportdialog.h"
 #include "reports/quarterly/form301report.h"
 
+#include <functional>
+
 class QCheckBox;
 class QLineEdit;
 class QZ_LISTVIEW;
@@ -42,6 +44,9 @@ public slots:
 
 private:
     void pickDate(QLineEdit *edit);
+    // One run: the rows that read gives, into the working copy of the
+    // template name (no extension).
+    void print(const QString &name, const std::function<RowSet(ReportRun &)> &read, const QString &heading);
     form301::Types types() const;
 
     QZ_LISTVIEW *m_list;

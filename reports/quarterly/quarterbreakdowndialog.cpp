@@ -18,19 +18,12 @@ QuarterBreakdownDialog::QuarterBreakdownDialog(QWidget *owner, const QString &ob
     asOfEdit()->setEnabled(false);
     findChild<QPushButton *>(QStringLiteral("CMB_FIND_START_DATE"))->setEnabled(false);
 
-    const DialogUnits du(font());
-    QLabel *types = reportform::label(this, QStringLiteral("FIXEDTEXT15"), quarterly::typeListLabelText());
-    types->setFont(reportform::angsanaFont());
-    types->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    addWide(types);
-    m_list = new QZ_LISTVIEW(this);
-    m_list->setObjectName(QStringLiteral("LISTVIEW1"));
-    m_list->setMinimumSize(du.size(186, 57));
+    const quarterly::TypeList types = quarterly::createTypeList(this, DialogUnits(font()).size(186, 57));
+    m_list = types.list;
+    addWide(types.label);
     addWide(m_list, 1);
     m_allTypes = addCheckBox(QStringLiteral("CHECKALLBUDGET"), quarterly::allTypesCheckText());
     finishLayout();
-
-    quarterly::fillTypeList(m_list);
 }
 
 bool QuarterBreakdownDialog::CHECKALLBUDGET() const { return m_allTypes->isChecked(); }

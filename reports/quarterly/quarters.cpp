@@ -4,8 +4,10 @@
 #include "foundation/dbaccess/query.h"
 #include "foundation/numbers.h"
 #include "foundation/sqltext.h"
+#include "reports/common/reportdialog.h"
 
 #include <QAbstractItemView>
+#include <QLabel>
 #include <QVariantList>
 
 namespace quarterly {
@@ -61,6 +63,19 @@ void fillTypeList(QZ_LISTVIEW *list)
     const RowSet types = QZ_SQLSELECTDBTOARRAY(QStringLiteral("select BudgetType_Id,BudgetType_Name from mis.BudgetType"),
                                                new DB_MIS1, {}, true);
     list->APPENDSET2(types);
+}
+
+TypeList createTypeList(QWidget *dialog, const QSize &minimumSize)
+{
+    TypeList t;
+    t.label = reportform::label(dialog, QStringLiteral("FIXEDTEXT15"), typeListLabelText());
+    t.label->setFont(reportform::angsanaFont());
+    t.label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    t.list = new QZ_LISTVIEW(dialog);
+    t.list->setObjectName(QStringLiteral("LISTVIEW1"));
+    t.list->setMinimumSize(minimumSize);
+    fillTypeList(t.list);
+    return t;
 }
 
 QString allTypesCheckText()

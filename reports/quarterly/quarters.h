@@ -12,6 +12,9 @@
 #include <QString>
 #include <QStringList>
 
+class QLabel;
+class QSize;
+class QWidget;
 class QZ_LISTVIEW;
 
 namespace quarterly {
@@ -52,6 +55,15 @@ TypeChoice readTypeChoice(const QZ_LISTVIEW *list);
 // the current year's database (the list of the current year whatever the
 // working year is); the ids cannot be edited in the list.
 void fillTypeList(QZ_LISTVIEW *list);
+
+// The label FIXEDTEXT15 "งปม.ที่ต้องการ" and the filled check list LISTVIEW1
+// of a dialog, for the dialog to place.
+struct TypeList
+{
+    QLabel *label;
+    QZ_LISTVIEW *list;
+};
+TypeList createTypeList(QWidget *dialog, const QSize &minimumSize);
 
 // The texts of the dialogs.
 QString allTypesCheckText();     // "แสดง/พิมพ์ ทุกงบประมาณ"
