@@ -33,13 +33,16 @@ QString quarterSums(const QList<quarterly::Quarter> &quarters, const QString &ke
 }
 
 // Disbursed per sub-activity and quarter, by disbursement date or posting date.
+// The text dates are first summed per sub-activity and date, so that each
+// row's date text is made once, not once per comparison.
 QString disbursedPerQuarter(const Input &in, const QList<quarterly::Quarter> &quarters)
 {
     if (in.systemDates)
         return QStringLiteral("select act_id,") + quarterSums(quarters, QStringLiteral("k"), true, QStringLiteral("Cut_Amt"),
                                                                QStringLiteral("Cut_Amt"))
-            + QStringLiteral(" from (select act_id,Cut_Amt,") + textDateKey(QStringLiteral("Post_Date"))
-            + QStringLiteral(" AS k from mis.v_ActivityPaid2 where chk not IN ('x','X')) p group by act_id");
+            + QStringLiteral(" from (select act_id,") + textDateKey(QStringLiteral("Post_Date"))
+            + QStringLiteral(" AS k,sum(Cut_Amt) AS Cut_Amt from mis.v_ActivityPaid2 where chk not IN ('x','X') group by act_id,")
+            + textDateKey(QStringLiteral("Post_Date")) + QStringLiteral(") p group by act_id");
     return QStringLiteral("select act_id,")
         + quarterSums(quarters, QStringLiteral("CutPaid_Date"), false, QStringLiteral("Cut_Amt"), QStringLiteral("Cut_Amt"))
         + QStringLiteral(" from mis.ActivityPaid where chk not in ('x','X') and (CutPaid_Date>='%1' and CutPaid_Date<='%2')"
@@ -53,10 +56,10 @@ QString actualPerQuarter(const Input &in, const QList<quarterly::Quarter> &quart
 {
     return QStringLiteral("select act_id,")
         + quarterSums(quarters, QStringLiteral("k"), true, QStringLiteral("VC_Amount2"), QStringLiteral("Actual_Amt"))
-        + QStringLiteral(" from (select act_id,VC_Amount2,") + textDateKey(QStringLiteral("Paid_Date"))
-        + QStringLiteral(" AS k from mis.v_VCPaid_Item where h_chk not in ('x','X') and CutPaid_No like ")
-        + QZ_SQLSTRING(quarterly::yearPrefix(in.budgetYear) + QLatin1Char('%'))
-        + QStringLiteral(") v group by act_id");
+        + QStringLiteral(" from (select act_id,") + textDateKey(QStringLiteral("Paid_Date"))
+        + QStringLiteral(" AS k,sum(VC_Amount2) AS VC_Amount2 from mis.v_VCPaid_Item where h_chk not in ('x','X') and CutPaid_No like ")
+        + QZ_SQLSTRING(quarterly::yearPrefix(in.budgetYear) + QLatin1Char('%')) + QStringLiteral(" group by act_id,")
+        + textDateKey(QStringLiteral("Paid_Date")) + QStringLiteral(") v group by act_id");
 }
 
 Amount amountOf(const Row &row, int field)
