@@ -3,10 +3,15 @@
 // layout, the budget-type choice and the refused dates.
 #include "quarterfixture.h"
 
+#include "../common/dialogcheck.h"
+
 #include "controls/qz_listview.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
 #include "foundation/testing/scripted.h"
 #include "reports/quarterly/form301report.h"
+#include "reports/quarterly/formbgreport3.h"
+#include "reports/quarterly/formbgreport6.h"
+#include "reports/quarterly/formbgreport7.h"
 #include "reports/quarterly/formbgreport9.h"
 #include "shell/sharedstate.h"
 
@@ -147,6 +152,7 @@ private slots:
     void refusedDates();
     void datePickers();
     void typeListIsNotEditable();
+    void dialogsFit();
 };
 
 void TstForm301::quarterLayout_data()
@@ -374,6 +380,23 @@ void TstForm301::typeListIsNotEditable()
     list->edit(first);
     QVERIFY(!list->findChild<QLineEdit *>());
     QCOMPARE(list->GETVALUE(1, QStringLiteral("id")).toString(), QStringLiteral("1"));
+}
+
+// The four dialogs of the quarterly reports: nothing cut, inside 1366 x 768;
+// pictures in <build>/screenshots/.
+void TstForm301::dialogsFit()
+{
+    QuarterYear year{TestDb::SQLite};
+    QUARTER_REQUIRE(year);
+    FORMBGREPORT3 byOutput;
+    FORMBGREPORT6 byExpenseType;
+    FORMBGREPORT7 planResult;
+    FORMBGREPORT9 form301;
+    QStringList problems = dialogcheck::problems(byOutput, QStringLiteral("formbgreport3"));
+    problems << dialogcheck::problems(byExpenseType, QStringLiteral("formbgreport6"));
+    problems << dialogcheck::problems(planResult, QStringLiteral("formbgreport7"));
+    problems << dialogcheck::problems(form301, QStringLiteral("formbgreport9"));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TstForm301)
