@@ -6,7 +6,6 @@
 #include "shell/sharedstate.h"
 
 #include <QDir>
-#include <QFile>
 #include <QJsonObject>
 #include <QStringList>
 
@@ -86,8 +85,6 @@ bool copyTemplates(const QString &folder, QString *error)
     const QMap<QString, int> &rows = markerRows();
     for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
         const QString source = built + it.key() + QStringLiteral(".xlsx");
-        if (!QFile::exists(source))
-            continue; // a report whose test reads no template
         try {
             auto book = xlsx::Workbook::fromFile(source, QStringLiteral("Sheet1"));
             book->setText(it.value(), QuarterYear::kMarkerColumn, QStringLiteral("END"));
