@@ -1,4 +1,4 @@
-// Figures of the disbursement reports on a large demo year: the time from
+// Figures of the disbursement and quarterly reports on a large demo year: the time from
 // the print button to the saved working copy, on SQLite and, when the server
 // of tools/pgtest.sh is known (BUDGET_PG_HOST ...), on PostgreSQL.
 //
@@ -20,6 +20,10 @@
 #include "reports/disbursement/formbgreport1.h"
 #include "reports/disbursement/formbgreport4.h"
 #include "reports/disbursement/formbgreport5.h"
+#include "reports/quarterly/formbgreport3.h"
+#include "reports/quarterly/formbgreport6.h"
+#include "reports/quarterly/formbgreport7.h"
+#include "reports/quarterly/formbgreport9.h"
 #include "reports/common/reportrun.h"
 #include "shell/sharedstate.h"
 #include "controls/qz_listview.h"
@@ -122,7 +126,8 @@ void floorSum(const QString &backend, const QString &workdir)
 void run(const QString &backend, int scale)
 {
     const bench::ReportYear year(backend, scale, QStringLiteral("budget_bench"),
-                                 {QStringLiteral("BGReport1"), QStringLiteral("BGReport2"), QStringLiteral("BGReport4")});
+                                 {QStringLiteral("BGReport1"), QStringLiteral("BGReport2"), QStringLiteral("BGReport4"),
+                                  QStringLiteral("BGReport7"), QStringLiteral("BGReport9"), QStringLiteral("BGReport92")});
     if (!year.ok())
         return;
     floorSum(backend, year.workdir());
@@ -144,6 +149,32 @@ void run(const QString &backend, int scale)
     {
         FORMBGREPORT5 form;
         report(backend, "by sub-activity (BGReport4)", [&] { form.CMB_PRINT(); });
+    }
+    // The quarterly reports, every budget type.
+    {
+        FORMBGREPORT7 form;
+        report(backend, "plan and result (BGReport7)", [&] { form.CMB_PRINT(); });
+        form.setCHECKBOX1(true);
+        form.setCHECKBOX2(true);
+        report(backend, "plan and result, posted (BGReport7)", [&] { form.CMB_PRINT(); });
+    }
+    {
+        FORMBGREPORT3 form;
+        form.setCHECKALLBUDGET(true);
+        report(backend, "by output (BGReport2)", [&] { form.CMB_PRINT(); });
+    }
+    {
+        FORMBGREPORT6 form;
+        form.setCHECKALLBUDGET(true);
+        report(backend, "by expense type (BGReport2)", [&] { form.CMB_PRINT(); });
+    }
+    {
+        FORMBGREPORT9 form;
+        report(backend, "form 301 by quarter (BGReport9)", [&] { form.CMB_PRINT(); });
+        form.setCHECKRDATE(true);
+        form.setREP_DATE(QStringLiteral("01/10/2018"));
+        form.setREP_DATE1(QStringLiteral("31/03/2019"));
+        report(backend, "form 301 by dates (BGReport92)", [&] { form.CMB_PRINT(); });
     }
     lookups(backend, year.workdir());
     for (const auto &b : ui.boxes.shown)

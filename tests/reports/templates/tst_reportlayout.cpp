@@ -26,6 +26,10 @@
 #include "reports/transfer_cost/formfdreport4.h"
 #include "reports/transfer_cost/formtrreport1.h"
 #include "reports/transfer_cost/formtrreport2.h"
+#include "reports/quarterly/formbgreport3.h"
+#include "reports/quarterly/formbgreport6.h"
+#include "reports/quarterly/formbgreport7.h"
+#include "reports/quarterly/formbgreport9.h"
 #include "shell/sharedstate.h"
 
 #include <QDir>
@@ -77,6 +81,11 @@ enum class Report {
     GfCodes,
     TransfersByDepartment,
     AllTransfers,
+    PlanResult,
+    ByOutput,
+    ByExpenseType,
+    Form301,
+    Form301Range,
 };
 
 struct Range
@@ -228,7 +237,7 @@ void TstReportLayout::initTestCase()
     m_folder = m_db->workdir() + QStringLiteral("/reports/");
     QVERIFY(QDir().mkpath(m_folder));
     const QString built = qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/reports_out/");
-    for (const char *name : {"BGReport1", "BGReport2", "BGReport4", "BGTypeList1", "IBGReport1", "IBGReport2", "IBGReport3", "IBGReport4", "FDReport1", "FDReport2", "FDReport4", "BGFReport1", "TFReport1", "TFReport2"}) {
+    for (const char *name : {"BGReport1", "BGReport2", "BGReport4", "BGTypeList1", "IBGReport1", "IBGReport2", "IBGReport3", "IBGReport4", "FDReport1", "FDReport2", "FDReport4", "BGFReport1", "TFReport1", "TFReport2", "BGReport7", "BGReport9", "BGReport92"}) {
         const QString file = QLatin1String(name) + QStringLiteral(".xlsx");
         QVERIFY2(QFile::copy(built + file, m_folder + file), qPrintable(built + file));
     }
@@ -368,6 +377,32 @@ QString TstReportLayout::fill(Report report, const QString &label)
         copy = report == Report::AllTransfers ? QStringLiteral("TFReport2_p.xlsx") : QStringLiteral("TFReport1_p.xlsx");
         break;
     }
+    case Report::PlanResult: {
+        FORMBGREPORT7 form;
+        form.CMB_PRINT();
+        copy = QStringLiteral("BGReport7_p.xlsx");
+        break;
+    }
+    case Report::ByOutput:
+    case Report::ByExpenseType: {
+        std::unique_ptr<QuarterBreakdownDialog> form(report == Report::ByOutput
+                                                         ? static_cast<QuarterBreakdownDialog *>(new FORMBGREPORT3)
+                                                         : new FORMBGREPORT6);
+        form->setCHECKALLBUDGET(true);
+        form->CMB_PRINT();
+        copy = QStringLiteral("BGReport2_p.xlsx");
+        break;
+    }
+    case Report::Form301:
+    case Report::Form301Range: {
+        FORMBGREPORT9 form;
+        form.setCHECKRDATE(report == Report::Form301Range);
+        form.setREP_DATE(QStringLiteral("01/10/2018"));
+        form.setREP_DATE1(QStringLiteral("31/03/2019"));
+        form.CMB_PRINT();
+        copy = report == Report::Form301 ? QStringLiteral("BGReport9_p.xlsx") : QStringLiteral("BGReport92_p.xlsx");
+        break;
+    }
     }
     if (!ui.boxes.shown.isEmpty() || ui.launcher.started.size() != 1) {
         qWarning("%s: boxes %s, %d viewer starts", qPrintable(label), qPrintable(ui.boxes.texts().join(u'|')),
@@ -407,6 +442,11 @@ void TstReportLayout::filledReports_data()
     QTest::newRow("gf codes") << int(Report::GfCodes) << QStringLiteral("3:3") << 48;
     QTest::newRow("transfers by department") << int(Report::TransfersByDepartment) << QStringLiteral("3:3") << 60;
     QTest::newRow("all transfers") << int(Report::AllTransfers) << QStringLiteral("3:3") << 60;
+    QTest::newRow("plan and result") << int(Report::PlanResult) << QStringLiteral("3:4") << 60;
+    QTest::newRow("by output") << int(Report::ByOutput) << QStringLiteral("3:4") << 60;
+    QTest::newRow("by expense type") << int(Report::ByExpenseType) << QStringLiteral("3:4") << 60;
+    QTest::newRow("form 301") << int(Report::Form301) << QStringLiteral("3:3") << 100;
+    QTest::newRow("form 301 by dates") << int(Report::Form301Range) << QStringLiteral("3:3") << 100;
 }
 
 void TstReportLayout::filledReports()

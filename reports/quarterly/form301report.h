@@ -1,0 +1,71 @@
+#pragma once
+// The form 301 report (FORMBGREPORT9): one sheet row per sub-activity with
+// its amounts and the names of its codes, for the chosen budget types, in
+// two layouts:
+//   - by quarter ("BGReport9.xls", 29 columns): the disbursements of the four
+//     quarters of the working budget year, each quarter closed at both ends;
+//     net budget and remaining balance (net less the running disbursed sum)
+//     worked out in memory;
+//   - by date range ("BGReport92.xls", 25 columns): disbursed and actually
+//     paid between two dates, transfers up to the second date.
+// Both read the current year's database. read...() runs the query through
+// the run; rows() lays the rows out from row 4 without a workbook.
+#include "foundation/value.h"
+#include "reports/common/reportrun.h"
+#include "reports/common/sheetimage.h"
+#include "reports/quarterly/quarters.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace form301 {
+
+// The budget types of the print: a condition on the sub-activity's first
+// character and the names for the heading. No type ticked, or the all-types
+// box, prints every type under no condition and names none.
+struct Types
+{
+    QString filter; // " where left(a.Act_Id,1) in ('1','2') " or empty
+    QString names;  // "งบประมาณแผ่นดิน, เงินรายได้" or empty
+};
+Types chooseTypes(const quarterly::TypeChoice &choice, bool allTypes);
+
+struct Input
+{
+    Types types;
+    QString budgetYear; // the working budget year: the quarters
+    QDate from, to;     // the date range
+    QString fromText, toText; // the range as the edits show it, for the heading
+    QString stamp;      // today as "dd/mm/yyyy" (Buddhist era) and hh:mm
+};
+
+// The field names of the two layouts, in column order.
+QStringList quarterFields();
+QStringList rangeFields();
+
+QString quarterSql(const Input &input);
+QString rangeSql(const Input &input);
+// The rows of each layout, in column order; by quarter with column 7 the net
+// budget and column 13 the remaining balance.
+RowSet readQuarters(ReportRun &run, const Input &input);
+RowSet readRange(ReportRun &run, const Input &input);
+
+QString quarterHeading(const Input &input);
+QString rangeHeading(const Input &input);
+// The heading in row 2 and one row per result row from row 4; no value
+// becomes an empty cell.
+SheetImage rows(const RowSet &data, const QString &heading);
+
+// The text of a date edit ("dd/mm/yyyy", Christian year) as a date; the
+// empty date when it is none, or its year lies outside 1957-2099 (a
+// Buddhist-era year typed by habit).
+QDate dateOfText(const QString &text);
+// "dd/mm/yyyy hh:mm" of now, the year in the Buddhist era.
+QString printStamp();
+
+constexpr int kFirstRow = 4;
+constexpr int kPreparedRows = 18;
+constexpr int kInsertAt = 10;
+
+} // namespace form301

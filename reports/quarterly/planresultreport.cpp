@@ -1,0 +1,289 @@
+#include "reports/quarterly/planresultreport.h"
+
+#include "foundation/numbers.h"
+#include "foundation/sqltext.h"
+#include "reports/common/controlbreak.h"
+#include "reports/quarterly/quarters.h"
+
+#include <cmath>
+
+namespace planresult {
+
+namespace {
+
+// A Buddhist-era "dd/mm/yyyy" text column as yyyymmdd.
+QString textDateKey(const QString &column)
+{
+    return QStringLiteral("(substring(%1,7,4)+substring(%1,4,2)+substring(%1,1,2))").arg(column);
+}
+
+// sum(case when <key> within quarter q then <amount> else 0.00 end) AS <alias>q, q = 1..4
+QString quarterSums(const QList<quarterly::Quarter> &quarters, const QString &key, bool textBounds,
+                    const QString &amount, const QString &alias)
+{
+    QStringList sums;
+    for (int q = 0; q < 4; ++q) {
+        const QString start = textBounds ? quarters[q].textStart : quarters[q].dateStart;
+        const QString end = textBounds ? quarters[q].textEnd : quarters[q].dateEnd;
+        sums << QStringLiteral("sum(case when %1>='%2' and %1<='%3' then %4 else 0.00 end) AS %5%6")
+                    .arg(key, start, end, amount, alias)
+                    .arg(q + 1);
+    }
+    return sums.join(QLatin1Char(','));
+}
+
+// Disbursed per sub-activity and quarter, by disbursement date or posting date.
+// The text dates are first summed per sub-activity and date, so that each
+// row's date text is made once, not once per comparison.
+QString disbursedPerQuarter(const Input &in, const QList<quarterly::Quarter> &quarters)
+{
+    if (in.systemDates)
+        return QStringLiteral("select act_id,") + quarterSums(quarters, QStringLiteral("k"), true, QStringLiteral("Cut_Amt"),
+                                                               QStringLiteral("Cut_Amt"))
+            + QStringLiteral(" from (select act_id,") + textDateKey(QStringLiteral("Post_Date"))
+            + QStringLiteral(" AS k,sum(Cut_Amt) AS Cut_Amt from mis.v_ActivityPaid2 where chk not IN ('x','X') group by act_id,")
+            + textDateKey(QStringLiteral("Post_Date")) + QStringLiteral(") p group by act_id");
+    return QStringLiteral("select act_id,")
+        + quarterSums(quarters, QStringLiteral("CutPaid_Date"), false, QStringLiteral("Cut_Amt"), QStringLiteral("Cut_Amt"))
+        + QStringLiteral(" from mis.ActivityPaid where chk not in ('x','X') and (CutPaid_Date>='%1' and CutPaid_Date<='%2')"
+                         " group by act_id")
+              .arg(quarters[0].dateStart, quarters[3].dateEnd);
+}
+
+// Actually paid per sub-activity and quarter: voucher items of the year's
+// disbursement numbers, by payment date.
+QString actualPerQuarter(const Input &in, const QList<quarterly::Quarter> &quarters)
+{
+    return QStringLiteral("select act_id,")
+        + quarterSums(quarters, QStringLiteral("k"), true, QStringLiteral("VC_Amount2"), QStringLiteral("Actual_Amt"))
+        + QStringLiteral(" from (select act_id,") + textDateKey(QStringLiteral("Paid_Date"))
+        + QStringLiteral(" AS k,sum(VC_Amount2) AS VC_Amount2 from mis.v_VCPaid_Item where h_chk not in ('x','X') and CutPaid_No like ")
+        + QZ_SQLSTRING(quarterly::yearPrefix(in.budgetYear) + QLatin1Char('%')) + QStringLiteral(" group by act_id,")
+        + textDateKey(QStringLiteral("Paid_Date")) + QStringLiteral(") v group by act_id");
+}
+
+Amount amountOf(const Row &row, int field)
+{
+    return Amount::fromValue(row.value(field));
+}
+
+// net × share / 100 %, the share in hundredths of a percent, to the satang.
+Amount shareOf(Amount net, int share)
+{
+    const long double satang = static_cast<long double>(net.satang()) * share / 10000.0L;
+    return Amount::fromSatang(static_cast<std::int64_t>(std::llround(satang)));
+}
+
+// Sums of a level (from 0): 0 budget, 1 transfer in, 2 transfer out, 3 net,
+// then per quarter plan, disbursed, actually paid (4-15), 16 total disbursed,
+// 17 nothing, 18 total actually paid, 19 nothing, 20 net less disbursed.
+constexpr int kSums = 21;
+
+double percent(Amount part, Amount net)
+{
+    return net > Amount() ? part.toDouble() * 100.0 / net.toDouble() : 0.0;
+}
+
+// Columns 3 to 23 from the sums, 20 and 22 as percentages of the net budget.
+void writeSums(SheetImage &image, int row, const BreakSums &s)
+{
+    for (int i = 0; i < kSums; ++i) {
+        if (i == 17)
+            image.set(row, 3 + i, percent(s[16], s[3]));
+        else if (i == 19)
+            image.set(row, 3 + i, percent(s[18], s[3]));
+        else
+            image.set(row, 3 + i, s[i].toDouble());
+    }
+}
+
+BreakSums valuesOf(const Row &r)
+{
+    BreakSums v(kSums);
+    v[0] = amountOf(r, kBudget);
+    v[1] = amountOf(r, kTransferIn);
+    v[2] = amountOf(r, kTransferOut);
+    v[3] = v[0] + v[1] - v[2];
+    Amount cut, actual;
+    for (int q = 0; q < 4; ++q) {
+        v[4 + 3 * q] = amountOf(r, kPlan1 + q);
+        v[5 + 3 * q] = amountOf(r, kCut1 + q);
+        v[6 + 3 * q] = amountOf(r, kActual1 + q);
+        cut += v[5 + 3 * q];
+        actual += v[6 + 3 * q];
+    }
+    v[16] = cut;
+    v[18] = actual;
+    v[20] = v[3] - cut;
+    return v;
+}
+
+} // namespace
+
+QString templateName()
+{
+    return QStringLiteral("BGReport7.xls");
+}
+
+QString copyName()
+{
+    return QStringLiteral("BGReport7_p.xls");
+}
+
+QString sql(const Input &in)
+{
+    const QList<quarterly::Quarter> quarters = quarterly::quartersOf(in.budgetYear);
+    QStringList joined;
+    for (int q = 1; q <= 4; ++q)
+        joined << QStringLiteral("isnull(b.Cut_Amt%1,0.00) AS Cut_Amt%1").arg(q);
+    for (int q = 1; q <= 4; ++q)
+        joined << QStringLiteral("isnull(d.Actual_Amt%1,0.00) AS Actual_Amt%1").arg(q);
+    const QString j = QStringLiteral("(select a.*,") + joined.join(QLatin1Char(','))
+        + QStringLiteral(" from mis.v_ActivityPJ a left join (") + disbursedPerQuarter(in, quarters)
+        + QStringLiteral(") b on a.Act_Id=b.act_id left join (") + actualPerQuarter(in, quarters)
+        + QStringLiteral(") d on a.Act_Id=d.act_id) j ");
+    const QString query = QStringLiteral(
+        "select m.BudgetType_Name,n.DepType_Name,j.Dep_Id,l.Dep_Name,j.Project_Id,k.ActivityType_Name,j.Act_Id,"
+        "j.Act_Name,j.Budget_Amt,j.TransferIn_Amt,j.TransferOut_Amt,j.Paid_Amt,j.BT_Amt1,j.BT_Amt2,j.BT_Amt3,"
+        "j.BT_Amt4,j.Cut_Amt1,j.Cut_Amt2,j.Cut_Amt3,j.Cut_Amt4,j.Actual_Amt1,j.Actual_Amt2,j.Actual_Amt3,"
+        "j.Actual_Amt4,j.ScheduleMonth from ")
+        + j
+        + QStringLiteral("left join mis.ActivityType k on left(j.Act_Id,8)=k.ActivityType_Id "
+                         "left join mis.Department l on j.dep_id=l.dep_id "
+                         "left join mis.BudgetType m on left(j.Act_Id,1)=m.BudgetType_Id "
+                         "left join mis.DepType n on left(j.dep_id,2)=n.DepType_Id ");
+    if (int(QZ_VAL(in.budgetYear)) > 2554)
+        return QStringLiteral("select a.*,b.BudgetSubType  from ( ") + query
+            + QStringLiteral(" ) a  left join mis.Activity b on a.Act_Id=b.Act_Id  order by Left(a.Act_id,1),a.Dep_Id,a.Act_Id");
+    return query + QStringLiteral("order by left(j.Act_id,1),j.Dep_Id,j.Act_Id");
+}
+
+void applyPlans(Row &row, const Input &in)
+{
+    while (row.size() <= kPlan1 + 3)
+        row.append(Value());
+    const Amount net = amountOf(row, kBudget) + amountOf(row, kTransferIn) - amountOf(row, kTransferOut);
+    Amount plan[4];
+    auto byShares = [&] {
+        for (int q = 0; q < 4; ++q)
+            plan[q] = shareOf(net, in.shares[q]);
+    };
+    if (!in.projectPlans) {
+        byShares();
+    } else {
+        Amount s;
+        for (int q = 0; q < 4; ++q) {
+            plan[q] = amountOf(row, kPlan1 + q);
+            s += plan[q];
+        }
+        if (s > net) {
+            // Later quarters get what the earlier ones left.
+            Amount rest = net;
+            for (int q = 0; q < 4; ++q) {
+                plan[q] = std::min(rest, plan[q]);
+                rest -= plan[q];
+            }
+        } else if (s.isZero()) {
+            byShares();
+        } else {
+            plan[3] += net - s;
+        }
+    }
+    for (int q = 0; q < 4; ++q)
+        row[kPlan1 + q] = plan[q].toDouble();
+}
+
+RowSet read(ReportRun &run, const Input &in)
+{
+    RowSet rows = run.select(sql(in));
+    for (Row &r : rows)
+        applyPlans(r, in);
+    return rows;
+}
+
+QString CHECKBUDGETSUBTYPENAME(const QString &code)
+{
+    static const struct
+    {
+        const char *codes;
+        const char *name;
+    } kNames[] = {
+        {"1,6,", "งบพื้นฐาน"},
+        {"2,7,", "งบดำเนินงาน"},
+        {"3,8,", "งบลงทุน"},
+        {"4,9,", "งบพัฒนา/จุดเน้น(หน่วยงาน)"},
+        {"5,A,", "งบพัฒนา/จุดเน้น(ส่วนกลาง)"},
+    };
+    // A blank code is in every text; it names nothing.
+    if (code.trimmed().isEmpty())
+        return QString();
+    for (const auto &n : kNames) {
+        if (QString::fromUtf8(n.codes).contains(code))
+            return QStringLiteral(" [") + QString::fromUtf8(n.name) + QStringLiteral("] ");
+    }
+    return QString();
+}
+
+QString heading(const Input &in)
+{
+    QString text = QStringLiteral("ประจำปีงบประมาณ ") + in.budgetYear + QStringLiteral(" รายงาน ณ วันที่ : ") + in.todayText;
+    if (in.systemDates)
+        text += QStringLiteral(" (รายงานตามวันที่ระบบ)");
+    return text;
+}
+
+SheetImage rows(const RowSet &data, const Input &in)
+{
+    SheetImage image;
+    image.set(2, 1, heading(in));
+    const bool subTypes = int(QZ_VAL(in.budgetYear)) > 2554;
+
+    auto level = [](std::function<QString(const Row &)> key, const char *sentinel, int column,
+                    std::function<QString(const Row &)> caption) {
+        BreakLevel l;
+        l.key = [key](const Row &r) { return key(r).toUpper(); };
+        l.sentinel = QLatin1String(sentinel);
+        l.header = [column, caption](SheetImage &img, int at, const Row &r) {
+            img.set(at, column, caption(r));
+            return true;
+        };
+        l.writeSums = writeSums;
+        return l;
+    };
+    BreakLevel type = level([](const Row &r) { return textAt(r, kActId).left(1); }, "#", 1,
+                            [](const Row &r) { return textAt(r, kTypeName); });
+    // An empty row above every budget type; the first one lands on row 5.
+    type.emptyRowsBefore = 1;
+    const BreakLevel faculty = level([](const Row &r) { return textAt(r, kDepId).left(2); }, "##", 1,
+                                     [](const Row &r) { return QStringLiteral("    ") + textAt(r, kFacultyName); });
+    const BreakLevel department = level([](const Row &r) { return textAt(r, kDepId); }, "#####", 1,
+                                        [](const Row &r) { return QStringLiteral("      + ") + textAt(r, kDepName); });
+    const BreakLevel mainActivity = level([](const Row &r) { return textAt(r, kActId).left(8); }, "########", 2,
+                                          [](const Row &r) {
+                                              return textAt(r, kMainName).trimmed() + QStringLiteral(" (")
+                                                  + textAt(r, kProjectId).trimmed() + QLatin1Char(')');
+                                          });
+
+    ControlBreak br(image, {type, faculty, department, mainActivity}, kSums, kFirstRow - 1);
+    for (const Row &r : data) {
+        const BreakSums values = valuesOf(r);
+        br.add(r, values, [&](ControlBreak &b) {
+            const int at = b.nextRow();
+            QString name = QStringLiteral("    - ") + textAt(r, kActName).trimmed() + QStringLiteral(" (")
+                + textAt(r, kActId) + QLatin1Char(')');
+            if (subTypes)
+                name += CHECKBUDGETSUBTYPENAME(textAt(r, kSubType));
+            image.set(at, 2, name);
+            writeSums(image, at, values);
+            b.advance();
+        });
+    }
+    br.finish();
+    br.advance(); // one empty row above the total
+    const int total = br.nextRow();
+    image.set(total, 2, QStringLiteral("*** รวม ***"));
+    writeSums(image, total, br.grandSums());
+    return image;
+}
+
+} // namespace planresult

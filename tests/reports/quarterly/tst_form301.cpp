@@ -1,0 +1,403 @@
+// The form 301 report of FORMBGREPORT9 on the hand-made year of
+// quarterfixture.h: the quarter layout in two working years, the date-range
+// layout, the budget-type choice and the refused dates.
+#include "quarterfixture.h"
+
+#include "../common/dialogcheck.h"
+
+#include "controls/qz_listview.h"
+#include "foundation/dbaccess/sqlerrorguard.h"
+#include "foundation/testing/scripted.h"
+#include "reports/quarterly/form301report.h"
+#include "reports/quarterly/formbgreport3.h"
+#include "reports/quarterly/formbgreport6.h"
+#include "reports/quarterly/formbgreport7.h"
+#include "reports/quarterly/formbgreport9.h"
+#include "shell/sharedstate.h"
+
+#include <QAbstractItemView>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using budgetdb::TestDb;
+
+namespace {
+
+const QString kStamp = QStringLiteral("15/05/2562 10:00");
+
+void tick(QZ_LISTVIEW *list, const QStringList &ids)
+{
+    for (int n = 1; n <= list->ITEMCOUNT(); ++n)
+        list->SETCHECKED(n, ids.contains(list->GETVALUE(n, QStringLiteral("id")).toString()));
+}
+
+// One sheet row from its values, column 1 on; an invalid value is an empty cell.
+void line(ExpectedCells &e, int row, const QVariantList &values)
+{
+    for (int c = 0; c < values.size(); ++c) {
+        const QVariant &v = values.at(c);
+        if (!v.isValid())
+            continue;
+        if (v.typeId() == QMetaType::QString)
+            e.text(row, c + 1, v.toString());
+        else
+            e.number(row, c + 1, v.toDouble());
+    }
+}
+
+const QVariant none;
+const QString kState = QStringLiteral("งบประมาณแผ่นดิน"), kIncome = QStringLiteral("เงินรายได้");
+
+// The names of the codes of each sub-activity, columns "main activity" to
+// "expense type": A1-A3 under project 01010, output 010, plan 01; A4, A5
+// under 02020, 020, 02; the expense category from characters 11-12.
+QVariantList codeNames(int a)
+{
+    const bool second = a >= 4;
+    const QString main = a == 3 ? QStringLiteral("กิจกรรมหลัก ข") : second ? QStringLiteral("กิจกรรมหลัก ค") : QStringLiteral("กิจกรรมหลัก ก");
+    const bool group2 = a == 2 || a == 5;
+    const QString category = group2 ? QStringLiteral("ค่าตอบแทน") : a == 3 ? QStringLiteral("ค่าจ้าง") : QStringLiteral("เงินเดือน");
+    return {main, second ? QStringLiteral("โครงการวิจัยเคมี") : QStringLiteral("โครงการพัฒนาครู"),
+            second ? QStringLiteral("ผลงานวิจัย") : QStringLiteral("ผลผลิตผู้สำเร็จการศึกษา"),
+            second ? QStringLiteral("แผนงานวิจัย") : QStringLiteral("แผนงานจัดการศึกษา"), category,
+            group2 ? QStringLiteral("งบดำเนินงาน") : QStringLiteral("งบบุคลากร")};
+}
+
+// Department id, department, faculty, department sub-type (none), fund id,
+// fund, fund type (none).
+QVariantList place(int a)
+{
+    static const QStringList deps{"01001", "01001", "01002", "02001", "03001"};
+    static const QStringList names{"สาขาการสอน", "สาขาการสอน", "สาขาจิตวิทยา", "ภาควิชาเคมี", ""};
+    static const QStringList faculties{"คณะครุศาสตร์", "คณะครุศาสตร์", "คณะครุศาสตร์", "คณะวิทยาศาสตร์", ""};
+    auto orNone = [](const QString &s) { return s.isEmpty() ? QVariant() : QVariant(s); };
+    return {deps[a - 1], orNone(names[a - 1]), orNone(faculties[a - 1]), none, QStringLiteral("F01"),
+            QStringLiteral("กองทุนการศึกษา"), none};
+}
+
+const QStringList kIds{"101010101011", "101010102021", "101010201012", "202020101011", "202020101021"};
+
+// The quarter layout for 2562 (2018-10-01 to 2019-09-30, every quarter closed
+// at both ends): A1 300 in quarter 1 (100 on 2018-10-01 and 200 on
+// 2018-12-31; 5 on 2018-09-30 is before the year), 50, 0, 40 (7 on
+// 2019-10-01 after it); A2 60 in quarter 4; A3 300 and 90 in quarters 2 and
+// 3; A4 30 in quarter 2 (9 cancelled); A5 80 in quarter 4. Column 7 is the
+// net budget, 12 the running disbursed sum, 13 the net less it.
+ExpectedCells quarterSheet(const QString &heading, const QList<int> &subActivities)
+{
+    ExpectedCells e(4);
+    e.text(2, 1, heading);
+    const QList<QVariantList> amounts{
+        {1000, 100, 0, 1100, 300, 50, 0, 40, 402, 698, 0},
+        {500, 0, 50, 450, 0, 0, 0, 60, 60, 390, 0},
+        {2000, 0, 50, 1950, 0, 300, 90, 0, 390, 1560, 0},
+        {300, 0, 0, 300, 0, 30, 0, 0, 30, 270, 12.5},
+        {400, 0, 0, 400, 0, 0, 0, 80, 80, 320, 0},
+    };
+    int row = 4;
+    for (int a : subActivities) {
+        QVariantList v{a <= 3 ? kState : kIncome, kIds[a - 1], QStringLiteral("งานย่อย %1").arg(a)};
+        v += amounts[a - 1];
+        v << (a == 1 ? QVariant(QStringLiteral("หมายเหตุ 1")) : none) << (a == 1 ? QStringLiteral("P-01") : QStringLiteral(" "));
+        v += codeNames(a);
+        v += place(a);
+        line(e, row++, v);
+    }
+    return e;
+}
+
+// The date-range layout from 01/01/2019 to 31/03/2019: disbursed A1 50
+// (2019-01-01), A3 300 (2019-03-31, 300 actually paid), A4 30; transfers up
+// to 2019-03-31: A2 -> A1 50 (the one of 2019-06-15 comes later, the
+// cancelled one never).
+ExpectedCells rangeSheet()
+{
+    ExpectedCells e(4);
+    e.text(2, 1, QStringLiteral("ข้อมูล ณ ช่วงวันที่ : 01/01/2019 ถึงวันที่ : 31/03/2019 วันเวลาที่พิมพ์ : ") + kStamp);
+    const QList<QVariantList> amounts{
+        {1000, 50, 0, 1050, 50, 1000, 0},
+        {500, 0, 50, 450, 0, 450, 0},
+        {2000, 0, 0, 2000, 300, 1700, 300},
+        {300, 0, 0, 300, 30, 270, 0},
+        {400, 0, 0, 400, 0, 400, 0},
+    };
+    for (int a = 1; a <= 5; ++a) {
+        QVariantList v{a <= 3 ? kState : kIncome, kIds[a - 1], QStringLiteral("งานย่อย %1").arg(a)};
+        v += amounts[a - 1];
+        v << (a == 1 ? QVariant(QStringLiteral("หมายเหตุ 1")) : none) << (a == 1 ? QStringLiteral("P-01") : QStringLiteral(" "));
+        v += codeNames(a);
+        v += place(a);
+        line(e, 3 + a, v);
+    }
+    return e;
+}
+
+} // namespace
+
+class TstForm301 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void quarterLayout_data();
+    void quarterLayout();
+    void quartersOfTwoYears();
+    void rangeLayout_data();
+    void rangeLayout();
+    void typeChoice_data();
+    void typeChoice();
+    void refusedDates_data();
+    void refusedDates();
+    void datePickers();
+    void typeListIsNotEditable();
+    void dialogsFit();
+};
+
+void TstForm301::quarterLayout_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::addColumn<QStringList>("ticked");
+    QTest::addColumn<bool>("allTypes");
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QList<int>>("rows");
+    const QString all = QStringLiteral("วันเวลาที่พิมพ์ : ") + kStamp;
+    for (int b : {int(TestDb::SQLite), int(TestDb::PostgreSQL)}) {
+        const char *name = b == TestDb::SQLite ? "sqlite" : "postgresql";
+        QTest::addRow("%s nothing ticked", name) << b << QStringList() << false << all << QList<int>{1, 2, 3, 4, 5};
+        QTest::addRow("%s type 2", name) << b << QStringList{"2"} << false
+                                         << QStringLiteral("เฉพาะประเภทงบ : เงินรายได้  วันเวลาที่พิมพ์ : ") + kStamp
+                                         << QList<int>{4, 5};
+        QTest::addRow("%s types 1 and 2", name)
+            << b << QStringList{"1", "2"} << false
+            << QStringLiteral("เฉพาะประเภทงบ : งบประมาณแผ่นดิน, เงินรายได้  วันเวลาที่พิมพ์ : ") + kStamp
+            << QList<int>{1, 2, 3, 4, 5};
+        QTest::addRow("%s all types over a tick", name) << b << QStringList{"2"} << true << all << QList<int>{1, 2, 3, 4, 5};
+    }
+}
+
+void TstForm301::quarterLayout()
+{
+    QFETCH(int, backend);
+    QFETCH(QStringList, ticked);
+    QFETCH(bool, allTypes);
+    QFETCH(QString, heading);
+    QFETCH(QList<int>, rows);
+    QuarterYear year{TestDb::Backend(backend)};
+    QUARTER_REQUIRE(year);
+    ScriptedSeams ui;
+    dbaccess::SqlErrorGuard sqlGuard;
+    FORMBGREPORT9 form;
+    QCOMPARE(form.LISTVIEW1()->ITEMCOUNT(), 3);
+    tick(form.LISTVIEW1(), ticked);
+    form.setCHECKALLBUDGET(allTypes);
+    // Dates make no difference to the quarter layout.
+    form.setREP_DATE(QStringLiteral("nonsense"));
+    QTest::mouseClick(form.printButton(), Qt::LeftButton);
+    QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join(u'|')));
+    QVERIFY(form.printButton()->isEnabled());
+    const QString copy = year.reportFolder() + QStringLiteral("BGReport9_p.xlsx");
+    QCOMPARE(ui.launcher.started.size(), 1);
+    QCOMPARE(ui.launcher.started[0].arguments.last(), copy);
+    // At most 5 rows of the 18 prepared: nothing inserted.
+    const QString diff = quarterSheet(heading, rows).compare(copy, QStringLiteral("BGReport9"), 29, 0);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+// The quarters follow the working budget year: in 2561 (2017-10-01 to
+// 2018-09-30) only A1's 5 of 2018-09-30 falls in a quarter, the fourth; its
+// 100 of 2018-10-01 falls in none. The rows still come from the current
+// year's database.
+void TstForm301::quartersOfTwoYears()
+{
+    QuarterYear year{TestDb::SQLite};
+    QUARTER_REQUIRE(year);
+    dbaccess::SqlErrorGuard sqlGuard;
+    for (const QString &y : {QStringLiteral("2562"), QStringLiteral("2561")}) {
+        form301::Input in;
+        in.budgetYear = y;
+        ReportRun run(nullptr, nullptr);
+        run.connect(std::make_unique<DB_MIS1>());
+        const RowSet rows = form301::readQuarters(run, in);
+        QCOMPARE(rows.size(), 5);
+        QCOMPARE(rows[0][1].toString(), QStringLiteral("101010101011"));
+        const QList<double> want = y == QLatin1String("2562") ? QList<double>{300, 50, 0, 40} : QList<double>{0, 0, 0, 5};
+        for (int q = 0; q < 4; ++q)
+            QCOMPARE(rows[0][7 + q].toDouble(), want[q]);
+    }
+    QCOMPARE(quarterly::quartersOf(QStringLiteral("2561")).first().dateStart, QStringLiteral("2017-10-01"));
+    QCOMPARE(quarterly::quartersOf(QStringLiteral("2561")).last().dateEnd, QStringLiteral("2018-09-30"));
+}
+
+void TstForm301::rangeLayout_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::newRow("sqlite") << int(TestDb::SQLite);
+    QTest::newRow("postgresql") << int(TestDb::PostgreSQL);
+}
+
+void TstForm301::rangeLayout()
+{
+    QFETCH(int, backend);
+    QuarterYear year{TestDb::Backend(backend)};
+    QUARTER_REQUIRE(year);
+    ScriptedSeams ui;
+    dbaccess::SqlErrorGuard sqlGuard;
+    FORMBGREPORT9 form;
+    form.setCHECKRDATE(true);
+    form.setREP_DATE(QStringLiteral("01/01/2019"));
+    form.setREP_DATE1(QStringLiteral(" 31/03/2019 "));
+    form.CMB_PRINT();
+    QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join(u'|')));
+    const QString copy = year.reportFolder() + QStringLiteral("BGReport92_p.xlsx");
+    QCOMPARE(ui.launcher.started.size(), 1);
+    const QString diff = rangeSheet().compare(copy, QStringLiteral("BGReport92"), 25, 0);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+
+    // One day, 31/03/2019: only that day's 300 of A3; transfers up to it.
+    form301::Input in;
+    in.from = in.to = QDate(2019, 3, 31);
+    ReportRun run(nullptr, nullptr);
+    run.connect(std::make_unique<DB_MIS1>());
+    const RowSet rows = form301::readRange(run, in);
+    QCOMPARE(rows.size(), 5);
+    QCOMPARE(rows[0].mid(3, 7), (Row{1000.0, 50.0, 0.0, 1050.0, 0.0, 1050.0, 0.0}));
+    QCOMPARE(rows[2].mid(3, 7), (Row{2000.0, 0.0, 0.0, 2000.0, 300.0, 1700.0, 300.0}));
+}
+
+// The budget-type choice: ids as literals; names for the heading; no
+// condition without names.
+void TstForm301::typeChoice_data()
+{
+    QTest::addColumn<QStringList>("ticked");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<bool>("allTypes");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("namesText");
+    QTest::newRow("two") << QStringList{"1", "2"} << QStringList{"ก", "ข"} << false
+                         << " where left(a.Act_Id,1) in ('1','2') " << "ก, ข";
+    QTest::newRow("an apostrophe doubled") << QStringList{"'"} << QStringList{"ก"} << false
+                                           << " where left(a.Act_Id,1) in ('''') " << "ก";
+    QTest::newRow("none") << QStringList() << QStringList() << false << "" << "";
+    QTest::newRow("blank names only") << QStringList{"1"} << QStringList{""} << false << "" << "";
+    QTest::newRow("all types") << QStringList{"1"} << QStringList{"ก"} << true << "" << "";
+}
+
+void TstForm301::typeChoice()
+{
+    QFETCH(QStringList, ticked);
+    QFETCH(QStringList, names);
+    QFETCH(bool, allTypes);
+    QFETCH(QString, filter);
+    QFETCH(QString, namesText);
+    quarterly::TypeChoice choice;
+    QStringList literals;
+    for (int i = 0; i < ticked.size(); ++i) {
+        choice.ticked << quarterly::BudgetType{ticked[i], names[i]};
+        literals << QLatin1Char('\'') + QString(ticked[i]).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    }
+    choice.literals = literals.join(QLatin1Char(','));
+    const form301::Types t = form301::chooseTypes(choice, allTypes);
+    QCOMPARE(t.filter, filter);
+    QCOMPARE(t.names, namesText);
+}
+
+// The dates of the range are checked before anything is read: an empty or
+// impossible date, a Buddhist-era year, or a start after the end.
+void TstForm301::refusedDates_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("box");
+    const QString incomplete = QStringLiteral("ใส่ข้อมูลยังไม่ครบ!");
+    QTest::newRow("from empty") << "" << "31/03/2019" << incomplete;
+    QTest::newRow("to empty") << "01/01/2019" << "  " << incomplete;
+    QTest::newRow("impossible") << "31/02/2019" << "31/03/2019" << incomplete;
+    QTest::newRow("not a date") << "01/13/2019" << "31/03/2019" << incomplete;
+    QTest::newRow("Buddhist-era year") << "01/01/2562" << "31/03/2562" << incomplete;
+    QTest::newRow("start after end") << "01/04/2019" << "31/03/2019" << FORMBGREPORT9::rangeOrderText();
+}
+
+void TstForm301::refusedDates()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, box);
+    QuarterYear year{TestDb::SQLite};
+    QUARTER_REQUIRE(year);
+    ScriptedSeams ui;
+    dbaccess::SqlErrorGuard sqlGuard;
+    FORMBGREPORT9 form;
+    form.setCHECKRDATE(true);
+    form.setREP_DATE(from);
+    form.setREP_DATE1(to);
+    form.CMB_PRINT();
+    QCOMPARE(ui.boxes.texts(), QStringList{box});
+    QCOMPARE(ui.boxes.shown[0].ownerName, QStringLiteral("FORMBGREPORT9"));
+    QVERIFY(ui.launcher.started.isEmpty());
+    QVERIFY(!QFile::exists(year.reportFolder() + QStringLiteral("BGReport92_p.xlsx")));
+    QVERIFY(form.printButton()->isEnabled());
+    QCOMPARE(form.REP_DATE(), from); // the texts stay for correction
+}
+
+void TstForm301::datePickers()
+{
+    QuarterYear year{TestDb::SQLite};
+    QUARTER_REQUIRE(year);
+    ScriptedSeams ui;
+    FORMBGREPORT9 form;
+    auto choose = [](const QString &date) {
+        return [date](QDialog *d) {
+            d->findChild<QLineEdit *>()->setText(date);
+            QMetaObject::invokeMethod(d, "PUSHBUTTON4");
+            return d->result();
+        };
+    };
+    ui.modal.expect(choose(QStringLiteral("01/02/2019")));
+    QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("FIND_DATE")), Qt::LeftButton);
+    ui.modal.expect(choose(QStringLiteral("28/02/2019")));
+    QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("FIND_DATE1")), Qt::LeftButton);
+    QCOMPARE(form.REP_DATE(), QStringLiteral("01/02/2019"));
+    QCOMPARE(form.REP_DATE1(), QStringLiteral("28/02/2019"));
+    // Closed without a choice: the text stays.
+    ui.modal.expect([](QDialog *d) { QMetaObject::invokeMethod(d, "PUSHBUTTON1"); return d->result(); });
+    form.FIND_DATE1();
+    QCOMPARE(form.REP_DATE1(), QStringLiteral("28/02/2019"));
+    QCOMPARE(ui.modal.shownClasses, (QStringList{"CALENDARDLG", "CALENDARDLG", "CALENDARDLG"}));
+}
+
+// The ids of the list feed the query: they cannot be edited in the list.
+void TstForm301::typeListIsNotEditable()
+{
+    QuarterYear year{TestDb::SQLite};
+    QUARTER_REQUIRE(year);
+    FORMBGREPORT9 form;
+    QZ_LISTVIEW *list = form.LISTVIEW1();
+    QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
+    const QModelIndex first = list->model()->index(0, 0);
+    // Not even a direct request opens an editor on an id.
+    list->edit(first);
+    QVERIFY(!list->findChild<QLineEdit *>());
+    QCOMPARE(list->GETVALUE(1, QStringLiteral("id")).toString(), QStringLiteral("1"));
+}
+
+// The four dialogs of the quarterly reports: nothing cut, inside 1366 x 768;
+// pictures in <build>/screenshots/.
+void TstForm301::dialogsFit()
+{
+    QuarterYear year{TestDb::SQLite};
+    QUARTER_REQUIRE(year);
+    FORMBGREPORT3 byOutput;
+    FORMBGREPORT6 byExpenseType;
+    FORMBGREPORT7 planResult;
+    FORMBGREPORT9 form301;
+    QStringList problems = dialogcheck::problems(byOutput, QStringLiteral("formbgreport3"));
+    problems << dialogcheck::problems(byExpenseType, QStringLiteral("formbgreport6"));
+    problems << dialogcheck::problems(planResult, QStringLiteral("formbgreport7"));
+    problems << dialogcheck::problems(form301, QStringLiteral("formbgreport9"));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+}
+
+QTEST_MAIN(TstForm301)
+#include "tst_form301.moc"

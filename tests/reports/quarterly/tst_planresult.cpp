@@ -1,0 +1,414 @@
+// The quarterly plan-against-result report of FORMBGREPORT7 on the hand-made
+// year of quarterfixture.h: the quarter plans, the query's quarters at their
+// bounds, the rows and the filled workbook, cell by cell.
+#include "quarterfixture.h"
+
+#include "foundation/dbaccess/sqlerrorguard.h"
+#include "foundation/testing/scripted.h"
+#include "foundation/xlsx/reader.h"
+#include "reports/quarterly/formbgreport7.h"
+#include "reports/quarterly/planresultreport.h"
+#include "shell/sharedstate.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using budgetdb::TestDb;
+
+namespace {
+
+struct Quarters
+{
+    double q[4];
+};
+
+// Columns 3 to 23 of a row from its hand-worked amounts: net = budget + in −
+// out; per quarter plan, disbursed, actually paid; total disbursed and its
+// percentage of the net budget, total actually paid and its percentage
+// (0 unless the net budget is above 0), net less disbursed.
+void line(ExpectedCells &e, int row, double budget, double in, double out, Quarters plan, Quarters cut,
+          Quarters actual)
+{
+    const double net = budget + in - out;
+    double c = 0, a = 0;
+    e.number(row, 3, budget);
+    e.number(row, 4, in);
+    e.number(row, 5, out);
+    e.number(row, 6, net);
+    for (int q = 0; q < 4; ++q) {
+        e.number(row, 7 + 3 * q, plan.q[q]);
+        e.number(row, 8 + 3 * q, cut.q[q]);
+        e.number(row, 9 + 3 * q, actual.q[q]);
+        c += cut.q[q];
+        a += actual.q[q];
+    }
+    e.number(row, 19, c);
+    e.number(row, 20, net > 0 ? c * 100 / net : 0);
+    e.number(row, 21, a);
+    e.number(row, 22, net > 0 ? a * 100 / net : 0);
+    e.number(row, 23, net - c);
+}
+
+// The report of the fixture year with the default shares 25, 30, 25, 20.
+//   A1 net 1100: plans 275 330 275 220; disbursed 300 (100 on 2018-10-01 and
+//      200 on 2018-12-31; 5 on 2018-09-30 is before the year), 50
+//      (2019-01-01), 0, 40 (2019-07-01; 7 on 2019-10-01 is after it);
+//      actually paid 290 (15/11/2561 and 31/12/2561; the 11 of a number of
+//      2561 does not count), 0, 0, 40 (01/07/2562).
+//   A2 net 450: plans 112.5 135 112.5 90; disbursed 60 in quarter 4
+//      (2019-09-30; 999 is cancelled); paid nothing (the head of 30/09/2562
+//      is cancelled, 01/10/2562 is after the year).
+//   A3 net 1950: plans 487.5 585 487.5 390; disbursed 300 in quarter 2
+//      (2019-03-31), 90 in quarter 3 (2019-04-01 and 2019-06-30); paid 300 in
+//      quarter 2 (31/03/2562).
+//   A4 net 300: plans 75 90 75 60; disbursed 30 in quarter 2 (9 is cancelled).
+//   A5 net 400: plans 100 120 100 80; disbursed 80 in quarter 4.
+// Groups: budget type, faculty, department, main activity, each header with
+// the sums of its rows; an empty row before type 2 and before the total.
+ExpectedCells percentSheet()
+{
+    ExpectedCells e(5);
+    e.text(2, 1, QStringLiteral("ประจำปีงบประมาณ 2562 รายงาน ณ วันที่ : 15/05/2562"));
+    const Quarters none{{0, 0, 0, 0}};
+    e.text(5, 1, QStringLiteral("งบประมาณแผ่นดิน"));
+    line(e, 5, 3500, 100, 100, {{875, 1050, 875, 700}}, {{300, 350, 90, 100}}, {{290, 300, 0, 40}});
+    e.text(6, 1, QStringLiteral("    คณะครุศาสตร์"));
+    line(e, 6, 3500, 100, 100, {{875, 1050, 875, 700}}, {{300, 350, 90, 100}}, {{290, 300, 0, 40}});
+    e.text(7, 1, QStringLiteral("      + สาขาการสอน"));
+    line(e, 7, 1500, 100, 50, {{387.5, 465, 387.5, 310}}, {{300, 50, 0, 100}}, {{290, 0, 0, 40}});
+    e.text(8, 2, QStringLiteral("กิจกรรมหลัก ก (P-01)"));
+    line(e, 8, 1500, 100, 50, {{387.5, 465, 387.5, 310}}, {{300, 50, 0, 100}}, {{290, 0, 0, 40}});
+    e.text(9, 2, QStringLiteral("    - งานย่อย 1 (101010101011) [งบดำเนินงาน] "));
+    line(e, 9, 1000, 100, 0, {{275, 330, 275, 220}}, {{300, 50, 0, 40}}, {{290, 0, 0, 40}});
+    e.text(10, 2, QStringLiteral("    - งานย่อย 2 (101010102021) [งบพัฒนา/จุดเน้น(ส่วนกลาง)] "));
+    line(e, 10, 500, 0, 50, {{112.5, 135, 112.5, 90}}, {{0, 0, 0, 60}}, none);
+    e.text(11, 1, QStringLiteral("      + สาขาจิตวิทยา"));
+    line(e, 11, 2000, 0, 50, {{487.5, 585, 487.5, 390}}, {{0, 300, 90, 0}}, {{0, 300, 0, 0}});
+    e.text(12, 2, QStringLiteral("กิจกรรมหลัก ข ()"));
+    line(e, 12, 2000, 0, 50, {{487.5, 585, 487.5, 390}}, {{0, 300, 90, 0}}, {{0, 300, 0, 0}});
+    e.text(13, 2, QStringLiteral("    - งานย่อย 3 (101010201012)"));
+    line(e, 13, 2000, 0, 50, {{487.5, 585, 487.5, 390}}, {{0, 300, 90, 0}}, {{0, 300, 0, 0}});
+    // row 14 empty
+    e.text(15, 1, QStringLiteral("เงินรายได้"));
+    line(e, 15, 700, 0, 0, {{175, 210, 175, 140}}, {{0, 30, 0, 80}}, none);
+    e.text(16, 1, QStringLiteral("    คณะวิทยาศาสตร์"));
+    line(e, 16, 300, 0, 0, {{75, 90, 75, 60}}, {{0, 30, 0, 0}}, none);
+    e.text(17, 1, QStringLiteral("      + ภาควิชาเคมี"));
+    line(e, 17, 300, 0, 0, {{75, 90, 75, 60}}, {{0, 30, 0, 0}}, none);
+    e.text(18, 2, QStringLiteral("กิจกรรมหลัก ค ()"));
+    line(e, 18, 300, 0, 0, {{75, 90, 75, 60}}, {{0, 30, 0, 0}}, none);
+    e.text(19, 2, QStringLiteral("    - งานย่อย 4 (202020101011)"));
+    line(e, 19, 300, 0, 0, {{75, 90, 75, 60}}, {{0, 30, 0, 0}}, none);
+    // 03001: no faculty name, no department name; a new main-activity group.
+    e.text(20, 1, QStringLiteral("    "));
+    line(e, 20, 400, 0, 0, {{100, 120, 100, 80}}, {{0, 0, 0, 80}}, none);
+    e.text(21, 1, QStringLiteral("      + "));
+    line(e, 21, 400, 0, 0, {{100, 120, 100, 80}}, {{0, 0, 0, 80}}, none);
+    e.text(22, 2, QStringLiteral("กิจกรรมหลัก ค ()"));
+    line(e, 22, 400, 0, 0, {{100, 120, 100, 80}}, {{0, 0, 0, 80}}, none);
+    e.text(23, 2, QStringLiteral("    - งานย่อย 5 (202020101021)"));
+    line(e, 23, 400, 0, 0, {{100, 120, 100, 80}}, {{0, 0, 0, 80}}, none);
+    // row 24 empty
+    e.text(25, 2, QStringLiteral("*** รวม ***"));
+    line(e, 25, 4200, 100, 100, {{1050, 1260, 1050, 840}}, {{300, 380, 90, 180}}, {{290, 300, 0, 40}});
+    return e;
+}
+
+planresult::Input fixtureInput()
+{
+    planresult::Input in;
+    in.budgetYear = QStringLiteral("2562");
+    in.todayText = QStringLiteral("15/05/2562");
+    return in;
+}
+
+const Row *rowOf(const RowSet &rows, const QString &actId)
+{
+    for (const Row &r : rows)
+        if (r.value(planresult::kActId).toString() == actId)
+            return &r;
+    return nullptr;
+}
+
+} // namespace
+
+class TstPlanResult : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void plans_data();
+    void plans();
+    void subTypeNames_data();
+    void subTypeNames();
+    void rowsWithoutWorkbook_data();
+    void rowsWithoutWorkbook();
+    void quartersOfTheQuery_data();
+    void quartersOfTheQuery();
+    void workbook_data();
+    void workbook();
+    void shares_data();
+    void shares();
+    void otherYearReadsItsDatabase();
+};
+
+// The plan rule of one row: net budget 1,000 unless said.
+void TstPlanResult::plans_data()
+{
+    QTest::addColumn<bool>("projectPlans");
+    QTest::addColumn<QList<double>>("shares"); // percent
+    QTest::addColumn<QList<double>>("budget"); // budget, in, out
+    QTest::addColumn<QList<double>>("given");  // plans of the sub-activity
+    QTest::addColumn<QList<double>>("want");
+    const QList<double> net1000{1000, 0, 0};
+    const QList<double> dflt{25, 30, 25, 20};
+    QTest::newRow("shares of the net budget") << false << dflt << net1000 << QList<double>{9, 9, 9, 9}
+                                             << QList<double>{250, 300, 250, 200};
+    QTest::newRow("shares of budget + in - out") << false << dflt << QList<double>{900, 200, 100}
+                                                << QList<double>{0, 0, 0, 0} << QList<double>{250, 300, 250, 200};
+    QTest::newRow("shares 0 0 50 50") << false << QList<double>{0, 0, 50, 50} << net1000 << QList<double>{0, 0, 0, 0}
+                                      << QList<double>{0, 0, 500, 500};
+    QTest::newRow("shares of 1,000.01 to the satang") << false << QList<double>{15.37, 79.93, 0.14, 4.56}
+                                                     << QList<double>{1000.01, 0, 0} << QList<double>{0, 0, 0, 0}
+                                                     << QList<double>{153.70, 799.31, 1.40, 45.60};
+    QTest::newRow("plans above the net budget are cut") << true << dflt << net1000 << QList<double>{300, 300, 300, 300}
+                                                        << QList<double>{300, 300, 300, 100};
+    QTest::newRow("no plans: the shares") << true << dflt << net1000 << QList<double>{0, 0, 0, 0}
+                                          << QList<double>{250, 300, 250, 200};
+    QTest::newRow("the rest goes to quarter 4") << true << dflt << net1000 << QList<double>{100, 100, 100, 100}
+                                                << QList<double>{100, 100, 100, 700};
+    QTest::newRow("plans equal to the net budget") << true << dflt << net1000 << QList<double>{100, 200, 300, 400}
+                                                   << QList<double>{100, 200, 300, 400};
+    QTest::newRow("net budget -50, no plans") << true << dflt << QList<double>{0, 0, 50}
+                                              << QList<double>{0, 0, 0, 0} << QList<double>{-50, 0, 0, 0};
+}
+
+void TstPlanResult::plans()
+{
+    QFETCH(bool, projectPlans);
+    QFETCH(QList<double>, shares);
+    QFETCH(QList<double>, budget);
+    QFETCH(QList<double>, given);
+    QFETCH(QList<double>, want);
+    planresult::Input in = fixtureInput();
+    in.projectPlans = projectPlans;
+    for (int q = 0; q < 4; ++q)
+        in.shares[q] = qRound(shares[q] * 100);
+    Row row(26);
+    row[planresult::kBudget] = budget[0];
+    row[planresult::kTransferIn] = budget[1];
+    row[planresult::kTransferOut] = budget[2];
+    for (int q = 0; q < 4; ++q)
+        row[planresult::kPlan1 + q] = given[q];
+    planresult::applyPlans(row, in);
+    for (int q = 0; q < 4; ++q)
+        QCOMPARE(row[planresult::kPlan1 + q].toDouble(), want[q]);
+}
+
+void TstPlanResult::subTypeNames_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("1") << "1" << " [งบพื้นฐาน] ";
+    QTest::newRow("6") << "6" << " [งบพื้นฐาน] ";
+    QTest::newRow("2") << "2" << " [งบดำเนินงาน] ";
+    QTest::newRow("8") << "8" << " [งบลงทุน] ";
+    QTest::newRow("9") << "9" << " [งบพัฒนา/จุดเน้น(หน่วยงาน)] ";
+    QTest::newRow("A") << "A" << " [งบพัฒนา/จุดเน้น(ส่วนกลาง)] ";
+    QTest::newRow("0") << "0" << "";
+    QTest::newRow("blank") << " " << "";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("B") << "B" << "";
+}
+
+void TstPlanResult::subTypeNames()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, suffix);
+    QCOMPARE(planresult::CHECKBUDGETSUBTYPENAME(code), suffix);
+}
+
+// The rows from the query, without a dialog or a workbook.
+void TstPlanResult::rowsWithoutWorkbook_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::newRow("sqlite") << int(TestDb::SQLite);
+    QTest::newRow("postgresql") << int(TestDb::PostgreSQL);
+}
+
+void TstPlanResult::rowsWithoutWorkbook()
+{
+    QFETCH(int, backend);
+    QuarterYear year{TestDb::Backend(backend)};
+    QUARTER_REQUIRE(year);
+    dbaccess::SqlErrorGuard sqlGuard;
+    const planresult::Input in = fixtureInput();
+    ReportRun run(nullptr, nullptr);
+    run.connectByYear();
+    const RowSet rows = planresult::read(run, in);
+    QCOMPARE(rows.size(), 5);
+    for (const Row &r : rows)
+        QCOMPARE(r.size(), 26);
+    const SheetImage image = planresult::rows(rows, in);
+    QCOMPARE(image.lastRow(), 25);
+    const QString diff = percentSheet().compare(image, 23);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+// Which quarter each disbursement and payment falls in, at the bounds of the
+// quarters: by disbursement date, or by posting date (the finance side's
+// text dates, joined into yyyymmdd by the query on each database).
+void TstPlanResult::quartersOfTheQuery_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::addColumn<bool>("systemDates");
+    QTest::addColumn<QString>("actId");
+    QTest::addColumn<QList<double>>("cut");
+    QTest::addColumn<QList<double>>("actual");
+    for (int b : {int(TestDb::SQLite), int(TestDb::PostgreSQL)}) {
+        const char *name = b == TestDb::SQLite ? "sqlite" : "postgresql";
+        // 100 on 2018-10-01 and 200 on 2018-12-31 in quarter 1, 50 on
+        // 2019-01-01 in quarter 2, 40 on 2019-07-01 in quarter 4; paid 90
+        // (15/11/2561) + 200 (31/12/2561) and 40 (01/07/2562).
+        QTest::addRow("%s A1 by date", name) << b << false << "101010101011" << QList<double>{300, 50, 0, 40}
+                                             << QList<double>{290, 0, 0, 40};
+        // Posted: 100 on 02/01/2562 (quarter 2), 200 on 15/04/2562 (its
+        // second date, quarter 3), 50 with no date (no quarter), the others
+        // on their own dates (5 on 30/09/2561 and 7 on 01/10/2562 outside).
+        QTest::addRow("%s A1 by posting date", name) << b << true << "101010101011" << QList<double>{0, 100, 200, 40}
+                                                     << QList<double>{290, 0, 0, 40};
+        // 300 on 2019-03-31 in quarter 2, 20 on 2019-04-01 and 70 on
+        // 2019-06-30 in quarter 3; paid on 31/03/2562.
+        QTest::addRow("%s A3 by date", name) << b << false << "101010201012" << QList<double>{0, 300, 90, 0}
+                                             << QList<double>{0, 300, 0, 0};
+        QTest::addRow("%s A3 by posting date", name) << b << true << "101010201012" << QList<double>{0, 300, 90, 0}
+                                                     << QList<double>{0, 300, 0, 0};
+        // 60 on 2019-09-30 in quarter 4; cancelled 999 nowhere.
+        QTest::addRow("%s A2 by date", name) << b << false << "101010102021" << QList<double>{0, 0, 0, 60}
+                                             << QList<double>{0, 0, 0, 0};
+    }
+}
+
+void TstPlanResult::quartersOfTheQuery()
+{
+    QFETCH(int, backend);
+    QFETCH(bool, systemDates);
+    QFETCH(QString, actId);
+    QFETCH(QList<double>, cut);
+    QFETCH(QList<double>, actual);
+    QuarterYear year{TestDb::Backend(backend)};
+    QUARTER_REQUIRE(year);
+    dbaccess::SqlErrorGuard sqlGuard;
+    planresult::Input in = fixtureInput();
+    in.systemDates = systemDates;
+    ReportRun run(nullptr, nullptr);
+    run.connectByYear();
+    const RowSet rows = planresult::read(run, in);
+    const Row *r = rowOf(rows, actId);
+    QVERIFY(r);
+    for (int q = 0; q < 4; ++q) {
+        QCOMPARE(r->value(planresult::kCut1 + q).toDouble(), cut[q]);
+        QCOMPARE(r->value(planresult::kActual1 + q).toDouble(), actual[q]);
+    }
+}
+
+// The dialog's print: the workbook on SQLite and PostgreSQL, read back.
+void TstPlanResult::workbook_data()
+{
+    rowsWithoutWorkbook_data();
+}
+
+void TstPlanResult::workbook()
+{
+    QFETCH(int, backend);
+    QuarterYear year{TestDb::Backend(backend)};
+    QUARTER_REQUIRE(year);
+    ScriptedSeams ui;
+    dbaccess::SqlErrorGuard sqlGuard;
+    FORMBGREPORT7 form;
+    QCOMPARE(form.TXT_PER1(), QStringLiteral("25.00"));
+    QCOMPARE(form.TXT_PER4(), QStringLiteral("20.00"));
+    QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("CMB_PRINT")), Qt::LeftButton);
+    QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join(u'|')));
+    QCOMPARE(ui.launcher.started.size(), 1);
+    const QString copy = year.reportFolder() + QStringLiteral("BGReport7_p.xlsx");
+    QCOMPARE(ui.launcher.started[0].arguments.last(), copy);
+    // Rows 5 to 25: 21 rows, 10 inserted beyond the 11 prepared ones (twice
+    // the 5 rows of the query would have planned none).
+    const QString diff = percentSheet().compare(copy, QStringLiteral("BGReport7"), 23, 10);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+
+    // With the posting dates and the plans of the sub-activities: the
+    // heading says so; A1's plans are cut to its net budget of 1,100.
+    QFile::remove(copy);
+    form.setCHECKBOX1(true);
+    form.setCHECKBOX2(true);
+    form.CMB_PRINT();
+    QVERIFY(ui.boxes.shown.isEmpty());
+    xlsx::Reader book(copy);
+    QVERIFY(book.isOpen());
+    QCOMPARE(book.value(2, 1), QVariant(QStringLiteral(
+                                   "ประจำปีงบประมาณ 2562 รายงาน ณ วันที่ : 15/05/2562 (รายงานตามวันที่ระบบ)")));
+    const double a1[] = {300, 0, 290, 300, 100, 0, 300, 200, 0, 200, 40, 40};
+    for (int i = 0; i < 12; ++i)
+        QCOMPARE(book.value(9, 7 + i), QVariant(a1[i]));
+}
+
+void TstPlanResult::shares_data()
+{
+    QTest::addColumn<QStringList>("shares");
+    QTest::addColumn<bool>("prints");
+    QTest::newRow("25 30 25 20") << QStringList{"25", "30", "25", "20"} << true;
+    QTest::newRow("25 25 25 24") << QStringList{"25", "25", "25", "24"} << false;
+    QTest::newRow("12.5 37.5 25 25") << QStringList{"12.5", "37.5", "25", "25"} << true;
+    QTest::newRow("0 0 50 50") << QStringList{"0", "0", "50", "50"} << true;
+    // As doubles these add up to 100.00000000000001.
+    QTest::newRow("15.37 79.93 0.14 4.56") << QStringList{"15.37", "79.93", "0.14", "4.56"} << true;
+    QTest::newRow("empty counts 0") << QStringList{"", "50", "50", ""} << true;
+    QTest::newRow("25.001 refused") << QStringList{"25.001", "30", "25", "20"} << false;
+    QTest::newRow("not a number") << QStringList{"2x", "30", "25", "20"} << false;
+}
+
+void TstPlanResult::shares()
+{
+    QFETCH(QStringList, shares);
+    QFETCH(bool, prints);
+    QuarterYear year{TestDb::SQLite};
+    QUARTER_REQUIRE(year);
+    ScriptedSeams ui;
+    dbaccess::SqlErrorGuard sqlGuard;
+    FORMBGREPORT7 form;
+    for (int q = 1; q <= 4; ++q)
+        form.setShare(q, shares[q - 1]);
+    form.CMB_PRINT();
+    // Shares that do not add up to 100 do nothing and show nothing.
+    QVERIFY(ui.boxes.shown.isEmpty());
+    QCOMPARE(ui.launcher.started.size(), prints ? 1 : 0);
+    QCOMPARE(QFile::exists(year.reportFolder() + QStringLiteral("BGReport7_p.xlsx")), prints);
+    QVERIFY(form.printButton()->isEnabled());
+    // The edits take at most two digits before and after the point.
+    auto *edit = form.findChild<QLineEdit *>(QStringLiteral("TXT_PER1"));
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("123.456"));
+    QCOMPARE(edit->text(), QStringLiteral("12.45"));
+}
+
+// A working year other than the current one reads the database of that year
+// (here an empty one): the no-data message, no workbook.
+void TstPlanResult::otherYearReadsItsDatabase()
+{
+    QuarterYear year{TestDb::SQLite};
+    QUARTER_REQUIRE(year);
+    ScriptedSeams ui;
+    shell::state().gcBudgetYear = QStringLiteral("2561");
+    FORMBGREPORT7 form;
+    form.CMB_PRINT();
+    QCOMPARE(ui.boxes.texts(), QStringList{QStringLiteral("ไม่พบข้อมูลที่ต้องการ!")});
+    QVERIFY(ui.launcher.started.isEmpty());
+    QVERIFY(form.printButton()->isEnabled());
+}
+
+QTEST_MAIN(TstPlanResult)
+#include "tst_planresult.moc"
