@@ -3,6 +3,7 @@
 #include "foundation/dbaccess/db_keld1.h"
 #include "foundation/dbaccess/query.h"
 #include "foundation/numbers.h"
+#include "reports/request/summaryrows.h"
 
 #include <QComboBox>
 
@@ -105,4 +106,8 @@ QString FORMIBGREPORT4::departmentText() const
 
 void FORMIBGREPORT4::CMB_PRINT()
 {
+    requestsummary::ByTypeInput input;
+    input.budgetTypeValue = budgetTypeValue();
+    input.budgetTypeText = budgetTypeText();
+    runReport([&](ReportRun &run) { requestsummary::printByType(run, input); });
 }

@@ -83,11 +83,14 @@ private:
     QComboBox *m_department;
 };
 
-// Creates a dialog of the family and runs its filling step.
+// Creates a dialog of the family, names it after its class (the dialog's
+// name is FORMIBGREPORT4's unless the subclass sets its own) and runs its
+// filling step.
 template <class Form>
 Form *createRequestForm(QWidget *owner = nullptr)
 {
     auto *form = new Form(owner);
+    form->setObjectName(QString::fromLatin1(form->metaObject()->className()));
     form->POSTINIT();
     return form;
 }

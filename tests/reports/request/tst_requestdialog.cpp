@@ -7,6 +7,8 @@
 #include "foundation/dbaccess/sqlerrorguard.h"
 #include "foundation/testing/scripted.h"
 #include "reports/request/formibgreport4.h"
+#include "reports/request/formibgreport5.h"
+#include "reports/request/yearonlyforms.h"
 #include "reports/request/requestforms.h"
 #include "shell/formregistry.h"
 
@@ -73,6 +75,8 @@ private slots:
     void subclassFillsThroughTheFactory();
     void typedValues();
     void nothingCutAndFits();
+    void yearOnly_data();
+    void yearOnly();
 };
 
 void TstRequestDialog::filled_data()
@@ -162,13 +166,22 @@ void TstRequestDialog::subclassFillsThroughTheFactory()
     std::unique_ptr<QDialog> created(registry.create(QStringLiteral("FORMOWNFILLING"), nullptr));
     auto *d = dynamic_cast<OwnFilling *>(created.get());
     QVERIFY(d);
-    // The subclass's filling ran once, in place of the base's.
+    // Named as registered; the subclass's filling ran once, in place of the base's.
+    QCOMPARE(d->objectName(), QStringLiteral("FORMOWNFILLING"));
     QCOMPARE(d->fillings, 1);
     QCOMPARE(describe(itemsOf(d->departmentCombo())), QStringLiteral("ทุกหน่วยงาน=***** | คณะครุศาสตร์=01000"));
     QVERIFY(d->departmentCombo()->isEnabled());
 
     std::unique_ptr<OwnFilling> direct(createRequestForm<OwnFilling>());
     QCOMPARE(direct->fillings, 1);
+
+    // The summary by department: the same dialog and filling, its own name.
+    std::unique_ptr<FORMIBGREPORT5> byDepartment(createRequestForm<FORMIBGREPORT5>());
+    QCOMPARE(byDepartment->objectName(), QStringLiteral("FORMIBGREPORT5"));
+    QCOMPARE(byDepartment->windowTitle(), QStringLiteral("สรุปคำขอเงินงบประมาณ"));
+    QCOMPARE(describe(itemsOf(byDepartment->departmentCombo())),
+             QStringLiteral("ทุกหน่วยงาน=***** | คณะครุศาสตร์=01000 | สาขาการสอน=01001"));
+    QVERIFY(!byDepartment->departmentCombo()->isEnabled());
 }
 
 void TstRequestDialog::typedValues()
@@ -193,6 +206,38 @@ void TstRequestDialog::nothingCutAndFits()
     std::unique_ptr<FORMIBGREPORT4> d(createRequestForm<FORMIBGREPORT4>());
     QVERIFY(d->departmentCombo()->count() > 1);
     const QStringList problems = dialogcheck::problems(*d, QStringLiteral("formibgreport4"));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+}
+
+void TstRequestDialog::yearOnly_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("by strategy") << "FORMIBGREPORT1" << "รายงานสรุปตามยุทธศาสตร์";
+    QTest::newRow("by source") << "FORMIBGREPORT2" << "รายงานสรุปตามยุทธศาสตร์ (จำแนกตามแหล่งงบประมาณ)";
+    QTest::newRow("by source and strategy") << "FORMIBGREPORT3" << "รายงานสรุปตามยุทธศาสตร์ (จำแนกตามแหล่งงบประมาณ)";
+}
+
+void TstRequestDialog::yearOnly()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    scripted::ScriptedSeams ui;
+    std::unique_ptr<YearOnlyRequestDialog> d;
+    if (name.endsWith(u'1'))
+        d.reset(new FORMIBGREPORT1);
+    else if (name.endsWith(u'2'))
+        d.reset(new FORMIBGREPORT2);
+    else
+        d.reset(new FORMIBGREPORT3);
+    QCOMPARE(d->objectName(), name);
+    QCOMPARE(d->windowTitle(), caption);
+    QCOMPARE(d->findChild<QLabel *>("FIXEDTEXT10")->text(), QStringLiteral("ปีงบประมาณ"));
+    QCOMPARE(describe(itemsOf(d->yearCombo())), QStringLiteral("2561=2561 | 2562=2562"));
+    QCOMPARE(d->yearValue(), QStringLiteral("2562"));
+    QVERIFY(!d->budgetTypeCombo());
+    QCOMPARE(d->printButton()->text(), QStringLiteral("แสดง/พิมพ์ รายงาน"));
+    const QStringList problems = dialogcheck::problems(*d, name.toLower());
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 
