@@ -1,6 +1,6 @@
 #include "expectedsheets.h"
 
-#include "requestfixture.h"
+#include "actionplanfixture.h"
 
 namespace expected {
 
@@ -141,11 +141,11 @@ ExpectedSheet sourceSheet(bool detail)
     five(e, 36, 3850.5, 1000, 950, 1050.5, 850);
     if (detail) {
         // a5 (NULL) and a3 (empty text) leave their rows 16 and 22 empty.
-        e.text(10, 14, RequestFixture::richDetailText());
-        e.text(11, 14, RequestFixture::plainDetail());
-        e.text(13, 14, RequestFixture::richDetailText());
-        e.text(27, 14, RequestFixture::unicodeDetailText());
-        e.text(33, 14, RequestFixture::otherPlainDetail());
+        e.text(10, 14, ActionPlanFixture::richDetailText());
+        e.text(11, 14, ActionPlanFixture::plainDetail());
+        e.text(13, 14, ActionPlanFixture::richDetailText());
+        e.text(27, 14, ActionPlanFixture::unicodeDetailText());
+        e.text(33, 14, ActionPlanFixture::otherPlainDetail());
     }
     return e;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The cells the action-plan summaries should write for the request fixture
-// (requestfixture.h), worked out by hand from its activities:
+// (actionplanfixture.h), worked out by hand from its activities:
 //
 //   a1 1200 | 300 300 300 300        a4 400 | 100 100 100 100
 //   a2  500 | 100 100 200 100        a5 600 | 150 150 150 150

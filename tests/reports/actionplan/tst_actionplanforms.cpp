@@ -1,9 +1,9 @@
 // The action-plan summary dialogs FORMIBGREPORT8, 81, 82 and 83 on the
-// request fixture (requestfixture.h), SQLite and PostgreSQL: the filling
+// request fixture (actionplanfixture.h), SQLite and PostgreSQL: the filling
 // step, the print button, the filled working copy read back cell by cell
 // (our reader and openpyxl), the rows inserted and deleted, the messages.
 #include "expectedsheets.h"
-#include "requestfixture.h"
+#include "actionplanfixture.h"
 
 #include "../common/dialogcheck.h"
 #include "app/formlayers.h"
@@ -89,8 +89,8 @@ private slots:
 // and the faculties of the request database.
 void TstActionPlanForms::filling()
 {
-    RequestFixture fixture{TestDb::SQLite};
-    REQUEST_FIXTURE_REQUIRE(fixture);
+    ActionPlanFixture fixture{TestDb::SQLite};
+    ACTIONPLAN_FIXTURE_REQUIRE(fixture);
     dbaccess::SqlErrorGuard sqlGuard;
     for (int which : {8, 81, 82, 83}) {
         auto form = makeForm(which);
@@ -131,8 +131,8 @@ void TstActionPlanForms::reports()
     QFETCH(int, form);
     QFETCH(QString, department);
     QFETCH(int, end);
-    RequestFixture fixture{TestDb::Backend(backend)};
-    REQUEST_FIXTURE_REQUIRE(fixture);
+    ActionPlanFixture fixture{TestDb::Backend(backend)};
+    ACTIONPLAN_FIXTURE_REQUIRE(fixture);
     ScriptedSeams ui;
     dbaccess::SqlErrorGuard sqlGuard;
     auto dialog = makeForm(form);
@@ -166,8 +166,8 @@ void TstActionPlanForms::reports()
 // in column 14 of rows 10, 11 and 13 alone.
 void TstActionPlanForms::detailWorkedExample()
 {
-    RequestFixture fixture{TestDb::SQLite};
-    REQUEST_FIXTURE_REQUIRE(fixture);
+    ActionPlanFixture fixture{TestDb::SQLite};
+    ACTIONPLAN_FIXTURE_REQUIRE(fixture);
     QVERIFY(fixture.keepOnly({QStringLiteral("จัดอบรม"), QStringLiteral("ติดตามผล "), QStringLiteral("ค่ายวิชาการ")}));
     ScriptedSeams ui;
     dbaccess::SqlErrorGuard sqlGuard;
@@ -193,9 +193,9 @@ void TstActionPlanForms::detailWorkedExample()
     expected::five(e, 12, 400, 100, 100, 100, 100);
     expected::five(e, 13, 400, 100, 100, 100, 100);
     expected::five(e, 16, 2100, 500, 500, 600, 500);
-    e.text(10, 14, RequestFixture::richDetailText());
-    e.text(11, 14, RequestFixture::plainDetail());
-    e.text(13, 14, RequestFixture::richDetailText());
+    e.text(10, 14, ActionPlanFixture::richDetailText());
+    e.text(11, 14, ActionPlanFixture::plainDetail());
+    e.text(13, 14, ActionPlanFixture::richDetailText());
     const QString diff = e.compare(fixture.reportFolder() + kCopy, 14, 19 - 12);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
@@ -205,8 +205,8 @@ void TstActionPlanForms::detailWorkedExample()
 // inserted rows puts the marker in row 41 + 666 - 691 = 16.
 void TstActionPlanForms::oneActivityWithDetail()
 {
-    RequestFixture fixture{TestDb::SQLite};
-    REQUEST_FIXTURE_REQUIRE(fixture);
+    ActionPlanFixture fixture{TestDb::SQLite};
+    ACTIONPLAN_FIXTURE_REQUIRE(fixture);
     ScriptedSeams ui;
     dbaccess::SqlErrorGuard sqlGuard;
     auto dialog = makeForm(83);
@@ -219,7 +219,7 @@ void TstActionPlanForms::oneActivityWithDetail()
     e.text(8, 5, QStringLiteral("ภาควิชาเคมี"));
     e.text(9, 6, QStringLiteral("620003 วิจัยชุมชน"));
     e.text(10, 8, QStringLiteral("  - 1 ลงพื้นที่"));
-    e.text(10, 14, RequestFixture::otherPlainDetail());
+    e.text(10, 14, ActionPlanFixture::otherPlainDetail());
     e.text(13, 8, QStringLiteral("*** ยอดรวมทั้งสิ้น ***"));
     for (int r : {5, 6, 7, 8, 9, 10, 13})
         expected::five(e, r, 300.5, 100, 100, 100.5, 0);
@@ -230,8 +230,8 @@ void TstActionPlanForms::oneActivityWithDetail()
 // The year and budget-type boxes are not read: the same sheet whatever they show.
 void TstActionPlanForms::yearAndBudgetTypeChangeNothing()
 {
-    RequestFixture fixture{TestDb::SQLite};
-    REQUEST_FIXTURE_REQUIRE(fixture);
+    ActionPlanFixture fixture{TestDb::SQLite};
+    ACTIONPLAN_FIXTURE_REQUIRE(fixture);
     ScriptedSeams ui;
     dbaccess::SqlErrorGuard sqlGuard;
     auto dialog = makeForm(81);
@@ -246,8 +246,8 @@ void TstActionPlanForms::yearAndBudgetTypeChangeNothing()
 // No request activity (also for a faculty without any): the box, no workbook.
 void TstActionPlanForms::noData()
 {
-    RequestFixture fixture{TestDb::SQLite};
-    REQUEST_FIXTURE_REQUIRE(fixture);
+    ActionPlanFixture fixture{TestDb::SQLite};
+    ACTIONPLAN_FIXTURE_REQUIRE(fixture);
     QVERIFY(fixture.db().exec(QStringLiteral("DB_MIS2"), QStringLiteral("delete from mis.ProjectACT where Act_name<>'ลงพื้นที่'")));
     dbaccess::SqlErrorGuard sqlGuard;
     for (int which : {8, 81, 82, 83}) {
@@ -266,8 +266,8 @@ void TstActionPlanForms::noData()
 // spreadsheet program, the others refuse and write nothing.
 void TstActionPlanForms::sharedWorkingCopy()
 {
-    RequestFixture fixture{TestDb::SQLite};
-    REQUEST_FIXTURE_REQUIRE(fixture);
+    ActionPlanFixture fixture{TestDb::SQLite};
+    ACTIONPLAN_FIXTURE_REQUIRE(fixture);
     ScriptedSeams ui;
     auto first = makeForm(8);
     first->printButton()->click();
@@ -299,8 +299,8 @@ void TstActionPlanForms::menuOpensRealForms()
 {
     shell::FormRegistry registry;
     registerAllForms(registry);
-    RequestFixture fixture{TestDb::SQLite};
-    REQUEST_FIXTURE_REQUIRE(fixture);
+    ActionPlanFixture fixture{TestDb::SQLite};
+    ACTIONPLAN_FIXTURE_REQUIRE(fixture);
     for (const char *name : {"FORMIBGREPORT8", "FORMIBGREPORT81", "FORMIBGREPORT82", "FORMIBGREPORT83"}) {
         QVERIFY2(registry.contains(name) && !registry.isPlaceholder(name), name);
         std::unique_ptr<QDialog> form(registry.create(name, nullptr));
@@ -314,8 +314,8 @@ void TstActionPlanForms::menuOpensRealForms()
 // The dialogs as a user sees them (pictures in <build>/screenshots/).
 void TstActionPlanForms::dialogsShowWholeCaptions()
 {
-    RequestFixture fixture{TestDb::SQLite};
-    REQUEST_FIXTURE_REQUIRE(fixture);
+    ActionPlanFixture fixture{TestDb::SQLite};
+    ACTIONPLAN_FIXTURE_REQUIRE(fixture);
     ScriptedSeams ui;
     QStringList problems;
     for (int which : {8, 83}) {

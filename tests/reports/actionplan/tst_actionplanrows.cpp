@@ -2,7 +2,7 @@
 // fixture (SQLite and PostgreSQL) and from hand-made row sets, without a
 // dialog or a workbook.
 #include "expectedsheets.h"
-#include "requestfixture.h"
+#include "actionplanfixture.h"
 
 #include "foundation/dbaccess/db_keld1.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
@@ -107,8 +107,8 @@ void TstActionPlanRows::strategySummary()
 {
     QFETCH(int, backend);
     QFETCH(QString, department);
-    RequestFixture fixture{TestDb::Backend(backend)};
-    REQUEST_FIXTURE_REQUIRE(fixture);
+    ActionPlanFixture fixture{TestDb::Backend(backend)};
+    ACTIONPLAN_FIXTURE_REQUIRE(fixture);
     dbaccess::SqlErrorGuard sqlGuard;
     ReportRun run(nullptr, nullptr);
     run.connect(std::make_unique<DB_MIS2>());
@@ -141,8 +141,8 @@ void TstActionPlanRows::sourceSummary()
 {
     QFETCH(int, backend);
     QFETCH(bool, detail);
-    RequestFixture fixture{TestDb::Backend(backend)};
-    REQUEST_FIXTURE_REQUIRE(fixture);
+    ActionPlanFixture fixture{TestDb::Backend(backend)};
+    ACTIONPLAN_FIXTURE_REQUIRE(fixture);
     dbaccess::SqlErrorGuard sqlGuard;
     ReportRun run(nullptr, nullptr);
     DB_KELD1 &db = run.connect(std::make_unique<DB_MIS2>());
@@ -164,10 +164,10 @@ void TstActionPlanRows::sourceSummary()
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
     if (detail) {
         // One call per activity row, in the order of the rows a1 a2 a4 a5 a3 a8 a6.
-        const QStringList want = {RequestFixture::richDetail(), RequestFixture::plainDetail(),
-                                  RequestFixture::richDetail(), QStringLiteral("(none)"),
-                                  QString(),                    RequestFixture::unicodeDetail(),
-                                  RequestFixture::otherPlainDetail()};
+        const QStringList want = {ActionPlanFixture::richDetail(), ActionPlanFixture::plainDetail(),
+                                  ActionPlanFixture::richDetail(), QStringLiteral("(none)"),
+                                  QString(),                    ActionPlanFixture::unicodeDetail(),
+                                  ActionPlanFixture::otherPlainDetail()};
         QCOMPARE(asked, want);
     }
 }
@@ -182,8 +182,8 @@ void TstActionPlanRows::tacticSummary_data()
 void TstActionPlanRows::tacticSummary()
 {
     QFETCH(int, backend);
-    RequestFixture fixture{TestDb::Backend(backend)};
-    REQUEST_FIXTURE_REQUIRE(fixture);
+    ActionPlanFixture fixture{TestDb::Backend(backend)};
+    ACTIONPLAN_FIXTURE_REQUIRE(fixture);
     dbaccess::SqlErrorGuard sqlGuard;
     ReportRun run(nullptr, nullptr);
     run.connect(std::make_unique<DB_MIS2>());
@@ -457,8 +457,8 @@ void TstActionPlanRows::facultyFilterIsALiteral()
              QStringLiteral(" where Left(a.dep_id,2)='01' "));
     QCOMPARE(actionplan::facultyFilter(QStringLiteral("'x' or 1=1"), QStringLiteral("dep_id")),
              QStringLiteral(" where Left(dep_id,2)='''x' "));
-    RequestFixture fixture{TestDb::SQLite};
-    REQUEST_FIXTURE_REQUIRE(fixture);
+    ActionPlanFixture fixture{TestDb::SQLite};
+    ACTIONPLAN_FIXTURE_REQUIRE(fixture);
     dbaccess::SqlErrorGuard sqlGuard;
     ReportRun run(nullptr, nullptr);
     run.connect(std::make_unique<DB_MIS2>());

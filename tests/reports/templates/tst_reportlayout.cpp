@@ -11,6 +11,9 @@
 #include "foundation/testing/scripted.h"
 #include "openpyxl_dump.h"
 #include "plan/formmsbudgettype1.h"
+#include "reports/actionplan/formibgreport81.h"
+#include "reports/actionplan/formibgreport82.h"
+#include "reports/actionplan/formibgreport83.h"
 #include "reports/disbursement/formbgreport1.h"
 #include "reports/disbursement/formbgreport4.h"
 #include "reports/disbursement/formbgreport5.h"
@@ -43,7 +46,8 @@ const QString kTemplateFont = QStringLiteral("TH Sarabun New");
 // lines, left and right together, in pixels at 96 dpi.
 constexpr double kCellPadding = 6;
 
-enum class Report { AsOf, Quarterly, MainActivities, ByProject, BySubActivity, BudgetTypes };
+enum class Report { AsOf, Quarterly, MainActivities, ByProject, BySubActivity, BudgetTypes, ActionPlan, ActionPlanBySource,
+                    ActionPlanByTactic, ActionPlanDetailed };
 
 struct Range
 {
@@ -194,7 +198,7 @@ void TstReportLayout::initTestCase()
     m_folder = m_db->workdir() + QStringLiteral("/reports/");
     QVERIFY(QDir().mkpath(m_folder));
     const QString built = qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/reports_out/");
-    for (const char *name : {"BGReport1", "BGReport2", "BGReport4", "BGTypeList1"}) {
+    for (const char *name : {"BGReport1", "BGReport2", "BGReport4", "BGTypeList1", "IBGReport8", "IBGReport83"}) {
         const QString file = QLatin1String(name) + QStringLiteral(".xlsx");
         QVERIFY2(QFile::copy(built + file, m_folder + file), qPrintable(built + file));
     }
@@ -254,6 +258,23 @@ QString TstReportLayout::fill(Report report, const QString &label)
         copy = QStringLiteral("BGTypeList1_p.xlsx");
         break;
     }
+    case Report::ActionPlan:
+    case Report::ActionPlanBySource:
+    case Report::ActionPlanByTactic:
+    case Report::ActionPlanDetailed: {
+        std::unique_ptr<FORMIBGREPORT8> form;
+        if (report == Report::ActionPlan)
+            form.reset(createRequestForm<FORMIBGREPORT8>());
+        else if (report == Report::ActionPlanBySource)
+            form.reset(createRequestForm<FORMIBGREPORT81>());
+        else if (report == Report::ActionPlanByTactic)
+            form.reset(createRequestForm<FORMIBGREPORT82>());
+        else
+            form.reset(createRequestForm<FORMIBGREPORT83>());
+        form->CMB_PRINT();
+        copy = QStringLiteral("IBGReport8_p.xlsx");
+        break;
+    }
     }
     if (!ui.boxes.shown.isEmpty() || ui.launcher.started.size() != 1) {
         qWarning("%s: boxes %s, %d viewer starts", qPrintable(label), qPrintable(ui.boxes.texts().join(u'|')),
@@ -278,6 +299,10 @@ void TstReportLayout::filledReports_data()
     QTest::newRow("by project") << int(Report::ByProject) << QStringLiteral("3:4") << 40;
     QTest::newRow("by sub-activity") << int(Report::BySubActivity) << QStringLiteral("3:4") << 100;
     QTest::newRow("budget types") << int(Report::BudgetTypes) << QStringLiteral("2:2") << 5;
+    QTest::newRow("action plan") << int(Report::ActionPlan) << QStringLiteral("3:4") << 100;
+    QTest::newRow("action plan by source") << int(Report::ActionPlanBySource) << QStringLiteral("3:4") << 100;
+    QTest::newRow("action plan by tactic") << int(Report::ActionPlanByTactic) << QStringLiteral("3:4") << 60;
+    QTest::newRow("action plan detailed") << int(Report::ActionPlanDetailed) << QStringLiteral("3:4") << 100;
 }
 
 void TstReportLayout::filledReports()

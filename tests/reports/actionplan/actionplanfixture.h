@@ -37,11 +37,11 @@
 #include <QString>
 #include <memory>
 
-class RequestFixture
+class ActionPlanFixture
 {
 public:
-    explicit RequestFixture(budgetdb::TestDb::Backend backend);
-    ~RequestFixture();
+    explicit ActionPlanFixture(budgetdb::TestDb::Backend backend);
+    ~ActionPlanFixture();
 
     budgetdb::TestDb &db() { return *m_db; }
     bool ok() const { return m_ok; }
@@ -71,10 +71,10 @@ private:
     QString m_error;
 };
 
-#define REQUEST_FIXTURE_REQUIRE(f)                                                      \
+#define ACTIONPLAN_FIXTURE_REQUIRE(f)                                                      \
     do {                                                                                \
         if ((f).skipped())                                                              \
             QSKIP("PostgreSQL is not available (BUDGET_PG_HOST is not set)");           \
         if (!(f).ok())                                                                  \
-            QFAIL(qPrintable(QStringLiteral("request fixture: ") + (f).error()));       \
+            QFAIL(qPrintable(QStringLiteral("action-plan fixture: ") + (f).error()));       \
     } while (false)

@@ -1,4 +1,4 @@
-#include "requestfixture.h"
+#include "actionplanfixture.h"
 
 #include "tests/reports/disbursement/reportfixture.h"
 
@@ -51,11 +51,11 @@ const char *const kRows[] = {
 bool setDetails(budgetdb::TestDb &db, QString *error)
 {
     const QList<QPair<QString, QVariant>> details = {
-        {QStringLiteral("จัดอบรม"), RequestFixture::richDetail()},
-        {QStringLiteral("ติดตามผล "), RequestFixture::plainDetail()},
-        {QStringLiteral("ค่ายวิชาการ"), RequestFixture::richDetail()},
-        {QStringLiteral("ลงพื้นที่"), RequestFixture::otherPlainDetail()},
-        {QStringLiteral("งานไม่มีชื่อรหัส"), RequestFixture::unicodeDetail()},
+        {QStringLiteral("จัดอบรม"), ActionPlanFixture::richDetail()},
+        {QStringLiteral("ติดตามผล "), ActionPlanFixture::plainDetail()},
+        {QStringLiteral("ค่ายวิชาการ"), ActionPlanFixture::richDetail()},
+        {QStringLiteral("ลงพื้นที่"), ActionPlanFixture::otherPlainDetail()},
+        {QStringLiteral("งานไม่มีชื่อรหัส"), ActionPlanFixture::unicodeDetail()},
     };
     QSqlDatabase c = db.open(QStringLiteral("DB_MIS2"));
     bool ok = true;
@@ -78,7 +78,7 @@ bool setDetails(budgetdb::TestDb &db, QString *error)
 
 } // namespace
 
-RequestFixture::RequestFixture(budgetdb::TestDb::Backend backend)
+ActionPlanFixture::ActionPlanFixture(budgetdb::TestDb::Backend backend)
     : m_db(std::make_unique<budgetdb::TestDb>(backend, budgetdb::TestDb::Empty))
 {
     if (m_db->skipped())
@@ -100,12 +100,12 @@ RequestFixture::RequestFixture(budgetdb::TestDb::Backend backend)
                                &m_error);
 }
 
-RequestFixture::~RequestFixture()
+ActionPlanFixture::~ActionPlanFixture()
 {
     shell::resetSharedState();
 }
 
-bool RequestFixture::keepOnly(const QStringList &activityNames)
+bool ActionPlanFixture::keepOnly(const QStringList &activityNames)
 {
     QStringList quoted;
     for (const QString &n : activityNames)
@@ -115,13 +115,13 @@ bool RequestFixture::keepOnly(const QStringList &activityNames)
                       &m_error);
 }
 
-QString RequestFixture::reportFolder() const
+QString ActionPlanFixture::reportFolder() const
 {
     // A blank in the path: every file name must reach its program as one argument.
     return m_db->workdir() + QStringLiteral("/my reports/");
 }
 
-QString RequestFixture::richDetail()
+QString ActionPlanFixture::richDetail()
 {
     // "จัดอบรม" = a8 d1 b4 cd ba c3 c1, "ร่วม" = c3 e8 c7 c1, "คน" = a4 b9 in Windows-874.
     return QStringLiteral("{\\rtf1\\ansi\\ansicpg874\\deff0{\\fonttbl{\\f0\\fnil\\fcharset222 Angsana New;}}\r\n"
@@ -129,28 +129,28 @@ QString RequestFixture::richDetail()
                           "\\'c3\\'e8\\'c7\\'c1 20 \\'a4\\'b9\\par\r\n}\r\n");
 }
 
-QString RequestFixture::richDetailText()
+QString ActionPlanFixture::richDetailText()
 {
     return QStringLiteral("จัดอบรม\nร่วม 20 คน");
 }
 
-QString RequestFixture::plainDetail()
+QString ActionPlanFixture::plainDetail()
 {
     return QStringLiteral("ติดตามผลหลังอบรม");
 }
 
-QString RequestFixture::unicodeDetail()
+QString ActionPlanFixture::unicodeDetail()
 {
     // ง U+0E07 = 3591, า U+0E32 = 3634, น U+0E19 = 3609.
     return QStringLiteral("{\\rtf1\\ansi\\uc1 \\u3591?\\u3634?\\u3609?\\par}");
 }
 
-QString RequestFixture::unicodeDetailText()
+QString ActionPlanFixture::unicodeDetailText()
 {
     return QStringLiteral("งาน");
 }
 
-QString RequestFixture::otherPlainDetail()
+QString ActionPlanFixture::otherPlainDetail()
 {
     return QStringLiteral("ลงพื้นที่ 3 ตำบล");
 }
