@@ -864,6 +864,10 @@ const std::vector<Code> kStrategies = {
     {"03", "บริการวิชาการเพื่อความเข้มแข็งของชุมชน"},
     {"04", "ทำนุบำรุงศิลปวัฒนธรรมและภูมิปัญญาท้องถิ่น"},
     {"05", "พัฒนาระบบบริหารจัดการตามหลักธรรมาภิบาล"},
+    {"06", "พัฒนาบุคลากรให้มีสมรรถนะและความก้าวหน้า"},
+    {"07", "พัฒนามหาวิทยาลัยสู่ความเป็นสากล"},
+    // Outside 01-07: the summaries by strategy slot count it under 01.
+    {"08", "พัฒนาโครงสร้างพื้นฐานและสิ่งแวดล้อมเพื่อการเรียนรู้"},
 };
 const std::vector<const char *> kGoalNames = {
     "บัณฑิตมีความรู้คู่คุณธรรม", "หลักสูตรได้มาตรฐานและทันสมัย", "งานวิจัยนำไปใช้ประโยชน์ได้จริง",
@@ -963,7 +967,9 @@ bool loadRequest(QSqlDatabase &db, const DemoOptions &o, QString *error, DemoCou
     actCols << QStringLiteral("Detail") << QStringLiteral("GPaid");
     Bulk jobs(db, QStringLiteral("ProjectJobs"), jobCols);
     Bulk acts(db, QStringLiteral("ProjectACT"), actCols);
-    const std::vector<const char *> requestTypes = {"1", "1", "1", "2", "2", "4", "B"};
+    // "H" stands for the budget types that the summaries by budget source
+    // list as "other".
+    const std::vector<const char *> requestTypes = {"1", "1", "1", "2", "2", "4", "B", "H"};
     const int projectCount = 40 * scale;
     qint64 activities = 0;
     bool ok = true;
@@ -985,8 +991,11 @@ bool loadRequest(QSqlDatabase &db, const DemoOptions &o, QString *error, DemoCou
         const int n = int(rng.range(1, 5));
         for (int a = 1; a <= n && ok; ++a) {
             const QString type = u(requestTypes[size_t(rng.range(0, qint64(requestTypes.size()) - 1))]);
+            // Most activities serve their project's strategy and tactic; some
+            // serve another one of their own.
+            const Tac &own = rng.chance(0.2) ? tacs[size_t(rng.range(0, qint64(tacs.size()) - 1))] : tac;
             QVariantList row = {id, a, u(kMainActivityNames[size_t(a + p) % kMainActivityNames.size()]),
-                                rng.range(1, 500), u(kUnits[size_t(a) % kUnits.size()]), type, tac.strategic, tac.id};
+                                rng.range(1, 500), u(kUnits[size_t(a) % kUnits.size()]), type, own.strategic, own.id};
             qint64 amounts[9] = {};
             const int source = type == QLatin1String("1") ? 0 : type == QLatin1String("2") ? 1 : int(rng.range(2, 8));
             amounts[source] = rng.range(50, 5000) * 100 * 100;
@@ -997,7 +1006,8 @@ bool loadRequest(QSqlDatabase &db, const DemoOptions &o, QString *error, DemoCou
                 row << money(v);
                 total += v;
             }
-            row << (rng.chance(0.3) ? QStringLiteral("1") : QStringLiteral("0"));
+            // BA4_2 tells which part of the fourth amount a request is.
+            row << (amounts[3] > 0 && rng.chance(0.5) ? QStringLiteral("1") : QStringLiteral("0"));
             qint64 left = total;
             for (int q = 1; q <= 4; ++q) {
                 const qint64 share = q == 4 ? left : total * rng.range(15, 30) / 100;

@@ -122,7 +122,7 @@ QString byStrategySql()
                              + QStringLiteral("left join mis.ProjectJobs b on a.Project_Id=b.Project_Id "
                                               "where b.chk not in ('x','X') ) a ");
     return QStringLiteral("select a.*,b.DepType_Name from ") + departmentLayer(strategyLayer(projects)) + kFacultyJoin
-           + QStringLiteral(" order by a.Strategic_Id,a.dep_id,a.Project_id");
+           + QStringLiteral(" order by a.Strategic_Id,a.dep_id,a.Project_id,a.BudgetType_Id,a.Tactic_Id");
 }
 
 const QStringList &byStrategyFields()
@@ -137,9 +137,9 @@ QString bySourceSql(bool stateBudget)
     const QString body = departmentLayer(activities(false, false)) + kFacultyJoin;
     if (stateBudget)
         return QStringLiteral("select a.*,b.DepType_Name,('1') as BG_Type from ") + body
-               + QStringLiteral(" where a.BudgetType_Id IN ('1') order by a.dep_id,a.Project_id");
+               + QStringLiteral(" where a.BudgetType_Id IN ('1') order by a.dep_id,a.Project_id,a.Act_no");
     return QStringLiteral("select a.*,b.DepType_Name,a.BudgetType_Id as BG_Type  from ") + body
-           + QStringLiteral(" where a.BudgetType_Id not in ('1') order by a.BudgetType_Id,a.dep_id,a.Project_id");
+           + QStringLiteral(" where a.BudgetType_Id not in ('1') order by a.BudgetType_Id,a.dep_id,a.Project_id,a.Act_no");
 }
 
 const QStringList &bySourceFields()

@@ -33,7 +33,8 @@ enum ByTypeField {
 // --- by strategy (FORMIBGREPORT1) ---
 // One row per request project, budget type, strategy and tactic of the
 // activities (the strategy and tactic of the activities themselves), with
-// BTotal their summed request; ordered by strategy, department and project.
+// BTotal their summed request; ordered by strategy, department and project
+// (then type and tactic, so that a project's rows come in a fixed order).
 QString byStrategySql();
 const QStringList &byStrategyFields();
 enum ByStrategyField {
@@ -44,7 +45,8 @@ enum ByStrategyField {
 // --- by budget source (FORMIBGREPORT2) ---
 // Query A: the activities of budget type '1' (BG_Type '1'), by department and
 // project; query B: every other type (BG_Type the type), by type, department
-// and project. Strategy and tactic are those of the request project.
+// and project; a project's activities by number. Strategy and tactic are
+// those of the request project.
 QString bySourceSql(bool stateBudget);
 const QStringList &bySourceFields();
 enum BySourceField {

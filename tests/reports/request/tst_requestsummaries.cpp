@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 
 #include <memory>
@@ -306,6 +307,7 @@ private slots:
     void emptyAmountsAndTies();
     void plannedRowsHoldEveryHeader();
     void openFails();
+    void demoExercisesEveryLevel();
 };
 
 void TstRequestSummaries::byTypeRows_data()
@@ -664,6 +666,63 @@ void TstRequestSummaries::openFails()
     QCOMPARE(ui.boxes.texts(), QStringList{QStringLiteral("คุณเปิดรายงานนี้ค้างไว้! กรุณาปิดก่อนนะครับ")});
     QVERIFY(ui.launcher.started.isEmpty());
     QVERIFY(d.printButton()->isEnabled());
+}
+
+namespace {
+
+// The texts a sheet holds in a column from a row on.
+QStringList textsIn(const SheetImage &image, int column, int firstRow)
+{
+    QStringList out;
+    for (int r = firstRow; r <= image.lastRow(); ++r) {
+        const QVariant v = image.value(r, column);
+        if (v.typeId() == QMetaType::QString)
+            out << v.toString();
+    }
+    return out;
+}
+
+} // namespace
+
+void TstRequestSummaries::demoExercisesEveryLevel()
+{
+    // The demo request database (scale 1) gives every summary something on
+    // each of its levels.
+    TestDb db(TestDb::SQLite, TestDb::Demo);
+    BUDGETDB_REQUIRE(db);
+    ReportRun run(nullptr, nullptr);
+    for (const QString &type : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4")}) {
+        const RowSet rows = readByType(run, {type, typeText(type), false});
+        QVERIFY2(rows.size() >= 5, qPrintable(type));
+        const Sheet sheet = requestsummary::byTypeRows(rows, {type, typeText(type), false});
+        for (int column = 1; column <= 4; ++column)
+            QVERIFY2(!textsIn(sheet.image, column, 8).isEmpty(), qPrintable(type + QString::number(column)));
+        QVERIFY(textsIn(sheet.image, 2, 8).size() >= 2); // faculties
+        // Activities with BA4_2 '1' put amounts into column 9.
+        QVERIFY(sheet.image.value(7, 9).toDouble() > 0 || type != QLatin1String("1"));
+    }
+    const Sheet strategy = requestsummary::byStrategyRows(readByStrategy(run));
+    const QStringList strategies = textsIn(strategy.image, 1, 4);
+    QCOMPARE(QSet<QString>(strategies.cbegin(), strategies.cend()).size(), 8); // 01-08, each with its name
+    QVERIFY(strategy.image.value(strategy.next - 1, 4).toDouble() > 0);
+    QVERIFY(strategy.image.value(strategy.next - 1, 5).toDouble() > 0);
+
+    const Sheet source = requestsummary::bySourceRows(readBySource(run));
+    const QStringList groups = textsIn(source.image, 1, 5);
+    QCOMPARE(QSet<QString>(groups.cbegin(), groups.cend()),
+             (QSet<QString>{kState, kRevenue, kSpecial, QStringLiteral("รายได้อื่น"), QStringLiteral("งบอื่นๆ")}));
+    for (int column = 5; column <= 10; ++column)
+        QVERIFY2(source.image.value(source.next - 1, column).toDouble() > 0, qPrintable(QString::number(column)));
+
+    const Sheet both = requestsummary::bySourceStrategyRows(readBySourceStrategy(run));
+    for (int column = 5; column <= 11; ++column)
+        QVERIFY2(both.image.value(both.next - 1, column).toDouble() > 0, qPrintable(QString::number(column)));
+    // Activities of a strategy other than their project's.
+    QVERIFY(db.scalar(QStringLiteral("DB_MIS2"),
+                      QStringLiteral("select count(*) from mis.ProjectACT a join mis.ProjectJobs b "
+                                     "on a.Project_id=b.Project_Id where a.Strategic_id<>b.Strategic_id"))
+                .toInt()
+            > 0);
 }
 
 QTEST_MAIN(TstRequestSummaries)

@@ -17,6 +17,9 @@
 #include "reports/disbursement/formbgreport1.h"
 #include "reports/disbursement/formbgreport4.h"
 #include "reports/disbursement/formbgreport5.h"
+#include "reports/request/formibgreport4.h"
+#include "reports/request/formibgreport5.h"
+#include "reports/request/yearonlyforms.h"
 #include "shell/sharedstate.h"
 
 #include <QDir>
@@ -46,8 +49,9 @@ const QString kTemplateFont = QStringLiteral("TH Sarabun New");
 // lines, left and right together, in pixels at 96 dpi.
 constexpr double kCellPadding = 6;
 
-enum class Report { AsOf, Quarterly, MainActivities, ByProject, BySubActivity, BudgetTypes, ActionPlan, ActionPlanBySource,
-                    ActionPlanByTactic, ActionPlanDetailed };
+enum class Report { AsOf, Quarterly, MainActivities, ByProject, BySubActivity, BudgetTypes, RequestByProject,
+                    RequestByDepartment, RequestByStrategy, RequestBySource, RequestBySourceStrategy, ActionPlan,
+                    ActionPlanBySource, ActionPlanByTactic, ActionPlanDetailed };
 
 struct Range
 {
@@ -198,7 +202,8 @@ void TstReportLayout::initTestCase()
     m_folder = m_db->workdir() + QStringLiteral("/reports/");
     QVERIFY(QDir().mkpath(m_folder));
     const QString built = qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/reports_out/");
-    for (const char *name : {"BGReport1", "BGReport2", "BGReport4", "BGTypeList1", "IBGReport8", "IBGReport83"}) {
+    for (const char *name : {"BGReport1", "BGReport2", "BGReport4", "BGTypeList1", "IBGReport1", "IBGReport2",
+                             "IBGReport3", "IBGReport4", "IBGReport8", "IBGReport83"}) {
         const QString file = QLatin1String(name) + QStringLiteral(".xlsx");
         QVERIFY2(QFile::copy(built + file, m_folder + file), qPrintable(built + file));
     }
@@ -258,6 +263,35 @@ QString TstReportLayout::fill(Report report, const QString &label)
         copy = QStringLiteral("BGTypeList1_p.xlsx");
         break;
     }
+    case Report::RequestByProject:
+    case Report::RequestByDepartment: {
+        const bool byDepartment = report == Report::RequestByDepartment;
+        std::unique_ptr<FORMIBGREPORT4> form(byDepartment ? createRequestForm<FORMIBGREPORT5>()
+                                                          : createRequestForm<FORMIBGREPORT4>());
+        // The revenue budget: its title is the longest.
+        ReportDialog::setComboValue(form->budgetTypeCombo(), QStringLiteral("2"));
+        form->CMB_PRINT();
+        copy = byDepartment ? QStringLiteral("IBGReport5_p.xlsx") : QStringLiteral("IBGReport4_p.xlsx");
+        break;
+    }
+    case Report::RequestByStrategy: {
+        FORMIBGREPORT1 form;
+        form.CMB_PRINT();
+        copy = QStringLiteral("IBGReport1_p.xlsx");
+        break;
+    }
+    case Report::RequestBySource: {
+        FORMIBGREPORT2 form;
+        form.CMB_PRINT();
+        copy = QStringLiteral("IBGReport2_p.xlsx");
+        break;
+    }
+    case Report::RequestBySourceStrategy: {
+        FORMIBGREPORT3 form;
+        form.CMB_PRINT();
+        copy = QStringLiteral("IBGReport3_p.xlsx");
+        break;
+    }
     case Report::ActionPlan:
     case Report::ActionPlanBySource:
     case Report::ActionPlanByTactic:
@@ -299,6 +333,11 @@ void TstReportLayout::filledReports_data()
     QTest::newRow("by project") << int(Report::ByProject) << QStringLiteral("3:4") << 40;
     QTest::newRow("by sub-activity") << int(Report::BySubActivity) << QStringLiteral("3:4") << 100;
     QTest::newRow("budget types") << int(Report::BudgetTypes) << QStringLiteral("2:2") << 5;
+    QTest::newRow("request by project") << int(Report::RequestByProject) << QStringLiteral("5:6") << 40;
+    QTest::newRow("request by department") << int(Report::RequestByDepartment) << QStringLiteral("5:6") << 20;
+    QTest::newRow("request by strategy") << int(Report::RequestByStrategy) << QStringLiteral("2:3") << 100;
+    QTest::newRow("request by source") << int(Report::RequestBySource) << QStringLiteral("3:4") << 150;
+    QTest::newRow("request by source and strategy") << int(Report::RequestBySourceStrategy) << QStringLiteral("3:4") << 60;
     QTest::newRow("action plan") << int(Report::ActionPlan) << QStringLiteral("3:4") << 100;
     QTest::newRow("action plan by source") << int(Report::ActionPlanBySource) << QStringLiteral("3:4") << 100;
     QTest::newRow("action plan by tactic") << int(Report::ActionPlanByTactic) << QStringLiteral("3:4") << 60;

@@ -1,0 +1,177 @@
+// Figures of the request summaries on a large demo request database: the
+// time from the print button to the saved working copy, on SQLite and, when
+// the server of tools/pgtest.sh is known (BUDGET_PG_HOST ...), on PostgreSQL.
+//
+//     build/bench/bench_request [scale] [rounds]   (default 200: 8,000 request projects; 5 rounds)
+//
+// The request database is loaded once (the load ends with ANALYZE). Each
+// summary runs `rounds` times; printed are the minimum and the median of the
+// whole run and the medians of its parts: reading the rows ("query"), laying
+// out the sheet ("rows"), opening the template ("open") and filling and saving
+// the copy ("fill"), with the peak resident memory of the run. Build in
+// Release (a separate build folder) for figures worth comparing.
+#include "benchstats.h"
+#include "db/demo.h"
+#include "db/setup.h"
+#include "foundation/testing/scripted.h"
+#include "reports/common/reportrun.h"
+#include "reports/request/formibgreport4.h"
+#include "reports/request/formibgreport5.h"
+#include "reports/request/yearonlyforms.h"
+#include "shell/sharedstate.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+int g_rounds = 5;
+
+void resetPeakMemory()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+double peakMemoryMb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+void summary(const QString &backend, const char *name, const std::function<void()> &print)
+{
+    std::vector<double> total, query, rows, open, fill;
+    double peak = 0;
+    for (int i = 0; i < g_rounds; ++i) {
+        resetPeakMemory();
+        QElapsedTimer t;
+        t.start();
+        print();
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        peak = std::max(peak, peakMemoryMb());
+        const ReportRun::Timing timing = ReportRun::lastTiming();
+        total.push_back(ms);
+        query.push_back(timing.queryMs);
+        open.push_back(timing.openMs);
+        fill.push_back(timing.fillMs);
+        rows.push_back(std::max(0.0, ms - timing.queryMs - timing.openMs - timing.fillMs));
+    }
+    std::printf("%-8s %-36s min %7.1f  median %7.1f ms | query %7.1f  rows %6.1f  open %5.1f  fill %7.1f | peak %5.0f MB\n",
+                qPrintable(backend), name, *std::min_element(total.begin(), total.end()), bench::median(total),
+                bench::median(query), bench::median(rows), bench::median(open), bench::median(fill), peak);
+    std::fflush(stdout);
+}
+
+// DB_MIS2 in workdir (on PostgreSQL a new database of the test server),
+// loaded with the demo requests at scale.
+bool loadRequests(const QString &backend, const QString &workdir, int scale, QString *why)
+{
+    if (backend == QLatin1String("postgres")) {
+        QSettings ini(workdir + QStringLiteral("/connections.ini"), QSettings::IniFormat);
+        ini.beginGroup(QStringLiteral("DB_MIS2"));
+        ini.setValue(QStringLiteral("driver"), QStringLiteral("QPSQL"));
+        ini.setValue(QStringLiteral("database"),
+                     QStringLiteral("budget_bench_request_%1").arg(QCoreApplication::applicationPid()));
+        ini.setValue(QStringLiteral("host"), qEnvironmentVariable("BUDGET_PG_HOST"));
+        ini.setValue(QStringLiteral("port"), qEnvironmentVariable("BUDGET_PG_PORT"));
+        ini.setValue(QStringLiteral("user"), qEnvironmentVariable("BUDGET_PG_USER"));
+        ini.endGroup();
+        ini.sync();
+    }
+    QElapsedTimer t;
+    t.start();
+    budgetdb::DemoOptions options;
+    options.scale = scale;
+    budgetdb::DemoCounts loaded;
+    if (!budgetdb::createDatabase(QStringLiteral("DB_MIS2"), workdir, budgetdb::Kind::Request, QString(), true, why)
+        || !budgetdb::loadDemoInto(QStringLiteral("DB_MIS2"), workdir, budgetdb::Kind::Request, options, why, &loaded))
+        return false;
+    std::printf("%-8s demo requests at scale %d: %lld request activities (loaded and analyzed in %.1f s)\n",
+                qPrintable(backend), scale, loaded.requestActivities, t.elapsed() / 1000.0);
+    std::fflush(stdout);
+    return true;
+}
+
+void run(const QString &backend, int scale)
+{
+    QTemporaryDir dir;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    QString why;
+    if (!loadRequests(backend, dir.path(), scale, &why)) {
+        std::printf("%-8s set-up failed: %s\n", qPrintable(backend), qPrintable(why));
+        QDir::setCurrent(previous);
+        return;
+    }
+    shell::resetSharedState();
+    const QString reports = dir.path() + QStringLiteral("/reports/");
+    QDir().mkpath(reports);
+    shell::state().gcReportPath = reports;
+    const QString built = QCoreApplication::applicationDirPath() + QStringLiteral("/../reports_out/");
+    for (const char *t : {"IBGReport1.xlsx", "IBGReport2.xlsx", "IBGReport3.xlsx", "IBGReport4.xlsx"})
+        QFile::copy(built + QLatin1String(t), reports + QLatin1String(t));
+
+    scripted::ScriptedSeams ui; // no viewer is started; boxes are recorded
+    {
+        std::unique_ptr<FORMIBGREPORT4> form(createRequestForm<FORMIBGREPORT4>());
+        summary(backend, "by type/department/project, 1 (IBG4)", [&] { form->CMB_PRINT(); });
+        ReportDialog::setComboValue(form->budgetTypeCombo(), QStringLiteral("2"));
+        summary(backend, "by type/department/project, 2 (IBG4)", [&] { form->CMB_PRINT(); });
+    }
+    {
+        std::unique_ptr<FORMIBGREPORT5> form(createRequestForm<FORMIBGREPORT5>());
+        summary(backend, "by department, 1 (IBG5)", [&] { form->CMB_PRINT(); });
+    }
+    {
+        FORMIBGREPORT1 form;
+        summary(backend, "by strategy (IBG1)", [&] { form.CMB_PRINT(); });
+    }
+    {
+        FORMIBGREPORT2 form;
+        summary(backend, "by budget source (IBG2)", [&] { form.CMB_PRINT(); });
+    }
+    {
+        FORMIBGREPORT3 form;
+        summary(backend, "by source and strategy (IBG3)", [&] { form.CMB_PRINT(); });
+    }
+    for (const auto &b : ui.boxes.shown)
+        std::printf("%-8s box: %s\n", qPrintable(backend), qPrintable(b.text));
+    if (backend == QLatin1String("postgres"))
+        budgetdb::dropDatabase(QStringLiteral("DB_MIS2"), dir.path(), &why);
+    shell::resetSharedState();
+    QDir::setCurrent(previous);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int scale = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 200;
+    if (argc > 2)
+        g_rounds = std::max(1, QString::fromLocal8Bit(argv[2]).toInt());
+    run(QStringLiteral("sqlite"), scale);
+    if (!qEnvironmentVariableIsEmpty("BUDGET_PG_HOST"))
+        run(QStringLiteral("postgres"), scale);
+    else
+        std::printf("postgres: skipped (BUDGET_PG_HOST is not set; run under tools/pgtest.sh)\n");
+    return 0;
+}
