@@ -74,6 +74,7 @@ private slots:
     void tacticSummary_data();
     void tacticSummary();
     void lookups();
+    void sameRowsOnBothBackends();
 
     void strategyWorkedLayout();
     void sourceWorkedExample();
@@ -230,6 +231,46 @@ void TstActionPlanRows::lookups()
     QCOMPARE(GETKPI(QStringLiteral("K01"), kpis), QStringLiteral("ตัวชี้วัด : ตัวที่ 1"));
     QCOMPARE(GETKPI(QStringLiteral("k01"), kpis), QStringLiteral(" "));
     QCOMPARE(GETKPI(QStringLiteral("K01"), RowSet()), QStringLiteral(" "));
+}
+
+// Rows as texts: numbers with two decimals.
+QStringList normalised(const RowSet &rows)
+{
+    QStringList out;
+    for (const Row &row : rows) {
+        QStringList cells;
+        for (const Value &v : row)
+            cells << (isNumber(v) ? QString::number(v.toDouble(), 'f', 2) : DB_KELD1::valueText(v));
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+// The demo request database on SQLite and on PostgreSQL: every summary reads
+// the same rows in the same order on both (a dialect slip in the texts, the
+// order of codes or of missing values would show here).
+void TstActionPlanRows::sameRowsOnBothBackends()
+{
+    if (!TestDb::postgresAvailable())
+        QSKIP("PostgreSQL is not available (BUDGET_PG_HOST is not set)");
+    QList<QStringList> read[2];
+    int i = 0;
+    for (TestDb::Backend b : {TestDb::SQLite, TestDb::PostgreSQL}) {
+        TestDb db(b, TestDb::Demo);
+        BUDGETDB_REQUIRE(db);
+        dbaccess::SqlErrorGuard sqlGuard;
+        ReportRun run(nullptr, nullptr);
+        run.connect(std::make_unique<DB_MIS2>());
+        read[i] << normalised(strategysummary::read(run, QStringLiteral("*****")))
+                << normalised(sourcesummary::read(run, QStringLiteral("*****"), true));
+        const tacticsummary::Data tactic = tacticsummary::read(run, QStringLiteral("*****"));
+        read[i] << normalised(tactic.rows) << normalised(tactic.kpis);
+        ++i;
+    }
+    for (int k = 0; k < read[0].size(); ++k) {
+        QVERIFY(read[0].at(k).size() >= 10);
+        QCOMPARE(read[1].at(k), read[0].at(k));
+    }
 }
 
 // ---- the worked examples -------------------------------------------------------
