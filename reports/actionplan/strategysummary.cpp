@@ -1,6 +1,5 @@
 #include "reports/actionplan/strategysummary.h"
 
-#include "foundation/numbers.h"
 #include "reports/actionplan/activityquery.h"
 
 namespace strategysummary {
