@@ -64,17 +64,19 @@ void FORMIBGREPORT4::fillDepartments(const QString &sql)
 
 namespace {
 
-// The value of the chosen item; the typed text when the edit holds a text
-// that is not the chosen item's.
+// The value of the item whose text the box shows (a text typed over the
+// list counts when it is an item's text); the typed text itself when it is
+// none of them.
 QString valueOf(const QComboBox *combo)
 {
     if (!combo)
         return QString();
-    if (combo->isEditable() && combo->currentIndex() >= 0 && combo->currentText() != combo->itemText(combo->currentIndex()))
-        return combo->currentText();
-    if (combo->currentIndex() < 0)
-        return combo->currentText();
-    return ReportDialog::comboValue(combo);
+    const QString text = combo->currentText();
+    const int at = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (at < 0)
+        return text;
+    const QVariant value = combo->itemData(at);
+    return value.isValid() ? value.toString() : text;
 }
 
 } // namespace

@@ -194,8 +194,13 @@ void TstRequestDialog::typedValues()
     d->budgetTypeCombo()->setEditText(QStringLiteral("B"));
     QCOMPARE(d->budgetTypeValue(), QStringLiteral("B"));
     QCOMPARE(d->budgetTypeText(), QStringLiteral("B"));
+    // An item's text typed in gives that item's value.
+    d->budgetTypeCombo()->setEditText(QStringLiteral("โครงการพิเศษ"));
+    QCOMPARE(d->budgetTypeValue(), QStringLiteral("4"));
     d->yearCombo()->setEditText(QString());
     QCOMPARE(d->yearValue(), QString());
+    d->departmentCombo()->setEditText(QStringLiteral("01001"));
+    QCOMPARE(d->departmentValue(), QStringLiteral("01001"));
 }
 
 void TstRequestDialog::nothingCutAndFits()

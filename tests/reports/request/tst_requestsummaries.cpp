@@ -11,6 +11,7 @@
 #include "reports/request/formibgreport5.h"
 #include "reports/request/summaryrows.h"
 #include "reports/request/yearonlyforms.h"
+#include "shell/sharedstate.h"
 
 #include "foundation/xlsx/reader.h"
 
@@ -53,14 +54,14 @@ void addBackends()
 //   a2 270: B3 200 + B4 0 (its 70 with '1' goes to B42) -> 200, B42 70
 //   a3  50: B2 40, B9 10
 //   a4 300: B6 300
-//   a6 520: B1 500; its B4 20 with '2' shows only in BTotal
+//   a6 550: B1 500, B5 30; its B4 20 with '2' shows only in BTotal
 ExpectedCells byTypeState(bool byDepartment)
 {
     const QList<double> p61 = {500, 100, 90, 230, 70, 0, 0, 0, 10};
     const QList<double> p62 = {300, 0, 0, 0, 0, 300, 0, 0, 0};
-    const QList<double> p63 = {520, 500, 0, 0, 0, 0, 0, 0, 0};
+    const QList<double> p63 = {550, 500, 0, 30, 0, 0, 0, 0, 0};
     const QList<double> faculty01 = {800, 100, 90, 230, 70, 300, 0, 0, 10};
-    const QList<double> all = {1320, 600, 90, 230, 70, 300, 0, 0, 10};
+    const QList<double> all = {1350, 600, 90, 260, 70, 300, 0, 0, 10};
     ExpectedCells e;
     e.numbers(7, 5, all);
     int r = 8;
@@ -115,7 +116,7 @@ ExpectedCells byTypeSingle(const QString &value, bool byDepartment)
 // Rows per project, type and the activities' own strategy and tactic, ordered
 // by strategy, department, project: 01: 61/1 180 (a1), 62/2 120 (a5), 65/5 45
 // (a10, department 03001 without names); 02: 61/1 270, 612/1 50; 03: 63/1
-// 520, 63/4 80; 08 (no name): 62/1 300; "3" (no name): 63/B 60. Type "1" in
+// 550, 63/4 80; 08 (no name): 62/1 300; "3" (no name): 63/B 60. Type "1" in
 // column 4, every other type in column 5 (the other gets 0).
 ExpectedCells byStrategy()
 {
@@ -145,10 +146,10 @@ ExpectedCells byStrategy()
     header(2, dep + kTeaching, 320, 0);
     project(kP61, 270, 0);
     project(QStringLiteral("612 โครงการ ข"), 50, 0);
-    header(1, QStringLiteral("ยุทธศาสตร์ : บริการวิชาการ"), 520, 80);
-    header(2, kScience, 520, 80);
-    header(2, dep + kChemistry, 520, 80);
-    project(kP63, 520, 0);
+    header(1, QStringLiteral("ยุทธศาสตร์ : บริการวิชาการ"), 550, 80);
+    header(2, kScience, 550, 80);
+    header(2, dep + kChemistry, 550, 80);
+    project(kP63, 550, 0);
     project(kP63, 0, 80);
     header(1, QStringLiteral("ยุทธศาสตร์ : "), 300, 0); // 08
     header(2, kEducation, 300, 0);
@@ -160,7 +161,7 @@ ExpectedCells byStrategy()
     project(kP63, 0, 60);
     ++r; // the empty row (31)
     e.text(r, 3, QStringLiteral("*** ยอดรวมทั้งสิ้น ***"));
-    e.numbers(r, 4, {1320, 305}); // 180+270+50+520+300; 120+45+80+60
+    e.numbers(r, 4, {1350, 305}); // 180+270+50+550+300; 120+45+80+60
     return e;
 }
 
@@ -184,8 +185,8 @@ ExpectedCells bySource()
             e.number(r, 5, 0);
         e.number(r++, 4 + k, amount);
     };
-    const QList<double> s61 = {500, 0, 0, 0, 0, 500}, s62 = {300, 0, 0, 0, 0, 300}, s63 = {520, 0, 0, 0, 0, 520};
-    header(1, kState, {1320, 0, 0, 0, 0, 1320});
+    const QList<double> s61 = {500, 0, 0, 0, 0, 500}, s62 = {300, 0, 0, 0, 0, 300}, s63 = {550, 0, 0, 0, 0, 550};
+    header(1, kState, {1350, 0, 0, 0, 0, 1350});
     header(2, kEducation, {800, 0, 0, 0, 0, 800});
     header(3, kTeaching, s61);
     header(4, kP61, s61);
@@ -198,7 +199,7 @@ ExpectedCells bySource()
     header(2, kScience, s63);
     header(3, kChemistry, s63);
     header(4, kP63, s63);
-    line(QStringLiteral("1. ค่ายวิทยาศาสตร์"), 1, 520);
+    line(QStringLiteral("1. ค่ายวิทยาศาสตร์"), 1, 550);
     const QList<double> s2 = {0, 120, 0, 0, 0, 120};
     header(1, kRevenue, s2);
     header(2, kEducation, s2);
@@ -225,13 +226,13 @@ ExpectedCells bySource()
     line(QStringLiteral("3. ขายเอกสาร"), 4, 60);
     ++r; // empty row (39)
     e.text(r, 4, QStringLiteral("*** ยอดรวมทั้งสิ้น ***"));
-    e.numbers(r, 5, {1320, 120, 80, 60, 45, 1625});
+    e.numbers(r, 5, {1350, 120, 80, 60, 45, 1655});
     return e;
 }
 
 // --- by budget source and strategy ------------------------------------------
 // Query A (type 1) by faculty, type, project: 61 (a1 strategy 01: 180; a2 02:
-// 270; a3 of 612, 02: 50), 62 (a4, 08 counts as 01: 300), 63 (a6, 03: 520).
+// 270; a3 of 612, 02: 50), 62 (a4, 08 counts as 01: 300), 63 (a6, 03: 550).
 // Query B (types 2, 4, B as group "2"): 62/type 2 (a5, 01: 120), 63/type 4
 // (a7, 03: 80), 63/type B (a8, "3" counts as 03: 60). a10 (type 5) is left out.
 ExpectedCells bySourceStrategy()
@@ -243,8 +244,8 @@ ExpectedCells bySourceStrategy()
         e.numbers(r++, 5, sums);
     };
     const QList<double> fac01 = {480, 320, 0, 0, 0, 0, 0};
-    const QList<double> s63 = {0, 0, 520, 0, 0, 0, 0};
-    header(1, kState, {480, 320, 520, 0, 0, 0, 0});
+    const QList<double> s63 = {0, 0, 550, 0, 0, 0, 0};
+    header(1, kState, {480, 320, 550, 0, 0, 0, 0});
     header(2, kEducation, fac01);
     header(3, kState, fac01);
     header(4, kP61, {180, 320, 0, 0, 0, 0, 0});
@@ -264,7 +265,7 @@ ExpectedCells bySourceStrategy()
     header(4, kP63, {0, 0, 60, 0, 0, 0, 0});
     ++r; // empty row (22)
     e.text(r, 4, QStringLiteral("*** ยอดรวมทั้งสิ้น ***"));
-    e.numbers(r, 5, {600, 320, 660, 0, 0, 0, 0});
+    e.numbers(r, 5, {600, 320, 690, 0, 0, 0, 0});
     return e;
 }
 
@@ -308,7 +309,30 @@ private slots:
     void plannedRowsHoldEveryHeader();
     void openFails();
     void demoExercisesEveryLevel();
+    void cleanupTestCase() { dropShared(); }
+
+private:
+    // The fixture of a backend, kept from one test to the next while the
+    // backend stays the same (the summaries only read it). One fixture
+    // lives at a time: each makes its working folder the current one.
+    RequestFixture &shared(int backend);
+    void dropShared() { m_fixture.reset(); }
+
+    std::unique_ptr<RequestFixture> m_fixture;
+    int m_backend = -1;
 };
+
+RequestFixture &TstRequestSummaries::shared(int backend)
+{
+    if (!m_fixture || m_backend != backend) {
+        m_fixture.reset();
+        m_fixture = std::make_unique<RequestFixture>(TestDb::Backend(backend));
+        m_backend = backend;
+    }
+    if (m_fixture->ok())
+        shell::state().gcReportPath = m_fixture->reportFolder();
+    return *m_fixture;
+}
 
 void TstRequestSummaries::byTypeRows_data()
 {
@@ -345,7 +369,7 @@ void TstRequestSummaries::byTypeRows()
     QFETCH(int, backend);
     QFETCH(QString, type);
     QFETCH(bool, byDepartment);
-    RequestFixture f{TestDb::Backend(backend)};
+    RequestFixture &f = shared(backend);
     REQUEST_FIXTURE_REQUIRE(f);
     ByTypeInput input{type, typeText(type), byDepartment};
     ReportRun run(nullptr, nullptr);
@@ -370,7 +394,7 @@ void TstRequestSummaries::byTypePrint()
     QFETCH(int, backend);
     QFETCH(QString, type);
     QFETCH(bool, byDepartment);
-    RequestFixture f{TestDb::Backend(backend)};
+    RequestFixture &f = shared(backend);
     REQUEST_FIXTURE_REQUIRE(f);
     scripted::ScriptedSeams ui;
     std::unique_ptr<FORMIBGREPORT4> d(byDepartment ? createRequestForm<FORMIBGREPORT5>()
@@ -396,6 +420,7 @@ void TstRequestSummaries::byTypePrint()
 
 void TstRequestSummaries::byTypeNoData()
 {
+    dropShared();
     RequestFixture f(TestDb::SQLite);
     REQUEST_FIXTURE_REQUIRE(f);
     scripted::ScriptedSeams ui;
@@ -419,7 +444,7 @@ void TstRequestSummaries::byStrategyRows_data()
 void TstRequestSummaries::byStrategyRows()
 {
     QFETCH(int, backend);
-    RequestFixture f{TestDb::Backend(backend)};
+    RequestFixture &f = shared(backend);
     REQUEST_FIXTURE_REQUIRE(f);
     ReportRun run(nullptr, nullptr);
     const RowSet rows = readByStrategy(run);
@@ -438,7 +463,7 @@ void TstRequestSummaries::byStrategyPrint_data()
 void TstRequestSummaries::byStrategyPrint()
 {
     QFETCH(int, backend);
-    RequestFixture f{TestDb::Backend(backend)};
+    RequestFixture &f = shared(backend);
     REQUEST_FIXTURE_REQUIRE(f);
     scripted::ScriptedSeams ui;
     FORMIBGREPORT1 d;
@@ -460,7 +485,7 @@ void TstRequestSummaries::bySourceRows_data()
 void TstRequestSummaries::bySourceRows()
 {
     QFETCH(int, backend);
-    RequestFixture f{TestDb::Backend(backend)};
+    RequestFixture &f = shared(backend);
     REQUEST_FIXTURE_REQUIRE(f);
     ReportRun run(nullptr, nullptr);
     const RowSet rows = readBySource(run);
@@ -479,7 +504,7 @@ void TstRequestSummaries::bySourcePrint_data()
 void TstRequestSummaries::bySourcePrint()
 {
     QFETCH(int, backend);
-    RequestFixture f{TestDb::Backend(backend)};
+    RequestFixture &f = shared(backend);
     REQUEST_FIXTURE_REQUIRE(f);
     scripted::ScriptedSeams ui;
     FORMIBGREPORT2 d;
@@ -500,7 +525,7 @@ void TstRequestSummaries::bySourceStrategyRows_data()
 void TstRequestSummaries::bySourceStrategyRows()
 {
     QFETCH(int, backend);
-    RequestFixture f{TestDb::Backend(backend)};
+    RequestFixture &f = shared(backend);
     REQUEST_FIXTURE_REQUIRE(f);
     ReportRun run(nullptr, nullptr);
     const RowSet rows = readBySourceStrategy(run);
@@ -519,7 +544,7 @@ void TstRequestSummaries::bySourceStrategyPrint_data()
 void TstRequestSummaries::bySourceStrategyPrint()
 {
     QFETCH(int, backend);
-    RequestFixture f{TestDb::Backend(backend)};
+    RequestFixture &f = shared(backend);
     REQUEST_FIXTURE_REQUIRE(f);
     scripted::ScriptedSeams ui;
     FORMIBGREPORT3 d;
@@ -616,6 +641,7 @@ void TstRequestSummaries::plannedRowsHoldEveryHeader()
     // the report would plan only 300 + 500 rows; it plans 1202 (rows 4-1205),
     // inserts 1182 at row 6 and deletes nothing (the next row 1206 is not
     // below 1204).
+    dropShared();
     RequestFixture f(TestDb::SQLite);
     REQUEST_FIXTURE_REQUIRE(f);
     QVERIFY(f.db().exec(QStringLiteral("DB_MIS2"), QStringLiteral("delete from mis.ProjectACT")));
@@ -655,6 +681,7 @@ void TstRequestSummaries::plannedRowsHoldEveryHeader()
 void TstRequestSummaries::openFails()
 {
     // The working copy open in a spreadsheet program: the box, nothing written.
+    dropShared();
     RequestFixture f(TestDb::SQLite);
     REQUEST_FIXTURE_REQUIRE(f);
     QFile lock(f.reportFolder() + QStringLiteral(".~lock.IBGReport2_p.xlsx#"));
@@ -688,6 +715,7 @@ void TstRequestSummaries::demoExercisesEveryLevel()
 {
     // The demo request database (scale 1) gives every summary something on
     // each of its levels.
+    dropShared();
     TestDb db(TestDb::SQLite, TestDb::Demo);
     BUDGETDB_REQUIRE(db);
     ReportRun run(nullptr, nullptr);
