@@ -10,6 +10,7 @@
 #include "foundation/dbaccess/sqlerrorguard.h"
 #include "foundation/testing/scripted.h"
 #include "foundation/xlsx/reader.h"
+#include "sheetdump.h"
 #include "reports/actionplan/formibgreport81.h"
 #include "reports/actionplan/formibgreport82.h"
 #include "reports/actionplan/formibgreport83.h"
@@ -156,6 +157,10 @@ void TstActionPlanForms::reports()
     QCOMPARE(book.value(1, 1).toString(), form == 83 ? QStringLiteral("รายงานสรุปแผนปฏิบัติราชการ (รายละเอียด)")
                                                      : QStringLiteral("รายงานสรุปแผนปฏิบัติราชการ"));
     QCOMPARE(book.value(3, 14).toString(), form == 83 ? QStringLiteral("รายละเอียดกิจกรรม") : QString());
+    // The whole sheet against its reviewed dump, the same on every backend.
+    const QString name = QStringLiteral("ibgreport%1%2.txt").arg(form).arg(department == QLatin1String("*****") ? "" : "_faculty01");
+    const QString dump = compareDump(path, QStringLiteral("tests/reports/actionplan/dumps"), name);
+    QVERIFY2(dump.isEmpty(), qPrintable(dump));
 }
 
 // Three activities, the first two in one request project, the third in
