@@ -74,6 +74,13 @@ class TstActionPlanForms : public QObject
     Q_OBJECT
 
 private slots:
+    // The summaries only read: their data rows share one fixture per backend.
+    void init()
+    {
+        if (QLatin1String(QTest::currentTestFunction()) != QLatin1String("reports"))
+            m_shared.reset();
+    }
+    void cleanupTestCase() { m_shared.reset(); }
     void filling();
     void reports_data();
     void reports();
@@ -84,6 +91,19 @@ private slots:
     void sharedWorkingCopy();
     void menuOpensRealForms();
     void dialogsShowWholeCaptions();
+
+private:
+    ActionPlanFixture &sharedFixture(int backend)
+    {
+        if (!m_shared || m_sharedBackend != backend) {
+            m_shared.reset(); // one working folder at a time
+            m_shared = std::make_unique<ActionPlanFixture>(TestDb::Backend(backend));
+            m_sharedBackend = backend;
+        }
+        return *m_shared;
+    }
+    std::unique_ptr<ActionPlanFixture> m_shared;
+    int m_sharedBackend = -1;
 };
 
 // The filling step: caption, years, budget types (disabled), "ทุกหน่วยงาน"
@@ -132,7 +152,7 @@ void TstActionPlanForms::reports()
     QFETCH(int, form);
     QFETCH(QString, department);
     QFETCH(int, end);
-    ActionPlanFixture fixture{TestDb::Backend(backend)};
+    ActionPlanFixture &fixture = sharedFixture(backend);
     ACTIONPLAN_FIXTURE_REQUIRE(fixture);
     ScriptedSeams ui;
     dbaccess::SqlErrorGuard sqlGuard;
