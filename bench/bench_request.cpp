@@ -14,6 +14,9 @@
 #include "db/demo.h"
 #include "db/setup.h"
 #include "foundation/testing/scripted.h"
+#include "reports/actionplan/formibgreport81.h"
+#include "reports/actionplan/formibgreport82.h"
+#include "reports/actionplan/formibgreport83.h"
 #include "reports/common/reportrun.h"
 #include "reports/request/formibgreport4.h"
 #include "reports/request/formibgreport5.h"
@@ -127,7 +130,8 @@ void run(const QString &backend, int scale)
     QDir().mkpath(reports);
     shell::state().gcReportPath = reports;
     const QString built = QCoreApplication::applicationDirPath() + QStringLiteral("/../reports_out/");
-    for (const char *t : {"IBGReport1.xlsx", "IBGReport2.xlsx", "IBGReport3.xlsx", "IBGReport4.xlsx"})
+    for (const char *t : {"IBGReport1.xlsx", "IBGReport2.xlsx", "IBGReport3.xlsx", "IBGReport4.xlsx", "IBGReport8.xlsx",
+                          "IBGReport83.xlsx"})
         QFile::copy(built + QLatin1String(t), reports + QLatin1String(t));
 
     scripted::ScriptedSeams ui; // no viewer is started; boxes are recorded
@@ -160,6 +164,23 @@ void run(const QString &backend, int scale)
     {
         FORMIBGREPORT3 form;
         summary(backend, "by source and strategy (IBG3)", [&] { form.CMB_PRINT(); });
+    }
+    // The action-plan summaries, every department.
+    {
+        std::unique_ptr<FORMIBGREPORT8> form(createRequestForm<FORMIBGREPORT8>());
+        summary(backend, "action plan (IBG8)", [&] { form->CMB_PRINT(); });
+    }
+    {
+        std::unique_ptr<FORMIBGREPORT81> form(createRequestForm<FORMIBGREPORT81>());
+        summary(backend, "action plan by source (IBG8)", [&] { form->CMB_PRINT(); });
+    }
+    {
+        std::unique_ptr<FORMIBGREPORT82> form(createRequestForm<FORMIBGREPORT82>());
+        summary(backend, "action plan by tactic (IBG8)", [&] { form->CMB_PRINT(); });
+    }
+    {
+        std::unique_ptr<FORMIBGREPORT83> form(createRequestForm<FORMIBGREPORT83>());
+        summary(backend, "action plan detailed (IBG83)", [&] { form->CMB_PRINT(); });
     }
     for (const auto &b : ui.boxes.shown)
         std::printf("%-8s box: %s\n", qPrintable(backend), qPrintable(b.text));

@@ -1,5 +1,6 @@
 #include "db/demo.h"
 
+#include "foundation/cp874.h"
 #include "foundation/dbaccess/connectionpool.h"
 #include "foundation/value.h"
 
@@ -889,6 +890,26 @@ const std::vector<const char *> kKpiNames = {
 };
 const std::vector<const char *> kUnits = {"คน", "ครั้ง", "เรื่อง", "หลักสูตร", "ชุมชน"};
 
+// An activity's detail as the request forms store it: plain text, or rich
+// text with every Thai character a Windows-874 escape (one paragraph).
+QString storedDetail(const QString &text, bool richText)
+{
+    if (!richText)
+        return text;
+    QString rtf = QStringLiteral("{\\rtf1\\ansi\\ansicpg874\\deff0{\\fonttbl{\\f0\\fnil\\fcharset222 Angsana New;}}\r\n"
+                                 "\\viewkind4\\uc1\\pard\\lang1054\\f0\\fs28 ");
+    for (const char c : toCp874(text)) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x80)
+            rtf += QStringLiteral("\\'%1").arg(int(b), 2, 16, QLatin1Char('0'));
+        else if (c == '\\' || c == '{' || c == '}')
+            rtf += QStringLiteral("\\") + QLatin1Char(c);
+        else
+            rtf += QLatin1Char(c);
+    }
+    return rtf + QStringLiteral("\\par\r\n}\r\n");
+}
+
 bool loadRequest(QSqlDatabase &db, const DemoOptions &o, QString *error, DemoCounts *counts)
 {
     Rng rng(o.seed ^ 0x5245515545535431ull);
@@ -993,7 +1014,7 @@ bool loadRequest(QSqlDatabase &db, const DemoOptions &o, QString *error, DemoCou
                 left -= share;
                 row << rng.range(0, 50) << money(share);
             }
-            row << QStringLiteral("รายละเอียดกิจกรรมที่ %1 ของ%2").arg(a).arg(pj.name)
+            row << storedDetail(QStringLiteral("รายละเอียดกิจกรรมที่ %1 ของ%2").arg(a).arg(pj.name), a % 2 == 0)
                 << (rng.chance(0.1) ? QStringLiteral("4") : QStringLiteral("0"));
             ok = acts.add(row);
             ++activities;

@@ -2,6 +2,7 @@
 
 #include "foundation/dbaccess/connectionpool.h"
 #include "foundation/dbaccess/dialect.h"
+#include "foundation/dbaccess/richtext.h"
 #include "foundation/dbaccess/sqlerrors.h"
 #include "foundation/dbaccess/sqlvalue.h"
 
@@ -541,3 +542,8 @@ bool DbComponent::AP_DESERIALIZATION(const QString &) { return false; }
 int DbComponent::SQLSELECTSETTEMP(const QString &, const QString &) { return 0; }
 int DbComponent::SQLSELECTAUTOTEMP(const QString &) { return 0; }
 int DbComponent::SQLSELECTSETAUTOTEMP(const QString &) { return 0; }
+
+QString DbComponent::RTF64(const Value &detail)
+{
+    return dbaccess::detailText(detail);
+}

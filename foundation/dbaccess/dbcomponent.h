@@ -113,6 +113,11 @@ public:
     int SQLSELECTAUTOTEMP(const QString &CTEMPFILE) override;
     int SQLSELECTSETAUTOTEMP(const QString &CTEMPFILE) override;
 
+    // The member the component answers by name outside its type library: a
+    // request activity's stored Detail as the text a report shows (rich text
+    // made plain, plain text as it is; richtext.h). It needs no connection.
+    QString RTF64(const Value &detail);
+
 protected:
     // The held result table 0 for the readers of DB_KELD1 (no copy is made).
     const RowSet &heldRows() const;

@@ -21,6 +21,8 @@
 #include "plan/formactivitylock2.h"
 #include "plan/formactivityunlock2.h"
 #include "plan/formmsbudgettype2.h"
+#include "reports/actionplan/formibgreport82.h"
+#include "reports/actionplan/formibgreport83.h"
 #include "shell/form_enterpassword.h"
 #include "shell/formchangbyear.h"
 #include "shell/mainmenu.h"
@@ -179,6 +181,9 @@ private slots:
         row("FORM_ENTERPASSWORD", [] { return new FORM_ENTERPASSWORD(nullptr); });
         row("FORMCHANGBYEAR", [] { return new FORMCHANGBYEAR(nullptr); });
         row("MAINWINDOW", [] { return new MAINWINDOW(nullptr); });
+        // The two action-plan summaries whose menu commands stay disabled.
+        row("FORMIBGREPORT82", [] { return createRequestForm<FORMIBGREPORT82>(); });
+        row("FORMIBGREPORT83", [] { return createRequestForm<FORMIBGREPORT83>(); });
         row("error box", [] {
             return seam::newMessageBox(nullptr, seam::BoxKind::Error, "ไม่สามารถทำการเพิ่มข้อมูลได้", QString());
         });

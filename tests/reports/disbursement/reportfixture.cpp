@@ -43,24 +43,6 @@ const char *const kRows[] = {
     "('2562','62000009','2018-09-15','201010101012',40,' ')",
 };
 
-// The templates of the build, each with the marker below its prepared rows.
-bool copyTemplates(const QString &folder, QString *error)
-{
-    const QString built = qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/reports_out/");
-    for (const char *name : {"BGReport1", "BGReport2", "BGReport4"}) {
-        const QString source = built + QLatin1String(name) + QStringLiteral(".xlsx");
-        try {
-            auto book = xlsx::Workbook::fromFile(source, QStringLiteral("Sheet1"));
-            book->setText(12, FixtureYear::markerColumn(), FixtureYear::markerText());
-            book->save(folder + QLatin1String(name) + QStringLiteral(".xlsx"));
-        } catch (const std::exception &e) {
-            *error = QStringLiteral("template %1: %2").arg(source, QString::fromLocal8Bit(e.what()));
-            return false;
-        }
-    }
-    return true;
-}
-
 QString cellName(int row, int column)
 {
     QString letters;
@@ -85,6 +67,23 @@ QString show(const QVariant &v)
 
 } // namespace
 
+bool copyMarkedTemplates(const QString &folder, const QStringList &names, int markerRow, QString *error)
+{
+    const QString built = qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/reports_out/");
+    for (const QString &name : names) {
+        const QString source = built + name + QStringLiteral(".xlsx");
+        try {
+            auto book = xlsx::Workbook::fromFile(source, QStringLiteral("Sheet1"));
+            book->setText(markerRow, FixtureYear::markerColumn(), FixtureYear::markerText());
+            book->save(folder + name + QStringLiteral(".xlsx"));
+        } catch (const std::exception &e) {
+            *error = QStringLiteral("template %1: %2").arg(source, QString::fromLocal8Bit(e.what()));
+            return false;
+        }
+    }
+    return true;
+}
+
 FixtureYear::FixtureYear(budgetdb::TestDb::Backend backend)
     : m_db(std::make_unique<budgetdb::TestDb>(backend, budgetdb::TestDb::Empty))
 {
@@ -101,7 +100,8 @@ FixtureYear::FixtureYear(budgetdb::TestDb::Backend backend)
     shell::resetSharedState();
     QDir().mkpath(reportFolder());
     shell::state().gcReportPath = reportFolder();
-    m_ok = copyTemplates(reportFolder(), &m_error);
+    m_ok = copyMarkedTemplates(reportFolder(), {QStringLiteral("BGReport1"), QStringLiteral("BGReport2"), QStringLiteral("BGReport4")},
+                               12, &m_error);
 }
 
 FixtureYear::~FixtureYear()

@@ -29,6 +29,7 @@
 #include <QPair>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <memory>
@@ -64,6 +65,10 @@ private:
         if (!(f).ok())                                                                  \
             QFAIL(qPrintable(QStringLiteral("fixture year: ") + (f).error()));          \
     } while (false)
+
+// Copies the built templates <name>.xlsx into the folder, each with the
+// marker text in column markerColumn() of markerRow (below its prepared rows).
+bool copyMarkedTemplates(const QString &folder, const QStringList &names, int markerRow, QString *error);
 
 // The cells a report should have written, worked out by hand.
 class ExpectedSheet

@@ -11,6 +11,9 @@
 #include "foundation/testing/scripted.h"
 #include "openpyxl_dump.h"
 #include "plan/formmsbudgettype1.h"
+#include "reports/actionplan/formibgreport81.h"
+#include "reports/actionplan/formibgreport82.h"
+#include "reports/actionplan/formibgreport83.h"
 #include "reports/disbursement/formbgreport1.h"
 #include "reports/disbursement/formbgreport4.h"
 #include "reports/disbursement/formbgreport5.h"
@@ -86,6 +89,10 @@ enum class Report {
     ByExpenseType,
     Form301,
     Form301Range,
+    ActionPlan,
+    ActionPlanBySource,
+    ActionPlanByTactic,
+    ActionPlanDetailed,
 };
 
 struct Range
@@ -237,7 +244,7 @@ void TstReportLayout::initTestCase()
     m_folder = m_db->workdir() + QStringLiteral("/reports/");
     QVERIFY(QDir().mkpath(m_folder));
     const QString built = qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/reports_out/");
-    for (const char *name : {"BGReport1", "BGReport2", "BGReport4", "BGTypeList1", "IBGReport1", "IBGReport2", "IBGReport3", "IBGReport4", "FDReport1", "FDReport2", "FDReport4", "BGFReport1", "TFReport1", "TFReport2", "BGReport7", "BGReport9", "BGReport92"}) {
+    for (const char *name : {"BGReport1", "BGReport2", "BGReport4", "BGTypeList1", "IBGReport1", "IBGReport2", "IBGReport3", "IBGReport4", "FDReport1", "FDReport2", "FDReport4", "BGFReport1", "TFReport1", "TFReport2", "BGReport7", "BGReport9", "BGReport92", "IBGReport8", "IBGReport83"}) {
         const QString file = QLatin1String(name) + QStringLiteral(".xlsx");
         QVERIFY2(QFile::copy(built + file, m_folder + file), qPrintable(built + file));
     }
@@ -403,6 +410,23 @@ QString TstReportLayout::fill(Report report, const QString &label)
         copy = report == Report::Form301 ? QStringLiteral("BGReport9_p.xlsx") : QStringLiteral("BGReport92_p.xlsx");
         break;
     }
+    case Report::ActionPlan:
+    case Report::ActionPlanBySource:
+    case Report::ActionPlanByTactic:
+    case Report::ActionPlanDetailed: {
+        std::unique_ptr<FORMIBGREPORT8> form;
+        if (report == Report::ActionPlan)
+            form.reset(createRequestForm<FORMIBGREPORT8>());
+        else if (report == Report::ActionPlanBySource)
+            form.reset(createRequestForm<FORMIBGREPORT81>());
+        else if (report == Report::ActionPlanByTactic)
+            form.reset(createRequestForm<FORMIBGREPORT82>());
+        else
+            form.reset(createRequestForm<FORMIBGREPORT83>());
+        form->CMB_PRINT();
+        copy = QStringLiteral("IBGReport8_p.xlsx");
+        break;
+    }
     }
     if (!ui.boxes.shown.isEmpty() || ui.launcher.started.size() != 1) {
         qWarning("%s: boxes %s, %d viewer starts", qPrintable(label), qPrintable(ui.boxes.texts().join(u'|')),
@@ -447,6 +471,10 @@ void TstReportLayout::filledReports_data()
     QTest::newRow("by expense type") << int(Report::ByExpenseType) << QStringLiteral("3:4") << 60;
     QTest::newRow("form 301") << int(Report::Form301) << QStringLiteral("3:3") << 100;
     QTest::newRow("form 301 by dates") << int(Report::Form301Range) << QStringLiteral("3:3") << 100;
+    QTest::newRow("action plan") << int(Report::ActionPlan) << QStringLiteral("3:4") << 100;
+    QTest::newRow("action plan by source") << int(Report::ActionPlanBySource) << QStringLiteral("3:4") << 100;
+    QTest::newRow("action plan by tactic") << int(Report::ActionPlanByTactic) << QStringLiteral("3:4") << 60;
+    QTest::newRow("action plan detailed") << int(Report::ActionPlanDetailed) << QStringLiteral("3:4") << 100;
 }
 
 void TstReportLayout::filledReports()

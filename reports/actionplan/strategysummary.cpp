@@ -1,0 +1,81 @@
+#include "reports/actionplan/strategysummary.h"
+
+#include "reports/actionplan/activityquery.h"
+
+namespace strategysummary {
+
+using namespace actionplan;
+
+namespace {
+
+enum Field {
+    kStrategicId, kStrategicName, kPlanTypeId, kPlanTypeName, kProjectTypeId, kProjectTypeName, kDepId,
+    kDepTypeName, kBgType, kDepName, kProjectId, kProjectName, kActNo, kActName, kBTotal
+};
+
+QString text(const Row &row, int field)
+{
+    return textAt(row, field);
+}
+
+} // namespace
+
+const QStringList &fields()
+{
+    static const QStringList names = {
+        QStringLiteral("Strategic_Id"),   QStringLiteral("Strategic_Name"), QStringLiteral("PlanType_Id"),
+        QStringLiteral("PlanType_Name"),  QStringLiteral("ProjectType_Id"), QStringLiteral("ProjectType_Name"),
+        QStringLiteral("Dep_Id"),         QStringLiteral("DepType_Name"),   QStringLiteral("BG_Type"),
+        QStringLiteral("Dep_Name"),       QStringLiteral("Project_Id"),     QStringLiteral("Project_Name"),
+        QStringLiteral("Act_No"),         QStringLiteral("Act_Name"),       QStringLiteral("BTotal"),
+        QStringLiteral("BT_Amt1"),        QStringLiteral("BT_Amt2"),        QStringLiteral("BT_Amt3"),
+        QStringLiteral("BT_Amt4")};
+    return names;
+}
+
+QString query(const QString &departmentValue)
+{
+    ActivityQuery q;
+    q.detail = false;
+    q.names = ActivityQuery::Names::Eight;
+    q.wrapper = ActivityQuery::Wrapper::None;
+    q.closing = QStringLiteral(" ") + facultyFilter(departmentValue, QStringLiteral("a.dep_id"))
+                + QStringLiteral(" order by a.Strategic_Id,a.PlanType_Id,a.PlanSubType_Id,a.ProjectType_Id,"
+                                 "Left(a.dep_id,2),a.BudgetType_Id ,a.dep_id,a.Project_id,a.Act_No ");
+    return activityQuery(q);
+}
+
+RowSet read(ReportRun &run, const QString &departmentValue)
+{
+    return run.select(query(departmentValue), fields());
+}
+
+Layout rows(const RowSet &rows)
+{
+    Layout layout;
+    const QList<BreakLevel> levels = {
+        summaryLevel([](const Row &r) { return groupKey(r.value(kStrategicId)); }, 2,
+                     [](const Row &r) { return QStringLiteral("ยุทธศาสตร์ : ") + text(r, kStrategicName); }),
+        summaryLevel([](const Row &r) { return groupKey(r.value(kPlanTypeId)); }, 3,
+                     [](const Row &r) { return QStringLiteral("แผนงาน : ") + text(r, kPlanTypeName); }),
+        summaryLevel([](const Row &r) { return groupKey(r.value(kProjectTypeId)); }, 4,
+                     [](const Row &r) { return QStringLiteral("โครงการ : ") + text(r, kProjectTypeName); }),
+        summaryLevel([](const Row &r) { return groupKey(text(r, kDepId).left(2)); }, 5,
+                     [](const Row &r) { return text(r, kDepTypeName).trimmed(); }),
+        summaryLevel([](const Row &r) { return groupKey(r.value(kBgType)); }, 6,
+                     [](const Row &r) { return budgetSourceName(r.value(kBgType)); }),
+        summaryLevel([](const Row &r) { return groupKey(r.value(kDepId)); }, 7,
+                     [](const Row &r) { return text(r, kDepName).trimmed(); }),
+        summaryLevel([](const Row &r) { return groupKey(r.value(kProjectId)); }, 8,
+                     [](const Row &r) { return projectText(r.value(kProjectId), r.value(kProjectName)); }),
+    };
+    ControlBreak groups(layout.image, levels, 5, kFirstRow);
+    for (const Row &row : rows) {
+        const BreakSums amounts = fiveAmounts(row, kBTotal);
+        groups.add(row, amounts, [&](ControlBreak &g) { writeActivityRow(g, row, kActNo, kActName, amounts); });
+    }
+    finishLayout(groups, layout, int(rows.size()));
+    return layout;
+}
+
+} // namespace strategysummary
