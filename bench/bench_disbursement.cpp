@@ -118,9 +118,12 @@ void lookups(const QString &backend, const QString &workdir)
     }
     if (times.empty())
         return;
-    std::printf("%-8s %-34s worst %6.2f  median %6.2f ms (%d sub-activities)\n", qPrintable(backend),
-                "list-form lookup (FORM_CUTBUDGET1)", *std::max_element(times.begin(), times.end()), bench::median(times),
-                int(times.size()));
+    // The first lookup also pays for a PostgreSQL server process that has
+    // not read the look-up's tables yet (their catalog entries); shown apart.
+    const double worstAfterFirst = times.size() > 1 ? *std::max_element(times.begin() + 1, times.end()) : times.front();
+    std::printf("%-8s %-34s worst %6.2f  median %6.2f ms (%d sub-activities; first %.2f, worst of the others %.2f)\n",
+                qPrintable(backend), "list-form lookup (FORM_CUTBUDGET1)", *std::max_element(times.begin(), times.end()),
+                bench::median(times), int(times.size()), times.front(), worstAfterFirst);
     std::fflush(stdout);
 }
 

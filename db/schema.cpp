@@ -457,7 +457,9 @@ const std::vector<Index> &yearIndexes()
 {
     static const std::vector<Index> list = {
         {"Activity", "ix_activity_act", "Act_Id"},
-        {"Activity", "ix_activity_dep", "Dep_Id"},
+        // Also covers the reports' sums per department, type and main
+        // activity: SQLite reads the index instead of every table row.
+        {"Activity", "ix_activity_dep", "Dep_Id, Act_Id, Budget_Amt, TransferIn_Amt, TransferOut_Amt"},
         {"ActivityPaid", "ix_activitypaid_act", "Act_Id, Budget_Year"},
         {"ActivityPaid", "ix_activitypaid_no", "CutPaid_No"},
         {"ActivityPaid", "ix_activitypaid_date", "CutPaid_Date"},
