@@ -2,7 +2,10 @@
 // the print button to the saved working copy, on SQLite and, when the server
 // of tools/pgtest.sh is known (BUDGET_PG_HOST ...), on PostgreSQL.
 //
-//     build/bench/bench_disbursement [scale] [rounds]   (default 200: 50,000 sub-activities; 5 rounds)
+//     build/bench/bench_disbursement [scale] [rounds] [only]   (default 200: 50,000 sub-activities; 5 rounds)
+//
+// With `only`, just the reports whose printed name contains that text (for
+// a profile of one report; "lookup" for the lookups alone).
 //
 // The year is loaded once (the load ends with ANALYZE). Each report runs
 // `rounds` times; printed are the minimum and the median of the whole run
@@ -43,6 +46,12 @@
 namespace {
 
 int g_rounds = 5;
+QString g_only;
+
+bool wanted(const char *name)
+{
+    return g_only.isEmpty() || QString::fromLatin1(name).contains(g_only, Qt::CaseInsensitive);
+}
 
 // Resets the peak resident size of the process (Linux 4.0 and later).
 void resetPeakMemory()
@@ -66,6 +75,8 @@ double peakMemoryMb()
 
 void report(const QString &backend, const char *name, const std::function<void()> &print)
 {
+    if (!wanted(name))
+        return;
     std::vector<double> total, query, merge, open, fill;
     double peak = 0;
     for (int i = 0; i < g_rounds; ++i) {
@@ -199,7 +210,8 @@ void run(const QString &backend, int scale)
         FORMBGREPORT5 form;
         report(backend, "by sub-activity (BGReport4)", [&] { form.CMB_PRINT(); });
     }
-    lookups(backend, dir.path());
+    if (wanted("list-form lookup"))
+        lookups(backend, dir.path());
     for (const auto &b : ui.boxes.shown)
         std::printf("%-8s box: %s\n", qPrintable(backend), qPrintable(b.text));
     if (backend == QLatin1String("postgres"))
@@ -217,6 +229,8 @@ int main(int argc, char **argv)
     const int scale = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 200;
     if (argc > 2)
         g_rounds = std::max(1, QString::fromLocal8Bit(argv[2]).toInt());
+    if (argc > 3)
+        g_only = QString::fromLocal8Bit(argv[3]);
     run(QStringLiteral("sqlite"), scale);
     if (!qEnvironmentVariableIsEmpty("BUDGET_PG_HOST"))
         run(QStringLiteral("postgres"), scale);
