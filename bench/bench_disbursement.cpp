@@ -2,7 +2,10 @@
 // the print button to the saved working copy, on SQLite and, when the server
 // of tools/pgtest.sh is known (BUDGET_PG_HOST ...), on PostgreSQL.
 //
-//     build/bench/bench_disbursement [scale] [rounds]   (default 200: 50,000 sub-activities; 5 rounds)
+//     build/bench/bench_disbursement [scale] [rounds] [only]   (default 200: 50,000 sub-activities; 5 rounds)
+//
+// With `only`, just the reports whose printed name contains that text (for
+// a profile of one report; "lookup" for the lookups alone).
 //
 // The year is loaded once (the load ends with ANALYZE). Each report runs
 // `rounds` times; printed are the minimum and the median of the whole run
@@ -48,9 +51,17 @@
 namespace {
 
 int g_rounds = 5;
+QString g_only;
+
+bool wanted(const char *name)
+{
+    return g_only.isEmpty() || QString::fromLatin1(name).contains(g_only, Qt::CaseInsensitive);
+}
 
 void report(const QString &backend, const char *name, const std::function<void()> &print)
 {
+    if (!wanted(name))
+        return;
     bench::report(backend, name, g_rounds, print);
 }
 
@@ -84,9 +95,12 @@ void lookups(const QString &backend, const QString &workdir)
     }
     if (times.empty())
         return;
-    std::printf("%-8s %-34s worst %6.2f  median %6.2f ms (%d sub-activities)\n", qPrintable(backend),
-                "list-form lookup (FORM_CUTBUDGET1)", *std::max_element(times.begin(), times.end()), bench::median(times),
-                int(times.size()));
+    // The first lookup also pays for a PostgreSQL server process that has
+    // not read the look-up's tables yet (their catalog entries); shown apart.
+    const double worstAfterFirst = times.size() > 1 ? *std::max_element(times.begin() + 1, times.end()) : times.front();
+    std::printf("%-8s %-34s worst %6.2f  median %6.2f ms (%d sub-activities; first %.2f, worst of the others %.2f)\n",
+                qPrintable(backend), "list-form lookup (FORM_CUTBUDGET1)", *std::max_element(times.begin(), times.end()),
+                bench::median(times), int(times.size()), times.front(), worstAfterFirst);
     std::fflush(stdout);
 }
 
@@ -176,7 +190,8 @@ void run(const QString &backend, int scale)
         form.setREP_DATE1(QStringLiteral("31/03/2019"));
         report(backend, "form 301 by dates (BGReport92)", [&] { form.CMB_PRINT(); });
     }
-    lookups(backend, year.workdir());
+    if (wanted("list-form lookup"))
+        lookups(backend, year.workdir());
     for (const auto &b : ui.boxes.shown)
         std::printf("%-8s box: %s\n", qPrintable(backend), qPrintable(b.text));
 }
@@ -185,5 +200,7 @@ void run(const QString &backend, int scale)
 
 int main(int argc, char **argv)
 {
+    if (argc > 3)
+        g_only = QString::fromLocal8Bit(argv[3]);
     return bench::runOnBackends(argc, argv, &g_rounds, run);
 }

@@ -51,6 +51,16 @@ Amount Amount::fromDouble(double baht)
 {
     if (!std::isfinite(baht) || std::fabs(baht) > 9.0e16)
         return Amount();
+    // Most doubles are the nearest double to a whole number of satang (what
+    // a NUMERIC(15,2) column or SQLite's stored amounts give). Below 1e12
+    // baht a double is less than 0.0002 from its neighbours, so the shortest
+    // text of such a double is that number of satang: take it without the
+    // text. Anything else (1.005, larger amounts) goes the way below.
+    if (std::fabs(baht) < 1.0e12) {
+        const double scaled = std::nearbyint(baht * 100.0);
+        if (scaled / 100.0 == baht)
+            return fromSatang(std::int64_t(scaled));
+    }
     // The shortest decimal text that reads back as the same double is the
     // decimal the value was meant as (1.005, 9999999999999.99); rounding it
     // digit by digit keeps every amount a NUMERIC(15,2) column holds exact.

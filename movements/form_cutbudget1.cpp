@@ -48,12 +48,12 @@ void FORM_CUTBUDGET1::lookupFound(DB_KELD1 &db, const QString &trimmedId)
 
 void FORM_CUTBUDGET1::lookupNotFound() { shell::state().gaPaidGItem.clear(); }
 
-void FORM_CUTBUDGET1::LOADITEM()
+void FORM_CUTBUDGET1::LOADITEM(DB_KELD1 &db)
 {
     RowSet rows = QZ_SQLSELECTDBTOARRAY(
         QStringLiteral("select CutPaid_no,CutPaid_Date,Item,Cut_Amt,chk from mis.ActivityPaid  where  act_id=")
             + QZ_SQLSTRING(shownActId()) + QStringLiteral("  and chk not IN ('x','X') "),
-        yearRuleDb().release(), {}, true);
+        &db, {}, false);
     for (Row &r : rows) {
         if (r.size() < 5)
             continue;

@@ -15,7 +15,7 @@ public slots:
     void DEL() override;
 
 protected:
-    void LOADITEM() override;
+    void LOADITEM(DB_KELD1 &db) override;
     MovementEntryDialog *createEntry(const QStringList &args) override;
     void lookupFound(DB_KELD1 &db, const QString &trimmedId) override;
     void lookupNotFound() override;

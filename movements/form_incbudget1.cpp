@@ -54,15 +54,15 @@ QString FORM_INCBUDGET1::lookupSql(const QString &typedId) const
         + shell::state().gcIncActTypes + QStringLiteral(" ");
 }
 
-void FORM_INCBUDGET1::LOADITEM()
+void FORM_INCBUDGET1::LOADITEM(DB_KELD1 &db)
 {
     RowSet rows = QZ_SQLSELECTDBTOARRAY(QStringLiteral("select * from mis.ActivityIncome  where  act_id=")
                                             + QZ_SQLSTRING(shownActId())
                                             + QStringLiteral("  and chk not in ('x','X') "),
-                                        new DB_MIS1,
+                                        &db,
                                         {QStringLiteral("Income_no"), QStringLiteral("Income_Date"),
                                          QStringLiteral("Item"), QStringLiteral("Income_Amt")},
-                                        true);
+                                        false);
     for (Row &r : rows) {
         r[1] = QZ_DATEENGTOTHAI(r.at(1), true);
         r[3] = Amount::fromValue(r.at(3)).toValue();

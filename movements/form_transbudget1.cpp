@@ -46,11 +46,10 @@ MovementEntryDialog *FORM_TRANSBUDGET1::createEntry(const QStringList &args)
 
 std::unique_ptr<DB_KELD1> FORM_TRANSBUDGET1::openDb() const { return std::make_unique<DB_MIS1>(); }
 
-void FORM_TRANSBUDGET1::LOADITEM()
+void FORM_TRANSBUDGET1::LOADITEM(DB_KELD1 &db)
 {
     const QString id = QZ_SQLSTRING(shownActId());
     const QString active = QStringLiteral("  and chk not in ('x','X') ");
-    DB_MIS1 db;
     // The transfers it sent (the other side is the receiver), then those it
     // received (the other side is the sender).
     const struct

@@ -16,7 +16,7 @@ public slots:
     void DEL() override;
 
 protected:
-    void LOADITEM() override;
+    void LOADITEM(DB_KELD1 &db) override;
     MovementEntryDialog *createEntry(const QStringList &args) override;
     std::unique_ptr<DB_KELD1> openDb() const override;
 };

@@ -193,12 +193,11 @@ void MovementListForm::FINDACT()
         // Allotments take no part in the remaining balance.
         CHANGEDUE_AMT(BUDGET_AMT() + TRANSFERIN_AMT() - TRANSFEROUT_AMT() - PAID_AMT());
         lookupFound(*db, id);
-        // The list below opens its own connection: close this one first, so
-        // that a lookup holds one connection at a time.
-        db.reset();
         setButtonsEnabled(true);
         m_shownActId = id;
-        LOADITEM();
+        // The list comes from the same database as the header: one
+        // connection per lookup.
+        LOADITEM(*db);
     } else {
         seam::errorBox(this, kMsgNotFound);
         clearHeader();

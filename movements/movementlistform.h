@@ -13,7 +13,8 @@
 // A subclass passes its look (caption, button texts, fonts, grid lines) to
 // the constructor, declares its columns in its constructor with
 // POSTINIT(columns), and implements:
-//   LOADITEM()        fill the list of the shown sub-activity;
+//   LOADITEM(db)      fill the list of the shown sub-activity, reading
+//                     through the lookup's own connection (db);
 //   createEntry(args) its entry dialog for {id, mode, number};
 //   DEL()             its cancellation (a slot);
 // and may override:
@@ -93,7 +94,7 @@ protected:
     // Declares the list's columns and sets the six amounts to 0.00.
     void POSTINIT(const QVariantList &columns);
 
-    virtual void LOADITEM() = 0;
+    virtual void LOADITEM(DB_KELD1 &db) = 0;
     virtual MovementEntryDialog *createEntry(const QStringList &args) = 0;
     virtual std::unique_ptr<DB_KELD1> openDb() const;
     virtual QString lookupSql(const QString &typedId) const;

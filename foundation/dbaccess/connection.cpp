@@ -268,6 +268,8 @@ Spec resolve(const QString &name, const QString &workdir)
     return s;
 }
 
+quint64 openCount() { return g_serial.loadRelaxed(); }
+
 QSqlDatabase open(const Spec &spec, QString *error, bool create)
 {
     const QString qtName = QStringLiteral("%1#%2").arg(spec.name).arg(++g_serial);

@@ -91,6 +91,10 @@ Spec resolve(const QString &name, const QString &workdir = QString());
 // *error (never containing the password).
 QSqlDatabase open(const Spec &spec, QString *error = nullptr, bool create = false);
 
+// How many times open() was called in this process (every thread), whether
+// the opening succeeded or not; for tests and figures.
+quint64 openCount();
+
 // The limits and the quoting rule on an open ODBC connection, by the
 // dialect it reached (session statements, the query time-out); other drivers
 // take them from their connect options. False with *error when refused.

@@ -216,9 +216,18 @@ private slots:
                  QStringLiteral("11000|01"));
         QCOMPARE(db.scalar(n, QStringLiteral("SELECT Dep_Name FROM mis.v_Activity2 WHERE Act_Id = '101101010122'")).toString(),
                  QStringLiteral("คณะครุศาสตร์"));
+        // The names of its codes: budget type "1" (first character of the
+        // id), faculty "11" (first two of the department), fund "01".
+        QCOMPARE(db.scalar(n, QStringLiteral("SELECT BudgetType_Name || '|' || DepType_Name FROM mis.v_Activity2"
+                                             " WHERE Budget_Year = '2562' AND Act_Id = '101101010122'")).toString(),
+                 QStringLiteral("เงินงบประมาณแผ่นดิน|คณะครุศาสตร์"));
+        QVERIFY(db.scalar(n, QStringLiteral("SELECT Fund_Name FROM mis.v_Activity2 WHERE Act_Id = '101101010122'")).isNull());
         // A sub-activity whose codes have no names is still listed.
         QCOMPARE(db.scalar(n, QStringLiteral("SELECT count(*) FROM mis.v_Activity2 WHERE Act_Id = '999999999999'"
                                              " AND Dep_Name IS NULL")).toInt(), 1);
+        QCOMPARE(db.scalar(n, QStringLiteral("SELECT count(*) FROM mis.v_Activity2 WHERE Act_Id = '999999999999'"
+                                             " AND BudgetType_Name IS NULL AND DepType_Name IS NULL"
+                                             " AND ActivityType_Name IS NULL AND Fund_Name IS NULL")).toInt(), 1);
         // Posting date: the disbursement date without a finance row, the
         // first filled posting date, "-" when all are blank.
         const QString post = QStringLiteral("SELECT Post_Date FROM mis.v_ActivityPaid2 WHERE CutPaid_No = '%1'");
@@ -237,6 +246,66 @@ private slots:
         QVERIFY(db.exec(n, QStringLiteral("INSERT INTO mis.BudgetType VALUES ('b', 'เงินบริการวิชาการ', '1', '2')")));
         QCOMPARE(db.scalar(n, QStringLiteral("SELECT BudgetType_Name FROM mis.BudgetType WHERE BudgetType_Id = 'B'")).toString(),
                  QStringLiteral("เงินบริการวิชาการ"));
+    }
+
+    // The sub-activity look-up view gives, row for row and column for column,
+    // what the sub-activities left-joined with their name tables give, on the
+    // whole demo year (every name present, missing or shared).
+    void lookupViewMatchesJoins_data() { addBackends(); }
+    void lookupViewMatchesJoins()
+    {
+        QFETCH(TestDb::Backend, backend);
+        TestDb &db = demo(backend);
+        BUDGETDB_REQUIRE(db);
+        const QString joined = QStringLiteral(
+            "SELECT a.Budget_Year, a.Act_Id, a.Act_Name, a.Dep_Id, a.Fund_Id, a.Budget_Amt, a.Income_Amt, a.Paid_Amt,"
+            " a.ChangeDue_Amt, a.TransferIn_Amt, a.TransferOut_Amt, a.Remark, a.ScheduleMonth, a.BudgetSubType,"
+            " a.Project_Id, a.Chk, ak.ActivityType_Name, bt.BudgetType_Name, pt.PlanType_Name, ps.PlanSubType_Name,"
+            " pj.ProjectType_Name, pd.PaidType_Name, pds.PaidSubType_name AS PaidSubType_Name, dp.Dep_Name,"
+            " dt.DepType_Name, CAST(NULL AS VARCHAR(255)) AS DepSubType_Name, fd.fund_name AS Fund_Name,"
+            " CAST(NULL AS VARCHAR(255)) AS FundType_Name"
+            " FROM mis.Activity a"
+            " LEFT JOIN mis.BudgetType bt ON bt.BudgetType_Id = substr(a.Act_Id, 1, 1)"
+            " LEFT JOIN mis.PlanType pt ON pt.PlanType_Id = substr(a.Act_Id, 2, 2)"
+            " LEFT JOIN mis.PlanSubType ps ON ps.PlanSubType_Id = substr(a.Act_Id, 2, 3)"
+            " LEFT JOIN mis.ProjectType pj ON pj.ProjectType_Id = substr(a.Act_Id, 2, 5)"
+            " LEFT JOIN mis.ActivityType ak ON ak.ActivityType_Id = substr(a.Act_Id, 1, 8)"
+            " LEFT JOIN mis.PaidType pd ON pd.PaidType_Id = substr(a.Act_Id, 11, 1)"
+            " LEFT JOIN mis.PaidSubType pds ON pds.PaidSubType_id = substr(a.Act_Id, 11, 2)"
+            " LEFT JOIN mis.Department dp ON dp.Dep_Id = a.Dep_Id"
+            " LEFT JOIN mis.DepType dt ON dt.DepType_Id = substr(a.Dep_Id, 1, 2)"
+            " LEFT JOIN mis.fund fd ON fd.fund_id = a.Fund_Id"
+            " ORDER BY a.Budget_Year, a.Act_Id");
+        const auto rowsOf = [&](const QString &sql, QStringList *names) {
+            QSqlDatabase c = db.open(QStringLiteral("DB_MIS1"));
+            QList<QVariantList> rows;
+            QSqlQuery q(c);
+            if (!q.exec(sql))
+                qWarning("%s", qPrintable(q.lastError().text()));
+            for (int i = 0; i < q.record().count(); ++i)
+                *names << q.record().fieldName(i).toLower();
+            while (q.next()) {
+                QVariantList r;
+                for (int i = 0; i < q.record().count(); ++i)
+                    r << q.value(i);
+                rows << r;
+            }
+            return rows;
+        };
+        QStringList viewNames, joinNames;
+        const QList<QVariantList> view =
+            rowsOf(QStringLiteral("SELECT * FROM mis.v_Activity2 ORDER BY Budget_Year, Act_Id"), &viewNames);
+        const QList<QVariantList> join = rowsOf(joined, &joinNames);
+        QCOMPARE(viewNames, joinNames);
+        QCOMPARE(view.size(), int(db.demoCounts(QStringLiteral("DB_MIS1")).subActivities));
+        QCOMPARE(view.size(), join.size());
+        int named = 0;
+        for (int i = 0; i < view.size(); ++i) {
+            QCOMPARE(view.at(i), join.at(i));
+            named += view.at(i).at(17).isNull() ? 0 : 1;
+        }
+        // Not a comparison of empty names: the demo's budget types are named.
+        QVERIFY(named > 0);
     }
 
     // Running sums changed in place keep exactly two decimals.

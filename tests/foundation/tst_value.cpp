@@ -11,6 +11,7 @@ private slots:
     void amountFromValue_data();
     void amountFromValue();
     void amountSumsDoNotDrift();
+    void amountFromEveryTwoDecimalDouble();
     void scriptedSeamsRecordAndAnswer();
 };
 
@@ -49,6 +50,32 @@ void TstValue::amountFromValue()
     const Amount a = Amount::fromValue(value);
     QCOMPARE(qint64(a.satang()), satang);
     QCOMPARE(a.toSqlText(), sql);
+}
+
+// Every amount of two decimals, as the double nearest to it, reads back as
+// exactly its satang: the small ones one by one, then runs near the edges
+// where doubles thin out (1e9, 1e11, just under 1e12 and above it).
+void TstValue::amountFromEveryTwoDecimalDouble()
+{
+    const auto check = [](std::int64_t s) {
+        const double baht = double(s) / 100.0;
+        if (Amount::fromDouble(baht).satang() != s)
+            return false;
+        return Amount::fromValue(QVariant(baht)).satang() == s;
+    };
+    for (std::int64_t s = -300000; s <= 300000; ++s)
+        QVERIFY2(check(s), qPrintable(QString::number(s)));
+    for (std::int64_t base : {std::int64_t(100000000000), std::int64_t(10000000000000), std::int64_t(99999999990000),
+                              std::int64_t(100000000000000), std::int64_t(999999999990000)})
+        for (std::int64_t s = base - 2000; s <= base + 2000; ++s) {
+            QVERIFY2(check(s), qPrintable(QString::number(s)));
+            QVERIFY2(check(-s), qPrintable(QString::number(-s)));
+        }
+    // Not two decimals: rounded half away from zero at the satang, as before.
+    QCOMPARE(Amount::fromDouble(0.125).satang(), std::int64_t(13));
+    QCOMPARE(Amount::fromDouble(-0.125).satang(), std::int64_t(-13));
+    QCOMPARE(Amount::fromDouble(2.675).satang(), std::int64_t(268));
+    QCOMPARE(Amount::fromDouble(-0.0).satang(), std::int64_t(0));
 }
 
 void TstValue::amountSumsDoNotDrift()

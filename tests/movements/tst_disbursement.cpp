@@ -4,6 +4,7 @@
 // the store-clerk search and cancellation.
 #include "controls/calendardlg.h"
 #include "controls/form_find1.h"
+#include "foundation/dbaccess/connection.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
 #include "foundation/questionbox.h"
 #include "foundation/testing/scripted.h"
@@ -197,7 +198,13 @@ void TstDisbursement::lookup()
     ScriptedSeams ui;
     shell::state().gaPaidGItem = {Row{"เก่า", "9999"}};
     FORM_CUTBUDGET1 form;
+    const quint64 opensBefore = dbconn::openCount();
     lookUp(form, id);
+    // Header, expense items and list come through one connection. (SQLite
+    // opens each connection anew; PostgreSQL's may come from the pool, so
+    // only SQLite counts them.)
+    if (backend == QLatin1String("sqlite"))
+        QCOMPARE(dbconn::openCount() - opensBefore, quint64(1));
 
     const bool found = !items.isEmpty();
     QCOMPARE(ui.boxes.texts(), found ? QStringList() : QStringList{"ไม่พบข้อมูลกิจกรรม!"});
