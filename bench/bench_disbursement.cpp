@@ -2,7 +2,9 @@
 // the print button to the saved working copy, on SQLite and, when the server
 // of tools/pgtest.sh is known (BUDGET_PG_HOST ...), on PostgreSQL.
 //
-//     build/bench/bench_disbursement [scale] [rounds]   (default 200: 50,000 sub-activities; 5 rounds)
+//     build/bench/bench_disbursement [scale] [rounds] [name]   (default 200: 50,000 sub-activities; 5 rounds)
+//
+// With names ("BGReport7|BGReport9"), only the reports whose name holds one of them run.
 //
 // The year is loaded once (the load ends with ANALYZE). Each report runs
 // `rounds` times; printed are the minimum and the median of the whole run
@@ -47,6 +49,7 @@
 namespace {
 
 int g_rounds = 5;
+QString g_only; // when set, only the reports whose name holds this text run
 
 // Resets the peak resident size of the process (Linux 4.0 and later).
 void resetPeakMemory()
@@ -70,6 +73,12 @@ double peakMemoryMb()
 
 void report(const QString &backend, const char *name, const std::function<void()> &print)
 {
+    if (!g_only.isEmpty()) {
+        const QStringList wanted = g_only.split(QLatin1Char('|'));
+        if (std::none_of(wanted.begin(), wanted.end(),
+                         [&](const QString &w) { return QString::fromUtf8(name).contains(w, Qt::CaseInsensitive); }))
+            return;
+    }
     std::vector<double> total, query, merge, open, fill;
     double peak = 0;
     for (int i = 0; i < g_rounds; ++i) {
@@ -164,6 +173,13 @@ void floorSum(const QString &backend, const QString &workdir)
 void run(const QString &backend, int scale)
 {
     QTemporaryDir dir;
+    // BENCH_KEEP=1 keeps the year (its folder and, on PostgreSQL, its
+    // database) for a look at the query plans afterwards.
+    const bool keep = qEnvironmentVariableIsSet("BENCH_KEEP");
+    if (keep) {
+        dir.setAutoRemove(false);
+        std::printf("%-8s year kept in %s\n", qPrintable(backend), qPrintable(dir.path()));
+    }
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir.path());
     QString why;
@@ -181,7 +197,8 @@ void run(const QString &backend, int scale)
                           "BGReport92.xlsx"})
         QFile::copy(built + QLatin1String(t), reports + QLatin1String(t));
 
-    floorSum(backend, dir.path());
+    if (g_only.isEmpty())
+        floorSum(backend, dir.path());
     ScriptedSeams ui; // no viewer is started; boxes are recorded
     ui.clock.fixed = QDateTime(QDate(2019, 9, 30), QTime(12, 0));
     {
@@ -227,10 +244,11 @@ void run(const QString &backend, int scale)
         form.setREP_DATE1(QStringLiteral("31/03/2019"));
         report(backend, "form 301 by dates (BGReport92)", [&] { form.CMB_PRINT(); });
     }
-    lookups(backend, dir.path());
+    if (g_only.isEmpty())
+        lookups(backend, dir.path());
     for (const auto &b : ui.boxes.shown)
         std::printf("%-8s box: %s\n", qPrintable(backend), qPrintable(b.text));
-    if (backend == QLatin1String("postgres"))
+    if (backend == QLatin1String("postgres") && !keep)
         budgetdb::dropDatabase(QStringLiteral("DB_MIS1"), dir.path(), &why);
     shell::resetSharedState();
     QDir::setCurrent(previous);
@@ -245,6 +263,8 @@ int main(int argc, char **argv)
     const int scale = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 200;
     if (argc > 2)
         g_rounds = std::max(1, QString::fromLocal8Bit(argv[2]).toInt());
+    if (argc > 3)
+        g_only = QString::fromLocal8Bit(argv[3]);
     run(QStringLiteral("sqlite"), scale);
     if (!qEnvironmentVariableIsEmpty("BUDGET_PG_HOST"))
         run(QStringLiteral("postgres"), scale);
