@@ -4,8 +4,9 @@
 //
 //     build/bench/bench_disbursement [scale] [rounds] [only]   (default 200: 50,000 sub-activities; 5 rounds)
 //
-// With `only`, just the reports whose printed name contains that text (for
-// a profile of one report; "lookup" for the lookups alone).
+// With `only`, just the reports whose printed name contains that text, or one
+// of several texts joined by "|" ("BGReport7|BGReport9"; "lookup" for the
+// lookups alone).
 //
 // The year is loaded once (the load ends with ANALYZE). Each report runs
 // `rounds` times; printed are the minimum and the median of the whole run
@@ -55,7 +56,11 @@ QString g_only;
 
 bool wanted(const char *name)
 {
-    return g_only.isEmpty() || QString::fromLatin1(name).contains(g_only, Qt::CaseInsensitive);
+    if (g_only.isEmpty())
+        return true;
+    const QStringList parts = g_only.split(QLatin1Char('|'));
+    return std::any_of(parts.begin(), parts.end(),
+                       [&](const QString &w) { return QString::fromLatin1(name).contains(w, Qt::CaseInsensitive); });
 }
 
 void report(const QString &backend, const char *name, const std::function<void()> &print)

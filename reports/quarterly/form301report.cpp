@@ -69,9 +69,11 @@ QString quarterSql(const Input &in)
     return QStringLiteral("select a.*,") + picked.join(QLatin1Char(','))
         + QStringLiteral(",substring(a.Act_Id,1,1) AS BudgetType_Id,c.Dep_Name,d.BudgetType_Name,") + names.join(QLatin1Char(','))
         + QStringLiteral(" from mis.Activity a left join (select p.Budget_Year,p.Act_Id,") + sums.join(QLatin1Char(','))
-        + QStringLiteral( " from mis.ActivityPaid p where p.chk not IN ('x','X') and p.CutPaid_Date>='%1' and p.CutPaid_Date<='%2'"
+        // No date range here: a disbursement outside the quarters adds 0.00
+        // to each, and without it the sums read the index of (year,
+        // sub-activity, date, mark, amount) alone, in group order.
+        + QStringLiteral(" from mis.ActivityPaid p where p.chk not IN ('x','X')"
                          " group by p.Budget_Year,p.Act_Id) b on a.Act_Id=b.Act_Id and a.Budget_Year=b.Budget_Year")
-              .arg(quarters[0].dateStart, quarters[3].dateEnd)
         + QStringLiteral(" left join mis.Department c on a.Dep_Id=c.Dep_Id"
                          " left join mis.BudgetType d on substring(a.Act_Id,1,1)=d.BudgetType_Id"
                          " left join mis.v_Activity2 v on a.Act_Id=v.Act_Id")

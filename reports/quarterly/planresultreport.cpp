@@ -32,17 +32,9 @@ QString quarterSums(const QList<quarterly::Quarter> &quarters, const QString &ke
     return sums.join(QLatin1Char(','));
 }
 
-// Disbursed per sub-activity and quarter, by disbursement date or posting date.
-// The text dates are first summed per sub-activity and date, so that each
-// row's date text is made once, not once per comparison.
-QString disbursedPerQuarter(const Input &in, const QList<quarterly::Quarter> &quarters)
+// Disbursed per sub-activity and quarter by disbursement date.
+QString disbursedByDate(const QList<quarterly::Quarter> &quarters)
 {
-    if (in.systemDates)
-        return QStringLiteral("select act_id,") + quarterSums(quarters, QStringLiteral("k"), true, QStringLiteral("Cut_Amt"),
-                                                               QStringLiteral("Cut_Amt"))
-            + QStringLiteral(" from (select act_id,") + textDateKey(QStringLiteral("Post_Date"))
-            + QStringLiteral(" AS k,sum(Cut_Amt) AS Cut_Amt from mis.v_ActivityPaid2 where chk not IN ('x','X') group by act_id,")
-            + textDateKey(QStringLiteral("Post_Date")) + QStringLiteral(") p group by act_id");
     return QStringLiteral("select act_id,")
         + quarterSums(quarters, QStringLiteral("CutPaid_Date"), false, QStringLiteral("Cut_Amt"), QStringLiteral("Cut_Amt"))
         + QStringLiteral(" from mis.ActivityPaid where chk not in ('x','X') and (CutPaid_Date>='%1' and CutPaid_Date<='%2')"
@@ -50,16 +42,44 @@ QString disbursedPerQuarter(const Input &in, const QList<quarterly::Quarter> &qu
               .arg(quarters[0].dateStart, quarters[3].dateEnd);
 }
 
+// Disbursed per sub-activity and quarter, by disbursement date or posting date.
+// A disbursement without a row of the finance side is posted on its own
+// date, so the posted sums are the sums by date, moved for the disbursements
+// that the finance side has posted: each of those (a few of all) is taken
+// out of its date's quarter and added to its posting date's quarter, whose
+// text is read through mis.v_ActivityPaid2.
+QString disbursedPerQuarter(const Input &in, const QList<quarterly::Quarter> &quarters)
+{
+    if (!in.systemDates)
+        return disbursedByDate(quarters);
+    QStringList moved, totals;
+    const QString key = textDateKey(QStringLiteral("Post_Date"));
+    for (int q = 0; q < 4; ++q) {
+        moved << QStringLiteral("sum(case when %1>='%2' and %1<='%3' then isnull(Cut_Amt,0.00) else 0.00 end)"
+                                "-sum(case when CutPaid_Date>='%4' and CutPaid_Date<='%5' then isnull(Cut_Amt,0.00) else 0.00 end)"
+                                " AS Cut_Amt%6")
+                     .arg(key, quarters[q].textStart, quarters[q].textEnd, quarters[q].dateStart, quarters[q].dateEnd)
+                     .arg(q + 1);
+        totals << QStringLiteral("sum(Cut_Amt%1) AS Cut_Amt%1").arg(q + 1);
+    }
+    return QStringLiteral("select act_id,") + totals.join(QLatin1Char(',')) + QStringLiteral(" from (")
+        + disbursedByDate(quarters) + QStringLiteral(" union all select act_id,") + moved.join(QLatin1Char(','))
+        + QStringLiteral(" from mis.v_ActivityPaid2 where chk not in ('x','X')"
+                         " and CutPaid_No in (select CutPaid_No from mis.ActivityPaid2) group by act_id) p group by act_id");
+}
+
 // Actually paid per sub-activity and quarter: voucher items of the year's
-// disbursement numbers, by payment date.
+// disbursement numbers, by payment date. The items are summed per payment
+// date text first, so that the date key is made once per sub-activity and date.
 QString actualPerQuarter(const Input &in, const QList<quarterly::Quarter> &quarters)
 {
     return QStringLiteral("select act_id,")
         + quarterSums(quarters, QStringLiteral("k"), true, QStringLiteral("VC_Amount2"), QStringLiteral("Actual_Amt"))
         + QStringLiteral(" from (select act_id,") + textDateKey(QStringLiteral("Paid_Date"))
-        + QStringLiteral(" AS k,sum(VC_Amount2) AS VC_Amount2 from mis.v_VCPaid_Item where h_chk not in ('x','X') and CutPaid_No like ")
-        + QZ_SQLSTRING(quarterly::yearPrefix(in.budgetYear) + QLatin1Char('%')) + QStringLiteral(" group by act_id,")
-        + textDateKey(QStringLiteral("Paid_Date")) + QStringLiteral(") v group by act_id");
+        + QStringLiteral(" AS k,VC_Amount2 from (select act_id,Paid_Date,sum(VC_Amount2) AS VC_Amount2 from mis.v_VCPaid_Item"
+                         " where h_chk not in ('x','X') and CutPaid_No like ")
+        + QZ_SQLSTRING(quarterly::yearPrefix(in.budgetYear) + QLatin1Char('%'))
+        + QStringLiteral(" group by act_id,Paid_Date) t) v group by act_id");
 }
 
 Amount amountOf(const Row &row, int field)
