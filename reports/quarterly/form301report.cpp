@@ -83,7 +83,6 @@ QString quarterSql(const Input &in)
 
 QString rangeSql(const Input &in)
 {
-    const QString from = QZ_SQLDATE(in.from), to = QZ_SQLDATE(in.to);
     QStringList names;
     for (const char *n : kNameFields)
         names << QStringLiteral("b.") + QLatin1String(n);
@@ -99,17 +98,12 @@ QString rangeSql(const Input &in)
                          "isnull(t2.TransferOut_Amt,0.00) AS TransferOut_Amt,isnull(p.Cut_Amt,0.00) AS Cut_Amt,"
                          "isnull(p.Actual_Amt,0.00) AS Actual_Amt from mis.Activity a left join ("
                          "select act_id,sum(isnull(Cut_Amt,0.00)) AS Cut_Amt,sum(isnull(Actual_Amt,0.00)) AS Actual_Amt "
-                         "from mis.ActivityPaid where chk not IN ('x','X') and CutPaid_Date>=")
-        + from + QStringLiteral(" and CutPaid_Date<=") + to
-        + QStringLiteral(" group by act_id) p on a.Act_Id=p.act_id left join ("
+                         "from mis.ActivityPaid where chk not IN ('x','X') and CutPaid_Date>=? and CutPaid_Date<=?"
+                         " group by act_id) p on a.Act_Id=p.act_id left join ("
                          "select Act_Id2 AS Act_Id,sum(Transfer_Amt) AS TransferIn_Amt from mis.ActivityTransfer "
-                         "where chk not IN ('x','X') and Transfer_Date<=")
-        + to
-        + QStringLiteral(" group by Act_Id2) t1 on a.Act_Id=t1.Act_Id left join ("
+                         "where chk not IN ('x','X') and Transfer_Date<=? group by Act_Id2) t1 on a.Act_Id=t1.Act_Id left join ("
                          "select Act_Id,sum(Transfer_Amt) AS TransferOut_Amt from mis.ActivityTransfer "
-                         "where chk not IN ('x','X') and Transfer_Date<=")
-        + to
-        + QStringLiteral(" group by Act_Id) t2 on a.Act_Id=t2.Act_Id) x) a left join mis.v_Activity2 b on a.Act_Id=b.Act_Id")
+                         "where chk not IN ('x','X') and Transfer_Date<=? group by Act_Id) t2 on a.Act_Id=t2.Act_Id) x) a left join mis.v_Activity2 b on a.Act_Id=b.Act_Id")
         + typeFilterOf(in)
         + QStringLiteral("order by Left(a.Act_Id,1),substring(b.Dep_Id,1,2),b.Dep_Id,a.Act_id ");
 }
@@ -127,7 +121,7 @@ RowSet readQuarters(ReportRun &run, const Input &in)
 
 RowSet readRange(ReportRun &run, const Input &in)
 {
-    return run.select(rangeSql(in), rangeFields());
+    return run.select(rangeSql(in), rangeFields(), {in.from, in.to, in.to, in.to});
 }
 
 QString quarterHeading(const Input &in)

@@ -45,6 +45,8 @@ QStringList quarterFields();
 QStringList rangeFields();
 
 QString quarterSql(const Input &input);
+// The range select; its four "?" take the from date, then the to date three
+// times (disbursed up to it, transfers in and out up to it), bound by readRange.
 QString rangeSql(const Input &input);
 // The rows of each layout, in column order; by quarter with column 7 the net
 // budget and column 13 the remaining balance.
