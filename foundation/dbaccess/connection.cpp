@@ -186,7 +186,11 @@ QString limitOptions(const QString &driver, const QString &given, const Limits &
         // start, not from a SET afterwards.
         if (!given.contains(QLatin1String("connect_timeout")))
             extra << QStringLiteral("connect_timeout=%1").arg(l.connectSeconds);
-        extra << QStringLiteral("options='-c standard_conforming_strings=on -c lock_timeout=%1 -c statement_timeout=%2'")
+        // No JIT compiling: the reports' queries run for a second or two, and
+        // the server's cost guess for their joins of grouped rows often
+        // passes the JIT limits, so that compiling took longer than running.
+        extra << QStringLiteral("options='-c standard_conforming_strings=on -c lock_timeout=%1 -c statement_timeout=%2"
+                                " -c jit=off'")
                      .arg(l.lockWaitMs)
                      .arg(l.statementMs);
     } else if (driver == QLatin1String("QODBC")) {
@@ -211,7 +215,8 @@ bool applySessionSettings(QSqlDatabase &db, Dialect dialect, QString *error)
     if (dialect == Dialect::PostgreSQL)
         statements << QStringLiteral("SET standard_conforming_strings = on")
                    << QStringLiteral("SET lock_timeout = %1").arg(l.lockWaitMs)
-                   << QStringLiteral("SET statement_timeout = %1").arg(l.statementMs);
+                   << QStringLiteral("SET statement_timeout = %1").arg(l.statementMs)
+                   << QStringLiteral("SET jit = off");
     else if (dialect == Dialect::SqlServer)
         statements << QStringLiteral("SET LOCK_TIMEOUT %1").arg(l.lockWaitMs);
     for (const QString &sql : std::as_const(statements)) {

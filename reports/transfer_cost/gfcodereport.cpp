@@ -4,39 +4,46 @@ namespace gfcode {
 
 namespace {
 
-// One kind of procurement head, of the year bound to its "?".
-QString heads(const char *kind, const char *table)
+// The procurement heads of one kind, of the year bound to its "?", with a
+// GF budget code longer than five characters; duplicate heads counted once.
+// The three kinds never share a row (the kind is part of a head), so the
+// heads of the three kinds together are the union of the three.
+QString heads(const char *table)
 {
-    return QStringLiteral("select Budget_Year,CutPaid_No,CutPaid_Date,Act_Id,Dep_Id,'%1' as VC_Type,Buy_Type,Buy_Name1,"
-                          "Buy_Rem1,CutPaid_Order,Income_amt,Paid_Amt,Balance_Amt,Budget_Id,Chk from mis.%2 "
-                          "where Budget_Year=? and Chk not in ('x','X') ")
-        .arg(QLatin1String(kind), QLatin1String(table));
+    return QStringLiteral("select distinct Budget_Year,CutPaid_No,CutPaid_Date,Act_Id,Dep_Id,Buy_Type,Buy_Name1,"
+                          "Buy_Rem1,CutPaid_Order,Income_amt,Paid_Amt,Balance_Amt,Budget_Id,Chk from mis.%1 "
+                          "where Budget_Year=? and Chk not in ('x','X') and len(Budget_Id)>5 ")
+        .arg(QLatin1String(table));
 }
 
 } // namespace
 
+// What a head adds to its group: the paid sum of the vouchers of its
+// disbursement number (no voucher: 0.00), once for each disbursement of that
+// number (at least once), as the joins of a head with every disbursement and
+// every voucher group of its number add it up. The heads are summed per
+// sub-activity and GF budget code first, then joined to their GF codes and
+// names (which depend on these two alone) and summed per group: the same
+// groups and sums as joining every head row, on far fewer rows.
 QString sql()
 {
     return QStringLiteral("select g.Budget_Id,g.Budget_Name,g.Func_Id,g.Func_Name,g.Fund_Id,g.Fund_Name,g.Pay_Amt,Ac.* from (")
-           + QStringLiteral("select r.Budget_Id,r.Budget_Name,r.Func_Id,r.Func_Name,r.Fund_Id,r.Fund_Name,r.Act_Id,"
-                            "sum(r.Pay_Amt) as Pay_Amt from (")
-           + QStringLiteral("select gf_BuyPB.*,isnull(gf_B.Limit_Amount,0.00) as Limit_Amount,"
-                            "isnull(gf_B.Budget_Name,' ') as Budget_Name,isnull(gf_B.Func_Id,' ') as Func_Id,"
+           + QStringLiteral("select r.Budget_Id,isnull(gf_B.Budget_Name,' ') as Budget_Name,isnull(gf_B.Func_Id,' ') as Func_Id,"
                             "isnull(gf_B.Func_Name,' ') as Func_Name,isnull(gf_B.Fund_Id,' ') as Fund_Id,"
-                            "isnull(gf_B.Fund_Name,' ') as Fund_Name ,isnull(gf_B.Budget_Amt,0.00) as Budget_Amt from (")
-           + QStringLiteral("select gf_BuyP.*,isnull(Pay_Buy.VC_No,' ') as VC_No,isnull(Pay_Buy.Pay_Amt,0.00) as Pay_Amt from (")
-           + QStringLiteral("select gf_Buy.*,ActP.Actual_Amt,ActP.ProcessType,ActP.PGI_ID,ActP.FinanceChk,ActP.PlanChk,"
-                            "ActP.Chk as A_Chk from (")
-           + heads("1", "gf_buy_head") + QStringLiteral(" union ") + heads("2", "gf_buy2_head")
-           + QStringLiteral(" union ") + heads("3", "gf_buy3_head")
-           + QStringLiteral(") gf_Buy left join mis.ActivityPaid ActP on gf_Buy.CutPaid_No=ActP.CutPaid_No ")
-           + QStringLiteral(") gf_BuyP left join (select CutPaid_No,VC_No,Sum(VC_Amount2) as Pay_Amt from mis.v_VCPaid_Item "
-                            "where h_Chk not in ('x','X') group by CutPaid_No,VC_No) Pay_Buy "
-                            "on gf_BuyP.CutPaid_No=Pay_Buy.CutPaid_No ")
-           + QStringLiteral(" where len(gf_BuyP.Budget_Id)>5 ")
-           + QStringLiteral(") gf_BuyPB left join mis.v_gf_Activity gf_B on gf_BuyPB.Act_id=gf_B.Act_id "
-                            "and gf_BuyPB.Budget_Id=gf_B.Budget_Id ")
-           + QStringLiteral(") r group by r.Budget_Id,r.Budget_Name,r.Func_Id,r.Func_Name,r.Fund_Id,r.Fund_Name,r.Act_Id ")
+                            "isnull(gf_B.Fund_Name,' ') as Fund_Name,r.Act_Id,sum(r.Pay_Amt) as Pay_Amt from (")
+           + QStringLiteral("select gf_Buy.Act_Id,gf_Buy.Budget_Id,"
+                            "sum(isnull(ActP.Paid_Count,1)*isnull(Pay_Buy.Pay_Amt,0.00)) as Pay_Amt from (")
+           + heads("gf_buy_head") + QStringLiteral(" union all ") + heads("gf_buy2_head")
+           + QStringLiteral(" union all ") + heads("gf_buy3_head")
+           + QStringLiteral(") gf_Buy left join (select CutPaid_No,count(*) as Paid_Count from mis.ActivityPaid "
+                            "group by CutPaid_No) ActP on gf_Buy.CutPaid_No=ActP.CutPaid_No ")
+           + QStringLiteral("left join (select CutPaid_No,Sum(VC_Amount2) as Pay_Amt from mis.v_VCPaid_Item "
+                            "where h_Chk not in ('x','X') group by CutPaid_No) Pay_Buy "
+                            "on gf_Buy.CutPaid_No=Pay_Buy.CutPaid_No ")
+           + QStringLiteral("group by gf_Buy.Act_Id,gf_Buy.Budget_Id")
+           + QStringLiteral(") r left join mis.v_gf_Activity gf_B on r.Act_id=gf_B.Act_id and r.Budget_Id=gf_B.Budget_Id ")
+           + QStringLiteral("group by r.Budget_Id,isnull(gf_B.Budget_Name,' '),isnull(gf_B.Func_Id,' '),"
+                            "isnull(gf_B.Func_Name,' '),isnull(gf_B.Fund_Id,' '),isnull(gf_B.Fund_Name,' '),r.Act_Id ")
            + QStringLiteral(") g left join mis.v_Activity1 Ac on g.Act_Id=Ac.Act_Id "
                             "order by g.Budget_Id,g.Func_Id,g.Fund_Id,g.Act_Id");
 }

@@ -16,6 +16,8 @@ QDate dateOf(const QString &text)
     return QDate();
 }
 
+// Each side reads only the names it shows from mis.v_Activity2: the look-up
+// of the sub-activities is built once for both joins and stays narrow.
 QString sql(const Input &input)
 {
     QString filter;
@@ -28,14 +30,13 @@ QString sql(const Input &input)
                "select Budget_Year,BudgetType_Name1,Transfer_No,Transfer_Date,Act_Id,Act_Name1,Dep_Id1,Dep_Name1,Item,"
                "Transfer_Amt,Act_Id2,Act_Name2,Dep_Id2,Dep_Name2,USER_ID,chk from (")
            + QStringLiteral(
-               "select a.*,b.Act_Name AS Act_Name2, b.ActivityType_Name AS ActivityType_Name2, b.ProjectType_Name AS "
-               "ProjectType_Name2, b.PlanSubType_Name AS PlanSubType_Name2, b.PlanType_Name AS PlanType_Name2, "
-               "b.BudgetType_Name AS BudgetType_Name2, b.Dep_Id AS Dep_Id2, b.Dep_Name AS Dep_Name2 from ( select "
-               "a.*,b.Act_Name AS Act_Name1, b.ActivityType_Name AS ActivityType_Name1, b.ProjectType_Name AS "
-               "ProjectType_Name1, b.PlanSubType_Name AS PlanSubType_Name1, b.PlanType_Name AS PlanType_Name1, "
-               "b.BudgetType_Name AS BudgetType_Name1, b.Dep_Id AS Dep_Id1, b.Dep_Name AS Dep_Name1 from (select * "
-               "from mis.ActivityTransfer where chk not  IN ('x','X')) a left join mis.v_Activity2 b on a.act_id=b.act_id")
-           + QStringLiteral(") a left join mis.v_Activity2 b on a.act_id2=b.act_id")
+               "select a.*,b.Act_Name AS Act_Name2, b.Dep_Id AS Dep_Id2, b.Dep_Name AS Dep_Name2 from ( select "
+               "a.*,b.Act_Name AS Act_Name1, b.BudgetType_Name AS BudgetType_Name1, b.Dep_Id AS Dep_Id1, "
+               "b.Dep_Name AS Dep_Name1 from (select * from mis.ActivityTransfer where chk not  IN ('x','X')) a "
+               "left join (select Act_Id,Act_Name,BudgetType_Name,Dep_Id,Dep_Name from mis.v_Activity2) b "
+               "on a.act_id=b.act_id")
+           + QStringLiteral(") a left join (select Act_Id,Act_Name,Dep_Id,Dep_Name from mis.v_Activity2) b "
+                            "on a.act_id2=b.act_id")
            + QStringLiteral(") a  where (a.Transfer_Date>=? and a.Transfer_Date<=?) ") + filter
            + QStringLiteral(" order by a.BudgetType_Name1,a.Transfer_No");
 }

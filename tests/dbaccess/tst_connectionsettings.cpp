@@ -99,6 +99,7 @@ void TstConnectionSettings::limitsFromTheStart()
         QCOMPARE(scalar(db, QStringLiteral("SHOW lock_timeout")), QStringLiteral("1500ms"));
         QCOMPARE(scalar(db, QStringLiteral("SHOW statement_timeout")), QStringLiteral("7s"));
         QCOMPARE(scalar(db, QStringLiteral("SHOW standard_conforming_strings")), QStringLiteral("on"));
+        QCOMPARE(scalar(db, QStringLiteral("SHOW jit")), QStringLiteral("off"));
     }
     dbconn::close(db);
 }

@@ -88,6 +88,8 @@ private slots:
     void report();
     void rowsWithoutWorkbook();
     void manyRows();
+    void repeatedHeads_data();
+    void repeatedHeads();
     void yearOfTheHeads();
     void refusals();
     void dialog();
@@ -161,6 +163,46 @@ void TstGfCodeReport::manyRows()
     QCOMPARE(book.value(50, 14).toDouble(), 0.0);
     QCOMPARE(book.numberFormat(50, 14), QStringLiteral("#,##0.00"));
     QCOMPARE(book.lastRow(), 50);
+}
+
+void TstGfCodeReport::repeatedHeads_data()
+{
+    report_data();
+}
+
+// How often a head counts, on the fixture year (A: 345.00):
+//   - a second, identical row of head 62000101 in the same table is the same
+//     head: it adds nothing;
+//   - the same head as a head of the third kind is another head: its
+//     vouchers VC1 200 + 30 and VC2 70 count again, +300.00;
+//   - two disbursements numbered 62000102 (years 2561 and 2562): the head
+//     62000102 joins both, its voucher VC3 45 counts twice, +45.00.
+// A: 345 + 300 + 45 = 690.00; B and Z stay 0.00; still three rows.
+void TstGfCodeReport::repeatedHeads()
+{
+    QFETCH(int, backend);
+    CostYear year{TestDb::Backend(backend)};
+    COSTYEAR_REQUIRE(year);
+    const QString head = QStringLiteral(
+        "(Budget_Year,CutPaid_No,CutPaid_Date,Act_Id,Dep_Id,Budget_Id,Chk) values "
+        "('2562','62000101','2019-01-02','101101010121','01001','0662000000000001',' ')");
+    QVERIFY(year.db().exec("DB_MIS1", "insert into mis.gf_buy_head " + head));
+    QVERIFY(year.db().exec("DB_MIS1", "insert into mis.gf_buy3_head " + head));
+    QVERIFY(year.db().exec("DB_MIS1", "insert into mis.ActivityPaid (Budget_Year,CutPaid_No,CutPaid_Date,Act_Id,Cut_Amt) "
+                                      "values ('2561','62000102','2018-01-03','101101010121',45),"
+                                      "('2562','62000102','2019-01-03','101101010121',45)"));
+    dbaccess::SqlErrorGuard sqlGuard;
+    ReportRun run(nullptr, nullptr);
+    run.connectByYear(QStringLiteral("2562"));
+    const RowSet rows = gfcode::read(run, QStringLiteral("2562"));
+    QCOMPARE(rows.size(), 3);
+    const QStringList codes = {QStringLiteral("0662000000000001"), QStringLiteral("0662000000000002"),
+                               QStringLiteral("0662999999999999")};
+    const QList<double> paid = {690.0, 0.0, 0.0};
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(textAt(rows.at(i), 0), codes.at(i));
+        QCOMPARE(amountAt(rows.at(i), 12).toDouble(), paid.at(i));
+    }
 }
 
 // The chosen year picks the heads, bound as a value: 2561 heads in the
