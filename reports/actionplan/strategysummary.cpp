@@ -1,6 +1,6 @@
 #include "reports/actionplan/strategysummary.h"
 
-#include "reports/actionplan/activityquery.h"
+#include "reports/request/requestactivityquery.h"
 
 namespace strategysummary {
 
@@ -35,14 +35,7 @@ const QStringList &fields()
 
 QString query(const QString &departmentValue)
 {
-    ActivityQuery q;
-    q.detail = false;
-    q.names = ActivityQuery::Names::Eight;
-    q.wrapper = ActivityQuery::Wrapper::None;
-    q.closing = QStringLiteral(" ") + facultyFilter(departmentValue, QStringLiteral("a.dep_id"))
-                + QStringLiteral(" order by a.Strategic_Id,a.PlanType_Id,a.PlanSubType_Id,a.ProjectType_Id,"
-                                 "Left(a.dep_id,2),a.BudgetType_Id ,a.dep_id,a.Project_id,a.Act_No ");
-    return activityQuery(q);
+    return requestquery::build(requestquery::actionPlan(departmentValue));
 }
 
 RowSet read(ReportRun &run, const QString &departmentValue)
