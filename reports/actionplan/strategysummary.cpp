@@ -35,7 +35,12 @@ const QStringList &fields()
 
 QString query(const QString &departmentValue)
 {
-    return requestquery::build(requestquery::actionPlan(departmentValue));
+    // Only the columns the sheet reads: the whole query has 62 (every code,
+    // name and amount of the activity and its project), and at tens of
+    // thousands of rows reading the rest costs more than the query itself.
+    requestquery::Options options = requestquery::actionPlan(departmentValue);
+    options.columns = fields();
+    return requestquery::build(options);
 }
 
 RowSet read(ReportRun &run, const QString &departmentValue)
