@@ -1,6 +1,6 @@
 #include "reports/actionplan/sourcesummary.h"
 
-#include "reports/actionplan/activityquery.h"
+#include "reports/request/requestactivityquery.h"
 
 namespace sourcesummary {
 
@@ -29,13 +29,8 @@ const QStringList &fields(bool detail)
 
 QString query(const QString &departmentValue)
 {
-    ActivityQuery q;
-    q.detail = true;
-    q.names = ActivityQuery::Names::Five;
-    q.wrapper = ActivityQuery::Wrapper::Narrow;
-    q.closing = QStringLiteral(" ") + facultyFilter(departmentValue, QStringLiteral("dep_id"))
-                + QStringLiteral(" order by BG_Type,Left(dep_id,2),BudgetType_Id,dep_id,Project_id,Act_No  ");
-    return activityQuery(q);
+    // The detailed summary reads the same text (its wrapper carries Detail).
+    return requestquery::build(requestquery::actionPlanBySource(departmentValue));
 }
 
 RowSet read(ReportRun &run, const QString &departmentValue, bool detail)

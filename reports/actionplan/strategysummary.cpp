@@ -1,6 +1,6 @@
 #include "reports/actionplan/strategysummary.h"
 
-#include "reports/actionplan/activityquery.h"
+#include "reports/request/requestactivityquery.h"
 
 namespace strategysummary {
 
@@ -35,14 +35,12 @@ const QStringList &fields()
 
 QString query(const QString &departmentValue)
 {
-    ActivityQuery q;
-    q.detail = false;
-    q.names = ActivityQuery::Names::Eight;
-    q.wrapper = ActivityQuery::Wrapper::None;
-    q.closing = QStringLiteral(" ") + facultyFilter(departmentValue, QStringLiteral("a.dep_id"))
-                + QStringLiteral(" order by a.Strategic_Id,a.PlanType_Id,a.PlanSubType_Id,a.ProjectType_Id,"
-                                 "Left(a.dep_id,2),a.BudgetType_Id ,a.dep_id,a.Project_id,a.Act_No ");
-    return activityQuery(q);
+    // Only the columns the sheet reads: the whole query has 62 (every code,
+    // name and amount of the activity and its project), and at tens of
+    // thousands of rows reading the rest costs more than the query itself.
+    requestquery::Options options = requestquery::actionPlan(departmentValue);
+    options.columns = fields();
+    return requestquery::build(options);
 }
 
 RowSet read(ReportRun &run, const QString &departmentValue)

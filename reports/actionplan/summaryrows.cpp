@@ -1,7 +1,6 @@
 #include "reports/actionplan/summaryrows.h"
 
 #include "foundation/numbers.h"
-#include "foundation/sqltext.h"
 #include "shell/sharedstate.h"
 
 #include <cmath>
@@ -14,14 +13,6 @@ namespace {
 const QString kEmptyKey = QStringLiteral("\x01");
 
 } // namespace
-
-QString facultyFilter(const QString &departmentValue, const QString &column)
-{
-    if (departmentValue == kAllDepartments)
-        return QString();
-    return QStringLiteral(" where Left(") + column + QStringLiteral(",2)=") + QZ_SQLSTRING(departmentValue.left(2))
-           + QLatin1Char(' ');
-}
 
 QString budgetSourceName(const Value &code)
 {

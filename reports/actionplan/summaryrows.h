@@ -1,6 +1,6 @@
 #pragma once
 // What the action-plan summaries share: their rows come from the
-// request-activity query (activityquery.h) on the budget-request database,
+// request-activity query (reports/request/requestactivityquery.h) on the budget-request database,
 // one row per request activity, in the order of their group keys; they
 // write from sheet row 5 of "Sheet1", each group's header text in the
 // column of its level and, when the group closes, its five sums in columns
@@ -17,6 +17,7 @@
 #include "reports/common/controlbreak.h"
 #include "reports/common/reportrun.h"
 #include "reports/common/sheetimage.h"
+#include "reports/request/requestactivityquery.h"
 
 #include <QString>
 #include <QStringList>
@@ -37,12 +38,12 @@ constexpr int kActivityColumn = 8;
 inline const QString kGrandTotalText = QStringLiteral("*** ยอดรวมทั้งสิ้น ***");
 
 // The department combo's value that stands for every department.
-inline const QString kAllDepartments = QStringLiteral("*****");
+using requestquery::kAllDepartments;
 
 // The faculty filter on the department id: empty for every department;
 // otherwise " where Left(<column>,2)=" + the first two characters of the
-// value as a text literal + " ".
-QString facultyFilter(const QString &departmentValue, const QString &column);
+// value as a text literal + " " (the one the query presets use).
+using requestquery::facultyFilter;
 
 // The name of a budget source: the element of gaBudgetSourceNames whose
 // index is the numeric value of the code ("1" to "7"); any other code ("B",

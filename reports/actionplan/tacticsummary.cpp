@@ -1,7 +1,7 @@
 #include "reports/actionplan/tacticsummary.h"
 
 #include "foundation/numbers.h"
-#include "reports/actionplan/activityquery.h"
+#include "reports/request/requestactivityquery.h"
 
 #include <QHash>
 
@@ -57,13 +57,7 @@ const QStringList &fields()
 
 QString query(const QString &departmentValue)
 {
-    ActivityQuery q;
-    q.detail = true;
-    q.names = ActivityQuery::Names::Five;
-    q.wrapper = ActivityQuery::Wrapper::WithIds;
-    q.closing = facultyFilter(departmentValue, QStringLiteral("dep_id"))
-                + QStringLiteral(" order by Tactic_id,Left(dep_id,2),BG_Type,BudgetType_Id,Project_Id,Act_No ");
-    return activityQuery(q);
+    return requestquery::build(requestquery::actionPlanByTactic(departmentValue));
 }
 
 Data read(ReportRun &run, const QString &departmentValue)

@@ -53,16 +53,6 @@ QString departmentFilter(const QString &department)
     return QStringLiteral(" and a.Dep_Id=") + QZ_SQLSTRING(department) + QStringLiteral(" ");
 }
 
-// " where Left(<column>,2)='ff' " for a department value other than all
-// departments; ff is the faculty, the value's first two characters.
-QString facultyFilter(const QString &department, const QString &column)
-{
-    if (department == kAllDepartments)
-        return QString();
-    return QStringLiteral(" where Left(") + column + QStringLiteral(",2)=") + QZ_SQLSTRING(department.left(2))
-           + QStringLiteral(" ");
-}
-
 Options summary(const QString &budgetType, const QString &department, const char *order)
 {
     Options o;
@@ -84,9 +74,18 @@ Options wrapped(Projection projection)
 
 } // namespace
 
+QString facultyFilter(const QString &department, const QString &column)
+{
+    if (department == kAllDepartments)
+        return QString();
+    return QStringLiteral(" where Left(") + column + QStringLiteral(",2)=") + QZ_SQLSTRING(department.left(2))
+           + QStringLiteral(" ");
+}
+
 QString build(const Options &o)
 {
     const bool wrapper = o.projection != Projection::None;
+    const bool narrowed = !wrapper && !o.columns.isEmpty();
     const bool detail = o.detail || wrapper;
     const int first = o.layers == NameLayers::Eight ? 0 : kLayerCount - 5;
 
@@ -98,6 +97,8 @@ QString build(const Options &o)
         if (o.projection == Projection::WrapperWithIds)
             sql += QLatin1String(",a.Strategic_id,a.Goals_id,a.Tactic_id,a.kpi_id");
         sql += QLatin1String("  from ( ");
+    } else if (narrowed) {
+        sql += QLatin1String("select a.") + o.columns.join(QLatin1String(",a.")) + QLatin1String(" from ( ");
     }
     switch (o.bgType) {
     case BgType::Literal1:
@@ -139,6 +140,8 @@ QString build(const Options &o)
                          "mis.Department where  dep_id like '__000') b on left(a.Dep_id,2)=b.DepType_Id ");
     if (wrapper)
         sql += QLatin1String(")  a ) h ");
+    else if (narrowed)
+        sql += QLatin1String(") a ");
     sql += o.closing;
     return sql;
 }

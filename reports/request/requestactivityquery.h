@@ -22,6 +22,13 @@
 // after BT_Amt4 when asked), one name column per name layer innermost first,
 // then DepType_Name and BG_Type. With a wrapper only the wrapper's columns.
 //
+// Without a wrapper, a caller that reads only some columns names them
+// (Options::columns): the faculty layer is then wrapped as
+//   select a.<column>,... from ( <faculty layer> ) a <closing>
+// so the result carries those columns alone, in that order; the closing text
+// keeps its meaning, since the wrapper is "a" too and still sees every
+// column (the filter and order may name columns that are not selected).
+//
 // Amounts: BTotal is the sum of the nine stored amounts, a missing (NULL)
 // amount counting as 0. With the split, BAmount4 is the stored fourth amount
 // where BA4_2 is '0' (else 0.00) and BAmount42 the stored fourth amount where
@@ -32,6 +39,7 @@
 // (foundation/dbaccess/dialect.h). Values chosen in a dialog enter only as
 // text literals (QZ_SQLSTRING).
 #include <QString>
+#include <QStringList>
 
 namespace requestquery {
 
@@ -64,6 +72,10 @@ struct Options
     NameLayers layers = NameLayers::Eight;
     BgType bgType = BgType::RowBudgetType;
     Projection projection = Projection::None;
+    // Without a wrapper: the only columns to select, by name, in this order
+    // (empty: every column). Names of the query's columns written in the
+    // code, never text from outside.
+    QStringList columns;
     // The filter and order text that closes the statement, as it stands.
     QString closing;
 };
@@ -72,6 +84,11 @@ QString build(const Options &options);
 
 // The department combo's value that stands for every department.
 inline const QString kAllDepartments = QStringLiteral("*****");
+
+// The faculty filter of the action-plan summaries: empty for every
+// department; otherwise " where Left(<column>,2)=" + the first two characters
+// of the department value as a text literal + " ".
+QString facultyFilter(const QString &department, const QString &column);
 
 // The options of the summaries that read the query, from the values of the
 // dialog's budget-type and department combo boxes. The values enter the

@@ -6,7 +6,6 @@
 
 #include "foundation/dbaccess/db_keld1.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
-#include "reports/actionplan/activityquery.h"
 #include "reports/actionplan/sourcesummary.h"
 #include "reports/actionplan/strategysummary.h"
 #include "reports/actionplan/summaryrows.h"

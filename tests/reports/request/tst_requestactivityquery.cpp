@@ -110,6 +110,8 @@ private slots:
     void onDatabase();
     void amountsAndNames_data();
     void amountsAndNames();
+    void namedColumns_data();
+    void namedColumns();
 };
 
 // The text for a table of option sets: the heads outermost first, the name
@@ -464,6 +466,54 @@ void TstRequestActivityQuery::amountsAndNames()
     // 620004: the department name as stored, blanks and all.
     QCOMPARE(r.text(6, "Dep_Name"), QStringLiteral(" ภาควิชาเคมี "));
     QCOMPARE(r.text(6, "DepType_Name"), QStringLiteral("คณะวิทยาศาสตร์"));
+}
+
+// Named columns: the query wrapped in a select of those columns alone, alias
+// "a", so that the closing text (filter and order on columns that are not
+// selected) reads as before; the same rows in the same order, only the named
+// columns, in the order named. A wrapper preset ignores them.
+void TstRequestActivityQuery::namedColumns_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::addColumn<QString>("department");
+    for (int b : {int(TestDb::SQLite), int(TestDb::PostgreSQL)}) {
+        const char *name = b == TestDb::SQLite ? "sqlite" : "postgresql";
+        QTest::addRow("%s all", name) << b << QStringLiteral("*****");
+        QTest::addRow("%s one faculty", name) << b << QStringLiteral("01002");
+    }
+}
+
+void TstRequestActivityQuery::namedColumns()
+{
+    QFETCH(int, backend);
+    QFETCH(QString, department);
+    const QStringList named{"Strategic_Id", "Dep_Id", "DepType_Name", "BG_Type", "Project_Id", "Act_No", "BTotal"};
+    Options o = actionPlan(department);
+    o.columns = named;
+    const QString sql = build(o);
+    const QString whole = build(actionPlan(department));
+    QVERIFY(sql.startsWith("select a.Strategic_Id,a.Dep_Id,a.DepType_Name,a.BG_Type,a.Project_Id,a.Act_No,a.BTotal "
+                           "from ( select a.*,b.DepType_Name,a.BudgetType_Id AS BG_Type from "));
+    QVERIFY(sql.endsWith("left(a.Dep_id,2)=b.DepType_Id ) a " + o.closing));
+    Options wrapped = actionPlanBySource(department);
+    const QString bySource = build(wrapped);
+    wrapped.columns = named;
+    QCOMPARE(build(wrapped), bySource);
+
+    RequestActivities &requests = RequestActivities::shared(TestDb::Backend(backend));
+    ACTIVITIES_REQUIRE(requests);
+    dbaccess::SqlErrorGuard sqlGuard;
+    const Result narrow = run(sql);
+    const Result all = run(whole);
+    QVERIFY(narrow.ok);
+    QVERIFY(all.ok);
+    QCOMPARE(lower(narrow.columns), lower(named));
+    // Every department: 11 activities; faculty 01: 6 (as in onDatabase).
+    QCOMPARE(narrow.rows.size(), department == QLatin1String("*****") ? 11 : 6);
+    QCOMPARE(keys(narrow), keys(all));
+    for (int i = 0; i < narrow.rows.size(); ++i)
+        for (const QString &c : named)
+            QCOMPARE(narrow.text(i, c), all.text(i, c));
 }
 
 QTEST_MAIN(TstRequestActivityQuery)
