@@ -7,9 +7,11 @@
 // The request database is loaded once (the load ends with ANALYZE). Each
 // summary runs `rounds` times; printed are the minimum and the median of the
 // whole run and the medians of its parts: reading the rows ("query"), laying
-// out the sheet ("rows"), opening the template ("open") and filling and saving
-// the copy ("fill"), with the peak resident memory of the run. Build in
+// out the sheet ("merge"), opening the template ("open") and filling and
+// saving the copy ("fill"), with the peak resident memory of the run
+// (benchreport.h). Build in
 // Release (a separate build folder) for figures worth comparing.
+#include "benchreport.h"
 #include "benchstats.h"
 #include "db/demo.h"
 #include "db/setup.h"
@@ -42,46 +44,9 @@ namespace {
 
 int g_rounds = 5;
 
-void resetPeakMemory()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-
-double peakMemoryMb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
 void summary(const QString &backend, const char *name, const std::function<void()> &print)
 {
-    std::vector<double> total, query, rows, open, fill;
-    double peak = 0;
-    for (int i = 0; i < g_rounds; ++i) {
-        resetPeakMemory();
-        QElapsedTimer t;
-        t.start();
-        print();
-        const double ms = double(t.nsecsElapsed()) / 1e6;
-        peak = std::max(peak, peakMemoryMb());
-        const ReportRun::Timing timing = ReportRun::lastTiming();
-        total.push_back(ms);
-        query.push_back(timing.queryMs);
-        open.push_back(timing.openMs);
-        fill.push_back(timing.fillMs);
-        rows.push_back(std::max(0.0, ms - timing.queryMs - timing.openMs - timing.fillMs));
-    }
-    std::printf("%-8s %-36s min %7.1f  median %7.1f ms | query %7.1f  rows %6.1f  open %5.1f  fill %7.1f | peak %5.0f MB\n",
-                qPrintable(backend), name, *std::min_element(total.begin(), total.end()), bench::median(total),
-                bench::median(query), bench::median(rows), bench::median(open), bench::median(fill), peak);
-    std::fflush(stdout);
+    bench::report(backend, name, g_rounds, print);
 }
 
 // DB_MIS2 in workdir (on PostgreSQL a new database of the test server),
