@@ -105,6 +105,17 @@ QString QZ_DATEENGTOTHAI(const Value &date, bool longForm)
     return QZ_DATEENGTOTHAI(toDate(date), longForm);
 }
 
+QDate dateFromText(const QString &text)
+{
+    const QString t = text.trimmed();
+    for (const char *format : {"dd/MM/yyyy", "d/M/yyyy"}) {
+        const QDate d = QDate::fromString(t, QLatin1String(format));
+        if (d.isValid())
+            return d;
+    }
+    return QDate();
+}
+
 QDate QZ_DATETHAITOENG(const QString &text)
 {
     const QString yearText = text.size() > 8 ? text.mid(6, 4) : QStringLiteral("25") + text.mid(6, 2);

@@ -32,6 +32,10 @@ QString QZ_DATEENGTOTHAI(const Value &date, bool longForm = false);
 // range, 29 February of a year that is not a leap year).
 QDate QZ_DATETHAITOENG(const QString &text);
 
+// The date of a text in the program's own date format, "dd/mm/yyyy" with the
+// Christian year ("d/m/yyyy" too); the empty date when the text forms none.
+QDate dateFromText(const QString &text);
+
 // "'2019-01-05'", or 2019-01-05 when bare. The empty date gives blanks in
 // place of the digits.
 QString QZ_SQLDATE(const QDate &date, bool bare = false);

@@ -158,10 +158,7 @@ SheetImage rows(const RowSet &data, const QString &heading)
 
 QDate dateOfText(const QString &text)
 {
-    const QString t = text.trimmed();
-    QDate d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
-    if (!d.isValid())
-        d = QDate::fromString(t, QStringLiteral("d/M/yyyy"));
+    const QDate d = dateFromText(text);
     if (!d.isValid() || d.year() < 1957 || d.year() > 2099)
         return QDate();
     return d;

@@ -1,6 +1,7 @@
 #include "reports/transfer_cost/transferdialog.h"
 
 #include "controls/calendardlg.h"
+#include "foundation/thaidate.h"
 #include "shell/formstyle.h"
 
 #include <QComboBox>
@@ -119,8 +120,8 @@ void TransferReportDialog::CMB_PRINT()
     transfers::Input input;
     input.fromText = REP_DATE();
     input.toText = REP_DATE1();
-    input.from = transfers::dateOf(input.fromText);
-    input.to = transfers::dateOf(input.toText);
+    input.from = dateFromText(input.fromText);
+    input.to = dateFromText(input.toText);
     input.budgetType = comboValue(findChild<QComboBox *>(QStringLiteral("CBB_BGTYPE")));
     fillInput(input);
     runReport([&](ReportRun &run) {

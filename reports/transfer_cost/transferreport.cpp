@@ -5,17 +5,6 @@
 
 namespace transfers {
 
-QDate dateOf(const QString &text)
-{
-    const QString t = text.trimmed();
-    for (const char *format : {"dd/MM/yyyy", "d/M/yyyy"}) {
-        const QDate d = QDate::fromString(t, QLatin1String(format));
-        if (d.isValid())
-            return d;
-    }
-    return QDate();
-}
-
 // Each side reads only the names it shows from mis.v_Activity2: the look-up
 // of the sub-activities is built once for both joins and stays narrow.
 QString sql(const Input &input)

@@ -30,11 +30,6 @@ struct Input
     QString direction = QStringLiteral("1");        // "2": transfers in, else out
 };
 
-// A date as the date edits hold it: "dd/mm/yyyy" with the Christian year
-// (also without leading zeros). An invalid date for an empty or impossible
-// text.
-QDate dateOf(const QString &text);
-
 // The select; its two "?" are the from and the to date.
 QString sql(const Input &input);
 // The 16 fields of a row, in order.

@@ -3,6 +3,7 @@
 #include "foundation/numbers.h"
 #include "foundation/xlsx/reader.h"
 #include "foundation/xlsx/workbook.h"
+#include "markedtemplates.h"
 #include "openpyxl_dump.h"
 #include "shell/sharedstate.h"
 
@@ -69,19 +70,10 @@ QString show(const QVariant &v)
 
 bool copyMarkedTemplates(const QString &folder, const QStringList &names, int markerRow, QString *error)
 {
-    const QString built = qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/reports_out/");
-    for (const QString &name : names) {
-        const QString source = built + name + QStringLiteral(".xlsx");
-        try {
-            auto book = xlsx::Workbook::fromFile(source, QStringLiteral("Sheet1"));
-            book->setText(markerRow, FixtureYear::markerColumn(), FixtureYear::markerText());
-            book->save(folder + name + QStringLiteral(".xlsx"));
-        } catch (const std::exception &e) {
-            *error = QStringLiteral("template %1: %2").arg(source, QString::fromLocal8Bit(e.what()));
-            return false;
-        }
-    }
-    return true;
+    QMap<QString, int> rows;
+    for (const QString &name : names)
+        rows.insert(name, markerRow);
+    return copyMarkedTemplates(folder, rows, FixtureYear::markerColumn(), FixtureYear::markerText(), error);
 }
 
 FixtureYear::FixtureYear(budgetdb::TestDb::Backend backend)

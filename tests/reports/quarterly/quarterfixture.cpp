@@ -2,6 +2,7 @@
 
 #include "foundation/xlsx/reader.h"
 #include "foundation/xlsx/workbook.h"
+#include "markedtemplates.h"
 #include "openpyxl_dump.h"
 #include "shell/sharedstate.h"
 
@@ -79,24 +80,6 @@ const QMap<QString, int> &markerRows()
     return rows;
 }
 
-bool copyTemplates(const QString &folder, QString *error)
-{
-    const QString built = qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/reports_out/");
-    const QMap<QString, int> &rows = markerRows();
-    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
-        const QString source = built + it.key() + QStringLiteral(".xlsx");
-        try {
-            auto book = xlsx::Workbook::fromFile(source, QStringLiteral("Sheet1"));
-            book->setText(it.value(), QuarterYear::kMarkerColumn, QStringLiteral("END"));
-            book->save(folder + it.key() + QStringLiteral(".xlsx"));
-        } catch (const std::exception &e) {
-            *error = QStringLiteral("template %1: %2").arg(source, QString::fromLocal8Bit(e.what()));
-            return false;
-        }
-    }
-    return true;
-}
-
 bool sameValue(const QVariant &want, const QVariant &got)
 {
     if (!want.isValid() || !got.isValid())
@@ -137,7 +120,7 @@ QuarterYear::QuarterYear(budgetdb::TestDb::Backend backend)
     shell::resetSharedState();
     QDir().mkpath(reportFolder());
     shell::state().gcReportPath = reportFolder();
-    m_ok = copyTemplates(reportFolder(), &m_error);
+    m_ok = copyMarkedTemplates(reportFolder(), markerRows(), kMarkerColumn, QStringLiteral("END"), &m_error);
 }
 
 QuarterYear::~QuarterYear()

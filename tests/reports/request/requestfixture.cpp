@@ -2,6 +2,7 @@
 
 #include "foundation/xlsx/reader.h"
 #include "foundation/xlsx/workbook.h"
+#include "markedtemplates.h"
 #include "openpyxl_dump.h"
 #include "shell/sharedstate.h"
 
@@ -42,19 +43,10 @@ const QStringList kTemplates = {QStringLiteral("IBGReport1"), QStringLiteral("IB
 
 bool copyTemplates(const QString &folder, QString *error)
 {
-    const QString built = qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/reports_out/");
-    for (const QString &name : kTemplates) {
-        const QString source = built + name + QStringLiteral(".xlsx");
-        try {
-            auto book = xlsx::Workbook::fromFile(source, QStringLiteral("Sheet1"));
-            book->setText(RequestFixture::markerRow(name), RequestFixture::markerColumn(), RequestFixture::markerText());
-            book->save(folder + name + QStringLiteral(".xlsx"));
-        } catch (const std::exception &e) {
-            *error = QStringLiteral("template %1: %2").arg(source, QString::fromLocal8Bit(e.what()));
-            return false;
-        }
-    }
-    return true;
+    QMap<QString, int> rows;
+    for (const QString &name : kTemplates)
+        rows.insert(name, RequestFixture::markerRow(name));
+    return copyMarkedTemplates(folder, rows, RequestFixture::markerColumn(), RequestFixture::markerText(), error);
 }
 
 QString cellName(int row, int column)
