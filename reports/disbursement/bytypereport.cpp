@@ -30,12 +30,33 @@ const QString kTypesHead = QStringLiteral(" from mis.Activity where Left(act_id,
 const QString kTypesTail = QStringLiteral(") group by Left(act_id,1),dep_id");
 const QString kPaidHead = QStringLiteral("select Left(p.act_id,1) AS BudgetType_Id,a.dep_id,sum(p.Cut_Amt) AS Paid_Amount ")
     + kPaidPerActivityFrom + QStringLiteral("CutPaid_Date<='");
-const QString kPaidAfterHead = QStringLiteral("select Left(p.act_id,1) AS BudgetType_Id,a.dep_id,sum(p.Cut_Amt) AS Paid_Amount ")
-    + kPaidPerActivityFrom + QStringLiteral("CutPaid_Date>'");
 const QString kPaidByTypeDep = QStringLiteral("group by Left(p.act_id,1),a.dep_id");
 const QString kPaidAllTail = QStringLiteral("'") + kPaidPerActivityJoin + kPaidByTypeDep;
 const QString kPaidTypesMiddle = QStringLiteral("' and Left(act_id,1) IN (");
 const QString kPaidTypesTail = QStringLiteral(")") + kPaidPerActivityJoin + kPaidByTypeDep;
+// Disbursed per budget type and department in each of the four quarters
+// ending on ends[0..3] (the first from the beginning), as fields 3 to 6: one
+// pass over the disbursements up to the last end, summed per sub-activity
+// and quarter before the join, instead of one read per quarter. A type and
+// department without disbursements in a quarter gets 0.00 for it, which adds
+// nothing. Ends with the opening quote of the last end's comparison, as
+// kPaidHead does.
+QString quarterPaidHead(const QStringList &ends)
+{
+    QStringList perType, perActivity;
+    for (int q = 0; q < 4; ++q) {
+        perType << QStringLiteral("sum(p.Cut_Amt%1) AS Paid%1_Amount").arg(q + 1);
+        const QString from = q == 0 ? QString() : QStringLiteral("CutPaid_Date>'%1' and ").arg(ends[q - 1]);
+        perActivity << QStringLiteral("sum(case when %1CutPaid_Date<='%2' then Cut_Amt else 0.00 end) AS Cut_Amt%3")
+                           .arg(from, ends[q])
+                           .arg(q + 1);
+    }
+    return QStringLiteral("select Left(p.act_id,1) AS BudgetType_Id,a.dep_id,") + perType.join(QLatin1Char(','))
+        + QStringLiteral(" from (select Budget_Year,act_id,") + perActivity.join(QLatin1Char(','))
+        + QStringLiteral(" from mis.ActivityPaid where CAST(chk AS VARCHAR(255)) not IN ('x','X') and CutPaid_Date<='")
+        + ends[3];
+}
+
 // Fields of an amounts row (from 0): 2 budget, 3 transfer in, 4 transfer out,
 // 5 net budget, 6 disbursed (as of) or 6..9 the four quarters.
 enum { kBudget = 2, kTransferIn, kTransferOut, kNet, kPaid };
@@ -224,30 +245,26 @@ Data read(ReportRun &run, const Input &in)
         data.faculties = run.select(kFaculties);
         data.departments = run.select(kDepartments);
         data.amounts = run.select(kQuarterAmountsSelect + typeTail);
-        const QStringList ends = quarterEnds(in.budgetYear);
-        QList<RowSet> paid;
-        for (int q = 0; q < 4; ++q) {
-            const QString bounds = q == 0 ? kPaidHead + ends[0]
-                                          : kPaidAfterHead + ends[q - 1] + QStringLiteral("' and CutPaid_Date<='")
-                                                + ends[q];
-            paid << run.select(bounds + paidTail);
-        }
+        const RowSet paid = run.select(quarterPaidHead(quarterEnds(in.budgetYear)) + paidTail);
         for (int q = 0; q < 4; ++q)
-            mergeDisbursed(data.amounts, paid[q], kPaid + q);
+            mergeDisbursed(data.amounts, paid, kPaid + q, keyOfFields12, 2 + q);
         return data;
     }
     const bool withMain = in.kind == Kind::WithMainActivities;
     data.faculties = run.select(withMain ? kFaculties : kFacultiesWithBlankIds);
     data.departments = run.select(kDepartments);
     data.amounts = run.select(kAmountsSelect + typeTail);
-    const RowSet paid = run.select(kPaidHead + in.asOfSql + paidTail);
-    mergeDisbursed(data.amounts, paid, kPaid);
-    if (withMain) {
-        data.mains = run.select(kMainActivities + kByMainActivity);
-        const RowSet mainPaid = run.select(kMainPaidHead + in.asOfSql + kMainPaidTail);
-        mergeDisbursed(data.mains, mainPaid, kPaid);
-        sortMains(data.mains);
+    if (!withMain) {
+        mergeDisbursed(data.amounts, run.select(kPaidHead + in.asOfSql + paidTail), kPaid);
+        return data;
     }
+    data.mains = run.select(kMainActivities + kByMainActivity);
+    const RowSet mainPaid = run.select(kMainPaidHead + in.asOfSql + kMainPaidTail);
+    mergeDisbursed(data.mains, mainPaid, kPaid);
+    // The sums per type and department are those of the main activities
+    // (of every type: the amounts rows hold only the chosen ones).
+    mergeDisbursed(data.amounts, disbursedPerIdPrefix(mainPaid, 1), kPaid);
+    sortMains(data.mains);
     return data;
 }
 

@@ -68,11 +68,15 @@ Data read(ReportRun &run, const Input &in)
     data.faculties = run.select(kFacultiesWithBlankIds);
     data.departments = run.select(kDepartments);
     data.mains = run.select(kMainActivities + kByDepartment);
-    const RowSet paid = run.select(kMainPaidHead + in.asOfSql + kMainPaidTail);
+    RowSet paid;
     if (in.bySubActivity) {
         data.subs = run.select(kSubActivities);
         const RowSet subPaid = run.select(kSubPaidHead + in.asOfSql + kSubPaidTail);
         mergeDisbursed(data.subs, subPaid, kPaid, keyOfFields12Upper);
+        // The main activities' sums are those of their sub-activities.
+        paid = disbursedPerIdPrefix(subPaid, 8);
+    } else {
+        paid = run.select(kMainPaidHead + in.asOfSql + kMainPaidTail);
     }
     mergeDisbursed(data.mains, paid, kPaid, keyOfFields12Upper);
     return data;

@@ -2,6 +2,9 @@
 
 #include "foundation/numbers.h"
 
+#include <QHash>
+#include <QVector>
+
 double percentOf(double disbursed, double netBudget)
 {
     return QZ_DIV(disbursed * 100.0, netBudget);
@@ -39,7 +42,7 @@ QString keyOfFields12Upper(const Row &row)
     return textAt(row, 0).toUpper() + textAt(row, 1);
 }
 
-void mergeDisbursed(RowSet &amounts, const RowSet &disbursed, int paidIndex, const RowKey &key)
+void mergeDisbursed(RowSet &amounts, const RowSet &disbursed, int paidIndex, const RowKey &key, int disbursedIndex)
 {
     if (amounts.isEmpty() || disbursed.isEmpty())
         return;
@@ -48,6 +51,28 @@ void mergeDisbursed(RowSet &amounts, const RowSet &disbursed, int paidIndex, con
         const auto it = first.constFind(key(row));
         if (it == first.cend() || paidIndex >= row.size())
             continue;
-        row[paidIndex] = (amountAt(row, paidIndex) + amountAt(disbursed.at(*it), 2)).toValue();
+        row[paidIndex] = (amountAt(row, paidIndex) + amountAt(disbursed.at(*it), disbursedIndex)).toValue();
     }
+}
+
+RowSet disbursedPerIdPrefix(const RowSet &disbursed, int idLength)
+{
+    RowSet groups;
+    QVector<Amount> sums;
+    QHash<QString, int> at;
+    for (const Row &r : disbursed) {
+        const QString id = textAt(r, 0).left(idLength);
+        const Value dep = r.value(1);
+        const QString key = id + (isEmptyValue(dep) ? QStringLiteral("\x02") : QStringLiteral("\x01") + textAt(r, 1));
+        auto it = at.constFind(key);
+        if (it == at.cend()) {
+            it = at.insert(key, int(groups.size()));
+            groups.append(Row{Value(id), dep, Value()});
+            sums.append(Amount());
+        }
+        sums[*it] += amountAt(r, 2);
+    }
+    for (int i = 0; i < groups.size(); ++i)
+        groups[i][2] = sums.at(i).toValue();
+    return groups;
 }

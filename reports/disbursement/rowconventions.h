@@ -32,8 +32,16 @@ QString keyOfFields12(const Row &row);
 QString keyOfFields12Upper(const Row &row);
 
 // For each amounts row, the first disbursed row with the same key adds its
-// field 3 (index 2) into the amounts row's field at paidIndex. An amounts row
-// without a match keeps its value; disbursed rows without an amounts row are
-// ignored.
+// field at disbursedIndex (by default field 3, index 2) into the amounts row's
+// field at paidIndex. An amounts row without a match keeps its value;
+// disbursed rows without an amounts row are ignored.
 void mergeDisbursed(RowSet &amounts, const RowSet &disbursed, int paidIndex,
-                    const RowKey &key = keyOfFields12);
+                    const RowKey &key = keyOfFields12, int disbursedIndex = 2);
+
+// Disbursed rows (id, department, amount) summed per the first idLength
+// characters of the id and the department, in the order each group first
+// appears: the rows that the same select grouped by Left(id, idLength) and
+// the department returns, without reading the disbursements again. Ids and
+// departments are compared exactly (the codes are stored in upper case); a
+// missing department is a group of its own.
+RowSet disbursedPerIdPrefix(const RowSet &disbursed, int idLength);

@@ -32,14 +32,32 @@ QString quarterSums(const QList<quarterly::Quarter> &quarters, const QString &ke
     return sums.join(QLatin1Char(','));
 }
 
-// Disbursed per sub-activity and quarter by disbursement date.
-QString disbursedByDate(const QList<quarterly::Quarter> &quarters)
+// Disbursed per year, sub-activity and quarter by disbursement date (the
+// year is not selected). No date range: a disbursement outside the quarters
+// adds 0.00 to each, and without it the sums read the index of (year,
+// sub-activity, date, mark, amount) alone, in group order, instead of the
+// date index and the table rows. Callers sum the rows per sub-activity.
+QString disbursedPerYearByDate(const QList<quarterly::Quarter> &quarters)
 {
     return QStringLiteral("select act_id,")
         + quarterSums(quarters, QStringLiteral("CutPaid_Date"), false, QStringLiteral("Cut_Amt"), QStringLiteral("Cut_Amt"))
-        + QStringLiteral(" from mis.ActivityPaid where chk not in ('x','X') and (CutPaid_Date>='%1' and CutPaid_Date<='%2')"
-                         " group by act_id")
-              .arg(quarters[0].dateStart, quarters[3].dateEnd);
+        + QStringLiteral(" from mis.ActivityPaid where chk not in ('x','X') group by Budget_Year,act_id");
+}
+
+// The quarters' sums of rows per sub-activity.
+QString sumsPerActivity()
+{
+    QStringList totals;
+    for (int q = 0; q < 4; ++q)
+        totals << QStringLiteral("sum(Cut_Amt%1) AS Cut_Amt%1").arg(q + 1);
+    return QStringLiteral("select act_id,") + totals.join(QLatin1Char(','));
+}
+
+// Disbursed per sub-activity and quarter by disbursement date.
+QString disbursedByDate(const QList<quarterly::Quarter> &quarters)
+{
+    return sumsPerActivity() + QStringLiteral(" from (") + disbursedPerYearByDate(quarters)
+        + QStringLiteral(") y group by act_id");
 }
 
 // Disbursed per sub-activity and quarter, by disbursement date or posting date.
@@ -52,34 +70,40 @@ QString disbursedPerQuarter(const Input &in, const QList<quarterly::Quarter> &qu
 {
     if (!in.systemDates)
         return disbursedByDate(quarters);
-    QStringList moved, totals;
-    const QString key = textDateKey(QStringLiteral("Post_Date"));
+    QStringList moved;
     for (int q = 0; q < 4; ++q) {
-        moved << QStringLiteral("sum(case when %1>='%2' and %1<='%3' then isnull(Cut_Amt,0.00) else 0.00 end)"
-                                "-sum(case when CutPaid_Date>='%4' and CutPaid_Date<='%5' then isnull(Cut_Amt,0.00) else 0.00 end)"
-                                " AS Cut_Amt%6")
-                     .arg(key, quarters[q].textStart, quarters[q].textEnd, quarters[q].dateStart, quarters[q].dateEnd)
+        moved << QStringLiteral("sum(case when k>='%1' and k<='%2' then Cut_Amt else 0.00 end)"
+                                "-sum(case when CutPaid_Date>='%3' and CutPaid_Date<='%4' then Cut_Amt else 0.00 end)"
+                                " AS Cut_Amt%5")
+                     .arg(quarters[q].textStart, quarters[q].textEnd, quarters[q].dateStart, quarters[q].dateEnd)
                      .arg(q + 1);
-        totals << QStringLiteral("sum(Cut_Amt%1) AS Cut_Amt%1").arg(q + 1);
     }
-    return QStringLiteral("select act_id,") + totals.join(QLatin1Char(',')) + QStringLiteral(" from (")
-        + disbursedByDate(quarters) + QStringLiteral(" union all select act_id,") + moved.join(QLatin1Char(','))
-        + QStringLiteral(" from mis.v_ActivityPaid2 where chk not in ('x','X')"
-                         " and CutPaid_No in (select CutPaid_No from mis.ActivityPaid2) group by act_id) p group by act_id");
+    // The posted ones are summed per sub-activity, posting date and date
+    // first, the key of the posting date made once per group: a select of
+    // the view that names a key eight times would make it (and the view's
+    // posting date) eight times per row on SQLite.
+    return sumsPerActivity() + QStringLiteral(" from (")
+        + disbursedPerYearByDate(quarters) + QStringLiteral(" union all select act_id,") + moved.join(QLatin1Char(','))
+        + QStringLiteral(" from (select act_id,") + textDateKey(QStringLiteral("Post_Date"))
+        + QStringLiteral(" AS k,CutPaid_Date,sum(isnull(Cut_Amt,0.00)) AS Cut_Amt from mis.v_ActivityPaid2"
+                         " where chk not in ('x','X') and CutPaid_No in (select CutPaid_No from mis.ActivityPaid2)"
+                         " group by act_id,Post_Date,CutPaid_Date) m group by act_id) p group by act_id");
 }
 
 // Actually paid per sub-activity and quarter: voucher items of the year's
 // disbursement numbers, by payment date. The items are summed per payment
-// date text first, so that the date key is made once per sub-activity and date.
+// date text first, and the date key is made in that grouped select, once per
+// sub-activity and date (named in an outer select, SQLite would make it again
+// for each of the eight comparisons of every row).
 QString actualPerQuarter(const Input &in, const QList<quarterly::Quarter> &quarters)
 {
     return QStringLiteral("select act_id,")
         + quarterSums(quarters, QStringLiteral("k"), true, QStringLiteral("VC_Amount2"), QStringLiteral("Actual_Amt"))
         + QStringLiteral(" from (select act_id,") + textDateKey(QStringLiteral("Paid_Date"))
-        + QStringLiteral(" AS k,VC_Amount2 from (select act_id,Paid_Date,sum(VC_Amount2) AS VC_Amount2 from mis.v_VCPaid_Item"
+        + QStringLiteral(" AS k,sum(VC_Amount2) AS VC_Amount2 from mis.v_VCPaid_Item"
                          " where h_chk not in ('x','X') and CutPaid_No like ")
         + QZ_SQLSTRING(quarterly::yearPrefix(in.budgetYear) + QLatin1Char('%'))
-        + QStringLiteral(" group by act_id,Paid_Date) t) v group by act_id");
+        + QStringLiteral(" group by act_id,Paid_Date) v group by act_id");
 }
 
 Amount amountOf(const Row &row, int field)

@@ -44,8 +44,13 @@ QString sql()
            + QStringLiteral(") r left join mis.v_gf_Activity gf_B on r.Act_id=gf_B.Act_id and r.Budget_Id=gf_B.Budget_Id ")
            + QStringLiteral("group by r.Budget_Id,isnull(gf_B.Budget_Name,' '),isnull(gf_B.Func_Id,' '),"
                             "isnull(gf_B.Func_Name,' '),isnull(gf_B.Fund_Id,' '),isnull(gf_B.Fund_Name,' '),r.Act_Id ")
-           + QStringLiteral(") g left join mis.v_Activity1 Ac on g.Act_Id=Ac.Act_Id "
-                            "order by g.Budget_Id,g.Func_Id,g.Fund_Id,g.Act_Id");
+           // The sub-activity's columns that the report shows, from the
+           // look-up view: one look-up per group row for the names it needs,
+           // where the view of joins was built whole (every sub-activity and
+           // all its names) and then searched.
+           + QStringLiteral(") g left join (select Act_Id,Act_Name,Budget_Amt,TransferIn_Amt,TransferOut_Amt,Paid_Amt,"
+                            "PlanType_Name,ProjectType_Name,ActivityType_Name,PaidSubType_Name,Dep_Id from mis.v_Activity2) Ac "
+                            "on g.Act_Id=Ac.Act_Id order by g.Budget_Id,g.Func_Id,g.Fund_Id,g.Act_Id");
 }
 
 QStringList fields()

@@ -46,6 +46,8 @@ private slots:
     void selectByNames();
     void merge_data();
     void merge();
+    void perIdPrefix_data();
+    void perIdPrefix();
     void percent_data();
     void percent();
 };
@@ -361,6 +363,45 @@ void TstReportRun::merge()
     for (const Row &r : amounts)
         got << r.at(2).toDouble();
     QCOMPARE(got, merged);
+}
+
+// Disbursed rows per sub-activity summed per main activity (8 characters)
+// or budget type (1) and department, as the grouped select returns them.
+void TstReportRun::perIdPrefix_data()
+{
+    QTest::addColumn<RowSet>("paid");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QStringList>("groups"); // "id|department|satang", in order
+    const RowSet perActivity{{"101010101011", "01001", 10.10},  {"201010101012", "01001", 5.0},
+                             {"101010101012", "01001", 0.20},   {"101010101011", "01002", 7.0},
+                             {"101010111011", "01001", 1.0},    {"101010101013", QVariant(), 2.5},
+                             {"101010101014", QVariant(), 0.5}, {"101010101015", "", 4.0}};
+    // Main activity 10101010: 10.10 + 0.20 in 01001; 7.00 in 01002; the two
+    // without a department together (3.00); the empty department apart (4.00).
+    QTest::newRow("main activities")
+        << perActivity << 8
+        << QStringList{"10101010|01001|1030", "20101010|01001|500", "10101010|01002|700", "10101011|01001|100",
+                       "10101010|-|300", "10101010||400"};
+    // Type 1 in 01001: 10.10 + 0.20 + 1.00.
+    QTest::newRow("budget types") << perActivity << 1
+                                  << QStringList{"1|01001|1130", "2|01001|500", "1|01002|700", "1|-|300", "1||400"};
+    QTest::newRow("ids compared exactly")
+        << RowSet{{"a1010101", "01001", 1.0}, {"A1010101", "01001", 2.0}} << 8
+        << QStringList{"a1010101|01001|100", "A1010101|01001|200"};
+    QTest::newRow("nothing") << RowSet{} << 8 << QStringList{};
+}
+
+void TstReportRun::perIdPrefix()
+{
+    QFETCH(RowSet, paid);
+    QFETCH(int, length);
+    QFETCH(QStringList, groups);
+    QStringList got;
+    for (const Row &r : disbursedPerIdPrefix(paid, length))
+        got << QStringLiteral("%1|%2|%3")
+                   .arg(r.at(0).toString(), r.at(1).isNull() ? QStringLiteral("-") : r.at(1).toString())
+                   .arg(Amount::fromValue(r.at(2)).satang());
+    QCOMPARE(got, groups);
 }
 
 void TstReportRun::percent_data()
