@@ -10,6 +10,10 @@
 #include "foundation/xlsx/reader.h"
 #include "reports/disbursement/bytypereport.h"
 #include "reports/disbursement/formbgreport1.h"
+#include "reports/disbursement/projectreport.h"
+#include "reports/disbursement/reportsql.h"
+#include "reports/disbursement/rowconventions.h"
+#include "shell/sharedstate.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -200,6 +204,8 @@ private slots:
     void refusals();
     void openWorkbookRefused();
     void datePicker();
+    void demoYearSumsMatchSeparateReads_data();
+    void demoYearSumsMatchSeparateReads();
 };
 
 void TstByTypeReports::reports_data()
@@ -409,6 +415,88 @@ void TstByTypeReports::datePicker()
     form.CMB_FIND_START_DATE();
     QCOMPARE(form.TXT_START_DATE(), QStringLiteral("01/02/2562"));
     QCOMPARE(ui.modal.shownClasses, (QStringList{"CALENDARDLG", "CALENDARDLG"}));
+}
+
+void TstByTypeReports::demoYearSumsMatchSeparateReads_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::newRow("sqlite") << int(TestDb::SQLite);
+    QTest::newRow("postgresql") << int(TestDb::PostgreSQL);
+}
+
+// On the demo year: the disbursed sums that "quarterly", "with main
+// activities" and "by sub-activity" take from one read (the four quarters in
+// one select; per type from the main activities' rows; per main activity
+// from the sub-activities' rows) are those of the separate selects that each
+// used to run, merged the same way.
+void TstByTypeReports::demoYearSumsMatchSeparateReads()
+{
+    QFETCH(int, backend);
+    TestDb db(TestDb::Backend(backend), TestDb::Demo);
+    if (db.skipped())
+        QSKIP("no PostgreSQL server for the tests");
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    shell::resetSharedState();
+    dbaccess::SqlErrorGuard sqlGuard;
+    ReportRun run(nullptr, nullptr);
+    run.connectByYear();
+    const QString asOf = QStringLiteral("2019-06-15");
+    // Disbursed per type (or main activity) and department, one select.
+    const auto perKey = [&](int length, const QString &dates) {
+        return run.select(QStringLiteral("select Left(p.act_id,%1) AS Id,a.dep_id,sum(p.Cut_Amt) AS Paid_Amount ").arg(length)
+                          + reportsql::kPaidPerActivityFrom + dates + reportsql::kPaidPerActivityJoin
+                          + QStringLiteral("group by Left(p.act_id,%1),a.dep_id").arg(length));
+    };
+    // The rows with the fields from..to set to 0.00, then the separate reads merged.
+    const auto zeroed = [](RowSet rows, int from, int to) {
+        for (Row &r : rows)
+            for (int i = from; i <= to; ++i)
+                r[i] = 0.0;
+        return rows;
+    };
+    // Field i of every row in satang; and whether any is not zero.
+    int nonZero = 0;
+    const auto satang = [&](const RowSet &rows, int field) {
+        QList<qint64> out;
+        for (const Row &r : rows) {
+            out << amountAt(r, field).satang();
+            nonZero += out.last() != 0;
+        }
+        return out;
+    };
+
+    bytype::Input in;
+    in.allTypes = true;
+    in.budgetYear = QStringLiteral("2562");
+    in.asOfSql = asOf;
+    in.kind = bytype::Kind::Quarterly;
+    const bytype::Data quarterly = bytype::read(run, in);
+    QVERIFY(!quarterly.amounts.isEmpty());
+    RowSet separate = zeroed(quarterly.amounts, 6, 9);
+    const QStringList ends = bytype::quarterEnds(in.budgetYear);
+    for (int q = 0; q < 4; ++q) {
+        const QString from = q == 0 ? QString() : QStringLiteral("CutPaid_Date>'%1' and ").arg(ends[q - 1]);
+        mergeDisbursed(separate, perKey(1, from + QStringLiteral("CutPaid_Date<='%1'").arg(ends[q])), 6 + q);
+    }
+    for (int q = 0; q < 4; ++q)
+        QCOMPARE(satang(quarterly.amounts, 6 + q), satang(separate, 6 + q));
+
+    in.kind = bytype::Kind::WithMainActivities;
+    const bytype::Data withMain = bytype::read(run, in);
+    separate = zeroed(withMain.amounts, 6, 6);
+    mergeDisbursed(separate, perKey(1, QStringLiteral("CutPaid_Date<='%1'").arg(asOf)), 6);
+    QCOMPARE(satang(withMain.amounts, 6), satang(separate, 6));
+
+    byproject::Input sub;
+    sub.bySubActivity = true;
+    sub.asOfSql = asOf;
+    const byproject::Data bySub = byproject::read(run, sub);
+    QVERIFY(!bySub.mains.isEmpty());
+    separate = zeroed(bySub.mains, 6, 6);
+    mergeDisbursed(separate, perKey(8, QStringLiteral("CutPaid_Date<='%1'").arg(asOf)), 6, keyOfFields12Upper);
+    QCOMPARE(satang(bySub.mains, 6), satang(separate, 6));
+    QVERIFY(nonZero > 0);
+    QCOMPARE(sqlGuard.seen(), 0);
 }
 
 QTEST_MAIN(TstByTypeReports)
