@@ -1,7 +1,8 @@
 // Disbursement saves per second on the large demo year, SQLite and
 // PostgreSQL, with one client and with eight at the same time.
 //
-//     build/bench/bench_movements [saves per run] [scale]   (default 400 saves, scale 200)
+//     build/bench/bench_movements [saves per run] [scale] [sqlite|postgres]
+//                                 (default 400 saves, scale 200, both)
 //
 // Each line shows the program's save (movements::saveDisbursement: counter,
 // figures read again, row and paid sum in one transaction, through the
@@ -9,7 +10,7 @@
 // client one raw Qt connection of its own, the statements prepared once and
 // bound, in one transaction per save (on SQLite locking the mis file at the
 // start, as the connection classes do). "a connection per save" is how the
-// program works (the pool keeps PostgreSQL connections underneath); "one
+// program works (the pool keeps connections underneath); "one
 // per client" keeps one connection object per client. The ratio is the
 // program's saves per second over the plain loop's.
 //
@@ -187,7 +188,11 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int total = argc > 1 ? qMax(8, QString::fromLocal8Bit(argv[1]).toInt()) : 400;
     const int scale = argc > 2 ? qMax(1, QString::fromLocal8Bit(argv[2]).toInt()) : 200;
-    run(QStringLiteral("sqlite"), total, scale);
+    const QString only = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+    if (only.isEmpty() || only == QLatin1String("sqlite"))
+        run(QStringLiteral("sqlite"), total, scale);
+    if (!only.isEmpty() && only != QLatin1String("postgres"))
+        return 0;
     if (!qEnvironmentVariableIsEmpty("BUDGET_PG_HOST"))
         run(QStringLiteral("postgres"), total, scale);
     else
