@@ -1,7 +1,13 @@
 // Disbursement saves per second on the large demo year, SQLite and
 // PostgreSQL, with one client and with eight at the same time.
 //
-//     build/bench/bench_movements [saves per run] [scale]   (default 400 saves, scale 200)
+//     build/bench/bench_movements [saves per run] [scale] [sqlite|postgres|both] [rounds]
+//                                 (default 400 saves, scale 200, both, 1 round)
+//
+// With several rounds each line runs the program's saves and the plain loop
+// one after the other that many times and prints the medians of the saves
+// per second and of the paired ratios (the machine's load moves less
+// between the two halves of a pair than between lines).
 //
 // Each line shows the program's save (movements::saveDisbursement: counter,
 // figures read again, row and paid sum in one transaction, through the
@@ -9,12 +15,13 @@
 // client one raw Qt connection of its own, the statements prepared once and
 // bound, in one transaction per save (on SQLite locking the mis file at the
 // start, as the connection classes do). "a connection per save" is how the
-// program works (the pool keeps PostgreSQL connections underneath); "one
+// program works (the pool keeps connections underneath); "one
 // per client" keeps one connection object per client. The ratio is the
 // program's saves per second over the plain loop's.
 //
 // PostgreSQL runs when BUDGET_PG_HOST is set (tools/pgtest.sh). Prints
 // figures; asserts nothing.
+#include "benchstats.h"
 #include "benchyear.h"
 #include "db/setup.h"
 #include "foundation/dbaccess/connection.h"
@@ -31,6 +38,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <unistd.h>
 #include <memory>
 #include <vector>
 
@@ -139,7 +147,7 @@ PlainResult plainLoop(const QString &workdir, int clients, int savesPerClient, c
     return total;
 }
 
-void run(const QString &backend, int total, int scale)
+void run(const QString &backend, int total, int scale, int rounds)
 {
     QTemporaryDir dir;
     const QString previous = QDir::currentPath();
@@ -151,26 +159,39 @@ void run(const QString &backend, int total, int scale)
         return;
     }
     const QStringList acts = roomyActs(dir.path());
+    // The loaded year's pages reach the disk before the timing starts, not
+    // during the first line's saves.
+    ::sync();
     for (const int clients : {1, 8}) {
         for (const bool perSave : {true, false}) {
-            movtest::LoadPlan plan;
-            plan.clients = clients;
-            plan.savesPerClient = total / clients;
-            plan.acts = acts;
-            plan.connectionPerSave = perSave;
-            const movtest::LoadResult r = movtest::runClients(plan);
-            const PlainResult p = plainLoop(dir.path(), clients, total / clients, acts);
-            const double ours = r.seconds > 0 ? r.saved / r.seconds : 0.0;
-            const double plain = p.seconds > 0 ? p.saved / p.seconds : 0.0;
+            // The program's saves and the plain loop one after the other,
+            // rounds times: the median of each and of the paired ratios.
+            std::vector<double> ours, plain, ratios;
+            int failed = 0, refused = 0, plainFailed = 0;
+            for (int round = 0; round < rounds; ++round) {
+                movtest::LoadPlan plan;
+                plan.clients = clients;
+                plan.savesPerClient = total / clients;
+                plan.acts = acts;
+                plan.connectionPerSave = perSave;
+                const movtest::LoadResult r = movtest::runClients(plan);
+                const PlainResult p = plainLoop(dir.path(), clients, total / clients, acts);
+                ours.push_back(r.seconds > 0 ? r.saved / r.seconds : 0.0);
+                plain.push_back(p.seconds > 0 ? p.saved / p.seconds : 0.0);
+                ratios.push_back(plain.back() > 0 ? ours.back() / plain.back() : 0.0);
+                failed += r.failed;
+                refused += r.refused;
+                plainFailed += p.failed;
+            }
             std::printf("%-8s %d client%s %-24s %7.1f saves/s   plain loop %7.1f saves/s   ratio %5.2f%s\n",
                         qPrintable(backend), clients, clients == 1 ? " " : "s",
-                        perSave ? "a connection per save" : "one per client", ours, plain,
-                        plain > 0 ? ours / plain : 0.0,
-                        r.failed + r.refused + p.failed
+                        perSave ? "a connection per save" : "one per client", bench::median(ours),
+                        bench::median(plain), bench::median(ratios),
+                        failed + refused + plainFailed
                             ? qPrintable(QStringLiteral("  (%1 failed, %2 refused; plain %3 failed)")
-                                             .arg(r.failed)
-                                             .arg(r.refused)
-                                             .arg(p.failed))
+                                             .arg(failed)
+                                             .arg(refused)
+                                             .arg(plainFailed))
                             : "");
             std::fflush(stdout);
         }
@@ -187,9 +208,14 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int total = argc > 1 ? qMax(8, QString::fromLocal8Bit(argv[1]).toInt()) : 400;
     const int scale = argc > 2 ? qMax(1, QString::fromLocal8Bit(argv[2]).toInt()) : 200;
-    run(QStringLiteral("sqlite"), total, scale);
+    const QString only = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+    const int rounds = argc > 4 ? qMax(1, QString::fromLocal8Bit(argv[4]).toInt()) : 1;
+    if (only.isEmpty() || only == QLatin1String("both") || only == QLatin1String("sqlite"))
+        run(QStringLiteral("sqlite"), total, scale, rounds);
+    if (only == QLatin1String("sqlite"))
+        return 0;
     if (!qEnvironmentVariableIsEmpty("BUDGET_PG_HOST"))
-        run(QStringLiteral("postgres"), total, scale);
+        run(QStringLiteral("postgres"), total, scale, rounds);
     else
         std::printf("postgres: skipped (BUDGET_PG_HOST is not set; run under tools/pgtest.sh)\n");
     return 0;

@@ -1,5 +1,7 @@
 #include "db/setup.h"
 
+#include "foundation/dbaccess/connectionpool.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -114,6 +116,8 @@ bool schemaExists(const QString &name, const QString &workdir)
 bool dropDatabase(const QString &name, const QString &workdir, QString *error)
 {
     const dbconn::Spec spec = dbconn::resolve(name, folderOf(workdir));
+    // No connection kept open on the old database is handed out again.
+    dbconn::forgetIdle();
     if (spec.dialect == Dialect::SQLite) {
         // With each file go its journal, write-ahead log and shared-memory
         // index: one left behind would be played into a new file of that name.
@@ -148,6 +152,7 @@ bool createDatabase(const QString &name, const QString &workdir, Kind kind, cons
 {
     const QString folder = folderOf(workdir);
     const dbconn::Spec spec = dbconn::resolve(name, folder);
+    dbconn::forgetIdle();
     const QString budgetYear = kind == Kind::Year ? (year.isEmpty() ? defaultYearFor(name) : year) : QString();
     if (kind == Kind::Year && (budgetYear.size() != 4 || budgetYear.toInt() < 2400)) {
         if (error)

@@ -273,7 +273,13 @@ Spec resolve(const QString &name, const QString &workdir)
     return s;
 }
 
-quint64 openCount() { return g_serial.loadRelaxed(); }
+namespace {
+QAtomicInteger<quint64> g_reused;
+} // namespace
+
+quint64 openCount() { return g_serial.loadRelaxed() + g_reused.loadRelaxed(); }
+quint64 newConnectionCount() { return g_serial.loadRelaxed(); }
+void detail::countReuse() { g_reused.fetchAndAddRelaxed(1); }
 
 QSqlDatabase open(const Spec &spec, QString *error, bool create)
 {

@@ -91,9 +91,20 @@ Spec resolve(const QString &name, const QString &workdir = QString());
 // *error (never containing the password).
 QSqlDatabase open(const Spec &spec, QString *error = nullptr, bool create = false);
 
-// How many times open() was called in this process (every thread), whether
-// the opening succeeded or not; for tests and figures.
+// How many times a caller was given a connection in this process (every
+// thread): each call of open(), whether the opening succeeded or not, and
+// each connection the pool (connectionpool.h) handed out again; for tests
+// and figures.
 quint64 openCount();
+
+// How many times open() was called in this process (every thread): the
+// connections really opened; for tests and figures.
+quint64 newConnectionCount();
+
+namespace detail {
+// The pool counts a connection it hands out again.
+void countReuse();
+} // namespace detail
 
 // The limits and the quoting rule on an open ODBC connection, by the
 // dialect it reached (session statements, the query time-out); other drivers

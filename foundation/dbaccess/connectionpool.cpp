@@ -1,36 +1,117 @@
 #include "foundation/dbaccess/connectionpool.h"
 
-#include <QDeadlineTimer>
+#include <QAtomicInteger>
 #include <QElapsedTimer>
-#include <QHash>
+#include <QFile>
 #include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QVariant>
 
 #include <libpq-fe.h>
+#include <sqlite3.h>
 
+#include <poll.h>
+#include <sys/stat.h>
+
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace dbconn {
 namespace {
 
+// Raised by forgetIdle(); a connection opened under an older value is not
+// handed out again.
+QAtomicInteger<quint64> g_generation;
+
+// Statements kept per connection; the cache starts afresh when full.
+constexpr int kMaxStatements = 16;
+
+// Which file a path names now.
+struct FileId
+{
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool known = false;
+    bool operator==(const FileId &o) const { return known && o.known && dev == o.dev && ino == o.ino; }
+};
+
+FileId fileId(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {st.st_dev, st.st_ino, true};
+}
+
+// What the pool knows of one of its connections, idle or out.
+struct Session
+{
+    Spec spec;
+    QString key;
+    quint64 generation = 0;
+    bool sqlite = false;
+    // Nothing changed the session that the pool cannot undo (SQLite: the
+    // authorizer watches; PostgreSQL: noteStatement()).
+    bool reusable = true;
+    // SQLite: the files the handle opened.
+    FileId mainFile;
+    FileId misFile;
+    // PostgreSQL: the reset is still to be sent (with the first statement).
+    bool resetPending = false;
+    std::vector<std::pair<QString, std::unique_ptr<QSqlQuery>>> statements;
+};
+
 struct Idle
 {
     QSqlDatabase db;
     QElapsedTimer since;
+    std::unique_ptr<Session> session;
 };
 
-// The pool of one thread: idle connections by key, and the key of every
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    if (!db.isValid() || !db.driver() || db.driverName() != QLatin1String("QSQLITE"))
+        return nullptr;
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+// Closes a connection of the pool: its kept statements first (they belong to
+// the connection), then the connection.
+void discard(QSqlDatabase &db, std::unique_ptr<Session> &session)
+{
+    if (session)
+        session->statements.clear();
+    if (sqlite3 *h = sqliteHandle(db))
+        sqlite3_set_authorizer(h, nullptr, nullptr);
+    close(db);
+    session.reset();
+}
+
+// The pool of one thread: idle connections by key, and the session of every
 // connection this thread has out.
 struct ThreadPool
 {
-    QHash<QString, std::vector<Idle>> idle;
-    QHash<QString, QString> out; // Qt connection name -> key
+    std::map<QString, std::vector<Idle>> idle;
+    std::map<QString, std::unique_ptr<Session>> out; // Qt connection name -> its session
+
+    void closeAllIdle()
+    {
+        for (auto &entry : idle)
+            for (Idle &i : entry.second)
+                discard(i.db, i.session);
+        idle.clear();
+    }
 
     ~ThreadPool()
     {
-        for (auto it = idle.begin(); it != idle.end(); ++it)
-            for (Idle &i : it.value())
-                close(i.db);
+        closeAllIdle();
+        for (auto &entry : out)
+            entry.second->statements.clear();
     }
 };
 
@@ -40,64 +121,251 @@ ThreadPool &pool()
     return p;
 }
 
-bool pooled(const Spec &spec)
-{
-    return spec.driver == QLatin1String("QPSQL");
-}
-
 QString keyOf(const Spec &spec)
 {
     const QChar sep(0x1f);
-    return QStringList{spec.name.toUpper(), spec.driver, spec.database, spec.host, QString::number(spec.port), spec.user,
-                       spec.password, spec.options}
+    return QStringList{spec.name.toUpper(), spec.driver,      spec.database, spec.misDatabase, spec.host,
+                       QString::number(spec.port), spec.user, spec.password, spec.options}
         .join(sep);
 }
 
-// Open, and no transaction open, failed or in progress on the server.
-bool clean(const QSqlDatabase &db)
+// SQLite: notes every statement prepared on the handle that changes the
+// session, so that the connection is closed instead of reused. Allows all.
+int watchSession(void *data, int action, const char *, const char *arg2, const char *, const char *)
 {
-    PGconn *c = postgresHandle(db);
-    return db.isOpen() && c && PQstatus(c) == CONNECTION_OK && PQtransactionStatus(c) == PQTRANS_IDLE;
+    auto *session = static_cast<Session *>(data);
+    switch (action) {
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+    case SQLITE_CREATE_TEMP_VIEW:
+        session->reusable = false;
+        break;
+    case SQLITE_PRAGMA:
+        if (arg2) // a value given: sets something (or reads per table; closed all the same)
+            session->reusable = false;
+        break;
+    default:
+        break;
+    }
+    return SQLITE_OK;
 }
 
-// Drops what a previous user may have left in the session, in one round trip
-// that also shows the connection still answers.
-bool reset(const QSqlDatabase &db)
+// Open, and no transaction open, failed or in progress.
+bool clean(const QSqlDatabase &db, const Session &session)
 {
-    if (!clean(db))
+    if (!db.isOpen())
         return false;
+    if (session.sqlite) {
+        sqlite3 *h = sqliteHandle(db);
+        if (!h || !session.reusable || sqlite3_get_autocommit(h) == 0)
+            return false;
+        for (sqlite3_stmt *st = sqlite3_next_stmt(h, nullptr); st; st = sqlite3_next_stmt(h, st))
+            if (sqlite3_stmt_busy(st))
+                return false;
+        return true;
+    }
     PGconn *c = postgresHandle(db);
-    PGresult *r = PQexec(c, "CLOSE ALL; UNLISTEN *; SELECT pg_advisory_unlock_all(); DISCARD TEMP");
-    const bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
-    PQclear(r);
-    return ok && clean(db);
+    return c && session.reusable && PQstatus(c) == CONNECTION_OK && PQtransactionStatus(c) == PQTRANS_IDLE;
+}
+
+// Something came from the server while the connection lay idle (a server
+// process that was ended says so before it closes the socket).
+bool serverSpoke(PGconn *c)
+{
+    const int fd = PQsocket(c);
+    if (fd < 0)
+        return true;
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) != 0;
+}
+
+// The reset, and BEGIN when begin, in one round trip (libpq's pipeline): the
+// reset commits on its own before the BEGIN, so a transaction rolled back
+// later never brings back what the reset dropped.
+bool resetPipelined(PGconn *c, bool begin)
+{
+    if (PQtransactionStatus(c) != PQTRANS_IDLE || PQenterPipelineMode(c) != 1)
+        return false;
+    static const char *const kReset[] = {"CLOSE ALL", "UNLISTEN *", "SELECT pg_advisory_unlock_all()",
+                                         "DISCARD TEMP", "DISCARD SEQUENCES"};
+    std::vector<const char *> sent;
+    bool ok = true;
+    for (const char *sql : kReset) {
+        ok = ok && PQsendQueryParams(c, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+        sent.push_back(sql);
+    }
+    sent.push_back(nullptr); // the sync that ends the reset
+    ok = ok && PQpipelineSync(c) == 1;
+    if (begin) {
+        ok = ok && PQsendQueryParams(c, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+        sent.push_back("BEGIN");
+        sent.push_back(nullptr);
+        ok = ok && PQpipelineSync(c) == 1;
+    }
+    // Every answer, in order: a statement's results end with a null; a sync
+    // answers PGRES_PIPELINE_SYNC. Anything else ends the reading.
+    for (size_t i = 0; ok && i < sent.size(); ++i) {
+        PGresult *r = PQgetResult(c);
+        if (!r) {
+            ok = false;
+            break;
+        }
+        const ExecStatusType status = PQresultStatus(r);
+        PQclear(r);
+        if (!sent[i]) {
+            ok = status == PGRES_PIPELINE_SYNC;
+            continue;
+        }
+        ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+        // The statement's end.
+        while (PGresult *more = PQgetResult(c)) {
+            ok = false;
+            PQclear(more);
+        }
+    }
+    if (!ok || PQstatus(c) != CONNECTION_OK || PQexitPipelineMode(c) != 1)
+        return false;
+    return PQtransactionStatus(c) == (begin ? PQTRANS_INTRANS : PQTRANS_IDLE);
+}
+
+// A new connection, known to the pool from now on.
+QSqlDatabase openPooled(const Spec &spec, const QString &key, quint64 generation, QString *error)
+{
+    auto session = std::make_unique<Session>();
+    session->sqlite = spec.driver == QLatin1String("QSQLITE");
+    FileId mainBefore, misBefore;
+    if (session->sqlite) {
+        mainBefore = fileId(spec.database);
+        misBefore = fileId(spec.misDatabase);
+    }
+    QSqlDatabase db = open(spec, error);
+    if (!db.isOpen())
+        return db;
+    session->spec = spec;
+    session->key = key;
+    session->generation = generation;
+    if (session->sqlite) {
+        // The files before and after the opening are the same ones, so the
+        // handle holds those (a file replaced meanwhile: not kept).
+        session->mainFile = fileId(spec.database);
+        session->misFile = fileId(spec.misDatabase);
+        sqlite3 *h = sqliteHandle(db);
+        session->reusable = h && session->mainFile == mainBefore && session->misFile == misBefore;
+        if (h)
+            sqlite3_set_authorizer(h, &watchSession, session.get());
+    }
+    pool().out[db.connectionName()] = std::move(session);
+    return db;
 }
 
 } // namespace
 
 QSqlDatabase acquire(const Spec &spec, QString *error)
 {
-    if (!pooled(spec))
+    if (spec.driver != QLatin1String("QPSQL") && spec.driver != QLatin1String("QSQLITE"))
         return open(spec, error);
     ThreadPool &p = pool();
     const QString key = keyOf(spec);
+    const quint64 generation = g_generation.loadAcquire();
     auto it = p.idle.find(key);
-    while (it != p.idle.end() && !it.value().empty()) {
-        Idle i = std::move(it.value().back());
-        it.value().pop_back();
-        if (i.since.elapsed() > qint64(kMaxIdleSeconds) * 1000 || !reset(i.db)) {
-            close(i.db);
+    while (it != p.idle.end() && !it->second.empty()) {
+        Idle i = std::move(it->second.back());
+        it->second.pop_back();
+        Session &s = *i.session;
+        bool ok = s.generation == generation && i.since.elapsed() <= qint64(kMaxIdleSeconds) * 1000
+            && clean(i.db, s);
+        if (ok && s.sqlite) {
+            ok = fileId(spec.database) == s.mainFile && fileId(spec.misDatabase) == s.misFile;
+        } else if (ok) {
+            PGconn *c = postgresHandle(i.db);
+            if (serverSpoke(c))
+                ok = resetPipelined(c, false); // fails for a connection the server closed
+            else
+                s.resetPending = true;
+        }
+        if (!ok) {
+            discard(i.db, i.session);
             continue;
         }
-        p.out.insert(i.db.connectionName(), key);
+        p.out[i.db.connectionName()] = std::move(i.session);
+        detail::countReuse();
         if (error)
             error->clear();
         return i.db;
     }
-    QSqlDatabase db = open(spec, error);
-    if (db.isOpen())
-        p.out.insert(db.connectionName(), key);
-    return db;
+    return openPooled(spec, key, generation, error);
+}
+
+Settled settle(QSqlDatabase &db, bool begin, QString *error)
+{
+    ThreadPool &p = pool();
+    auto it = p.out.find(db.connectionName());
+    if (it == p.out.end() || !it->second->resetPending)
+        return Settled::Ready;
+    it->second->resetPending = false;
+    PGconn *c = postgresHandle(db);
+    if (c && resetPipelined(c, begin))
+        return begin ? Settled::Begun : Settled::Ready;
+    // The server closed it while it lay idle: a new one, before anything of
+    // the caller ran.
+    std::unique_ptr<Session> old = std::move(it->second);
+    p.out.erase(it);
+    const Spec spec = old->spec;
+    const QString key = old->key;
+    discard(db, old);
+    db = openPooled(spec, key, g_generation.loadAcquire(), error);
+    return db.isOpen() ? Settled::Ready : Settled::Failed;
+}
+
+QSqlQuery *cachedStatement(const QSqlDatabase &db, const QString &sql, QString *prepareError)
+{
+    if (prepareError)
+        prepareError->clear();
+    const QString head = sql.trimmed().left(7).toLower();
+    if (!head.startsWith(QLatin1String("insert")) && !head.startsWith(QLatin1String("update"))
+        && !head.startsWith(QLatin1String("delete")))
+        return nullptr;
+    ThreadPool &p = pool();
+    auto it = p.out.find(db.connectionName());
+    if (it == p.out.end())
+        return nullptr;
+    Session &s = *it->second;
+    for (auto &kept : s.statements)
+        if (kept.first == sql)
+            return kept.second.get();
+    if (int(s.statements.size()) >= kMaxStatements)
+        s.statements.clear();
+    auto q = std::make_unique<QSqlQuery>(db);
+    if (!q->prepare(sql)) {
+        if (prepareError)
+            *prepareError = q->lastError().text();
+        return nullptr;
+    }
+    s.statements.emplace_back(sql, std::move(q));
+    return s.statements.back().second.get();
+}
+
+void noteStatement(const QSqlDatabase &db, const QString &sql)
+{
+    static const char *const kChangingStart[] = {"set", "reset", "prepare", "deallocate", "load", "discard"};
+    const QStringView text = QStringView(sql).trimmed();
+    bool changes = text.contains(QLatin1String("set_config"), Qt::CaseInsensitive);
+    for (const char *word : kChangingStart) {
+        const QLatin1String w(word);
+        if (changes || !text.startsWith(w, Qt::CaseInsensitive))
+            continue;
+        const QChar next = text.size() > w.size() ? text.at(w.size()) : QChar(u' ');
+        changes = !next.isLetterOrNumber() && next != QLatin1Char('_');
+    }
+    if (!changes)
+        return;
+    ThreadPool &p = pool();
+    auto it = p.out.find(db.connectionName());
+    if (it != p.out.end())
+        it->second->reusable = false;
 }
 
 void release(QSqlDatabase &db)
@@ -105,31 +373,30 @@ void release(QSqlDatabase &db)
     if (!db.isValid())
         return;
     ThreadPool &p = pool();
-    const QString key = p.out.take(db.connectionName());
-    if (key.isEmpty() || !clean(db)) {
-        close(db);
+    std::unique_ptr<Session> session;
+    auto node = p.out.extract(db.connectionName());
+    if (!node.empty())
+        session = std::move(node.mapped());
+    if (!session || !clean(db, *session)) {
+        discard(db, session);
         return;
     }
-    std::vector<Idle> &list = p.idle[key];
+    std::vector<Idle> &list = p.idle[session->key];
     if (int(list.size()) >= kMaxIdlePerKey) {
-        close(db);
+        discard(db, session);
         return;
     }
     Idle i;
     i.db = db;
     i.since.start();
+    i.session = std::move(session);
     list.push_back(std::move(i));
     db = QSqlDatabase();
 }
 
-void closeIdle()
-{
-    ThreadPool &p = pool();
-    for (auto it = p.idle.begin(); it != p.idle.end(); ++it)
-        for (Idle &i : it.value())
-            close(i.db);
-    p.idle.clear();
-}
+void closeIdle() { pool().closeAllIdle(); }
+
+void forgetIdle() { g_generation.fetchAndAddOrdered(1); }
 
 pg_conn *postgresHandle(const QSqlDatabase &db)
 {
@@ -145,9 +412,8 @@ pg_conn *postgresHandle(const QSqlDatabase &db)
 int idleCount()
 {
     int n = 0;
-    const ThreadPool &p = pool();
-    for (auto it = p.idle.cbegin(); it != p.idle.cend(); ++it)
-        n += int(it.value().size());
+    for (const auto &entry : pool().idle)
+        n += int(entry.second.size());
     return n;
 }
 

@@ -1,33 +1,52 @@
 #pragma once
-// Reuse of open PostgreSQL connections underneath the connection classes.
+// Reuse of open connections underneath the connection classes.
 //
 // The program opens a connection for every operation and closes it when the
 // operation ends. Opening a PostgreSQL connection costs a round of network
-// messages, authentication and a new server process (3 to 100 ms); the pool
-// keeps the connections that were closed cleanly and hands them out again,
-// so callers keep opening and closing per operation as before.
+// messages, authentication and a new server process (3 to 100 ms); opening an
+// SQLite file costs opening two files, attaching the mis file and reading both
+// schemas again before the first statement. The pool keeps the connections that
+// were closed cleanly and hands them out again, so callers keep opening and
+// closing per operation as before.
 //
-// Rules:
+// Rules (PostgreSQL and SQLite):
 // * Per thread: a connection is only ever used by the thread that opened it
 //   (Qt's rule); each thread keeps its own idle connections, closed when the
 //   thread ends.
 // * Per connection: the key is the whole resolved connection (name, driver,
-//   database, host, port, user, password, options), so a changed connections
-//   file or password never reuses an older connection.
+//   database and mis file, host, port, user, password, options), so a changed
+//   connections file or password never reuses an older connection.
 // * Given back: kept only when the connection is open and no transaction is
-//   open or failed on it (the server's own transaction status, so a BEGIN sent
-//   as plain SQL text counts too); anything else is closed. At most
-//   kMaxIdlePerKey idle connections per key and thread; one idle longer than
-//   kMaxIdleSeconds is closed instead of handed out.
-// * Handed out: first reset (temporary tables, cursors, notifications and
-//   advisory locks of the previous user are dropped) in one round trip that
-//   also proves the connection is alive; a connection that fails it (the
-//   server restarted, the database was dropped) is closed and a new one
-//   opened.
-// Other databases (SQLite, ODBC sources) are opened and closed as before:
-// opening an SQLite file costs microseconds.
+//   open or failed on it (PostgreSQL: the server's own transaction status;
+//   SQLite: the handle is in autocommit mode and no statement is half read),
+//   so a BEGIN sent as plain SQL text counts too; anything else is closed. At
+//   most kMaxIdlePerKey idle connections per key and thread; one idle longer
+//   than kMaxIdleSeconds is closed instead of handed out.
+// * forgetIdle() (called when the set-up code drops or creates a database)
+//   retires every idle connection of every thread: none opened before it is
+//   handed out again.
+// PostgreSQL:
+// * The previous user's temporary tables, cursors, notifications, advisory
+//   locks and sequence values (lastval) are dropped before the next user's first statement, in one
+//   round trip that also proves the connection is alive. acquire() leaves
+//   that to the connection's first statement (settle()), so a save sends the
+//   reset together with its BEGIN; when the server already closed the
+//   connection (its socket has something to read: a server process that was
+//   ended says so) acquire() finds out at once and opens a new one. A
+//   connection that fails the reset is closed and a new one opened in its
+//   place, before any statement of the user ran on it.
+// SQLite:
+// * A connection keeps the files it opened: before it is handed out, both
+//   files are checked to be the very files it opened (device and inode), so a
+//   database dropped and created again under the same name gets a new handle.
+// * A connection on which anything changed the session (ATTACH, DETACH, a
+//   PRAGMA that sets something, a temporary table, view, index or trigger) is
+//   closed when given back, never reused; the handle's authorizer watches
+//   every statement prepared on it.
+// Other databases (ODBC sources) are opened and closed as before.
 #include "foundation/dbaccess/connection.h"
 
+class QSqlQuery;
 struct pg_conn; // libpq's PGconn
 
 namespace dbconn {
@@ -35,9 +54,32 @@ namespace dbconn {
 inline constexpr int kMaxIdlePerKey = 4;
 inline constexpr int kMaxIdleSeconds = 300;
 
-// An open connection for spec: an idle pooled one of this thread, reset and
-// checked, else a new one from open(). Same contract as open().
+// An open connection for spec: an idle pooled one of this thread, checked,
+// else a new one from open(). Same contract as open().
 QSqlDatabase acquire(const Spec &spec, QString *error = nullptr);
+
+// To be called before the first statement on a connection from acquire().
+// Runs what acquire() left for the first round trip (the PostgreSQL reset),
+// together with BEGIN when begin is true. Answers Begun when the BEGIN was
+// sent and the transaction is open, Ready when nothing was sent or the reset
+// alone, Failed (with *error) when no usable connection could be had. A
+// connection that fails the reset is replaced in db by a new one.
+enum class Settled { Ready, Begun, Failed };
+Settled settle(QSqlDatabase &db, bool begin, QString *error = nullptr);
+
+// A query prepared once for sql and kept with the pooled connection db, for
+// statements that change rows and run again and again (an INSERT or UPDATE
+// with bound values). nullptr when db is not pooled or sql is not an INSERT,
+// UPDATE or DELETE, and when the prepare failed (*prepareError says why; the
+// caller reports it rather than preparing again). The query is only valid
+// until db is given back; bind by position.
+QSqlQuery *cachedStatement(const QSqlDatabase &db, const QString &sql, QString *prepareError);
+
+// To be called with each statement text run on a connection from acquire():
+// on PostgreSQL a statement that changes the session in a way the reset does
+// not undo (SET, RESET, set_config, PREPARE, DEALLOCATE, LOAD) keeps the
+// connection from being reused. (SQLite's handle watches this itself.)
+void noteStatement(const QSqlDatabase &db, const QString &sql);
 
 // Gives a connection from acquire() back: kept for reuse when it qualifies,
 // closed otherwise. db is invalid afterwards.
@@ -45,6 +87,10 @@ void release(QSqlDatabase &db);
 
 // Closes every idle connection of the calling thread.
 void closeIdle();
+
+// No idle connection of any thread opened before this call is handed out
+// again (each thread closes its own on its next acquire()).
+void forgetIdle();
 
 // Idle connections of the calling thread (all keys); for tests and figures.
 int idleCount();

@@ -54,6 +54,28 @@ struct DbComponent::Private
     QList<Statement> list;
     QList<int> runCounts;
     bool outer = false; // an explicit transaction is open
+    bool settled = false; // the connection's first statement went out
+
+    // Before the first statement on the connection: what the pool left for
+    // the first round trip (dbconn::settle), with BEGIN when begin; *begun
+    // tells whether the BEGIN went with it.
+    bool ready(bool begin = false, bool *begun = nullptr)
+    {
+        if (begun)
+            *begun = false;
+        if (settled)
+            return true;
+        settled = true;
+        QString why;
+        const dbconn::Settled s = dbconn::settle(db, begin, &why);
+        if (begun)
+            *begun = s == dbconn::Settled::Begun;
+        if (s != dbconn::Settled::Failed)
+            return true;
+        open = false;
+        fail(QString(), why);
+        return false;
+    }
 
     void clearTable()
     {
@@ -104,17 +126,27 @@ struct DbComponent::Private
             return false;
         }
         const QString text = adapt(st.sql);
-        if (text.isEmpty())
+        if (text.isEmpty() || !ready())
             return false;
-        QSqlQuery q(db);
+        dbconn::noteStatement(db, text);
+        // A statement with bound values runs again and again (the saves):
+        // prepared once per pooled connection.
+        QString prepareError;
+        QSqlQuery *kept = st.values.isEmpty() ? nullptr : dbconn::cachedStatement(db, text, &prepareError);
+        if (!prepareError.isEmpty()) {
+            fail(text, prepareError);
+            return false;
+        }
+        QSqlQuery own(db);
+        QSqlQuery &q = kept ? *kept : own;
         bool ok;
         if (st.values.isEmpty()) {
             ok = q.exec(text);
         } else {
-            ok = q.prepare(text);
+            ok = kept || q.prepare(text);
             if (ok) {
-                for (const Value &v : st.values)
-                    q.addBindValue(bindable(v));
+                for (int i = 0; i < st.values.size(); ++i)
+                    q.bindValue(i, bindable(st.values.at(i)));
                 ok = q.exec();
             }
         }
@@ -135,6 +167,11 @@ struct DbComponent::Private
 
     bool begin()
     {
+        bool begun = false;
+        if (!ready(!sqlite(), &begun))
+            return false;
+        if (begun)
+            return true;
         if (sqlite()) {
             // The write lock is taken at once, so that two savers wait for
             // each other instead of failing halfway. BEGIN IMMEDIATE would
@@ -249,8 +286,9 @@ struct DbComponent::Private
         if (!open)
             return -1;
         const QString text = adapt(sql);
-        if (text.isEmpty())
+        if (text.isEmpty() || !ready())
             return -1;
+        dbconn::noteStatement(db, text);
         // SQLite: read straight through the handle. Qt's driver turns every
         // value into a QVariant of its own, every text through UTF-16, and
         // keeps a row copy per step; for the large row sets of the reports
@@ -395,6 +433,7 @@ bool DbComponent::CONNECT(const QString &CCLASS, const QString &, const QString 
     d->dialect = spec.dialect;
     QString error;
     d->db = dbconn::acquire(spec, &error);
+    d->settled = false;
     d->misLockTable.clear();
     d->misLockTableKnown = false;
     d->open = d->db.isOpen();

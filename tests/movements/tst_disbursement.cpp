@@ -200,9 +200,8 @@ void TstDisbursement::lookup()
     FORM_CUTBUDGET1 form;
     const quint64 opensBefore = dbconn::openCount();
     lookUp(form, id);
-    // Header, expense items and list come through one connection. (SQLite
-    // opens each connection anew; PostgreSQL's may come from the pool, so
-    // only SQLite counts them.)
+    // Header, expense items and list come through one connection
+    // (openCount counts each connection handed out, new or kept).
     if (backend == QLatin1String("sqlite"))
         QCOMPARE(dbconn::openCount() - opensBefore, quint64(1));
 
