@@ -100,7 +100,7 @@ bool TestBackend::create(const QStringList &names, QString *why)
     f.write(ini.toUtf8());
     f.close();
     for (const QString &name : names)
-        if (!exec(name, {QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"), QStringLiteral("CREATE SCHEMA mis")}, why))
+        if (!exec(name, {QStringLiteral("CREATE SCHEMA mis")}, why))
             return false;
     return true;
 }
@@ -112,7 +112,7 @@ QString TestBackend::translate(const QString &ddl) const
     if (m_kind == QLatin1String("sqlite"))
         s.replace(code, QStringLiteral("varchar(\\1) COLLATE NOCASE"));
     else
-        s.replace(code, QStringLiteral("citext"));
+        s.replace(code, QStringLiteral("text"));
     s.replace(QStringLiteral("AMT"), QStringLiteral("numeric(15,2)"));
     return s;
 }
