@@ -100,19 +100,22 @@ bool TestBackend::create(const QStringList &names, QString *why)
     f.write(ini.toUtf8());
     f.close();
     for (const QString &name : names)
-        if (!exec(name, {QStringLiteral("CREATE SCHEMA mis")}, why))
+        if (!exec(name, {QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"), QStringLiteral("CREATE SCHEMA mis")}, why))
             return false;
     return true;
 }
 
 QString TestBackend::translate(const QString &ddl) const
 {
+    // The tables of these tests stand for a source that compares codes
+    // without case, as SQL Server does: citext on PostgreSQL (the program's
+    // own schema uses upper-case text there).
     static const QRegularExpression code(QStringLiteral("CODE\\((\\d+)\\)"));
     QString s = ddl;
     if (m_kind == QLatin1String("sqlite"))
         s.replace(code, QStringLiteral("varchar(\\1) COLLATE NOCASE"));
     else
-        s.replace(code, QStringLiteral("text"));
+        s.replace(code, QStringLiteral("citext"));
     s.replace(QStringLiteral("AMT"), QStringLiteral("numeric(15,2)"));
     return s;
 }
