@@ -6,6 +6,7 @@
 //   budgetdb set-password NAME USER [--user-name TEXT] [--rights TEXT]
 //   budgetdb admin-password
 //   budgetdb check NAME
+//   budgetdb upgrade NAME [--kind ...] [--check]
 //   budgetdb ddl --kind K --dialect sqlite|postgres
 //   budgetdb bench [--scale N] [--backend sqlite|postgres]
 //
@@ -230,7 +231,7 @@ int main(int argc, char **argv)
     p.setApplicationDescription(QStringLiteral("Sets up the databases of the budget-control program."));
     p.addHelpOption();
     p.addPositionalArgument(QStringLiteral("command"),
-                            QStringLiteral("create, load-demo, demo, set-password, admin-password, check, ddl or bench"));
+                            QStringLiteral("create, load-demo, demo, set-password, admin-password, check, upgrade, ddl or bench"));
     p.addOptions({
         {QStringLiteral("workdir"), QStringLiteral("Working folder (connections file, data/, settings)."),
          QStringLiteral("folder")},
@@ -244,6 +245,7 @@ int main(int argc, char **argv)
         {QStringLiteral("dialect"), QStringLiteral("sqlite or postgres."), QStringLiteral("dialect")},
         {QStringLiteral("backend"), QStringLiteral("sqlite or postgres."), QStringLiteral("backend")},
         {QStringLiteral("quiet"), QStringLiteral("Print nothing on success.")},
+        {QStringLiteral("check"), QStringLiteral("upgrade: print what would change, change nothing.")},
     });
     p.process(app);
     const QStringList args = p.positionalArguments();
@@ -292,7 +294,7 @@ int main(int argc, char **argv)
         return 0;
     }
     static const QStringList named = {QStringLiteral("create"), QStringLiteral("load-demo"), QStringLiteral("set-password"),
-                                      QStringLiteral("check")};
+                                      QStringLiteral("check"), QStringLiteral("upgrade")};
     if (!named.contains(command))
         return fail(QStringLiteral("unknown command %1; see --help").arg(command));
     if (args.size() < 2)
@@ -336,6 +338,20 @@ int main(int argc, char **argv)
                              p.value(QStringLiteral("rights")), &error))
             return fail(error);
         return 0;
+    }
+    if (command == QLatin1String("upgrade")) {
+        if (!parseKind(p, name, &kind))
+            return 1;
+        const bool checkOnly = p.isSet(QStringLiteral("check"));
+        QStringList steps;
+        if (!upgradeDatabase(name, workdir, kind, checkOnly, &steps, &error))
+            return fail(error);
+        for (const QString &step : std::as_const(steps))
+            out() << name << ": " << (checkOnly ? "to do: " : "done: ") << step << Qt::endl;
+        if (steps.isEmpty() && !quiet)
+            out() << name << ": the schema is current" << Qt::endl;
+        // --check answers 3 when the database needs an upgrade.
+        return checkOnly && !steps.isEmpty() ? 3 : 0;
     }
     if (command == QLatin1String("check")) {
         dbconn::Dialect dialect;

@@ -7,15 +7,21 @@
 //   result columns come back in lower case; readers match names without regard
 //   to case. Operator lives outside schema mis: the main SQLite file, the
 //   public schema on PostgreSQL.
-// * Code columns (ids, marks, document numbers) compare without regard to
-//   letter case, as on SQL Server: SQLite declares them VARCHAR(n) COLLATE
-//   NOCASE; PostgreSQL declares them citext (extension citext, created in
-//   schema public, which must stay on the search_path). =, IN, LIKE, joins and
-//   GROUP BY on such columns ignore case. An expression over a code column
-//   (substr, left) is plain text on PostgreSQL and compares with case; codes
-//   are stored in upper case, so the joins of the views do not depend on it.
-//   Name columns are plain VARCHAR; LIKE on them is case-sensitive on
-//   PostgreSQL (ILIKE is the adaptation when a text wants otherwise).
+// * Code columns (ids, marks, document numbers) hold upper-case codes. SQLite
+//   declares them VARCHAR(n) COLLATE NOCASE, so =, IN, joins and GROUP BY on
+//   them ignore case there, as on SQL Server. PostgreSQL declares them text
+//   and compares them as they are: plain equality lets joins, sums and sorts
+//   use the code indexes without folding case (citext cost the reports about
+//   half their time). The case rule is kept where users type codes: entry
+//   fields upper-case what is typed, and a typed code is upper-cased before
+//   it is looked up or saved (dbaccess::typedCode), which finds the rows a
+//   comparison without case would find, since the stored codes are upper
+//   case. Marks compared against letters list both cases ('x','X'). LIKE
+//   becomes ILIKE on PostgreSQL (dialect.h), so patterns still ignore case.
+//   Databases made with citext columns are brought to text by
+//   upgradeSchema (budgetdb upgrade).
+//   Name columns are plain VARCHAR; LIKE on them ignores case on every
+//   backend (ILIKE on PostgreSQL).
 // * Trailing blanks: codes are stored without them. Activity.Dep_Id and
 //   Activity.Fund_Id, which the sub-activity save writes untrimmed, are
 //   right-trimmed by a trigger on every insert and update.
@@ -35,6 +41,7 @@
 //   refused. Document numbers are unique per movement table and year.
 #include "db/schema.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -404,7 +411,7 @@ QString typeText(const Col &c, Dialect d)
     const bool pg = d == Dialect::PostgreSQL;
     switch (c.type) {
     case T::Code:
-        return pg ? QStringLiteral("citext") : QStringLiteral("VARCHAR(%1) COLLATE NOCASE").arg(c.len);
+        return pg ? QStringLiteral("text") : QStringLiteral("VARCHAR(%1) COLLATE NOCASE").arg(c.len);
     case T::Text:
         return QStringLiteral("VARCHAR(%1)").arg(c.len);
     case T::Memo:
@@ -506,17 +513,16 @@ QString beDateText(const QString &col, Dialect d)
         .arg(col);
 }
 
-// A part of a code column as a code: on PostgreSQL substr answers text,
-// which compares with case and keeps the code's index out of a join; cast
-// back to the code type, the join is an index look-up.
-QString codePart(const char *col, int from, int n, Dialect d)
+// A part of a code column. Codes are stored in upper case on every backend,
+// so the part joins the code tables by plain equality (and on PostgreSQL by
+// the code's index).
+QString codePart(const char *col, int from, int n)
 {
-    const QString part = QStringLiteral("substr(%1, %2, %3)").arg(QLatin1String(col)).arg(from).arg(n);
-    return d == Dialect::PostgreSQL ? QStringLiteral("CAST(%1 AS citext)").arg(part) : part;
+    return QStringLiteral("substr(%1, %2, %3)").arg(QLatin1String(col)).arg(from).arg(n);
 }
 
 // The name columns that v_Activity1 and v_Activity2 add to a sub-activity.
-QString activityNameJoins(Dialect d)
+QString activityNameJoins()
 {
     return QStringLiteral(" FROM mis.Activity a"
                           " LEFT JOIN mis.BudgetType bt ON bt.BudgetType_Id = %1"
@@ -529,9 +535,9 @@ QString activityNameJoins(Dialect d)
                           " LEFT JOIN mis.Department dp ON dp.Dep_Id = a.Dep_Id"
                           " LEFT JOIN mis.DepType dt ON dt.DepType_Id = %8"
                           " LEFT JOIN mis.fund fd ON fd.fund_id = a.Fund_Id")
-        .arg(codePart("a.Act_Id", 1, 1, d), codePart("a.Act_Id", 2, 2, d), codePart("a.Act_Id", 2, 3, d),
-             codePart("a.Act_Id", 2, 5, d), codePart("a.Act_Id", 1, 8, d), codePart("a.Act_Id", 11, 1, d),
-             codePart("a.Act_Id", 11, 2, d), codePart("a.Dep_Id", 1, 2, d));
+        .arg(codePart("a.Act_Id", 1, 1), codePart("a.Act_Id", 2, 2), codePart("a.Act_Id", 2, 3),
+             codePart("a.Act_Id", 2, 5), codePart("a.Act_Id", 1, 8), codePart("a.Act_Id", 11, 1),
+             codePart("a.Act_Id", 11, 2), codePart("a.Dep_Id", 1, 2));
 }
 
 // The same names as one look-up each by primary key, for the one-row
@@ -539,7 +545,7 @@ QString activityNameJoins(Dialect d)
 // meets the same row as the join, or none. PostgreSQL plans an eleven-table
 // join in 2 to 4 ms, ten times the look-up itself; these take a tenth of
 // that to plan, and a reader that names a few columns costs only those.
-QString activityNameLookups(Dialect d)
+QString activityNameLookups()
 {
     const auto name = [](const char *column, const char *table, const char *key, const QString &code,
                          const char *as) {
@@ -547,15 +553,15 @@ QString activityNameLookups(Dialect d)
             .arg(QLatin1String(column), QLatin1String(table), QLatin1String(key), code, QLatin1String(as));
     };
     const QStringList names = {
-        name("ActivityType_Name", "ActivityType", "ActivityType_Id", codePart("a.Act_Id", 1, 8, d), "ActivityType_Name"),
-        name("BudgetType_Name", "BudgetType", "BudgetType_Id", codePart("a.Act_Id", 1, 1, d), "BudgetType_Name"),
-        name("PlanType_Name", "PlanType", "PlanType_Id", codePart("a.Act_Id", 2, 2, d), "PlanType_Name"),
-        name("PlanSubType_Name", "PlanSubType", "PlanSubType_Id", codePart("a.Act_Id", 2, 3, d), "PlanSubType_Name"),
-        name("ProjectType_Name", "ProjectType", "ProjectType_Id", codePart("a.Act_Id", 2, 5, d), "ProjectType_Name"),
-        name("PaidType_Name", "PaidType", "PaidType_Id", codePart("a.Act_Id", 11, 1, d), "PaidType_Name"),
-        name("PaidSubType_name", "PaidSubType", "PaidSubType_id", codePart("a.Act_Id", 11, 2, d), "PaidSubType_Name"),
+        name("ActivityType_Name", "ActivityType", "ActivityType_Id", codePart("a.Act_Id", 1, 8), "ActivityType_Name"),
+        name("BudgetType_Name", "BudgetType", "BudgetType_Id", codePart("a.Act_Id", 1, 1), "BudgetType_Name"),
+        name("PlanType_Name", "PlanType", "PlanType_Id", codePart("a.Act_Id", 2, 2), "PlanType_Name"),
+        name("PlanSubType_Name", "PlanSubType", "PlanSubType_Id", codePart("a.Act_Id", 2, 3), "PlanSubType_Name"),
+        name("ProjectType_Name", "ProjectType", "ProjectType_Id", codePart("a.Act_Id", 2, 5), "ProjectType_Name"),
+        name("PaidType_Name", "PaidType", "PaidType_Id", codePart("a.Act_Id", 11, 1), "PaidType_Name"),
+        name("PaidSubType_name", "PaidSubType", "PaidSubType_id", codePart("a.Act_Id", 11, 2), "PaidSubType_Name"),
         name("Dep_Name", "Department", "Dep_Id", QStringLiteral("a.Dep_Id"), "Dep_Name"),
-        name("DepType_Name", "DepType", "DepType_Id", codePart("a.Dep_Id", 1, 2, d), "DepType_Name"),
+        name("DepType_Name", "DepType", "DepType_Id", codePart("a.Dep_Id", 1, 2), "DepType_Name"),
         QStringLiteral("CAST(NULL AS VARCHAR(255)) AS DepSubType_Name"),
         name("fund_name", "fund", "fund_id", QStringLiteral("a.Fund_Id"), "Fund_Name"),
         QStringLiteral("CAST(NULL AS VARCHAR(255)) AS FundType_Name"),
@@ -579,13 +585,13 @@ std::vector<View> yearViews(Dialect d)
     // never hides the sub-activity.
     v.push_back({"v_Activity2",
                  QStringLiteral("SELECT ") + activityCols
-                     + QStringLiteral(", a.BudgetSubType, a.Project_Id, a.Chk, ") + activityNameLookups(d)
+                     + QStringLiteral(", a.BudgetSubType, a.Project_Id, a.Chk, ") + activityNameLookups()
                      + QStringLiteral(" FROM mis.Activity a")});
     // Read by position: the first 13 columns of Activity, then the main
     // activity's name.
     v.push_back({"v_Activity1",
                  QStringLiteral("SELECT ") + activityCols + QStringLiteral(", ak.ActivityType_Name, ")
-                     + QLatin1String(kActivityNames) + activityNameJoins(d)});
+                     + QLatin1String(kActivityNames) + activityNameJoins()});
     v.push_back({"v_ProjectType",
                  QStringLiteral("SELECT p.ProjectType_Id, p.ProjectType_Name, ps.PlanSubType_Name, pt.PlanType_Name"
                                 " FROM mis.ProjectType p"
@@ -648,6 +654,66 @@ QString stripMis(QString body)
     return body.replace(re, QString());
 }
 
+const std::vector<Index> &indexesOf(Kind kind)
+{
+    return kind == Kind::Year ? yearIndexes() : requestIndexes();
+}
+
+std::vector<View> viewsOf(Kind kind, Dialect d)
+{
+    return kind == Kind::Year ? yearViews(d) : std::vector<View>{};
+}
+
+QString createIndex(const Index &i, Dialect d)
+{
+    return (d == Dialect::PostgreSQL ? QStringLiteral("CREATE INDEX %1 ON mis.%2 (%3)")
+                                     : QStringLiteral("CREATE INDEX mis.%1 ON %2 (%3)"))
+        .arg(QLatin1String(i.name), QLatin1String(i.table), QLatin1String(i.cols));
+}
+
+QString createView(const View &v, Dialect d)
+{
+    return QStringLiteral("CREATE VIEW mis.%1 AS %2")
+        .arg(QLatin1String(v.name), d == Dialect::PostgreSQL ? v.body : stripMis(v.body));
+}
+
+// PostgreSQL compares code columns as stored: a trigger per table turns the
+// codes of every row written upper case, whoever writes it (the program,
+// another program, COPY), so that comparisons, joins and keys meet codes
+// written in another case as SQL Server's and SQLite's case-blind
+// comparisons do. An UPDATE fires it only when it sets a code column (the
+// running sums of the saves do not).
+struct CodeTrigger
+{
+    QString name;
+    QStringList statements;
+};
+
+std::vector<CodeTrigger> codeTriggers(Kind kind)
+{
+    std::vector<CodeTrigger> out;
+    for (const Table &t : tablesOf(kind)) {
+        QStringList sets, columns;
+        for (const Col &c : t.cols) {
+            if (c.type != T::Code)
+                continue;
+            sets << QStringLiteral("    NEW.%1 := upper(NEW.%1);\n").arg(QLatin1String(c.name));
+            columns << QLatin1String(c.name);
+        }
+        if (columns.isEmpty())
+            continue;
+        const QString name = QString::fromLatin1(t.name).toLower() + QStringLiteral("_codes");
+        out.push_back({name,
+                       {QStringLiteral("CREATE OR REPLACE FUNCTION mis.%1() RETURNS trigger LANGUAGE plpgsql AS $$\n"
+                                       "BEGIN\n%2    RETURN NEW;\nEND\n$$")
+                            .arg(name, sets.join(QString())),
+                        QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT OR UPDATE OF %2 ON %3"
+                                       " FOR EACH ROW EXECUTE FUNCTION mis.%1()")
+                            .arg(name, columns.join(QStringLiteral(", ")), qualified(t))}});
+    }
+    return out;
+}
+
 // Triggers that keep the stored data tidy and the one-row tables single.
 QStringList triggers(Kind kind, Dialect d)
 {
@@ -697,7 +763,7 @@ QStringList triggers(Kind kind, Dialect d)
 
 const char *kNotes =
     "-- Budget database schema (%1, %2).\n"
-    "-- Codes compare without letter case (SQLite COLLATE NOCASE, PostgreSQL citext);\n"
+    "-- Codes are stored in upper case (SQLite COLLATE NOCASE, PostgreSQL text);\n"
     "-- amounts NUMERIC(15,2); dates DATE (SQLite: text 'YYYY-MM-DD');\n"
     "-- Buddhist-era date texts 'dd/mm/yyyy'; mis.RunNo and mis.ProjectLock1 hold one row.\n"
     "-- SQLite: Operator lives in the main file, schema mis in the file attached as \"mis\".\n";
@@ -742,24 +808,19 @@ QStringList ddl(Kind kind, Dialect dialect)
 {
     const bool pg = dialect == Dialect::PostgreSQL;
     QStringList out;
-    if (pg) {
-        out << QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext WITH SCHEMA public");
+    if (pg)
         out << QStringLiteral("CREATE SCHEMA mis");
-    }
     for (const Table &t : tablesOf(kind))
         out << createTable(t, dialect);
-    for (const Index &i : kind == Kind::Year ? yearIndexes() : requestIndexes()) {
-        out << (pg ? QStringLiteral("CREATE INDEX %1 ON mis.%2 (%3)")
-                   : QStringLiteral("CREATE INDEX mis.%1 ON %2 (%3)"))
-                       .arg(QLatin1String(i.name), QLatin1String(i.table), QLatin1String(i.cols));
-    }
+    for (const Index &i : indexesOf(kind))
+        out << createIndex(i, dialect);
     out << triggers(kind, dialect);
-    if (kind == Kind::Year) {
-        for (const View &v : yearViews(dialect)) {
-            out << QStringLiteral("CREATE VIEW mis.%1 AS %2")
-                       .arg(QLatin1String(v.name), pg ? v.body : stripMis(v.body));
-        }
+    if (pg) {
+        for (const CodeTrigger &t : codeTriggers(kind))
+            out << t.statements;
     }
+    for (const View &v : viewsOf(kind, dialect))
+        out << createView(v, dialect);
     return out;
 }
 
@@ -876,6 +937,169 @@ bool hasSchema(QSqlDatabase &db, Dialect dialect)
     }
     q.exec(QStringLiteral("SELECT count(*) FROM mis.sqlite_master"));
     return q.next() && q.value(0).toInt() > 0;
+}
+
+namespace {
+
+// An index's column list or a view's body, compared without blanks, quotes
+// and letter case.
+QString comparable(QString text)
+{
+    text.remove(QLatin1Char('"'));
+    text.remove(QRegularExpression(QStringLiteral("\\s+")));
+    return text.toLower();
+}
+
+// The column list of an index's stored definition: what stands between its
+// first "(" and the last ")".
+QString indexColumns(const QString &definition)
+{
+    const qsizetype open = definition.indexOf(QLatin1Char('('));
+    const qsizetype close = definition.lastIndexOf(QLatin1Char(')'));
+    return open >= 0 && close > open ? comparable(definition.mid(open + 1, close - open - 1)) : QString();
+}
+
+bool readPairs(QSqlDatabase &db, const QString &sql, QHash<QString, QString> *out, QString *error)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql)) {
+        if (error)
+            *error = QStringLiteral("%1\n-- in --\n%2").arg(q.lastError().text(), sql);
+        return false;
+    }
+    while (q.next())
+        out->insert(q.value(0).toString().toLower(), q.value(1).toString());
+    return true;
+}
+
+// A view's definition as the database gives it back. PostgreSQL rewrites a
+// view's text, so the current body is compared through a temporary view of
+// the same text; SQLite keeps the text as it was written.
+bool viewIsCurrent(QSqlDatabase &db, Dialect d, const View &v, const QString &stored, QString *error)
+{
+    if (d != Dialect::PostgreSQL)
+        return comparable(stored).endsWith(comparable(QStringLiteral(" AS ") + stripMis(v.body)));
+    QSqlQuery q(db);
+    const QString probe = QStringLiteral("budget_upgrade_probe");
+    bool ok = q.exec(QStringLiteral("CREATE TEMPORARY VIEW %1 AS %2").arg(probe, v.body))
+              && q.exec(QStringLiteral("SELECT pg_get_viewdef('%1'::regclass)").arg(probe)) && q.next();
+    const QString current = ok ? q.value(0).toString() : QString();
+    if (!ok && error)
+        *error = q.lastError().text();
+    q.finish();
+    q.exec(QStringLiteral("DROP VIEW IF EXISTS %1").arg(probe));
+    return ok && comparable(current) == comparable(stored);
+}
+
+} // namespace
+
+bool schemaChanges(QSqlDatabase &db, Kind kind, Dialect dialect, QList<SchemaChange> *changes, QString *error)
+{
+    changes->clear();
+    const bool pg = dialect == Dialect::PostgreSQL;
+    QHash<QString, QString> indexes, views, citextColumns, triggers;
+    const bool read =
+        pg ? readPairs(db, QStringLiteral("SELECT indexname, indexdef FROM pg_indexes WHERE schemaname = 'mis'"), &indexes, error)
+                 && readPairs(db, QStringLiteral("SELECT viewname, definition FROM pg_views WHERE schemaname = 'mis'"), &views, error)
+                 && readPairs(db,
+                              QStringLiteral("SELECT table_schema || '.' || table_name || '.' || column_name, udt_name"
+                                             " FROM information_schema.columns"
+                                             " WHERE table_schema IN ('mis', 'public') AND udt_name = 'citext'"),
+                              &citextColumns, error)
+                 && readPairs(db, QStringLiteral("SELECT tgname, tgname FROM pg_trigger WHERE NOT tgisinternal"),
+                              &triggers, error)
+           : readPairs(db, QStringLiteral("SELECT name, sql FROM mis.sqlite_master WHERE type = 'index' AND sql IS NOT NULL"),
+                       &indexes, error)
+                 && readPairs(db, QStringLiteral("SELECT name, sql FROM mis.sqlite_master WHERE type = 'view'"), &views, error);
+    if (!read)
+        return false;
+
+    // Code columns still of type citext become text, table by table, their
+    // codes in upper case: citext compared them without case, so a code
+    // saved in lower case meets its rows after the change too (a key of
+    // citext held no two codes that differ in case only). Views that read
+    // them are dropped first and made again.
+    bool columnsChange = false;
+    for (const Table &t : tablesOf(kind)) {
+        QStringList alters, names;
+        for (const Col &c : t.cols) {
+            const QString key = (t.inMis ? QStringLiteral("mis.") : QStringLiteral("public.")) + QLatin1String(t.name)
+                + QLatin1Char('.') + QLatin1String(c.name);
+            if (c.type == T::Code && citextColumns.contains(key.toLower())) {
+                alters << QStringLiteral("ALTER COLUMN %1 TYPE text USING upper(%1)").arg(QLatin1String(c.name));
+                names << QLatin1String(c.name);
+            }
+        }
+        if (alters.isEmpty())
+            continue;
+        columnsChange = true;
+        changes->append({QStringLiteral("codes as text: %1 (%2)").arg(qualified(t), names.join(QStringLiteral(", "))),
+                         {QStringLiteral("ALTER TABLE %1 %2").arg(qualified(t), alters.join(QStringLiteral(", ")))}});
+    }
+    QList<SchemaChange> viewChanges;
+    QStringList dropViews;
+    for (const View &v : viewsOf(kind, dialect)) {
+        const QString name = QLatin1String(v.name);
+        const auto stored = views.constFind(name.toLower());
+        bool current = false;
+        if (!columnsChange && stored != views.constEnd()) {
+            QString why;
+            current = viewIsCurrent(db, dialect, v, stored.value(), &why);
+        }
+        if (current)
+            continue;
+        if (stored != views.constEnd())
+            dropViews << QStringLiteral("DROP VIEW mis.%1").arg(name);
+        viewChanges.append({(stored != views.constEnd() ? QStringLiteral("view made again: mis.%1")
+                                                        : QStringLiteral("view added: mis.%1"))
+                                .arg(name),
+                            {createView(v, dialect)}});
+    }
+    if (!dropViews.isEmpty())
+        changes->prepend({QStringLiteral("views dropped to be made again"), dropViews});
+    changes->append(viewChanges);
+    for (const Index &i : indexesOf(kind)) {
+        const QString name = QLatin1String(i.name);
+        const auto stored = indexes.constFind(name.toLower());
+        if (stored != indexes.constEnd() && indexColumns(stored.value()) == comparable(QLatin1String(i.cols)))
+            continue;
+        QStringList statements;
+        if (stored != indexes.constEnd())
+            statements << QStringLiteral("DROP INDEX mis.%1").arg(name);
+        statements << createIndex(i, dialect);
+        changes->append({(stored != indexes.constEnd() ? QStringLiteral("index changed: %1 (%2)")
+                                                       : QStringLiteral("index added: %1 (%2)"))
+                             .arg(name, QLatin1String(i.cols)),
+                         statements});
+    }
+    if (pg) {
+        for (const CodeTrigger &t : codeTriggers(kind)) {
+            if (!triggers.contains(t.name))
+                changes->append({QStringLiteral("codes kept upper case: %1").arg(t.name), t.statements});
+        }
+    }
+    return true;
+}
+
+bool upgradeSchema(QSqlDatabase &db, Kind kind, Dialect dialect, QStringList *done, QString *error)
+{
+    if (done)
+        done->clear();
+    QList<SchemaChange> changes;
+    if (!schemaChanges(db, kind, dialect, &changes, error))
+        return false;
+    if (changes.isEmpty())
+        return true;
+    QStringList statements;
+    for (const SchemaChange &c : std::as_const(changes))
+        statements << c.statements;
+    if (!runAll(db, statements, error))
+        return false;
+    if (done) {
+        for (const SchemaChange &c : std::as_const(changes))
+            *done << c.what;
+    }
+    return true;
 }
 
 } // namespace budgetdb

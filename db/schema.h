@@ -13,6 +13,7 @@
 // attached file may only name objects of that file).
 #include "foundation/dbaccess/connection.h"
 
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -58,5 +59,29 @@ bool resetData(QSqlDatabase &db, Kind kind, dbconn::Dialect dialect, const QStri
 
 // True when the connection already holds schema objects of ours.
 bool hasSchema(QSqlDatabase &db, dbconn::Dialect dialect);
+
+// One step that brings a database made by an earlier version of this schema
+// to the current one: what it does, for people, and its statements.
+struct SchemaChange
+{
+    QString what;
+    QStringList statements;
+};
+
+// The steps that upgradeSchema would take, read from the database's
+// catalogue (nothing is changed): code columns of PostgreSQL still of type
+// citext (the views are then all made again), views whose text differs from
+// the current one or that are missing, indexes missing or on other columns
+// than the current ones (by name). Empty when the database is current.
+// Tables, their columns otherwise, triggers and rows are not compared.
+bool schemaChanges(QSqlDatabase &db, Kind kind, dbconn::Dialect dialect, QList<SchemaChange> *changes,
+                   QString *error);
+
+// Takes the steps of schemaChanges in one transaction (both backends keep
+// table, view and index changes transactional): all or nothing, the rows
+// stay. *done gets what was done, one line per step; nothing when the
+// database was current, so a second run changes nothing. The caller
+// gathers statistics afterwards (analyze) when something was done.
+bool upgradeSchema(QSqlDatabase &db, Kind kind, dbconn::Dialect dialect, QStringList *done, QString *error);
 
 } // namespace budgetdb

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "foundation/dbaccess/dialect.h"
 #include "foundation/passwordhash.h"
 
 namespace budgetdb {
@@ -99,6 +100,41 @@ QSqlDatabase openExisting(const QString &name, const QString &workdir, Dialect *
     if (dialect)
         *dialect = spec.dialect;
     return dbconn::open(spec, error, false);
+}
+
+bool upgradeDatabase(const QString &name, const QString &workdir, Kind kind, bool checkOnly, QStringList *steps,
+                     QString *error)
+{
+    steps->clear();
+    if (!schemaExists(name, workdir)) {
+        if (error)
+            *error = QStringLiteral("%1: no database of ours to upgrade").arg(name);
+        return false;
+    }
+    Dialect dialect;
+    QSqlDatabase db = openExisting(name, workdir, &dialect, error);
+    if (!db.isOpen())
+        return false;
+    bool ok = true;
+    if (dialect != Dialect::SQLite && dialect != Dialect::PostgreSQL) {
+        if (error)
+            *error = QStringLiteral("%1: upgrade runs on SQLite and PostgreSQL databases only").arg(name);
+        ok = false;
+    } else if (checkOnly) {
+        QList<SchemaChange> changes;
+        ok = schemaChanges(db, kind, dialect, &changes, error);
+        for (const SchemaChange &c : std::as_const(changes))
+            *steps << c.what;
+    } else {
+        ok = upgradeSchema(db, kind, dialect, steps, error);
+        // New indexes and columns of a new type start without statistics.
+        if (ok && !steps->isEmpty())
+            ok = analyze(db, dialect, error);
+    }
+    if (!ok && error && !error->startsWith(name))
+        *error = QStringLiteral("%1: %2").arg(name, *error);
+    dbconn::close(db);
+    return ok;
 }
 
 bool schemaExists(const QString &name, const QString &workdir)
@@ -251,7 +287,8 @@ QString demoUserHash()
 bool setUserPassword(const QString &name, const QString &workdir, const QString &userId, const QString &password,
                      const QString &userName, const QString &rights, QString *error)
 {
-    const QString id = userId.trimmed();
+    // User codes are stored in upper case, as the login looks them up.
+    const QString id = dbaccess::typedCode(userId.trimmed());
     if (id.isEmpty() || id.size() > 5) {
         if (error)
             *error = QStringLiteral("a user code has 1 to 5 characters");

@@ -12,6 +12,8 @@
 #include "movements/transfer.h"
 #include "shell/formstyle.h"
 #include "shell/sharedstate.h"
+#include "controls/codeedit.h"
+#include "foundation/dbaccess/dialect.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -83,6 +85,7 @@ FORM_TRANSBUDGET2::FORM_TRANSBUDGET2(QWidget *owner, const QStringList &args)
     label(123, "รหัสกิจกรรมที่โอนไป", 90);
     m_actId2 = makeEdit(this, "ACT_ID2", du.rect(80, 90, 80, 14), f);
     m_actId2->setMaxLength(12);
+    upperCaseInput(m_actId2);
     m_findAct = makeButton(this, "FINDACT", QStringLiteral("?"), du.rect(162, 90, 16, 14), f);
     for (int i = 0; i < 6; ++i) {
         const int top = 108 + i * 17;
@@ -169,7 +172,7 @@ QString FORM_TRANSBUDGET2::ITEM() const { return m_item->text(); }
 void FORM_TRANSBUDGET2::ITEM(const QString &text) { m_item->setText(text); }
 Amount FORM_TRANSBUDGET2::TRANSFER_AMT() const { return amountOf(m_amount); }
 void FORM_TRANSBUDGET2::TRANSFER_AMT(Amount a) { setAmount(m_amount, a); }
-QString FORM_TRANSBUDGET2::ACT_ID2() const { return m_actId2->text(); }
+QString FORM_TRANSBUDGET2::ACT_ID2() const { return dbaccess::typedCode(m_actId2->text()); }
 void FORM_TRANSBUDGET2::ACT_ID2(const QString &id) { m_actId2->setText(id); }
 
 void FORM_TRANSBUDGET2::FINDDATE1() { pickDate(m_date); }

@@ -8,6 +8,8 @@
 #include "foundation/sqltext.h"
 #include "movements/movementcommon.h"
 #include "shell/formstyle.h"
+#include "controls/codeedit.h"
+#include "foundation/dbaccess/dialect.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,6 +37,7 @@ FORMBBUDGET2::FORMBBUDGET2(QWidget *owner)
     label(106, "รหัสกิจกรรม", 7);
     m_actId = makeEdit(this, "ACT_ID", du.rect(90, 7, 80, 14), f);
     m_actId->setMaxLength(12);
+    upperCaseInput(m_actId);
     m_find = makeButton(this, "FIND", QStringLiteral("?"), du.rect(172, 7, 16, 14), f);
     m_find->setToolTip(QStringLiteral("ทำการค้นหาข้อมูล"));
     label(105, "ชื่อกิจกรรม", 24);
@@ -80,7 +83,7 @@ void FORMBBUDGET2::POSTINIT()
     BLOCK_AMT(Amount());
 }
 
-QString FORMBBUDGET2::ACT_ID() const { return m_actId->text(); }
+QString FORMBBUDGET2::ACT_ID() const { return dbaccess::typedCode(m_actId->text()); }
 void FORMBBUDGET2::ACT_ID(const QString &id) { m_actId->setText(id); }
 QString FORMBBUDGET2::ACT_NAME() const { return m_actName->text(); }
 void FORMBBUDGET2::ACT_NAME(const QString &name) { m_actName->setText(name); }

@@ -9,6 +9,8 @@
 #include "movements/movemententrydialog.h"
 #include "shell/formstyle.h"
 #include "shell/sharedstate.h"
+#include "controls/codeedit.h"
+#include "foundation/dbaccess/dialect.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -84,6 +86,7 @@ MovementListForm::MovementListForm(QWidget *owner, const QString &className, con
     m_actId->setGeometry(du.rect(62, 6, 80, 14));
     m_actId->setFont(look.idAndNamesFont);
     m_actId->setMaxLength(12);
+    upperCaseInput(m_actId);
     auto *find = makeButton(this, "FINDACT", QStringLiteral("?"), du.rect(145, 6, 16, 14), look.buttonsFont);
     connect(find, &QPushButton::clicked, this, &MovementListForm::FINDACT);
 
@@ -149,7 +152,7 @@ void MovementListForm::POSTINIT(const QVariantList &columns)
         setAmount(e, Amount());
 }
 
-QString MovementListForm::ACT_ID() const { return m_actId->text(); }
+QString MovementListForm::ACT_ID() const { return dbaccess::typedCode(m_actId->text()); }
 void MovementListForm::ACT_ID(const QString &id) { m_actId->setText(id); }
 Amount MovementListForm::BUDGET_AMT() const { return amountOf(m_amounts[Budget]); }
 void MovementListForm::BUDGET_AMT(Amount a) { setAmount(m_amounts[Budget], a); }

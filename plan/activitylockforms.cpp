@@ -5,6 +5,7 @@
 #include "controls/icons.h"
 #include "controls/qz_listview.h"
 #include "foundation/dbaccess/db_keld1.h"
+#include "foundation/dbaccess/dialect.h"
 #include "foundation/dbaccess/query.h"
 #include "foundation/seams.h"
 #include "foundation/sqltext.h"
@@ -121,6 +122,7 @@ ActivityLockEntryForm::ActivityLockEntryForm(QWidget *owner, const QString &clas
     setFixedSize(du.size(kind.entrySize.width(), kind.entrySize.height()));
 
     m_actId = formparts::edit(this, du, "ACT_ID", 12, 56, 2, 70, 11);
+    formparts::upperCaseInput(m_actId);
     m_actName = formparts::edit(this, du, "ACT_NAME", 128, 56, 15, 188, 11);
     m_actName->setReadOnly(true);
     m_remark = formparts::edit(this, du, "REMARK", 128, 56, 28, 188, 11);
@@ -145,7 +147,7 @@ ActivityLockEntryForm::ActivityLockEntryForm(QWidget *owner, const QString &clas
     POSTINIT();
 }
 
-QString ActivityLockEntryForm::ACT_ID() const { return m_actId->text(); }
+QString ActivityLockEntryForm::ACT_ID() const { return dbaccess::typedCode(m_actId->text()); }
 void ActivityLockEntryForm::ACT_ID(const QString &value) { m_actId->setText(value); }
 QString ActivityLockEntryForm::ACT_NAME() const { return m_actName->text(); }
 void ActivityLockEntryForm::ACT_NAME(const QString &value) { m_actName->setText(value); }

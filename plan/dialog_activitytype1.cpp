@@ -2,6 +2,7 @@
 
 #include "controls/designlayout.h"
 #include "controls/dialogunits.h"
+#include "foundation/dbaccess/dialect.h"
 #include "foundation/numbers.h"
 #include "foundation/seams.h"
 #include "plan/editpictures.h"
@@ -93,7 +94,7 @@ void DIALOG_ACTIVITYTYPE1::POSTINIT(const QVariantList &argument)
 
 void DIALOG_ACTIVITYTYPE1::OK()
 {
-    const QString code = m_code->text();
+    const QString code = dbaccess::typedCode(m_code->text());
     const QString name = m_name->text();
     bool refused;
     if (m_cEditLock.isEmpty())

@@ -1,9 +1,11 @@
 #include "plan/form_activity1.h"
 
+#include "controls/codeedit.h"
 #include "controls/designlayout.h"
 #include "controls/dialogunits.h"
 #include "controls/form_find1.h"
 #include "foundation/dbaccess/db_keld1.h"
+#include "foundation/dbaccess/dialect.h"
 #include "foundation/dbaccess/query.h"
 #include "foundation/numbers.h"
 #include "foundation/questionbox.h"
@@ -158,6 +160,9 @@ FORM_ACTIVITY1::FORM_ACTIVITY1(QWidget *owner, const QStringList &handOver)
     m_gfFundId = edit("GF_FUND_ID", du.rect(212, 128, 50, 11));
     m_gfFundId->setReadOnly(true);
     m_gfFunctionId = edit("GF_FUNCTION_ID", du.rect(65, 140, 80, 11), 14);
+    // Codes are stored in upper case.
+    for (QLineEdit *code : {m_depId, m_fundId, m_gfBudgetId, m_gfFunctionId})
+        upperCaseInput(code);
 
     auto *ok = button("OK", QStringLiteral("บันทึก"), du.rect(212, 140, 40, 11));
     auto *cancel = button("CANCEL", QStringLiteral("ยกเลิก"), du.rect(260, 140, 40, 11));
@@ -236,7 +241,7 @@ void FORM_ACTIVITY1::POSTINIT(const QStringList &handOver)
 
 // --- fields -----------------------------------------------------------------------
 
-QString FORM_ACTIVITY1::ACTIVITY_ID() const { return m_activityId->text(); }
+QString FORM_ACTIVITY1::ACTIVITY_ID() const { return dbaccess::typedCode(m_activityId->text()); }
 void FORM_ACTIVITY1::ACTIVITY_ID(const QString &v) { m_activityId->setText(v); }
 QString FORM_ACTIVITY1::PAIDSUBTYPE() const
 {
@@ -263,15 +268,15 @@ void FORM_ACTIVITY1::MON(int month, bool planned)
     if (month >= 1 && month <= 12)
         m_months[month - 1]->setChecked(planned);
 }
-QString FORM_ACTIVITY1::DEP_ID() const { return m_depId->text(); }
+QString FORM_ACTIVITY1::DEP_ID() const { return dbaccess::typedCode(m_depId->text()); }
 void FORM_ACTIVITY1::DEP_ID(const QString &v) { m_depId->setText(v); }
-QString FORM_ACTIVITY1::FUND_ID() const { return m_fundId->text(); }
+QString FORM_ACTIVITY1::FUND_ID() const { return dbaccess::typedCode(m_fundId->text()); }
 void FORM_ACTIVITY1::FUND_ID(const QString &v) { m_fundId->setText(v); }
-QString FORM_ACTIVITY1::GF_BUDGET_ID() const { return m_gfBudgetId->text(); }
+QString FORM_ACTIVITY1::GF_BUDGET_ID() const { return dbaccess::typedCode(m_gfBudgetId->text()); }
 void FORM_ACTIVITY1::GF_BUDGET_ID(const QString &v) { m_gfBudgetId->setText(v); }
-QString FORM_ACTIVITY1::GF_FUNCTION_ID() const { return m_gfFunctionId->text(); }
+QString FORM_ACTIVITY1::GF_FUNCTION_ID() const { return dbaccess::typedCode(m_gfFunctionId->text()); }
 void FORM_ACTIVITY1::GF_FUNCTION_ID(const QString &v) { m_gfFunctionId->setText(v); }
-QString FORM_ACTIVITY1::GF_FUND_ID() const { return m_gfFundId->text(); }
+QString FORM_ACTIVITY1::GF_FUND_ID() const { return dbaccess::typedCode(m_gfFundId->text()); }
 void FORM_ACTIVITY1::GF_FUND_ID(const QString &v) { m_gfFundId->setText(v); }
 
 QString FORM_ACTIVITY1::scheduleMonth() const
@@ -341,7 +346,8 @@ void FORM_ACTIVITY1::find(const Lookup &lookup, QLineEdit *codeEdit, QLabel *nam
     QString sql = QStringLiteral("select * from ") + lookup.table;
     if (!typed.isEmpty()) {
         if (readNumber(typed) > 0)
-            sql += QStringLiteral(" where ") + lookup.codeColumn + QStringLiteral("=") + QZ_SQLSTRING(typed);
+            sql += QStringLiteral(" where ") + lookup.codeColumn + QStringLiteral("=")
+                   + QZ_SQLSTRING(dbaccess::typedCode(typed));
         else
             sql += QStringLiteral(" where ") + lookup.nameColumn + QStringLiteral(" like ")
                    + QZ_SQLSTRING(QStringLiteral("%") + typed + QStringLiteral("%"));

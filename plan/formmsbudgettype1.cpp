@@ -1,9 +1,11 @@
 #include "plan/formmsbudgettype1.h"
 
+#include "controls/codeedit.h"
 #include "controls/designlayout.h"
 #include "controls/dialogunits.h"
 #include "controls/icons.h"
 #include "foundation/dbaccess/db_keld1.h"
+#include "foundation/dbaccess/dialect.h"
 #include "foundation/dbaccess/query.h"
 #include "foundation/seams.h"
 #include "foundation/sqltext.h"
@@ -35,6 +37,9 @@ QList<RowStore::Field> budgetTypeFields()
             {QStringLiteral("BudgetSubType_Id"), 1}};
 }
 
+// Every field but the name holds a code, stored in upper case.
+bool isCodeField(int field) { return field != 2; }
+
 // Opens an edit on a cell (edit mode 1) and reports the end of a committed
 // edit (edit mode 3) to the form, after the text is in the record. The edit
 // takes at most the field's width.
@@ -53,6 +58,8 @@ public:
         editor->setFrame(false);
         const int field = m_model->columns().at(index.column()).field;
         editor->setMaxLength(m_model->store()->fieldWidth(field));
+        if (isCodeField(field))
+            upperCaseInput(editor);
         Q_UNUSED(option);
         if (m_form->grid()->currentIndex() != index)
             m_form->grid()->setCurrentIndex(index);
@@ -62,7 +69,9 @@ public:
 
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
-        const QString text = static_cast<QLineEdit *>(editor)->text();
+        const int field = m_model->columns().at(index.column()).field;
+        const QString typed = static_cast<QLineEdit *>(editor)->text();
+        const QString text = isCodeField(field) ? dbaccess::typedCode(typed) : typed;
         model->setData(index, text, Qt::EditRole);
         m_form->CELLEDIT(3, index.column(), text);
     }

@@ -3,6 +3,7 @@
 #include "controls/designlayout.h"
 #include "controls/dialogunits.h"
 #include "controls/icons.h"
+#include "foundation/dbaccess/dialect.h"
 #include "foundation/seams.h"
 #include "plan/formparts.h"
 #include "shell/formstyle.h"
@@ -78,7 +79,7 @@ void FORMMSBUDGETTYPE2::POSTINIT()
     m_subType->setCurrentIndex(-1);
 }
 
-QString FORMMSBUDGETTYPE2::BUDGETTYPE_ID() const { return m_id->text(); }
+QString FORMMSBUDGETTYPE2::BUDGETTYPE_ID() const { return dbaccess::typedCode(m_id->text()); }
 
 void FORMMSBUDGETTYPE2::BUDGETTYPE_ID(const QString &value)
 {

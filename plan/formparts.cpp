@@ -1,5 +1,6 @@
 #include "plan/formparts.h"
 
+#include "controls/codeedit.h"
 #include "controls/dialogunits.h"
 
 #include <QLabel>
@@ -42,16 +43,6 @@ QLineEdit *edit(QWidget *form, const DialogUnits &du, const char *name, int maxL
     return e;
 }
 
-void upperCaseInput(QLineEdit *edit)
-{
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
-        const QString upper = text.toUpper();
-        if (upper != text) {
-            const int cursor = edit->cursorPosition();
-            edit->setText(upper);
-            edit->setCursorPosition(cursor);
-        }
-    });
-}
+void upperCaseInput(QLineEdit *edit) { ::upperCaseInput(edit); }
 
 } // namespace formparts

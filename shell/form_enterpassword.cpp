@@ -3,6 +3,7 @@
 #include "controls/designlayout.h"
 #include "controls/dialogunits.h"
 #include "foundation/dbaccess/db_keld1.h"
+#include "foundation/dbaccess/dialect.h"
 #include "foundation/passwordhash.h"
 #include "foundation/seams.h"
 #include "foundation/sqltext.h"
@@ -91,7 +92,7 @@ void FORM_ENTERPASSWORD::OK()
         return;
     const QString password = PASSWORD().trimmed();
     const bool success = userId.toUpper() == kAdministrator ? checkAdministrator(password)
-                                                            : checkOperator(userId, password);
+                                                            : checkOperator(dbaccess::typedCode(userId), password);
     if (!success) {
         seam::errorBox(this, kWrongLogin);
         return;
@@ -119,7 +120,9 @@ bool FORM_ENTERPASSWORD::checkAdministrator(const QString &password)
 bool FORM_ENTERPASSWORD::checkOperator(const QString &userId, const QString &password)
 {
     DB_MIS1 db;
-    const int result = db.SQLSELECT(QStringLiteral("select * from Operator where user_id=")
+    // User codes are compared in upper case on both sides: the few rows of
+    // Operator may hold codes stored in another case before.
+    const int result = db.SQLSELECT(QStringLiteral("select * from Operator where upper(user_id)=")
                                     + QZ_SQLSTRING(userId));
     if (result < 0) {
         // The select failed (no database, no table): say so before the

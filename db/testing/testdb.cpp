@@ -104,7 +104,7 @@ TestDb::TestDb(Backend backend, Content content) : m_backend(backend)
 TestDb::~TestDb()
 {
     if (!m_pgDatabases.isEmpty()) {
-        if (m_ok)
+        if (m_ok && !m_dropAtEnd)
             g_freeSets << m_pgDatabases;
         else
             dropDatabases(m_pgDatabases);

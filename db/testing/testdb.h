@@ -63,12 +63,18 @@ public:
 
     static bool postgresAvailable();
 
+    // For a test that changes the schema: the PostgreSQL databases are
+    // dropped at the end instead of going back to the pool that later
+    // fixtures take their databases from (emptied, with the schema kept).
+    void dropAtEnd() { m_dropAtEnd = true; }
+
 private:
     bool setUp(Content content);
 
     Backend m_backend;
     bool m_skipped = false;
     bool m_ok = false;
+    bool m_dropAtEnd = false;
     QString m_error;
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_previousDir;

@@ -536,4 +536,6 @@ QString lockedSelect(const QString &select, dbconn::Dialect dialect)
     }
 }
 
+QString typedCode(const QString &typed) { return typed.toUpper(); }
+
 } // namespace dbaccess

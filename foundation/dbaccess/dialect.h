@@ -22,8 +22,9 @@
 //                        -> 'AB': trailing blanks are dropped (a literal of blanks
 //                           only stays), so that stored codes carry none and
 //                           comparisons ignore them as SQL Server's do; the code
-//                           columns of the schema compare without regard to case
-//                           (SQLite COLLATE NOCASE, PostgreSQL citext)
+//                           columns of the schema hold upper-case codes (SQLite
+//                           compares them without case, PostgreSQL as they are:
+//                           a code the user typed goes through typedCode)
 // SQLite only:
 //   (select ...) union (select ...)  -> select ... union select ...
 //   sum(x)               -> round(sum(x),2)            amounts are binary fractions
@@ -52,5 +53,12 @@ QString adaptSql(const QString &sql, dbconn::Dialect dialect, QString *error = n
 // too. SQLite (the transaction holds the database from its start) and other
 // sources get the select unchanged.
 QString lockedSelect(const QString &select, dbconn::Dialect dialect);
+
+// A code as a user typed it (an id, a document number), in the case that the
+// stored codes are in: upper case. Compared by plain equality it meets the
+// rows that a comparison without regard to case meets (PostgreSQL compares
+// the code columns as they are), and saved it keeps the stored codes upper
+// case. Blanks are left as typed.
+QString typedCode(const QString &typed);
 
 } // namespace dbaccess

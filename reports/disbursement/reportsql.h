@@ -37,13 +37,10 @@ inline const QString kByDepartment = QStringLiteral("order by a.dep_id,Left(a.ac
 // instead of one per disbursement. Cancelled disbursements do not count.
 // Between the head and the join come the conditions on CutPaid_Date (and
 // act_id); the outer select names p.act_id, a.dep_id and p.Cut_Amt.
-// The cancel mark is compared as plain text against both letters: the same
-// rows as the code comparison, without PostgreSQL's case folding of citext
-// for each of the 300,000 index entries of a year. (VARCHAR, not TEXT: SQL
-// Server's TEXT cannot be compared; 255 so that no mark is cut short.)
+// The cancel mark is compared against both letters.
 inline const QString kPaidPerActivityFrom = QStringLiteral(
     "from (select Budget_Year,act_id,sum(Cut_Amt) AS Cut_Amt from mis.ActivityPaid "
-    "where CAST(chk AS VARCHAR(255)) not IN ('x','X') and ");
+    "where chk not IN ('x','X') and ");
 inline const QString kPaidPerActivityJoin = QStringLiteral(
     " group by Budget_Year,act_id) p left join mis.Activity a on a.Budget_Year=p.Budget_Year and a.act_id=p.act_id ");
 

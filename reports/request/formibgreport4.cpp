@@ -1,6 +1,7 @@
 #include "reports/request/formibgreport4.h"
 
 #include "foundation/dbaccess/db_keld1.h"
+#include "foundation/dbaccess/dialect.h"
 #include "foundation/dbaccess/query.h"
 #include "foundation/numbers.h"
 #include "reports/request/summaryrows.h"
@@ -65,8 +66,8 @@ void FORMIBGREPORT4::fillDepartments(const QString &sql)
 namespace {
 
 // The value of the item whose text the box shows (a text typed over the
-// list counts when it is an item's text); the typed text itself when it is
-// none of them.
+// list counts when it is an item's text); the typed text itself, a code in
+// the upper case of the stored codes, when it is none of them.
 QString valueOf(const QComboBox *combo)
 {
     if (!combo)
@@ -74,7 +75,7 @@ QString valueOf(const QComboBox *combo)
     const QString text = combo->currentText();
     const int at = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (at < 0)
-        return text;
+        return dbaccess::typedCode(text);
     const QVariant value = combo->itemData(at);
     return value.isValid() ? value.toString() : text;
 }

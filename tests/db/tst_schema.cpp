@@ -236,7 +236,8 @@ private slots:
         QCOMPARE(db.scalar(n, post.arg(QLatin1String("62000003"))).toString(), QStringLiteral("-"));
         // The newest GF rows win.
         QCOMPARE(db.scalar(n, QStringLiteral("SELECT budget_id || '|' || func_id FROM mis.v_gf_Activity")).toString(),
-                 QStringLiteral("B2|F-new"));
+                 // PostgreSQL keeps codes upper case (a trigger per table).
+                 backend == TestDb::PostgreSQL ? QStringLiteral("B2|F-NEW") : QStringLiteral("B2|F-new"));
         QCOMPARE(db.scalar(n, QStringLiteral("SELECT BT_Amt1 FROM mis.v_ActivityPJ WHERE Act_Id = '101101010122'")).toInt(), 0);
         // Codes compare without letter case, as the program's SQL expects.
         QCOMPARE(db.scalar(n, QStringLiteral("SELECT count(*) FROM mis.Activity WHERE act_id = '101101010122'"
@@ -416,7 +417,7 @@ private slots:
         }
         // The demo user's password is kept as a hash that verifies.
         const QString hash = db.scalar(QStringLiteral("DB_MIS1"),
-                                       QStringLiteral("SELECT user_password FROM Operator WHERE user_id = 'demo1'")).toString();
+                                       QStringLiteral("SELECT user_password FROM Operator WHERE upper(user_id) = upper('demo1')")).toString();
         QVERIFY(hash.startsWith(QLatin1String("$argon2")));
         QCOMPARE(crypto_pwhash_str_verify(hash.toLatin1().constData(), budgetdb::kDemoUserPassword,
                                           qstrlen(budgetdb::kDemoUserPassword)), 0);

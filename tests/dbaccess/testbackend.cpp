@@ -107,6 +107,9 @@ bool TestBackend::create(const QStringList &names, QString *why)
 
 QString TestBackend::translate(const QString &ddl) const
 {
+    // The tables of these tests stand for a source that compares codes
+    // without case, as SQL Server does: citext on PostgreSQL (the program's
+    // own schema uses upper-case text there).
     static const QRegularExpression code(QStringLiteral("CODE\\((\\d+)\\)"));
     QString s = ddl;
     if (m_kind == QLatin1String("sqlite"))

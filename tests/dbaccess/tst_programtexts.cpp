@@ -4,6 +4,7 @@
 // same rows. A dialect slip that silently changes an answer shows up as a
 // difference between the two.
 #include "db/testing/testdb.h"
+#include "foundation/dbaccess/dialect.h"
 #include "foundation/dbaccess/query.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
 #include "foundation/sqltext.h"
@@ -81,7 +82,7 @@ void TstProgramTexts::sameRowsOnBothBackends_data()
     row("movement list", "select CutPaid_no,CutPaid_Date,Item,Cut_Amt,chk from mis.ActivityPaid  where  act_id="
             + QZ_SQLSTRING("103101020523") + "  and chk not IN ('x','X') ", false, 1);
     row("sub-activity by id typed in lower case", "select * from mis.v_Activity2  where  Budget_Year=" + QZ_SQLSTRING("2562")
-            + " and act_id=" + QZ_SQLSTRING("b01101010124"), false, 1);
+            + " and act_id=" + QZ_SQLSTRING(dbaccess::typedCode("b01101010124")), false, 1);
     row("sums by budget type and department",
         "select Left(act_id,1) AS BudgetType_Id,dep_id,sum(Cut_Amt) AS Paid_Amount from mis.v_ActivityPaid where CutPaid_Date<='"
             "2019-03-31' group by Left(act_id,1),dep_id", false, 5);

@@ -121,7 +121,9 @@ private slots:
             auto row = [&](const char *name) -> QTestData & { return QTest::newRow((QByteArray(tag) + name).constData()); };
             row("user with all rights") << b << "10001" << "secret1" << true << "10001" << "สมชาย ใจดี" << all;
             row("blanks around code and password") << b << " 7 " << " pa'ss " << true << "7" << "สมหญิง" << "ABC";
-            row("apostrophe in a stored code") << b << "O'Rie" << "x" << true << "O'Rie" << "โอรี" << "";
+            // PostgreSQL stores codes upper case (a trigger per table).
+            row("apostrophe in a stored code") << b << "O'Rie" << "x" << true << (b == pg ? "O'RIE" : "O'Rie")
+                                               << "โอรี" << "";
             row("code in other case") << b << "ab001" << "x" << true << "AB001" << "ทดสอบ" << "R";
             if (b == pg)
                 continue;

@@ -1,0 +1,376 @@
+// The schema upgrade of databases made before: on real SQLite files and the
+// test PostgreSQL server, a year database is taken back to the earlier
+// schema (the look-up view joining the name tables, the narrower department
+// index, no covering index of the disbursed sums and, on PostgreSQL, citext
+// code columns), filled with rows, upgraded, checked, and upgraded again.
+#include "db/schema.h"
+#include "db/setup.h"
+#include "db/testing/testdb.h"
+#include "foundation/dbaccess/dialect.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+
+using budgetdb::TestDb;
+
+Q_DECLARE_METATYPE(TestDb::Backend)
+
+namespace {
+
+const QString kYear = QStringLiteral("DB_MIS1");
+
+// The look-up view as databases made before hold it: the names joined, the
+// parts of the id cast to citext on PostgreSQL.
+QString oldActivity2(dbconn::Dialect d)
+{
+    const bool pg = d == dbconn::Dialect::PostgreSQL;
+    const auto part = [pg](const char *col, int from, int n) {
+        const QString p = QStringLiteral("substr(%1, %2, %3)").arg(QLatin1String(col)).arg(from).arg(n);
+        return pg ? QStringLiteral("CAST(%1 AS citext)").arg(p) : p;
+    };
+    QString body = QStringLiteral(
+        "CREATE VIEW mis.v_Activity2 AS SELECT a.Budget_Year, a.Act_Id, a.Act_Name, a.Dep_Id, a.Fund_Id, a.Budget_Amt,"
+        " a.Income_Amt, a.Paid_Amt, a.ChangeDue_Amt, a.TransferIn_Amt, a.TransferOut_Amt, a.Remark, a.ScheduleMonth,"
+        " a.BudgetSubType, a.Project_Id, a.Chk, ak.ActivityType_Name, bt.BudgetType_Name, dp.Dep_Name"
+        " FROM mis.Activity a"
+        " LEFT JOIN mis.BudgetType bt ON bt.BudgetType_Id = %1"
+        " LEFT JOIN mis.ActivityType ak ON ak.ActivityType_Id = %2"
+        " LEFT JOIN mis.Department dp ON dp.Dep_Id = a.Dep_Id")
+                       .arg(part("a.Act_Id", 1, 1), part("a.Act_Id", 1, 8));
+    if (!pg)
+        body.replace(QStringLiteral(" mis.Activity"), QStringLiteral(" Activity"))
+            .replace(QStringLiteral(" mis.BudgetType"), QStringLiteral(" BudgetType"))
+            .replace(QStringLiteral(" mis.ActivityType"), QStringLiteral(" ActivityType"))
+            .replace(QStringLiteral(" mis.Department"), QStringLiteral(" Department"));
+    return body;
+}
+
+// The code columns of the current PostgreSQL tables, read from the DDL:
+// codes are declared "text" (long texts "TEXT"). table -> columns.
+QMap<QString, QStringList> pgCodeColumns()
+{
+    QMap<QString, QStringList> out;
+    static const QRegularExpression table(QStringLiteral("^CREATE TABLE (\\S+) \\("));
+    static const QRegularExpression column(QStringLiteral("^    (\\w+) text\\b"), QRegularExpression::MultilineOption);
+    for (const QString &st : budgetdb::ddl(budgetdb::Kind::Year, dbconn::Dialect::PostgreSQL)) {
+        const auto t = table.match(st);
+        if (!t.hasMatch())
+            continue;
+        for (auto it = column.globalMatch(st); it.hasNext();)
+            out[t.captured(1)] << it.next().captured(1);
+    }
+    return out;
+}
+
+bool runAll(QSqlDatabase &c, const QStringList &statements, QString *error)
+{
+    QSqlQuery q(c);
+    for (const QString &st : statements) {
+        if (!q.exec(st)) {
+            *error = st + QStringLiteral(": ") + q.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+// Takes a database of the current schema back to the earlier one.
+bool makeOld(const TestDb &db, QString *error)
+{
+    const dbconn::Dialect d = db.dialect();
+    const bool pg = d == dbconn::Dialect::PostgreSQL;
+    QStringList st;
+    for (const QString &v : budgetdb::viewNames(budgetdb::Kind::Year))
+        st << QStringLiteral("DROP VIEW mis.%1").arg(v);
+    if (pg) {
+        // The triggers that keep codes upper case came with the text columns.
+        QSqlDatabase c = db.open(kYear);
+        QSqlQuery q(c);
+        q.exec(QStringLiteral("SELECT tgname, tgrelid::regclass FROM pg_trigger WHERE tgname LIKE '%\\_codes'"));
+        while (q.next())
+            st << QStringLiteral("DROP TRIGGER %1 ON %2").arg(q.value(0).toString(), q.value(1).toString())
+               << QStringLiteral("DROP FUNCTION mis.%1()").arg(q.value(0).toString());
+        q.finish();
+        dbconn::close(c);
+        if (st.size() < 20) {
+            *error = QStringLiteral("the triggers of the codes were not found");
+            return false;
+        }
+        st << QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext WITH SCHEMA public");
+        const auto codes = pgCodeColumns();
+        for (auto it = codes.begin(); it != codes.end(); ++it) {
+            QStringList alters;
+            for (const QString &c : it.value())
+                alters << QStringLiteral("ALTER COLUMN %1 TYPE citext").arg(c);
+            st << QStringLiteral("ALTER TABLE %1 %2").arg(it.key(), alters.join(QStringLiteral(", ")));
+        }
+    }
+    // The other views as they are now, the look-up view as it was.
+    for (const QString &s : budgetdb::ddl(budgetdb::Kind::Year, d)) {
+        if (s.startsWith(QLatin1String("CREATE VIEW")) && !s.contains(QLatin1String("v_Activity2 AS")))
+            st << s;
+    }
+    st << oldActivity2(d) << QStringLiteral("DROP INDEX mis.ix_activitypaid_sums")
+       << QStringLiteral("DROP INDEX mis.ix_activity_dep")
+       << (pg ? QStringLiteral("CREATE INDEX ix_activity_dep ON mis.Activity (Dep_Id)")
+              : QStringLiteral("CREATE INDEX mis.ix_activity_dep ON Activity (Dep_Id)"));
+    QSqlDatabase c = db.open(kYear);
+    const bool ok = runAll(c, st, error);
+    dbconn::close(c);
+    return ok;
+}
+
+// A few rows: a sub-activity with a letter in its id, one of digits, their
+// names, three disbursements (one cancelled by a lower-case mark). On the
+// earlier schema a code could be saved in lower case and still meet its
+// rows: one disbursement names its sub-activity so.
+const QStringList kRows = {
+    "INSERT INTO mis.Department (Dep_Id, Dep_Name) VALUES ('01000', 'คณะหนึ่ง'), ('02000', 'คณะสอง')",
+    "INSERT INTO mis.BudgetType (BudgetType_Id, BudgetType_Name) VALUES ('B', 'งบบี'), ('1', 'งบหนึ่ง')",
+    "INSERT INTO mis.ActivityType (ActivityType_Id, ActivityType_Name) VALUES ('B0110101', 'หลักบี')",
+    "INSERT INTO mis.Activity (Budget_Year, Act_Id, Act_Name, Dep_Id, Fund_Id, Budget_Amt, Paid_Amt)"
+    " VALUES ('2562', 'B01101010124', 'ย่อยบี', '01000', '1', 1000.00, 100.00),"
+    " ('2562', '101101010122', 'ย่อยหนึ่ง', '02000', '1', 500.00, 25.00)",
+    "INSERT INTO mis.ActivityPaid (Budget_Year, CutPaid_No, CutPaid_Date, Act_Id, Cut_Amt, chk) VALUES"
+    " ('2562', '62000001', '2019-01-10', 'b01101010124', 100.00, 'A'),"
+    " ('2562', '62000002', '2019-01-11', 'B01101010124', 50.00, 'x'),"
+    " ('2562', '62000003', '2019-01-12', '101101010122', 25.00, ' ')",
+};
+
+QStringList column(const TestDb &db, const QString &sql)
+{
+    QSqlDatabase c = db.open(kYear);
+    QStringList out;
+    {
+        QSqlQuery q(c);
+        if (!q.exec(sql))
+            out << QStringLiteral("error: ") + q.lastError().text();
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < q.record().count(); ++i)
+                cells << q.value(i).toString().trimmed();
+            out << cells.join(QLatin1Char('|'));
+        }
+    }
+    dbconn::close(c);
+    return out;
+}
+
+// name -> column list of the indexes of schema mis, as the database keeps them.
+QStringList indexList(const TestDb &db)
+{
+    const bool pg = db.dialect() == dbconn::Dialect::PostgreSQL;
+    QStringList out;
+    for (const QString &row :
+         column(db, pg ? QStringLiteral("SELECT indexname, indexdef FROM pg_indexes WHERE schemaname = 'mis'"
+                                        " AND indexname LIKE 'ix%' ORDER BY indexname")
+                       : QStringLiteral("SELECT name, sql FROM mis.sqlite_master WHERE type = 'index'"
+                                        " AND name LIKE 'ix%' ORDER BY name"))) {
+        const QString def = row.section(QLatin1Char('|'), 1);
+        out << row.section(QLatin1Char('|'), 0, 0).toLower() + QLatin1Char(' ')
+                   + def.mid(def.indexOf(QLatin1Char('('))).toLower().remove(QLatin1Char(' '));
+    }
+    return out;
+}
+
+QStringList whatNeedsDoing(const TestDb &db)
+{
+    QSqlDatabase c = db.open(kYear);
+    QList<budgetdb::SchemaChange> changes;
+    QString error;
+    QStringList out;
+    if (!budgetdb::schemaChanges(c, budgetdb::Kind::Year, db.dialect(), &changes, &error))
+        out << QStringLiteral("error: ") + error;
+    for (const auto &ch : std::as_const(changes))
+        out << ch.what;
+    dbconn::close(c);
+    return out;
+}
+
+struct Run
+{
+    int code = -1;
+    QString out;
+};
+
+Run tool(const QString &workdir, const QStringList &args)
+{
+    QProcess p;
+    p.setProgram(qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/db/budgetdb"));
+    p.setArguments(QStringList{args} << QStringLiteral("--workdir") << workdir);
+    p.start();
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
+}
+
+} // namespace
+
+class TstUpgrade : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void upgradesEarlierSchema_data()
+    {
+        QTest::addColumn<TestDb::Backend>("backend");
+        QTest::newRow("sqlite") << TestDb::SQLite;
+        QTest::newRow("postgres") << TestDb::PostgreSQL;
+    }
+    void upgradesEarlierSchema()
+    {
+        QFETCH(TestDb::Backend, backend);
+        TestDb db(backend, TestDb::Empty);
+        BUDGETDB_REQUIRE(db);
+        db.dropAtEnd();
+        const bool pg = backend == TestDb::PostgreSQL;
+        const QStringList currentIndexes = indexList(db);
+        QVERIFY(currentIndexes.contains(QStringLiteral(
+            "ix_activitypaid_sums (budget_year,act_id,cutpaid_date,chk,cut_amt)")));
+        QVERIFY(whatNeedsDoing(db).isEmpty());
+
+        QString error;
+        QVERIFY2(makeOld(db, &error), qPrintable(error));
+        for (const QString &sql : kRows)
+            QVERIFY2(db.exec(kYear, sql, &error), qPrintable(error));
+        const QStringList before = whatNeedsDoing(db);
+        QVERIFY(before.contains(QStringLiteral("view made again: mis.v_Activity2")));
+        QCOMPARE(before.contains(QStringLiteral("codes kept upper case: activitypaid_codes")), pg);
+        QVERIFY(before.contains(QStringLiteral(
+            "index added: ix_activitypaid_sums (Budget_Year, Act_Id, CutPaid_Date, chk, Cut_Amt)")));
+        QVERIFY(before.contains(QStringLiteral(
+            "index changed: ix_activity_dep (Dep_Id, Act_Id, Budget_Amt, TransferIn_Amt, TransferOut_Amt)")));
+        // The other views were made from the current text: only on
+        // PostgreSQL, where the code columns change type, are they made again.
+        QCOMPARE(before.contains(QStringLiteral("view made again: mis.v_ActivityPaid")), pg);
+        QCOMPARE(before.contains(QStringLiteral("codes as text: mis.Activity (Budget_Year, Act_Id, Dep_Id, Fund_Id,"
+                                                " ScheduleMonth, BudgetSubType, Project_Id, Chk)")),
+                 pg);
+        QCOMPARE(before.contains(QStringLiteral("codes as text: Operator (user_id)")), pg);
+
+        // The look-up view of before has fewer columns.
+        QCOMPARE(column(db, "SELECT count(*) FROM mis.v_Activity2 WHERE Dep_Name IS NOT NULL"), QStringList{"2"});
+
+        QStringList done;
+        {
+            QSqlDatabase c = db.open(kYear);
+            QVERIFY2(budgetdb::upgradeSchema(c, budgetdb::Kind::Year, db.dialect(), &done, &error), qPrintable(error));
+            dbconn::close(c);
+        }
+        QCOMPARE(done, before);
+
+        // The rows are all there, the lower-case code of before in upper
+        // case on PostgreSQL (SQLite keeps it and compares without case).
+        QCOMPARE(column(db, "SELECT CutPaid_No, Act_Id, Cut_Amt, chk FROM mis.ActivityPaid ORDER BY CutPaid_No"),
+                 (QStringList{pg ? "62000001|B01101010124|100|A" : "62000001|b01101010124|100|A",
+                              pg ? "62000002|B01101010124|50|X" : "62000002|B01101010124|50|x",
+                              "62000003|101101010122|25|"}));
+        QCOMPARE(column(db, "SELECT Act_Id, Act_Name, Dep_Id, Budget_Amt FROM mis.Activity ORDER BY Act_Id"),
+                 (QStringList{"101101010122|ย่อยหนึ่ง|02000|500", "B01101010124|ย่อยบี|01000|1000"}));
+        // The views of now: the look-up view with its names, the active
+        // disbursements with their department.
+        QCOMPARE(column(db, "SELECT Act_Id, BudgetType_Name, ActivityType_Name, Dep_Name, PlanType_Name"
+                            " FROM mis.v_Activity2 ORDER BY Act_Id"),
+                 (QStringList{"101101010122|งบหนึ่ง||คณะสอง|", "B01101010124|งบบี|หลักบี|คณะหนึ่ง|"}));
+        QCOMPARE(column(db, "SELECT CutPaid_No, Dep_Id FROM mis.v_ActivityPaid ORDER BY CutPaid_No"),
+                 (QStringList{"62000001|01000", "62000003|02000"}));
+        // A code typed in lower case meets its rows.
+        QCOMPARE(column(db, "SELECT count(*) FROM mis.v_Activity2 WHERE Act_Id = '"
+                                + dbaccess::typedCode(QStringLiteral("b01101010124")) + "'"),
+                 QStringList{"1"});
+        QCOMPARE(indexList(db), currentIndexes);
+        // A code written in lower case from now on still meets its rows
+        // (PostgreSQL stores it upper case).
+        QVERIFY2(db.exec(kYear, "INSERT INTO mis.ActivityPaid (Budget_Year, CutPaid_No, CutPaid_Date, Act_Id, Cut_Amt, chk)"
+                                " VALUES ('2562', '62000004', '2019-01-13', 'b01101010124', 5.00, ' ')", &error),
+                 qPrintable(error));
+        QCOMPARE(column(db, "SELECT Act_Id, Dep_Id FROM mis.v_ActivityPaid WHERE CutPaid_No = '62000004'"),
+                 QStringList{pg ? "B01101010124|01000" : "b01101010124|01000"});
+        if (pg)
+            QCOMPARE(column(db, "SELECT count(*) FROM information_schema.columns"
+                                " WHERE table_schema IN ('mis', 'public') AND udt_name = 'citext'"),
+                     QStringList{"0"});
+
+        // Twice: nothing more to do, nothing changes.
+        QVERIFY(whatNeedsDoing(db).isEmpty());
+        {
+            QSqlDatabase c = db.open(kYear);
+            QVERIFY2(budgetdb::upgradeSchema(c, budgetdb::Kind::Year, db.dialect(), &done, &error), qPrintable(error));
+            dbconn::close(c);
+        }
+        QVERIFY(done.isEmpty());
+        QCOMPARE(indexList(db), currentIndexes);
+    }
+
+    // A view of someone else on a citext column stops the change of its
+    // type: the upgrade fails as a whole and leaves the database as it was.
+    void failedUpgradeChangesNothing()
+    {
+        TestDb db(TestDb::PostgreSQL, TestDb::Empty);
+        BUDGETDB_REQUIRE(db);
+        db.dropAtEnd();
+        QString error;
+        QVERIFY2(makeOld(db, &error), qPrintable(error));
+        QVERIFY2(db.exec(kYear, "CREATE VIEW public.my_codes AS SELECT Act_Id FROM mis.Activity", &error),
+                 qPrintable(error));
+        const QStringList before = whatNeedsDoing(db);
+        const QStringList indexes = indexList(db);
+        QStringList done;
+        {
+            QSqlDatabase c = db.open(kYear);
+            QVERIFY(!budgetdb::upgradeSchema(c, budgetdb::Kind::Year, db.dialect(), &done, &error));
+            dbconn::close(c);
+        }
+        QVERIFY(done.isEmpty());
+        QVERIFY(error.contains(QLatin1String("my_codes")));
+        QCOMPARE(whatNeedsDoing(db), before);
+        QCOMPARE(indexList(db), indexes);
+        QCOMPARE(column(db, "SELECT count(*) FROM pg_views WHERE schemaname = 'mis'"),
+                 QStringList{QString::number(budgetdb::viewNames(budgetdb::Kind::Year).size())});
+    }
+
+    // budgetdb upgrade NAME [--check] as a user runs it.
+    void toolCommand_data()
+    {
+        QTest::addColumn<TestDb::Backend>("backend");
+        QTest::newRow("sqlite") << TestDb::SQLite;
+        QTest::newRow("postgres") << TestDb::PostgreSQL;
+    }
+    void toolCommand()
+    {
+        QFETCH(TestDb::Backend, backend);
+        TestDb db(backend, TestDb::Empty);
+        BUDGETDB_REQUIRE(db);
+        db.dropAtEnd();
+        Run r = tool(db.workdir(), {"upgrade", "DB_MIS1", "--check"});
+        QVERIFY2(r.code == 0, qPrintable(r.out));
+        QCOMPARE(r.out, QStringLiteral("DB_MIS1: the schema is current\n"));
+        QString error;
+        QVERIFY2(makeOld(db, &error), qPrintable(error));
+        r = tool(db.workdir(), {"upgrade", "DB_MIS1", "--check"});
+        QCOMPARE(r.code, 3);
+        QVERIFY2(r.out.contains(QLatin1String("DB_MIS1: to do: index added: ix_activitypaid_sums")), qPrintable(r.out));
+        QVERIFY(!indexList(db).join(' ').contains(QLatin1String("ix_activitypaid_sums")));
+        r = tool(db.workdir(), {"upgrade", "DB_MIS1"});
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.out.contains(QLatin1String("DB_MIS1: done: index added: ix_activitypaid_sums")), qPrintable(r.out));
+        QVERIFY(whatNeedsDoing(db).isEmpty());
+        r = tool(db.workdir(), {"upgrade", "DB_MIS1"});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, QStringLiteral("DB_MIS1: the schema is current\n"));
+        // The request database has its own index list.
+        r = tool(db.workdir(), {"upgrade", "DB_MIS2", "--check"});
+        QCOMPARE(r.code, 0);
+        // A name without a database is refused.
+        r = tool(db.workdir(), {"upgrade", "DB_MIS55"});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.out.contains(QLatin1String("no database of ours")), qPrintable(r.out));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstUpgrade)
+#include "tst_upgrade.moc"
