@@ -101,8 +101,8 @@ void run(const QString &kind, int rows)
     }
     dbaccess::detail::setDirectReads(true);
     // Memory: the row set the component holds (heap in use while it is
-    // held) and, on PostgreSQL, libpq's result of the same select, which the
-    // direct read holds beside the row set while it builds it.
+    // held) and, on PostgreSQL, libpq's whole result of the same select,
+    // which neither path holds (both read in single-row mode).
     {
         const size_t before = mallinfo2().uordblks;
         DB_MIS1 db;

@@ -151,6 +151,54 @@ Value bytesValue(const char *t)
     return Value(ba);
 }
 
+// One row of a result, by the kinds of its columns.
+Row readRow(const PGresult *res, int r, const std::vector<Kind> &kinds)
+{
+    const int n = int(kinds.size());
+    Row row;
+    row.reserve(n);
+    for (int c = 0; c < n; ++c) {
+        if (PQgetisnull(res, r, c)) {
+            row.append(Value());
+            continue;
+        }
+        const char *t = PQgetvalue(res, r, c);
+        const int len = PQgetlength(res, r, c);
+        switch (kinds[c]) {
+        case Kind::Text:
+            row.append(Value(QString::fromUtf8(t, len)));
+            break;
+        case Kind::Bool:
+            row.append(Value(t[0] == 't'));
+            break;
+        case Kind::Whole:
+            row.append(wholeValue(t, len));
+            break;
+        case Kind::SmallWhole: {
+            int v = 0;
+            const auto [end, ec] = std::from_chars(t, t + len, v);
+            row.append(Value(qint64(ec == std::errc() && end == t + len ? v : std::atoi(t))));
+            break;
+        }
+        case Kind::LooseWhole:
+            row.append(Value(qint64(std::atoi(t))));
+            break;
+        case Kind::Number:
+            row.append(numberValue(t, len));
+            break;
+        case Kind::Date:
+            row.append(dateValue(t, len));
+            break;
+        case Kind::Bytes:
+            row.append(bytesValue(t));
+            break;
+        case Kind::Unsupported:
+            break;
+        }
+    }
+    return row;
+}
+
 // The text of "?" marks turned into $1, $2 ... outside quotes, as Qt's driver
 // prepares a statement for PostgreSQL; false when the text holds a ":name"
 // that Qt would take as a named mark, or ";" (those texts go through Qt).
@@ -276,78 +324,56 @@ DirectRead readPostgres(const QSqlDatabase &db, const QString &sql, QStringList 
             pointers[i] = params[i].constData(); // a QByteArray's data ends with a NUL
     }
     const QByteArray statement = text.toUtf8();
-    ResultHolder res;
-    res.r = PQexecParams(conn, statement.constData(), int(values.size()), nullptr, pointers.data(), nullptr, nullptr, 0);
-    const ExecStatusType status = res.r ? PQresultStatus(res.r) : PGRES_FATAL_ERROR;
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-        // The same text Qt's driver gives: the server's message, its state,
-        // then the driver's words.
-        QString msg = QString::fromUtf8(PQerrorMessage(conn));
-        if (res.r)
-            msg += QStringLiteral("(%1)").arg(QString::fromLatin1(PQresultErrorField(res.r, PG_DIAG_SQLSTATE)));
-        *error = msg + QStringLiteral(" QPSQL: Unable to create query");
-        columns->clear();
-        rows->clear();
-        return DirectRead::Failed;
-    }
     columns->clear();
     rows->clear();
-    if (status == PGRES_COMMAND_OK)
-        return DirectRead::Done; // no row set (Qt's driver: no fields, no rows)
-    const int n = PQnfields(res.r);
-    std::vector<Kind> kinds(n);
-    for (int c = 0; c < n; ++c) {
-        kinds[c] = kindOf(PQftype(res.r, c));
-        if (kinds[c] == Kind::Unsupported || PQfformat(res.r, c) != 0)
-            return DirectRead::Unavailable;
+    // Single-row mode: each row is turned into values while it is fresh in
+    // the cache, and libpq never holds the whole result (measured: reading a
+    // whole 100,000-row result first and converting it afterwards took
+    // twice the CPU time of Qt's driver, in cache misses and page faults).
+    if (!PQsendQueryParams(conn, statement.constData(), int(values.size()), nullptr, pointers.data(), nullptr, nullptr,
+                           0)) {
+        *error = QString::fromUtf8(PQerrorMessage(conn)) + QStringLiteral(" QPSQL: Unable to send query");
+        return DirectRead::Failed;
     }
-    for (int c = 0; c < n; ++c)
-        columns->append(QString::fromUtf8(PQfname(res.r, c)));
-    const int count = PQntuples(res.r);
-    rows->reserve(count);
-    for (int r = 0; r < count; ++r) {
-        Row row;
-        row.reserve(n);
-        for (int c = 0; c < n; ++c) {
-            if (PQgetisnull(res.r, r, c)) {
-                row.append(Value());
-                continue;
-            }
-            const char *t = PQgetvalue(res.r, r, c);
-            const int len = PQgetlength(res.r, r, c);
-            switch (kinds[c]) {
-            case Kind::Text:
-                row.append(Value(QString::fromUtf8(t, len)));
-                break;
-            case Kind::Bool:
-                row.append(Value(t[0] == 't'));
-                break;
-            case Kind::Whole:
-                row.append(wholeValue(t, len));
-                break;
-            case Kind::SmallWhole: {
-                int v = 0;
-                const auto [end, ec] = std::from_chars(t, t + len, v);
-                row.append(Value(qint64(ec == std::errc() && end == t + len ? v : std::atoi(t))));
-                break;
-            }
-            case Kind::LooseWhole:
-                row.append(Value(qint64(std::atoi(t))));
-                break;
-            case Kind::Number:
-                row.append(numberValue(t, len));
-                break;
-            case Kind::Date:
-                row.append(dateValue(t, len));
-                break;
-            case Kind::Bytes:
-                row.append(bytesValue(t));
-                break;
-            case Kind::Unsupported:
-                break;
-            }
+    PQsetSingleRowMode(conn);
+    bool described = false, unsupported = false, failed = false;
+    std::vector<Kind> kinds;
+    int n = 0;
+    while (PGresult *r = PQgetResult(conn)) {
+        ResultHolder res;
+        res.r = r;
+        const ExecStatusType status = PQresultStatus(r);
+        if (failed || unsupported || status == PGRES_COMMAND_OK)
+            continue; // the rest is read and dropped
+        if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK) {
+            // The same text Qt's driver gives: the server's message, its
+            // state, then the driver's words.
+            *error = QString::fromUtf8(PQerrorMessage(conn))
+                + QStringLiteral("(%1)").arg(QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)))
+                + QStringLiteral(" QPSQL: Unable to create query");
+            failed = true;
+            continue;
         }
-        rows->append(std::move(row));
+        if (!described) {
+            described = true;
+            n = PQnfields(r);
+            kinds.resize(n);
+            for (int c = 0; c < n; ++c) {
+                kinds[c] = kindOf(PQftype(r, c));
+                unsupported = unsupported || kinds[c] == Kind::Unsupported || PQfformat(r, c) != 0;
+                columns->append(QString::fromUtf8(PQfname(r, c)));
+            }
+            if (unsupported)
+                continue;
+        }
+        const int count = PQntuples(r);
+        for (int row = 0; row < count; ++row)
+            rows->append(readRow(r, row, kinds));
+    }
+    if (failed || unsupported) {
+        columns->clear();
+        rows->clear();
+        return failed ? DirectRead::Failed : DirectRead::Unavailable;
     }
     return DirectRead::Done;
 }
