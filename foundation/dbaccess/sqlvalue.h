@@ -34,9 +34,9 @@ enum class DirectRead { Unavailable, Done, Failed };
 DirectRead readSqlite(const QSqlDatabase &db, const QString &sql, QStringList *columns, QList<Row> *rows,
                       QString *error, const QVariantList &values = {});
 
-// The same for a PostgreSQL connection, through its libpq handle: one
-// PQexecParams, the values built from the texts of the result by the type of
-// each column, as Qt's driver builds them (whole numbers -> qint64, numeric
+// The same for a PostgreSQL connection, through its libpq handle: the text
+// sent with PQsendQueryParams and read in single-row mode, each row's values
+// built from its texts by the type of each column, as Qt's driver builds them (whole numbers -> qint64, numeric
 // and floating point -> double, date -> QDate, boolean -> bool, bytea ->
 // QByteArray, NULL -> empty, every other type, citext among them -> text).
 // `values` are bound as with QSqlQuery::prepare: "?" outside quotes become
