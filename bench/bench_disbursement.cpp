@@ -17,6 +17,8 @@
 // floor: the bare grouped sum of the disbursements up to the as-of date per
 // sub-activity, straight on a connection, the least any as-of report reads.
 // Build in Release (a separate build folder) for figures worth comparing.
+// With BUDGET_BENCH_COMPARE_READS=1 in the environment each report runs
+// alternately through QSqlQuery and with the direct reads (one line each).
 #include "benchreport.h"
 #include "benchyear.h"
 #include "db/setup.h"
@@ -36,6 +38,7 @@
 #include "db/demo.h"
 #include "foundation/dbaccess/connection.h"
 #include "foundation/dbaccess/dialect.h"
+#include "foundation/dbaccess/sqlvalue.h"
 
 #include <QApplication>
 #include <QDir>
@@ -46,6 +49,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -63,11 +67,51 @@ bool wanted(const char *name)
                        [&](const QString &w) { return QString::fromLatin1(name).contains(w, Qt::CaseInsensitive); });
 }
 
+// BUDGET_BENCH_COMPARE_READS=1: each report alternately with the
+// component's direct reads off (through QSqlQuery) and on, `rounds` times
+// each; medians of the whole run, of the queries and of the CPU time of
+// this thread (the client's work, not the server's), and the peak memory.
+bool g_compareReads = false;
+
+void compareReads(const QString &backend, const char *name, const std::function<void()> &print)
+{
+    std::vector<double> total[2], query[2], cpu[2];
+    double peak[2] = {};
+    const auto cpuMillis = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+    };
+    for (int i = 0; i < g_rounds; ++i) {
+        for (int direct : {0, 1}) {
+            dbaccess::detail::setDirectReads(direct == 1);
+            bench::resetPeakMemory();
+            QElapsedTimer t;
+            t.start();
+            const double cpu0 = cpuMillis();
+            print();
+            cpu[direct].push_back(cpuMillis() - cpu0);
+            total[direct].push_back(double(t.nsecsElapsed()) / 1e6);
+            query[direct].push_back(ReportRun::lastTiming().queryMs);
+            peak[direct] = std::max(peak[direct], bench::peakMemoryMb());
+        }
+    }
+    dbaccess::detail::setDirectReads(true);
+    std::printf("%-8s %-34s QSqlQuery %7.1f (query %7.1f, CPU %7.1f, peak %4.0f MB) | direct %7.1f (query %7.1f, CPU %7.1f, "
+                "peak %4.0f MB) ms\n",
+                qPrintable(backend), name, bench::median(total[0]), bench::median(query[0]), bench::median(cpu[0]), peak[0],
+                bench::median(total[1]), bench::median(query[1]), bench::median(cpu[1]), peak[1]);
+    std::fflush(stdout);
+}
+
 void report(const QString &backend, const char *name, const std::function<void()> &print)
 {
     if (!wanted(name))
         return;
-    bench::report(backend, name, g_rounds, print);
+    if (g_compareReads)
+        compareReads(backend, name, print);
+    else
+        bench::report(backend, name, g_rounds, print);
 }
 
 // The list-form lookup of a sub-activity as the disbursement form makes it
@@ -195,8 +239,18 @@ void run(const QString &backend, int scale)
         form.setREP_DATE1(QStringLiteral("31/03/2019"));
         report(backend, "form 301 by dates (BGReport92)", [&] { form.CMB_PRINT(); });
     }
-    if (wanted("list-form lookup"))
-        lookups(backend, year.workdir());
+    if (wanted("list-form lookup")) {
+        if (g_compareReads) {
+            for (int direct : {0, 1, 0, 1}) {
+                dbaccess::detail::setDirectReads(direct == 1);
+                std::printf("%s ", direct ? "direct   " : "QSqlQuery");
+                lookups(backend, year.workdir());
+            }
+            dbaccess::detail::setDirectReads(true);
+        } else {
+            lookups(backend, year.workdir());
+        }
+    }
     for (const auto &b : ui.boxes.shown)
         std::printf("%-8s box: %s\n", qPrintable(backend), qPrintable(b.text));
 }
@@ -207,5 +261,6 @@ int main(int argc, char **argv)
 {
     if (argc > 3)
         g_only = QString::fromLocal8Bit(argv[3]);
+    g_compareReads = qEnvironmentVariableIntValue("BUDGET_BENCH_COMPARE_READS") == 1;
     return bench::runOnBackends(argc, argv, &g_rounds, run);
 }

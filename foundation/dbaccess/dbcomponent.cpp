@@ -289,17 +289,20 @@ struct DbComponent::Private
         if (text.isEmpty() || !ready())
             return -1;
         dbconn::noteStatement(db, text);
-        // SQLite: read straight through the handle. Qt's driver turns every
-        // value into a QVariant of its own, every text through UTF-16, and
-        // keeps a row copy per step; for the large row sets of the reports
-        // that was most of the time of a select.
+        // SQLite and PostgreSQL: read straight through the handle. Qt's
+        // driver turns every value into a QVariant of its own, every text
+        // through UTF-16, and keeps a row copy per step (on PostgreSQL a
+        // result per row); for the large row sets of the reports that was
+        // most of the time of a select.
         {
             QString why;
             QVariantList bound;
             bound.reserve(values.size());
             for (const QVariant &v : values)
                 bound.append(bindable(v));
-            const auto direct = dbaccess::detail::readSqlite(db, text, &columns, &rows, &why, bound);
+            auto direct = dbaccess::detail::readSqlite(db, text, &columns, &rows, &why, bound);
+            if (direct == dbaccess::detail::DirectRead::Unavailable)
+                direct = dbaccess::detail::readPostgres(db, text, &columns, &rows, &why, bound);
             if (direct == dbaccess::detail::DirectRead::Failed) {
                 fail(text, why);
                 clearTable();

@@ -101,6 +101,8 @@ struct Finalizer
 DirectRead readSqlite(const QSqlDatabase &db, const QString &sql, QStringList *columns, QList<Row> *rows,
                       QString *error, const QVariantList &values)
 {
+    if (!directReads())
+        return DirectRead::Unavailable;
     const QSqlDriver *driver = db.driver();
     if (!driver)
         return DirectRead::Unavailable;

@@ -34,6 +34,26 @@ enum class DirectRead { Unavailable, Done, Failed };
 DirectRead readSqlite(const QSqlDatabase &db, const QString &sql, QStringList *columns, QList<Row> *rows,
                       QString *error, const QVariantList &values = {});
 
+// The same for a PostgreSQL connection, through its libpq handle: the text
+// sent with PQsendQueryParams and read in single-row mode, each row's values
+// built from its texts by the type of each column, as Qt's driver builds them (whole numbers -> qint64, numeric
+// and floating point -> double, date -> QDate, boolean -> bool, bytea ->
+// QByteArray, NULL -> empty, every other type, citext among them -> text).
+// `values` are bound as with QSqlQuery::prepare: "?" outside quotes become
+// $1, $2 ..., a null text or date binds NULL. Unavailable (the caller runs
+// the text through QSqlQuery) for other connections, for a text holding a
+// ";" before its end, a ":name" mark (with values), values of other kinds,
+// and results with time or time-stamp columns (then the select ran once and
+// its result was dropped). Failed with `error` in the form of Qt's driver
+// ("<server message>(<state>) QPSQL: Unable to create query").
+DirectRead readPostgres(const QSqlDatabase &db, const QString &sql, QStringList *columns, QList<Row> *rows,
+                        QString *error, const QVariantList &values = {});
+
+// Whether readSqlite and readPostgres read at all (on by default); off, every
+// select goes through QSqlQuery. For the comparisons of tests and benches.
+void setDirectReads(bool on);
+bool directReads();
+
 // A connection text with any password (PWD=..., password=...) blanked out.
 QString redacted(const QString &connectionText);
 

@@ -4,6 +4,7 @@
 #include "foundation/dbaccess/connectionpool.h"
 #include "foundation/dbaccess/query.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
+#include "foundation/dbaccess/sqlvalue.h"
 #include "foundation/sqltext.h"
 #include "testbackend.h"
 
@@ -13,6 +14,8 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <QtTest>
+#include <cmath>
+#include <limits>
 #include <memory>
 
 // Qt connections in use: open ones minus the idle PostgreSQL connections
@@ -87,6 +90,10 @@ private slots:
     void sqliteValueKinds();
     void sqliteTransactionLocksMisOnly_data();
     void sqliteTransactionLocksMisOnly();
+    void postgresValueKinds_data();
+    void postgresValueKinds();
+    void postgresReadErrors_data();
+    void postgresReadErrors();
     void connectionPool_data();
     void connectionPool();
     void connectionPoolPerThread();
@@ -838,6 +845,301 @@ void TstDbAccess::sqliteTransactionLocksMisOnly()
     QVERIFY(db.commitTransaction());
     DB_MIS1 check;
     QCOMPARE(QZ_SQLSELECTTOARRAY("select cutpaid_no from mis.RunNo", &check, {}, false), (Row{qint64(before + 1)}));
+}
+
+// ---------------------------------------------------------------------------
+// PostgreSQL selects straight through libpq (dbaccess::detail::readPostgres)
+// against the same selects through QSqlQuery (direct reads switched off):
+// the same count, column names, values and kinds, value by value.
+
+namespace {
+
+struct ReadResult
+{
+    int count = 0;
+    QStringList columns;
+    RowSet rows;
+    QStringList messages; // the failures reported during the read
+};
+
+// Runs the select through the component, with direct reads on or off.
+ReadResult readThroughComponent(const QString &sql, const QVariantList &values, bool direct)
+{
+    dbaccess::detail::setDirectReads(direct);
+    dbaccess::SqlErrorWatch watch;
+    ReadResult r;
+    {
+        DB_MIS1 db;
+        r.count = values.isEmpty() ? db.SQLSELECT(sql) : db.selectBound(sql, values);
+        for (int c = 0; c < db.COLUMNCOUNT(0); ++c)
+            r.columns << db.COLUMNNAME(0, c);
+        for (int row = 0; row < db.ROWSCOUNT(0); ++row)
+            r.rows << db.DATAROW(0, row);
+    }
+    dbaccess::detail::setDirectReads(true);
+    for (const dbaccess::SqlError &e : watch.errors())
+        r.messages << e.message;
+    return r;
+}
+
+// The same value and the same kind: type, validity, nullness (of texts too),
+// NaN and the sign of zero.
+bool sameValue(const Value &a, const Value &b, QString *why)
+{
+    *why = QStringLiteral("%1 (%2) against %3 (%4)")
+               .arg(a.toString(), QString::fromLatin1(a.typeName()), b.toString(), QString::fromLatin1(b.typeName()));
+    if (a.typeId() != b.typeId() || a.isValid() != b.isValid() || a.isNull() != b.isNull())
+        return false;
+    if (a.typeId() == QMetaType::QString)
+        return a.toString().isNull() == b.toString().isNull() && a.toString() == b.toString();
+    if (a.typeId() == QMetaType::Double) {
+        const double x = a.toDouble(), y = b.toDouble();
+        if (std::isnan(x) || std::isnan(y))
+            return std::isnan(x) && std::isnan(y);
+        return x == y && std::signbit(x) == std::signbit(y);
+    }
+    return a == b;
+}
+
+} // namespace
+
+void TstDbAccess::postgresValueKinds_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<bool>("direct"); // read through libpq (else left to Qt's driver)
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QVariant>("first"); // the first value of the first row
+    QTest::addColumn<QStringList>("columns");
+    const QVariantList none;
+    const QStringList any;
+    // mis.PgKinds (see postgresValueKinds): code text, ccode citext, name, amt numeric(15,2), d date
+    //   'A1', 'AB01', 'กิจกรรม ก', 1234.50, 2019-02-28
+    //   'A2', 'AB02', '',           -0.01,  null
+    //   'A3', 'AB03', null,         9999999999999.99, 2019-01-01
+    //   'A4', 'AB04', 'x',          500,    null
+    //   'A5', 'ab05', 'y',          null,   2020-02-29
+    QTest::newRow("integer") << "select 42" << none << true << 1 << QVariant(qint64(42)) << QStringList{"?column?"};
+    QTest::newRow("negative smallint") << "select (-7)::smallint as s" << none << true << 1 << QVariant(qint64(-7)) << any;
+    QTest::newRow("bigint beyond a double") << "select 9007199254740993::bigint" << none << true << 1
+                                            << QVariant(qint64(9007199254740993LL)) << any;
+    QTest::newRow("smallest bigint") << "select '-9223372036854775808'::bigint" << none << true << 1
+                                     << QVariant(std::numeric_limits<qint64>::min()) << any;
+    QTest::newRow("amount") << "select amt from mis.PgKinds where code='A1'" << none << true << 1 << QVariant(1234.5)
+                            << QStringList{"amt"};
+    QTest::newRow("negative amount") << "select amt from mis.PgKinds where code='A2'" << none << true << 1 << QVariant(-0.01)
+                                     << any;
+    QTest::newRow("largest amount") << "select amt from mis.PgKinds where code='A3'" << none << true << 1
+                                    << QVariant(9999999999999.99) << any;
+    QTest::newRow("whole amount is a double") << "select amt from mis.PgKinds where code='A4'" << none << true << 1
+                                              << QVariant(500.0) << any;
+    QTest::newRow("null amount") << "select amt from mis.PgKinds where code='A5'" << none << true << 1 << QVariant() << any;
+    QTest::newRow("numeric of many digits") << "select 12345678901234567890.125::numeric" << none << true << 1
+                                            << QVariant(12345678901234567890.125) << any;
+    QTest::newRow("numeric not a number") << "select 'NaN'::numeric" << none << true << 1
+                                          << QVariant(std::numeric_limits<double>::quiet_NaN()) << any;
+    QTest::newRow("double precision") << "select 0.1::float8" << none << true << 1 << QVariant(0.1) << any;
+    QTest::newRow("real") << "select 1.1::real" << none << true << 1 << QVariant(1.1) << any;
+    QTest::newRow("negative zero") << "select '-0'::float8" << none << true << 1 << QVariant(-0.0) << any;
+    QTest::newRow("date") << "select d from mis.PgKinds where code='A1'" << none << true << 1 << QVariant(QDate(2019, 2, 28))
+                          << any;
+    QTest::newRow("leap day") << "select d from mis.PgKinds where code='A5'" << none << true << 1
+                              << QVariant(QDate(2020, 2, 29)) << any;
+    QTest::newRow("null date") << "select d from mis.PgKinds where code='A2'" << none << true << 1 << QVariant() << any;
+    QTest::newRow("date without end") << "select 'infinity'::date" << none << true << 1 << QVariant(QDate()) << any;
+    QTest::newRow("Thai text") << "select name from mis.PgKinds where code='A1'" << none << true << 1
+                               << QVariant(QStringLiteral("กิจกรรม ก")) << any;
+    QTest::newRow("empty text is no null") << "select name from mis.PgKinds where code='A2'" << none << true << 1
+                                           << QVariant(QString("")) << any;
+    QTest::newRow("null text") << "select name from mis.PgKinds where code='A3'" << none << true << 1 << QVariant() << any;
+    QTest::newRow("citext column, other case") << "select ccode from mis.PgKinds where ccode='ab01'" << none << true << 1
+                                               << QVariant(QStringLiteral("AB01")) << any;
+    QTest::newRow("citext as stored") << "select ccode from mis.PgKinds where ccode='AB05'" << none << true << 1
+                                      << QVariant(QStringLiteral("ab05")) << any;
+    QTest::newRow("text column") << "select code, ccode from mis.PgKinds where code='A1'" << none << true << 1
+                                 << QVariant(QStringLiteral("A1")) << QStringList{"code", "ccode"};
+    QTest::newRow("text column is exact") << "select code from mis.PgKinds where code='a1'" << none << true << 0 << QVariant()
+                                          << any;
+    QTest::newRow("whole table in order") << "select * from mis.PgKinds order by code" << none << true << 5
+                                          << QVariant(QStringLiteral("A1"))
+                                          << QStringList{"code", "ccode", "name", "amt", "d"};
+    QTest::newRow("padded char") << "select 'ab'::char(4)" << none << true << 1 << QVariant(QStringLiteral("ab  ")) << any;
+    QTest::newRow("true") << "select true" << none << true << 1 << QVariant(true) << any;
+    QTest::newRow("false") << "select 1 > 2" << none << true << 1 << QVariant(false) << any;
+    QTest::newRow("bytes") << "select '\\x00ff41'::bytea" << none << true << 1 << QVariant(QByteArray("\x00\xff\x41", 3))
+                           << any;
+    QTest::newRow("interval is text") << "select interval '1 day 02:00'" << none << true << 1
+                                      << QVariant(QStringLiteral("1 day 02:00:00")) << any;
+    QTest::newRow("names as the server gives them") << "select 1 as \"Mixed\", 2 as Upper" << none << true << 1
+                                                    << QVariant(qint64(1)) << QStringList{"Mixed", "upper"};
+    QTest::newRow("many rows") << "select i, i * 0.01 as a, 'r' || i as t, make_date(2019, 1 + i % 12, 1 + i % 28) as d "
+                                  "from generate_series(1, 2000) i" << none << true
+                               << 2000 << QVariant(qint64(1)) << QStringList{"i", "a", "t", "d"};
+    QTest::newRow("semicolon at the end") << "select 5;" << none << true << 1 << QVariant(qint64(5)) << any;
+    QTest::newRow("not a select") << "update mis.PgKinds set amt = amt where code = 'none'" << none << true << 0 << QVariant()
+                                  << QStringList{};
+    QTest::newRow("time stamp: through Qt's driver") << "select cast('2019-02-28 13:45' as timestamp)" << none << false << 1
+                                                     << QVariant(QDate(2019, 2, 28)) << any;
+    QTest::newRow("semicolon inside: through Qt's driver") << "select 'a;b'" << none << false << 1
+                                                           << QVariant(QStringLiteral("a;b")) << any;
+    // Bound values.
+    QTest::newRow("bound citext key") << "select ccode from mis.PgKinds where ccode = ?" << QVariantList{QString("ab02")}
+                                      << true << 1 << QVariant(QStringLiteral("AB02")) << any;
+    QTest::newRow("bound text key") << "select code from mis.PgKinds where code = ?" << QVariantList{QString("A4")} << true
+                                    << 1 << QVariant(QStringLiteral("A4")) << any;
+    QTest::newRow("bound text is a value, never SQL") << "select count(*) from mis.PgKinds where code = ?"
+                                                      << QVariantList{QString("A1' or '1'='1")} << true << 1
+                                                      << QVariant(qint64(0)) << any;
+    QTest::newRow("bound text comes back as given") << "select ?::text"
+                                                    << QVariantList{QString("x'); drop table mis.PgKinds; --")} << true << 1
+                                                    << QVariant(QStringLiteral("x'); drop table mis.PgKinds; --")) << any;
+    QTest::newRow("bound Thai text") << "select count(*) from mis.PgKinds where name = ?"
+                                     << QVariantList{QStringLiteral("กิจกรรม ก")} << true << 1 << QVariant(qint64(1)) << any;
+    QTest::newRow("bound date") << "select code from mis.PgKinds where d >= ? order by code" << QVariantList{QDate(2019, 2, 1)}
+                                << true << 2 << QVariant(QStringLiteral("A1")) << any;
+    QTest::newRow("bound numbers") << "select ? + 1, ?::numeric(15,2) * 2" << QVariantList{qint64(41), 1234.5} << true << 1
+                                   << QVariant(qint64(42)) << any;
+    QTest::newRow("bound amount compared") << "select code from mis.PgKinds where amt = ?" << QVariantList{-0.01} << true << 1
+                                           << QVariant(QStringLiteral("A2")) << any;
+    QTest::newRow("bound null text") << "select coalesce(?::text, 'none')" << QVariantList{QString()} << true << 1
+                                     << QVariant(QStringLiteral("none")) << any;
+    QTest::newRow("bound no value") << "select coalesce(?::text, 'none')" << QVariantList{QVariant()} << true << 1
+                                    << QVariant(QStringLiteral("none")) << any;
+    QTest::newRow("bound empty text") << "select coalesce(?::text, 'none')" << QVariantList{QString("")} << true << 1
+                                      << QVariant(QString("")) << any;
+    QTest::newRow("mark inside quotes is text") << "select '?' || ?::text" << QVariantList{QString("x")} << true << 1
+                                                << QVariant(QStringLiteral("?x")) << any;
+    QTest::newRow("bound logical") << "select not ?::boolean" << QVariantList{true} << true << 1 << QVariant(false) << any;
+    QTest::newRow("named mark: through Qt's driver") << "select :a::text" << QVariantList{QString("z")} << false << 1
+                                                     << QVariant(QStringLiteral("z")) << any;
+}
+
+// Every case through the component twice (direct reads on and off) and once
+// straight through readPostgres on a pooled connection: the same answers.
+void TstDbAccess::postgresValueKinds()
+{
+    if (!m_pg)
+        QSKIP("no PostgreSQL server (BUDGET_PG_HOST unset)");
+    QFETCH(QString, sql);
+    QFETCH(QVariantList, values);
+    QFETCH(bool, direct);
+    QFETCH(int, count);
+    QFETCH(QVariant, first);
+    QFETCH(QStringList, columns);
+    QDir::setCurrent(m_pg->workdir());
+    QString why;
+    QVERIFY2(m_pg->exec(QStringLiteral("DB_MIS1"),
+                        {QStringLiteral("create table if not exists mis.PgKinds (code text primary key, ccode citext, "
+                                        "name varchar(50), amt numeric(15,2), d date)"),
+                         QStringLiteral("delete from mis.PgKinds"),
+                         QStringLiteral("insert into mis.PgKinds values ('A1','AB01','กิจกรรม ก',1234.50,'2019-02-28'),"
+                                        "('A2','AB02','',-0.01,null),('A3','AB03',null,9999999999999.99,'2019-01-01'),"
+                                        "('A4','AB04','x',500,null),('A5','ab05','y',null,'2020-02-29')")},
+                        &why),
+             qPrintable(why));
+    dbaccess::SqlErrorGuard guard;
+    const ReadResult viaQt = readThroughComponent(sql, values, false);
+    const ReadResult viaLibpq = readThroughComponent(sql, values, true);
+    QVERIFY2(viaQt.messages.isEmpty(), qPrintable(viaQt.messages.join('\n')));
+
+    // Worked out by hand.
+    QCOMPARE(viaLibpq.count, count);
+    QCOMPARE(viaLibpq.rows.size(), count);
+    if (!columns.isEmpty() || QByteArray(QTest::currentDataTag()) == "not a select")
+        QCOMPARE(viaLibpq.columns, columns);
+    if (count > 0)
+        QVERIFY2(sameValue(viaLibpq.rows.at(0).value(0), first, &why), qPrintable(why));
+
+    // The same as through Qt's driver, value by value.
+    QCOMPARE(viaLibpq.count, viaQt.count);
+    QCOMPARE(viaLibpq.columns, viaQt.columns);
+    QCOMPARE(viaLibpq.rows.size(), viaQt.rows.size());
+    for (qsizetype r = 0; r < viaQt.rows.size(); ++r) {
+        QCOMPARE(viaLibpq.rows.at(r).size(), viaQt.rows.at(r).size());
+        for (qsizetype c = 0; c < viaQt.rows.at(r).size(); ++c)
+            QVERIFY2(sameValue(viaLibpq.rows.at(r).at(c), viaQt.rows.at(r).at(c), &why),
+                     qPrintable(QStringLiteral("row %1 column %2: %3").arg(r).arg(c).arg(why)));
+    }
+
+    // Whether libpq read it, and the same rows when it did.
+    QSqlDatabase db = dbconn::acquire(dbconn::resolve(QStringLiteral("DB_MIS1")), &why);
+    QVERIFY2(db.isOpen(), qPrintable(why));
+    QStringList names;
+    RowSet rows;
+    QString error;
+    const auto state = dbaccess::detail::readPostgres(db, sql, &names, &rows, &error, values);
+    dbconn::release(db);
+    QVERIFY2(state != dbaccess::detail::DirectRead::Failed, qPrintable(error));
+    QCOMPARE(state == dbaccess::detail::DirectRead::Done, direct);
+    if (direct) {
+        QCOMPARE(names, viaQt.columns);
+        QCOMPARE(rows.size(), viaQt.rows.size());
+        for (qsizetype r = 0; r < rows.size(); ++r)
+            for (qsizetype c = 0; c < rows.at(r).size(); ++c)
+                QVERIFY2(sameValue(rows.at(r).at(c), viaQt.rows.at(r).at(c), &why), qPrintable(why));
+    }
+}
+
+void TstDbAccess::postgresReadErrors_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<QString>("state"); // the server's SQLSTATE in the message
+    QTest::addColumn<bool>("sameText"); // the server's words are the same on both paths
+    QTest::newRow("no such table") << "select * from mis.NoSuch" << QVariantList{} << "42P01" << true;
+    QTest::newRow("no such column") << "select nothing from mis.Activity" << QVariantList{} << "42703" << true;
+    QTest::newRow("fails after some rows") << "select 1 / (3 - i) from generate_series(1, 5) i" << QVariantList{} << "22012"
+                                           << true;
+    QTest::newRow("bound value of the wrong kind") << "select * from mis.Activity where Budget_Amt = ?"
+                                                   << QVariantList{QString("abc")} << "22P02" << false;
+    QTest::newRow("too few values") << "select * from mis.Activity where act_id = ? and dep_id = ?"
+                                    << QVariantList{QString("x")} << "" << false;
+}
+
+// A failed select answers -1, holds no rows and is reported once, with the
+// server's message and state, on both paths; inside a transaction the
+// transaction is then failed (further selects fail) until rolled back.
+void TstDbAccess::postgresReadErrors()
+{
+    if (!m_pg)
+        QSKIP("no PostgreSQL server (BUDGET_PG_HOST unset)");
+    QFETCH(QString, sql);
+    QFETCH(QVariantList, values);
+    QFETCH(QString, state);
+    QFETCH(bool, sameText);
+    QDir::setCurrent(m_pg->workdir());
+    QString why;
+    if (m_dirty.remove(m_pg.get()))
+        QVERIFY2(m_pg->exec(QStringLiteral("DB_MIS1"), kRows, &why), qPrintable(why));
+    dbaccess::SqlErrorGuard guard;
+    guard.expect(2);
+    const ReadResult viaQt = readThroughComponent(sql, values, false);
+    const ReadResult viaLibpq = readThroughComponent(sql, values, true);
+    for (const ReadResult *r : {&viaQt, &viaLibpq}) {
+        QCOMPARE(r->count, -1);
+        QVERIFY(r->rows.isEmpty());
+        QCOMPARE(r->messages.size(), 1);
+        if (!state.isEmpty())
+            QVERIFY2(r->messages.first().contains(QStringLiteral("(%1) QPSQL: ").arg(state)), qPrintable(r->messages.first()));
+    }
+    if (sameText)
+        QCOMPARE(viaLibpq.messages.first().section(QStringLiteral(" QPSQL: "), 0, 0),
+                 viaQt.messages.first().section(QStringLiteral(" QPSQL: "), 0, 0));
+
+    for (bool direct : {false, true}) {
+        dbaccess::detail::setDirectReads(direct);
+        DB_MIS1 db;
+        QVERIFY(db.beginTransaction());
+        guard.expect(2);
+        QCOMPARE(values.isEmpty() ? db.SQLSELECT(sql) : db.selectBound(sql, values), -1);
+        const int before = dbaccess::sqlErrorCount();
+        QCOMPARE(db.SQLSELECT(QStringLiteral("select act_id from mis.Activity")), -1);
+        QCOMPARE(dbaccess::sqlErrorCount(), before + 1);
+        QVERIFY(dbaccess::sqlErrors().last().message.contains(QLatin1String("(25P02)")));
+        db.rollbackTransaction();
+        QCOMPARE(db.SQLSELECT(QStringLiteral("select act_id from mis.Activity")), 4);
+        dbaccess::detail::setDirectReads(true);
+    }
 }
 
 // ---------------------------------------------------------------------------
