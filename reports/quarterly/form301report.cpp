@@ -4,16 +4,114 @@
 #include "foundation/seams.h"
 #include "foundation/thaidate.h"
 
+#include <QHash>
+
 namespace form301 {
 
 namespace {
 
-const char *const kNameFields[] = {"ActivityType_Name", "ProjectType_Name", "PlanSubType_Name", "PlanType_Name",
-                                   "PaidSubType_Name", "PaidType_Name"};
-
 QString typeFilterOf(const Input &in)
 {
     return in.types.filter.isEmpty() ? QStringLiteral(" ") : in.types.filter;
+}
+
+// The names of one code table, read whole once per report (the code tables
+// are small) instead of looked up for each of the sub-activities. A code
+// found as it stands takes that row's name: the key is the table's primary
+// key, so the database's own comparison meets that row and no other. A code
+// not found as it stands (another case, say) is asked of the database by a
+// bound look-up, once per distinct code, so that the database's comparison
+// of the key column decides, as it did in the join.
+class CodeNames
+{
+public:
+    CodeNames(ReportRun &run, const char *table, const char *key, const char *name)
+        : m_run(run)
+    {
+        m_lookup = QStringLiteral("select x.%1 from mis.%2 x where x.%3 = ?")
+                       .arg(QLatin1String(name), QLatin1String(table), QLatin1String(key));
+        const RowSet all = run.select(QStringLiteral("select x.%1, x.%2 from mis.%3 x")
+                                          .arg(QLatin1String(key), QLatin1String(name), QLatin1String(table)));
+        m_names.reserve(all.size());
+        for (const Row &r : all)
+            if (!isEmptyValue(r.value(0)))
+                m_names.insert(r.at(0).toString(), r.value(1));
+    }
+
+    // The name of a code; no value for no code or no row.
+    Value of(const Value &code)
+    {
+        if (isEmptyValue(code))
+            return Value();
+        return of(code.toString());
+    }
+    Value of(const QString &code)
+    {
+        const auto found = m_names.constFind(code);
+        if (found != m_names.constEnd())
+            return *found;
+        const auto asked = m_asked.constFind(code);
+        if (asked != m_asked.constEnd())
+            return *asked;
+        const RowSet rows = m_run.select(m_lookup, {}, {code});
+        const Value name = rows.isEmpty() ? Value() : rows.first().value(0);
+        m_asked.insert(code, name);
+        return name;
+    }
+
+private:
+    ReportRun &m_run;
+    QString m_lookup;
+    QHash<QString, Value> m_names;
+    QHash<QString, Value> m_asked;
+};
+
+// The part of a code from character `from` (1 on), `n` characters, as the
+// look-up views cut it; no value when the code is none.
+Value codePart(const Value &code, int from, int n)
+{
+    if (isEmptyValue(code))
+        return Value();
+    return code.toString().mid(from - 1, n);
+}
+
+// Where the names go in a layout's row (column indexes); -1 for none.
+struct NameColumns
+{
+    int actId, depId, fundId;
+    int budgetType, activityType, projectType, planSubType, planType, paidSubType, paidType, depName, depType,
+        fundName;
+};
+
+// The names that v_Activity2 gives a sub-activity, from its id, department
+// and fund, into each row.
+void addNames(ReportRun &run, RowSet &rows, const NameColumns &at)
+{
+    if (rows.isEmpty())
+        return;
+    CodeNames budgetTypes(run, "BudgetType", "BudgetType_Id", "BudgetType_Name");
+    CodeNames activityTypes(run, "ActivityType", "ActivityType_Id", "ActivityType_Name");
+    CodeNames projectTypes(run, "ProjectType", "ProjectType_Id", "ProjectType_Name");
+    CodeNames planSubTypes(run, "PlanSubType", "PlanSubType_Id", "PlanSubType_Name");
+    CodeNames planTypes(run, "PlanType", "PlanType_Id", "PlanType_Name");
+    CodeNames paidSubTypes(run, "PaidSubType", "PaidSubType_id", "PaidSubType_name");
+    CodeNames paidTypes(run, "PaidType", "PaidType_Id", "PaidType_Name");
+    CodeNames departments(run, "Department", "Dep_Id", "Dep_Name");
+    CodeNames depTypes(run, "DepType", "DepType_Id", "DepType_Name");
+    CodeNames funds(run, "fund", "fund_id", "fund_name");
+    for (Row &r : rows) {
+        const Value act = r.value(at.actId), dep = r.value(at.depId);
+        r[at.budgetType] = budgetTypes.of(codePart(act, 1, 1));
+        r[at.activityType] = activityTypes.of(codePart(act, 1, 8));
+        r[at.planType] = planTypes.of(codePart(act, 2, 2));
+        r[at.planSubType] = planSubTypes.of(codePart(act, 2, 3));
+        r[at.projectType] = projectTypes.of(codePart(act, 2, 5));
+        r[at.paidType] = paidTypes.of(codePart(act, 11, 1));
+        r[at.paidSubType] = paidSubTypes.of(codePart(act, 11, 2));
+        r[at.depName] = departments.of(dep);
+        r[at.depType] = depTypes.of(codePart(dep, 1, 2));
+        r[at.fundName] = funds.of(r.value(at.fundId));
+    }
 }
 
 } // namespace
@@ -61,36 +159,26 @@ QString quarterSql(const Input &in)
                     .arg(q + 1);
         picked << QStringLiteral("isnull(b.Cut_Amt%1,0.00) AS Cut_Amt%1").arg(q + 1);
     }
-    QStringList names;
-    for (const char *n : kNameFields)
-        names << QStringLiteral("v.") + QLatin1String(n);
-    names << QStringLiteral("v.DepSubType_Name") << QStringLiteral("v.DepType_Name") << QStringLiteral("v.Fund_Name")
-          << QStringLiteral("v.FundType_Name");
+    // The names of the codes are added by readQuarters (addNames).
     return QStringLiteral("select a.*,") + picked.join(QLatin1Char(','))
-        + QStringLiteral(",substring(a.Act_Id,1,1) AS BudgetType_Id,c.Dep_Name,d.BudgetType_Name,") + names.join(QLatin1Char(','))
+        + QStringLiteral(",substring(a.Act_Id,1,1) AS BudgetType_Id")
         + QStringLiteral(" from mis.Activity a left join (select p.Budget_Year,p.Act_Id,") + sums.join(QLatin1Char(','))
         // No date range here: a disbursement outside the quarters adds 0.00
         // to each, and without it the sums read the index of (year,
         // sub-activity, date, mark, amount) alone, in group order.
         + QStringLiteral(" from mis.ActivityPaid p where p.chk not IN ('x','X')"
                          " group by p.Budget_Year,p.Act_Id) b on a.Act_Id=b.Act_Id and a.Budget_Year=b.Budget_Year")
-        + QStringLiteral(" left join mis.Department c on a.Dep_Id=c.Dep_Id"
-                         " left join mis.BudgetType d on substring(a.Act_Id,1,1)=d.BudgetType_Id"
-                         " left join mis.v_Activity2 v on a.Act_Id=v.Act_Id")
         + typeFilterOf(in)
         + QStringLiteral("order by substring(a.Act_Id,1,1),substring(a.Dep_Id,1,2),a.Dep_Id,a.Act_id ");
 }
 
 QString rangeSql(const Input &in)
 {
-    QStringList names;
-    for (const char *n : kNameFields)
-        names << QStringLiteral("b.") + QLatin1String(n);
-    return QStringLiteral("select b.Budget_Year,Left(a.Act_Id,1) AS BudgetType_Id,b.BudgetType_Name,a.Act_Id,b.Act_Name,"
+    // The names of the codes are added by readRange (addNames); b is the
+    // sub-activity's own row, as mis.v_Activity2 has it.
+    return QStringLiteral("select b.Budget_Year,Left(a.Act_Id,1) AS BudgetType_Id,a.Act_Id,b.Act_Name,"
                           "a.Budget_Amt,a.TransferIn_Amt,a.TransferOut_Amt,a.Total_Amt,a.Cut_Amt,a.Balan_Amt,a.Actual_Amt,"
-                          "b.Remark,b.Project_Id,")
-        + names.join(QLatin1Char(','))
-        + QStringLiteral(",b.Dep_Id,b.Dep_Name,b.DepType_Name,b.DepSubType_Name,b.Fund_Id,b.Fund_Name,b.FundType_Name from ("
+                          "b.Remark,b.Project_Id,b.Dep_Id,b.Fund_Id from ("
                          "select x.Act_Id,x.Budget_Amt,x.TransferIn_Amt,x.TransferOut_Amt,"
                          "round(x.Budget_Amt+x.TransferIn_Amt-x.TransferOut_Amt,2) AS Total_Amt,x.Cut_Amt,"
                          "round(x.Budget_Amt+x.TransferIn_Amt-x.TransferOut_Amt-x.Cut_Amt,2) AS Balan_Amt,x.Actual_Amt from ("
@@ -103,7 +191,7 @@ QString rangeSql(const Input &in)
                          "select Act_Id2 AS Act_Id,sum(Transfer_Amt) AS TransferIn_Amt from mis.ActivityTransfer "
                          "where chk not IN ('x','X') and Transfer_Date<=? group by Act_Id2) t1 on a.Act_Id=t1.Act_Id left join ("
                          "select Act_Id,sum(Transfer_Amt) AS TransferOut_Amt from mis.ActivityTransfer "
-                         "where chk not IN ('x','X') and Transfer_Date<=? group by Act_Id) t2 on a.Act_Id=t2.Act_Id) x) a left join mis.v_Activity2 b on a.Act_Id=b.Act_Id")
+                         "where chk not IN ('x','X') and Transfer_Date<=? group by Act_Id) t2 on a.Act_Id=t2.Act_Id) x) a left join mis.Activity b on a.Act_Id=b.Act_Id")
         + typeFilterOf(in)
         + QStringLiteral("order by Left(a.Act_Id,1),substring(b.Dep_Id,1,2),b.Dep_Id,a.Act_id ");
 }
@@ -111,6 +199,7 @@ QString rangeSql(const Input &in)
 RowSet readQuarters(ReportRun &run, const Input &in)
 {
     RowSet rows = run.select(quarterSql(in), quarterFields());
+    addNames(run, rows, {1, 22, 26, 0, 16, 17, 18, 19, 20, 21, 23, 24, 27});
     for (Row &r : rows) {
         const Amount net = amountAt(r, 3) + amountAt(r, 4) - amountAt(r, 5);
         r[6] = net.toDouble();
@@ -121,7 +210,9 @@ RowSet readQuarters(ReportRun &run, const Input &in)
 
 RowSet readRange(ReportRun &run, const Input &in)
 {
-    return run.select(rangeSql(in), rangeFields(), {in.from, in.to, in.to, in.to});
+    RowSet rows = run.select(rangeSql(in), rangeFields(), {in.from, in.to, in.to, in.to});
+    addNames(run, rows, {1, 18, 22, 0, 12, 13, 14, 15, 16, 17, 19, 20, 23});
+    return rows;
 }
 
 QString quarterHeading(const Input &in)

@@ -146,6 +146,8 @@ private slots:
     void quartersOfTwoYears();
     void rangeLayout_data();
     void rangeLayout();
+    void namesAsTheLookupView_data();
+    void namesAsTheLookupView();
     void typeChoice_data();
     void typeChoice();
     void refusedDates_data();
@@ -264,6 +266,82 @@ void TstForm301::rangeLayout()
     QCOMPARE(rows.size(), 5);
     QCOMPARE(rows[0].mid(3, 7), (Row{1000.0, 50.0, 0.0, 1050.0, 0.0, 1050.0, 0.0}));
     QCOMPARE(rows[2].mid(3, 7), (Row{2000.0, 0.0, 0.0, 2000.0, 300.0, 1700.0, 300.0}));
+}
+
+// The names of the codes are read once per code table and joined in memory;
+// they must be those of mis.v_Activity2 in every case, also those the year
+// above lacks. Three more sub-activities:
+//   A6 "1010101010z9" (01001, fund "f01"): expense type "z" and category "z9"
+//      in lower case, the tables hold "Z" and "Z9"; the fund table holds
+//      "F01". The key columns compare without regard to case, so the view
+//      names them: "งบทดสอบ", "ค่าทดสอบ", "กองทุนการศึกษา"; main activity
+//      10101010 "กิจกรรมหลัก ก", project 01010, output 010, plan 01.
+//   A7 "1" (no department, fund ""): only its budget type 1 has a name
+//      (every other part of the id is empty, and no table has an empty key).
+//   A8 "999999999999" (department "09009", fund "NOPE"): no name at all.
+void TstForm301::namesAsTheLookupView_data()
+{
+    rangeLayout_data();
+}
+
+void TstForm301::namesAsTheLookupView()
+{
+    QFETCH(int, backend);
+    QuarterYear year{TestDb::Backend(backend)};
+    QUARTER_REQUIRE(year);
+    dbaccess::SqlErrorGuard sqlGuard;
+    QString error;
+    for (const char *sql :
+         {"insert into mis.PaidType (PaidType_Id,PaidType_Name) values ('Z','งบทดสอบ')",
+          "insert into mis.PaidSubType (PaidSubType_id,PaidSubType_name) values ('Z9','ค่าทดสอบ')",
+          "insert into mis.Activity (Budget_Year,Act_Id,Act_Name,Dep_Id,Fund_Id,Budget_Amt) values "
+          "('2562','1010101010z9','งานย่อย 6','01001','f01',10),('2562','1','งานย่อย 7',NULL,'',20),"
+          "('2562','999999999999','งานย่อย 8','09009','NOPE',30)"})
+        QVERIFY2(year.db().exec(QStringLiteral("DB_MIS1"), QString::fromUtf8(sql), &error), qPrintable(error));
+
+    const QStringList names{"BudgetType_Name", "ActivityType_Name", "ProjectType_Name", "PlanSubType_Name",
+                            "PlanType_Name", "PaidSubType_Name", "PaidType_Name", "Dep_Name", "DepType_Name",
+                            "DepSubType_Name", "Fund_Name", "FundType_Name"};
+    ReportRun run(nullptr, nullptr);
+    run.connect(std::make_unique<DB_MIS1>());
+    QMap<QString, Row> view;
+    for (const Row &r : run.select(QStringLiteral("select Act_Id, ") + names.join(u',') + QStringLiteral(" from mis.v_Activity2")))
+        view.insert(r.at(0).toString(), r.mid(1));
+    QCOMPARE(view.size(), 8);
+    // The hand-worked names of A6 to A8 (in the order of `names`).
+    const QString mainA = QStringLiteral("กิจกรรมหลัก ก");
+    QCOMPARE(view.value("1010101010z9"),
+             (Row{kState, mainA, QStringLiteral("โครงการพัฒนาครู"), QStringLiteral("ผลผลิตผู้สำเร็จการศึกษา"),
+                  QStringLiteral("แผนงานจัดการศึกษา"), QStringLiteral("ค่าทดสอบ"), QStringLiteral("งบทดสอบ"),
+                  QStringLiteral("สาขาการสอน"), QStringLiteral("คณะครุศาสตร์"), none, QStringLiteral("กองทุนการศึกษา"), none}));
+    for (int i = 1; i < names.size(); ++i) {
+        QVERIFY(isEmptyValue(view.value("1").at(i)));
+        QVERIFY(isEmptyValue(view.value("999999999999").at(i)));
+    }
+    QCOMPARE(view.value("1").at(0).toString(), kState);
+    QVERIFY(isEmptyValue(view.value("999999999999").at(0)));
+
+    const auto compareNames = [&](const RowSet &rows, const QStringList &fields) {
+        QCOMPARE(rows.size(), 8);
+        const int act = fields.indexOf(QStringLiteral("Act_Id"));
+        for (const Row &r : rows) {
+            const Row want = view.value(r.at(act).toString());
+            QVERIFY2(!want.isEmpty(), qPrintable(r.at(act).toString()));
+            for (int i = 0; i < names.size(); ++i) {
+                const Value got = r.value(fields.indexOf(names[i]));
+                if (isEmptyValue(want.at(i)))
+                    QVERIFY2(isEmptyValue(got), qPrintable(r.at(act).toString() + u' ' + names[i]));
+                else
+                    QCOMPARE(got.toString(), want.at(i).toString());
+            }
+        }
+    };
+    form301::Input in;
+    in.budgetYear = QStringLiteral("2562");
+    compareNames(form301::readQuarters(run, in), form301::quarterFields());
+    in.from = QDate(2019, 1, 1);
+    in.to = QDate(2019, 3, 31);
+    compareNames(form301::readRange(run, in), form301::rangeFields());
 }
 
 // The budget-type choice: ids as literals; names for the heading; no
