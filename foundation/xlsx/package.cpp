@@ -7,6 +7,7 @@
 
 #include <libdeflate.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -115,6 +116,109 @@ zip_int64_t readDeflated(void *state, void *data, zip_uint64_t length, zip_sourc
     }
 }
 
+// A part deflated while libzip reads it: the producer's pieces go through
+// zlib straight into libzip's buffer. Its size and CRC are known at the end,
+// when libzip asks for them.
+struct StreamedSource
+{
+    const std::function<std::string_view()> *next = nullptr;
+    z_stream zs{};
+    bool open = false;
+    bool inputDone = false;
+    bool finished = false;
+    std::uint32_t crc = 0;
+    std::uint64_t size = 0;
+    std::uint64_t written = 0;
+
+    ~StreamedSource() { close(); }
+    void close()
+    {
+        if (open)
+            deflateEnd(&zs);
+        open = false;
+    }
+};
+
+zip_int64_t readStreamed(void *state, void *data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto *source = static_cast<StreamedSource *>(state);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        source->close();
+        source->zs = z_stream{};
+        if (deflateInit2(&source->zs, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            return -1;
+        source->open = true;
+        source->inputDone = source->finished = false;
+        source->crc = 0;
+        source->size = source->written = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        if (!source->open || source->finished)
+            return 0;
+        z_stream &zs = source->zs;
+        zs.next_out = static_cast<Bytef *>(data);
+        zs.avail_out = uInt(std::min<zip_uint64_t>(length, 1u << 30));
+        const uInt room = zs.avail_out;
+        while (zs.avail_out > 0 && !source->finished) {
+            if (zs.avail_in == 0 && !source->inputDone) {
+                std::string_view piece;
+                try {
+                    piece = (*source->next)();
+                } catch (...) {
+                    return -1;
+                }
+                source->inputDone = piece.empty();
+                if (!piece.empty()) // crc32_z of no buffer is the initial value, not the CRC so far
+                    source->crc = std::uint32_t(
+                        crc32_z(source->crc, reinterpret_cast<const Bytef *>(piece.data()), piece.size()));
+                source->size += piece.size();
+                zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(piece.data()));
+                zs.avail_in = uInt(piece.size());
+            }
+            const int result = deflate(&zs, source->inputDone ? Z_FINISH : Z_NO_FLUSH);
+            if (result == Z_STREAM_END)
+                source->finished = true;
+            else if (result != Z_OK && result != Z_BUF_ERROR)
+                return -1;
+        }
+        source->written += room - zs.avail_out;
+        return zip_int64_t(room - zs.avail_out);
+    }
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE:
+        source->close();
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto *st = static_cast<zip_stat_t *>(data);
+        zip_stat_init(st);
+        st->comp_method = ZIP_CM_DEFLATE;
+        st->encryption_method = ZIP_EM_NONE;
+        st->mtime = std::time(nullptr);
+        st->valid |= ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_MTIME;
+        if (source->finished) {
+            st->size = source->size;
+            st->comp_size = source->written;
+            st->crc = source->crc;
+            st->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC;
+        }
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR: {
+        zip_error_t error;
+        zip_error_init(&error);
+        const zip_int64_t n = zip_error_to_data(&error, data, length);
+        zip_error_fini(&error);
+        return n;
+    }
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+        return -1;
+    }
+}
+
 } // namespace
 
 Package Package::fromBytes(const QByteArray &bytes)
@@ -199,15 +303,26 @@ void Package::set(const std::string &name, std::string data)
 {
     for (auto &p : m_parts)
         if (p.name == name) {
-            p = Part{name, std::move(data), nullptr};
+            p = Part{name, std::move(data), nullptr, nullptr};
             return;
         }
-    m_parts.push_back(Part{name, std::move(data), nullptr});
+    m_parts.push_back(Part{name, std::move(data), nullptr, nullptr});
+}
+
+void Package::setStreamed(const std::string &name, std::function<std::string_view()> next)
+{
+    Part part{name, std::string(), nullptr, std::move(next)};
+    for (auto &p : m_parts)
+        if (p.name == name) {
+            p = std::move(part);
+            return;
+        }
+    m_parts.push_back(std::move(part));
 }
 
 void Package::setDeflated(const std::string &name, std::string_view bytes)
 {
-    Part part{name, std::string(), deflateBytes(bytes)};
+    Part part{name, std::string(), deflateBytes(bytes), nullptr};
     for (auto &p : m_parts)
         if (p.name == name) {
             p = std::move(part);
@@ -258,14 +373,22 @@ void Package::save(const QString &path) const
     if (!archive)
         throw Error(QStringLiteral("cannot create %1").arg(tempPath));
     std::list<DeflatedSource> sources; // alive until the archive is closed
+    std::list<StreamedSource> streamed;
     for (const Part &part : m_parts) {
-        try {
-            sources.push_back({part.deflated ? part.deflated : deflateBytes(part.data)});
-        } catch (...) {
-            zip_discard(archive);
-            throw;
+        zip_source_t *src;
+        if (part.stream) {
+            streamed.emplace_back();
+            streamed.back().next = &part.stream;
+            src = zip_source_function(archive, readStreamed, &streamed.back());
+        } else {
+            try {
+                sources.push_back({part.deflated ? part.deflated : deflateBytes(part.data)});
+            } catch (...) {
+                zip_discard(archive);
+                throw;
+            }
+            src = zip_source_function(archive, readDeflated, &sources.back());
         }
-        zip_source_t *src = zip_source_function(archive, readDeflated, &sources.back());
         zip_int64_t index = src ? zip_file_add(archive, part.name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
         if (index < 0) {
             if (src)

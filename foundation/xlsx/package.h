@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -66,6 +67,9 @@ public:
         std::string name;
         std::string data;                             // the part's bytes, unless deflated
         std::shared_ptr<const DeflatedPart> deflated; // set by setDeflated
+        // Set by setStreamed: the part's next piece, valid until the next
+        // call; empty at the end.
+        std::function<std::string_view()> stream;
     };
 
     // Throws Error when the bytes are no zip archive.
@@ -81,6 +85,10 @@ public:
     // that the caller produced in a buffer of its own goes into the package
     // without a copy of its text.
     void setDeflated(const std::string &name, std::string_view bytes);
+    // The part produced piece by piece while the package is written and
+    // deflated as it comes (zlib), so that a large part never lies in memory
+    // whole: a few small buffers are used over and over.
+    void setStreamed(const std::string &name, std::function<std::string_view()> next);
 
     // Writes the package to path through a temporary file in the same folder
     // that replaces the target in one step. Throws Error on failure.

@@ -24,6 +24,10 @@ constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration
 constexpr const char *kSheetDataMarker = "@@sheetData:cells@@";
 constexpr int kMaxTextLength = 32767; // what a cell can hold
 constexpr int kMaxOutlineLevel = 7;
+// A sheet whose XML is about this size or less is written whole and deflated
+// in one go; a larger one goes out in pieces of kPieceBytes.
+constexpr size_t kWholeSheetBytes = size_t(16) << 20;
+constexpr size_t kPieceBytes = size_t(1) << 20;
 
 const char *localName(const char *name)
 {
@@ -219,6 +223,8 @@ public:
         put(s.substr(start));
     }
     std::string_view view() const { return std::string_view(m_block.data(), size_t(m_at - m_block.data())); }
+    // Empty again, the block kept for the next piece.
+    void clear() { m_at = m_block.data(); }
 
 private:
     void grow(size_t n)
@@ -1411,33 +1417,68 @@ void Workbook::save(const QString &path)
     const size_t marker = frame.find(kSheetDataMarker);
     if (marker == std::string::npos)
         throw Error(QStringLiteral("internal error: the cells part of the sheet is lost"));
-    // The sheet's XML in one block, deflated as a whole: the frame up to the
-    // cells, the rows, then the rest of the frame.
-    {
-        XmlOut out;
-        // About what the rows write, so that the block is mapped once.
-        size_t estimate = frame.size();
-        for (const auto &[number, row] : d->rows) {
-            estimate += 64;
-            for (const Cell &c : row.cells)
-                estimate += 40 + (c.text ? 24 + d->stored(c.text).size() : 0)
-                    + (c.formula ? 8 + d->stored(c.formula).size() : 0);
-        }
+    // About what the rows write.
+    size_t estimate = frame.size();
+    for (const auto &[number, row] : d->rows) {
+        estimate += 64;
+        for (const Cell &c : row.cells)
+            estimate += 40 + (c.text ? 24 + d->stored(c.text).size() : 0)
+                + (c.formula ? 8 + d->stored(c.formula).size() : 0);
+    }
+    const std::string_view head = std::string_view(frame).substr(0, marker);
+    const std::string_view tail = std::string_view(frame).substr(marker + std::strlen(kSheetDataMarker));
+    // The frame up to the cells, the rows, then the rest of the frame. A sheet
+    // of usual size is written into one block and deflated in one go
+    // (libdeflate, about three times zlib's speed). A larger one goes out in
+    // pieces of about 1 MB through one reused block, deflated by zlib while
+    // the next pieces are written: tens of megabytes of fresh memory cost
+    // more in page faults than zlib's slower deflate, on a busy virtual
+    // machine several times more.
+    // The producer of a streamed sheet runs inside package.save below: what it
+    // refers to lives until then.
+    XmlOut out;
+    const Impl &impl = *d;
+    auto rows = impl.rows.begin();
+    int stage = 0; // 0: head, 1: rows, 2: tail, 3: done
+    if (estimate <= kWholeSheetBytes) {
         out.room(estimate);
-        out.put(std::string_view(frame).substr(0, marker));
+        out.put(head);
         for (const auto &[number, row] : d->rows)
             d->writeRow(out, number, row);
-        const std::string_view tail = std::string_view(frame).substr(marker + std::strlen(kSheetDataMarker));
         out.room(tail.size());
         out.put(tail);
         d->package.setDeflated(d->sheetPath, out.view());
+    } else {
+        d->package.setStreamed(d->sheetPath, [&]() -> std::string_view {
+            out.clear();
+            if (stage == 0) {
+                stage = 1;
+                return head;
+            }
+            if (stage == 1) {
+                out.room(kPieceBytes + 4096);
+                while (rows != impl.rows.end() && out.view().size() < kPieceBytes) {
+                    impl.writeRow(out, rows->number, rows->data);
+                    ++rows;
+                }
+                if (rows == impl.rows.end())
+                    stage = 2;
+                if (!out.view().empty())
+                    return out.view();
+            }
+            if (stage == 2) {
+                stage = 3;
+                return tail;
+            }
+            return {};
+        });
     }
     // The package keeps the template's parts; the edited ones replace theirs.
     d->package.set(d->workbookPath, serialize(d->workbookDoc));
     if (d->stylesChanged)
         d->package.set(d->stylesPath, serialize(d->stylesDoc));
     d->package.save(path);
-    d->package.set(d->sheetPath, std::string()); // the sheet lives in its rows, not in the package
+    d->package.set(d->sheetPath, std::string()); // the sheet lives in its rows; the producer refers to locals
 }
 
 const RowData *Workbook::row(int row) const

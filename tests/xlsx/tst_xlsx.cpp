@@ -773,6 +773,52 @@ private slots:
         QCOMPARE(seen.size(), 3000 - deleted);
     }
 
+    // A sheet of usual size is deflated whole; one whose XML passes 16 MB
+    // goes out in pieces through zlib. Both read back cell for cell.
+    void largeSheetsReadBack_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("deflated whole (about 1 MB)") << 2000;
+        QTest::newRow("streamed in pieces (about 25 MB)") << 40000;
+    }
+
+    void largeSheetsReadBack()
+    {
+        QFETCH(int, rows);
+        ScriptedSeams ui;
+        SpreadsheetComponent sheet;
+        open(sheet);
+        sheet.INSERTROWS(6, rows - 7);
+        const int last = 5 + rows - 1;
+        for (int r = 5; r <= last; ++r) {
+            sheet.SETCELLS(r, 1, QStringLiteral("หน่วยงาน & <%1>").arg(r));
+            sheet.SETCELLS(r, 2, QStringLiteral("    ภาควิชา %1").arg(r));
+            for (int c = 3; c <= 12; ++c)
+                sheet.SETCELLS(r, c, r * 100.25 + c);
+        }
+        sheet.SETCELLSFONTBLOD(last, 3, true);
+        sheet.GROUPROWS(6, last);
+        QVERIFY(sheet.SETVISIBLE(false));
+
+        Reader book(copyPath());
+        QVERIFY2(book.isOpen(), qPrintable(book.errorString()));
+        for (int r : {5, 6, rows / 2, last - 1, last}) {
+            QCOMPARE(book.value(r, 1), Value(QStringLiteral("หน่วยงาน & <%1>").arg(r)));
+            QCOMPARE(book.value(r, 2), Value(QStringLiteral("    ภาควิชา %1").arg(r)));
+            QCOMPARE(book.value(r, 3), Value(r * 100.25 + 3));
+            QCOMPARE(book.value(r, 12), Value(r * 100.25 + 12));
+        }
+        QVERIFY(book.isBold(last, 3));
+        QVERIFY(!book.isBold(last - 1, 3));
+        QCOMPARE(book.outlineLevel(last), 1);
+        QCOMPARE(book.value(last + 1, 1), Value(QStringLiteral("รวม")));
+        QCOMPARE(book.formula(last + 1, 3), QStringLiteral("=SUM(C5:C%1)").arg(last));
+        QCOMPARE(book.lastRow(), last + 2);
+        const QList<int> listed = rowNumbersInFile(copyPath());
+        QVERIFY(std::is_sorted(listed.begin(), listed.end()));
+        QCOMPARE(listed.back(), last + 2);
+    }
+
     void rowsOutOfOrderAndFarApart()
     {
         ScriptedSeams ui;
