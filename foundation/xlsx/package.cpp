@@ -69,6 +69,26 @@ struct DeflatedSource
     size_t position = 0;
 };
 
+// The commands that the zip sources here answer alike: their error (none of
+// their own) and what they support.
+zip_int64_t otherSourceCommand(void *data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    switch (command) {
+    case ZIP_SOURCE_ERROR: {
+        zip_error_t error;
+        zip_error_init(&error);
+        const zip_int64_t n = zip_error_to_data(&error, data, length);
+        zip_error_fini(&error);
+        return n;
+    }
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+        return -1;
+    }
+}
+
 // A zip source of bytes that are deflated already: libzip stores them as
 // they are (the method, size and CRC in its stat tell it so).
 zip_int64_t readDeflated(void *state, void *data, zip_uint64_t length, zip_source_cmd_t command)
@@ -101,18 +121,8 @@ zip_int64_t readDeflated(void *state, void *data, zip_uint64_t length, zip_sourc
             | ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_MTIME;
         return sizeof(zip_stat_t);
     }
-    case ZIP_SOURCE_ERROR: {
-        zip_error_t error;
-        zip_error_init(&error);
-        const zip_int64_t n = zip_error_to_data(&error, data, length);
-        zip_error_fini(&error);
-        return n;
-    }
-    case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
     default:
-        return -1;
+        return otherSourceCommand(data, length, command);
     }
 }
 
@@ -204,18 +214,8 @@ zip_int64_t readStreamed(void *state, void *data, zip_uint64_t length, zip_sourc
         }
         return sizeof(zip_stat_t);
     }
-    case ZIP_SOURCE_ERROR: {
-        zip_error_t error;
-        zip_error_init(&error);
-        const zip_int64_t n = zip_error_to_data(&error, data, length);
-        zip_error_fini(&error);
-        return n;
-    }
-    case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
     default:
-        return -1;
+        return otherSourceCommand(data, length, command);
     }
 }
 
