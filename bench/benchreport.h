@@ -47,7 +47,7 @@ inline double peakMemoryMb()
 // Runs print `rounds` times and prints one line of figures.
 inline void report(const QString &backend, const char *name, int rounds, const std::function<void()> &print)
 {
-    std::vector<double> total, query, merge, open, fill;
+    std::vector<double> total, query, merge, open, fill, save;
     double peak = 0;
     for (int i = 0; i < rounds; ++i) {
         resetPeakMemory();
@@ -61,11 +61,13 @@ inline void report(const QString &backend, const char *name, int rounds, const s
         query.push_back(timing.queryMs);
         open.push_back(timing.openMs);
         fill.push_back(timing.fillMs);
+        save.push_back(timing.saveMs);
         merge.push_back(std::max(0.0, ms - timing.queryMs - timing.openMs - timing.fillMs));
     }
-    std::printf("%-8s %-34s min %7.1f  median %7.1f ms | query %7.1f  merge %6.1f  open %5.1f  fill %7.1f | peak %5.0f MB\n",
+    std::printf("%-8s %-34s min %7.1f  median %7.1f ms | query %7.1f  merge %6.1f  open %5.1f  fill %7.1f"
+                " (save %6.1f) | peak %5.0f MB\n",
                 qPrintable(backend), name, *std::min_element(total.begin(), total.end()), median(total), median(query),
-                median(merge), median(open), median(fill), peak);
+                median(merge), median(open), median(fill), median(save), peak);
     std::fflush(stdout);
 }
 

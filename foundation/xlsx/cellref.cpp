@@ -2,6 +2,9 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 namespace xlsx {
 
@@ -16,7 +19,60 @@ std::string columnName(int column)
     return name;
 }
 
-void appendCellName(std::string &out, int row, int column)
+char *writeNumber(char *out, double value)
+{
+    // value = m / 10^k for the fewest decimals k: then the digits of m with k
+    // decimals are the shortest text in fixed notation (the division of m by
+    // 10^k and the reading of that text both give the double nearest to
+    // m / 10^k), unless the exponent form is shorter, which std::to_chars
+    // then writes.
+    static constexpr double kScale[] = {1, 10, 100};
+    if (value != 0 && std::fabs(value) < 1e13) {
+        for (int k = 0; k < 3; ++k) {
+            const double m = std::nearbyint(value * kScale[k]);
+            if (m / kScale[k] != value)
+                continue;
+            char digits[24];
+            const long long whole = std::llabs(static_cast<long long>(m));
+            const int n = int(std::to_chars(digits, digits + sizeof digits, whole).ptr - digits);
+            // The exponent form: the significant digits (a point after the first when
+            // more than one), "e", the sign and at least two digits of the exponent.
+            int significant = n;
+            while (significant > 1 && digits[significant - 1] == '0')
+                --significant;
+            const int exponent = n - 1 - k;
+            const int exponentDigits = std::abs(exponent) >= 100 ? 3 : 2;
+            const int scientific = significant + (significant > 1 ? 1 : 0) + 2 + exponentDigits;
+            const int fixed = k == 0 ? n : std::max(n, k + 1) + 1;
+            if (scientific < fixed)
+                break;
+            char *at = out;
+            if (m < 0)
+                *at++ = '-';
+            if (k == 0) {
+                std::memcpy(at, digits, size_t(n));
+                return at + n;
+            }
+            const int integerDigits = n - k;
+            if (integerDigits > 0) {
+                std::memcpy(at, digits, size_t(integerDigits));
+                at += integerDigits;
+                *at++ = '.';
+                std::memcpy(at, digits + integerDigits, size_t(k));
+                return at + k;
+            }
+            *at++ = '0';
+            *at++ = '.';
+            for (int z = integerDigits; z < 0; ++z)
+                *at++ = '0';
+            std::memcpy(at, digits, size_t(n));
+            return at + n;
+        }
+    }
+    return std::to_chars(out, out + 24, value).ptr;
+}
+
+char *writeColumnName(char *out, int column)
 {
     char letters[4];
     int n = 0;
@@ -25,7 +81,14 @@ void appendCellName(std::string &out, int row, int column)
         column = (column - 1) / 26;
     }
     while (n > 0)
-        out += letters[--n];
+        *out++ = letters[--n];
+    return out;
+}
+
+void appendCellName(std::string &out, int row, int column)
+{
+    char letters[4];
+    out.append(letters, writeColumnName(letters, column));
     char digits[12];
     auto res = std::to_chars(digits, digits + sizeof digits, row);
     out.append(digits, res.ptr);

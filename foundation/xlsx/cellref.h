@@ -11,7 +11,14 @@ constexpr int kMaxRows = 1048576;
 constexpr int kMaxColumns = 16384;
 
 std::string columnName(int column);
+// The text of a number in a cell: the same as std::to_chars(first, last,
+// value) (the shortest text that reads back as the same number), at most 24
+// characters from out; the end of the text. Numbers of up to two decimals,
+// as amounts are, are written without the general search for the shortest.
+char *writeNumber(char *out, double value);
 void appendCellName(std::string &out, int row, int column);
+// The letters of a column (at most 4) from out; the end of them.
+char *writeColumnName(char *out, int column);
 // Accepts "B7", "$B$7", "b7"; false for anything else or a cell outside the sheet.
 bool parseCellName(std::string_view text, int &row, int &column, bool *absRow = nullptr,
                    bool *absColumn = nullptr);

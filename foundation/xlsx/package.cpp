@@ -5,20 +5,22 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <libdeflate.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <condition_variable>
-#include <deque>
 #include <list>
-#include <mutex>
-#include <thread>
+#include <memory>
+#include <new>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace xlsx {
@@ -29,137 +31,49 @@ QString zipErrorText(zip_error_t *error)
     return QString::fromLocal8Bit(zip_error_strerror(error));
 }
 
-// The state of one produced part while libzip reads it. The producer runs on
-// a thread of its own and hands over pieces through a short queue, so that
-// the part's XML is produced while libzip deflates the pieces before it: the
-// save takes about as long as the slower of the two instead of their sum.
-// The pieces' buffers go round between the two threads and are reused.
-struct ProducedPart
+// Parts up to this size are deflated harder: it costs next to nothing on a
+// few kilobytes. Larger ones (the sheet) at the fastest level, which keeps a
+// sheet's XML at about a tenth of its size.
+constexpr size_t kSmallPart = 256 * 1024;
+
+std::shared_ptr<const DeflatedPart> deflateBytes(std::string_view bytes)
 {
-    explicit ProducedPart(const Package::Producer *p) : producer(p) {}
-    ~ProducedPart() { stop(); }
+    const int level = bytes.size() <= kSmallPart ? 6 : 1;
+    std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor *)> compressor(
+        libdeflate_alloc_compressor(level), libdeflate_free_compressor);
+    if (!compressor)
+        throw std::bad_alloc();
+    auto out = std::make_shared<DeflatedPart>();
+    // Room for the usual case first (the XML of a sheet deflates to about a
+    // tenth), then, when that is too little, for the worst case.
+    const size_t bound = libdeflate_deflate_compress_bound(compressor.get(), bytes.size());
+    out->block.reserve(std::min(bound, bytes.size() / 4 + 4096));
+    out->length = libdeflate_deflate_compress(compressor.get(), bytes.data(), bytes.size(), out->block.data(),
+                                              out->block.capacity());
+    if (out->length == 0) {
+        out->block.reserve(bound);
+        out->length = libdeflate_deflate_compress(compressor.get(), bytes.data(), bytes.size(), out->block.data(),
+                                                  out->block.capacity());
+        if (out->length == 0)
+            throw Error(QStringLiteral("cannot write the workbook: the compression failed"));
+    }
+    out->crc = std::uint32_t(libdeflate_crc32(0, bytes.data(), bytes.size()));
+    out->size = bytes.size();
+    return out;
+}
 
-    const Package::Producer *producer;
-    std::mutex lock;
-    std::condition_variable changed;
-    std::deque<std::string> ready;  // produced, not yet read
-    std::vector<std::string> spare; // read, for reuse
-    bool done = false;              // the producer gave its last piece (or failed)
-    bool failed = false;
-    bool cancelled = false;
-    std::thread worker;
-    std::string current; // the piece libzip is reading
+// What libzip reads one part from: its deflated bytes and where libzip reads next.
+struct DeflatedSource
+{
+    std::shared_ptr<const DeflatedPart> part;
     size_t position = 0;
-
-    static constexpr size_t kQueued = 4;
-
-    void start()
-    {
-        stop();
-        ready.clear();
-        current.clear();
-        position = 0;
-        done = failed = cancelled = false;
-        worker = std::thread([this] { produce(); });
-    }
-    void stop()
-    {
-        if (!worker.joinable())
-            return;
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            cancelled = true;
-        }
-        changed.notify_all();
-        worker.join();
-    }
-    void produce()
-    {
-        bool more = true;
-        while (more) {
-            std::string piece;
-            {
-                std::unique_lock<std::mutex> hold(lock);
-                changed.wait(hold, [this] { return cancelled || ready.size() < kQueued; });
-                if (cancelled)
-                    return;
-                if (!spare.empty()) {
-                    piece = std::move(spare.back());
-                    spare.pop_back();
-                }
-            }
-            piece.clear();
-            try {
-                more = (*producer)(piece);
-            } catch (...) {
-                std::lock_guard<std::mutex> hold(lock);
-                failed = done = true;
-                changed.notify_all();
-                return;
-            }
-            std::lock_guard<std::mutex> hold(lock);
-            ready.push_back(std::move(piece));
-            done = !more;
-            changed.notify_all();
-        }
-    }
-    // The next piece into current; false at the end (or on failure).
-    bool next()
-    {
-        std::unique_lock<std::mutex> hold(lock);
-        spare.push_back(std::move(current));
-        current = std::string();
-        position = 0;
-        changed.notify_all();
-        changed.wait(hold, [this] { return !ready.empty() || done; });
-        if (ready.empty())
-            return false;
-        current = std::move(ready.front());
-        ready.pop_front();
-        changed.notify_all();
-        return true;
-    }
 };
 
-zip_int64_t readProduced(void *state, void *data, zip_uint64_t length, zip_source_cmd_t command)
+// The commands that the zip sources here answer alike: their error (none of
+// their own) and what they support.
+zip_int64_t otherSourceCommand(void *data, zip_uint64_t length, zip_source_cmd_t command)
 {
-    auto *part = static_cast<ProducedPart *>(state);
     switch (command) {
-    case ZIP_SOURCE_OPEN:
-        part->start();
-        return 0;
-    case ZIP_SOURCE_READ: {
-        char *out = static_cast<char *>(data);
-        zip_uint64_t written = 0;
-        while (written < length) {
-            if (part->position == part->current.size()) {
-                if (!part->next())
-                    break;
-                continue;
-            }
-            const size_t n = std::min<size_t>(length - written, part->current.size() - part->position);
-            std::memcpy(out + written, part->current.data() + part->position, n);
-            part->position += n;
-            written += n;
-        }
-        if (written == 0) {
-            std::lock_guard<std::mutex> hold(part->lock);
-            if (part->failed)
-                return -1;
-        }
-        return zip_int64_t(written);
-    }
-    case ZIP_SOURCE_CLOSE:
-    case ZIP_SOURCE_FREE:
-        part->stop();
-        return 0;
-    case ZIP_SOURCE_STAT: {
-        auto *st = static_cast<zip_stat_t *>(data);
-        zip_stat_init(st);
-        st->mtime = std::time(nullptr);
-        st->valid |= ZIP_STAT_MTIME;
-        return sizeof(zip_stat_t);
-    }
     case ZIP_SOURCE_ERROR: {
         zip_error_t error;
         zip_error_init(&error);
@@ -172,6 +86,136 @@ zip_int64_t readProduced(void *state, void *data, zip_uint64_t length, zip_sourc
                                               ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
     default:
         return -1;
+    }
+}
+
+// A zip source of bytes that are deflated already: libzip stores them as
+// they are (the method, size and CRC in its stat tell it so).
+zip_int64_t readDeflated(void *state, void *data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto *source = static_cast<DeflatedSource *>(state);
+    const DeflatedPart &part = *source->part;
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        source->position = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const size_t n = std::min<size_t>(size_t(length), part.length - source->position);
+        std::memcpy(data, part.block.data() + source->position, n);
+        source->position += n;
+        return zip_int64_t(n);
+    }
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto *st = static_cast<zip_stat_t *>(data);
+        zip_stat_init(st);
+        st->size = part.size;
+        st->comp_size = part.length;
+        st->comp_method = ZIP_CM_DEFLATE;
+        st->crc = part.crc;
+        st->encryption_method = ZIP_EM_NONE;
+        st->mtime = std::time(nullptr);
+        st->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC
+            | ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_MTIME;
+        return sizeof(zip_stat_t);
+    }
+    default:
+        return otherSourceCommand(data, length, command);
+    }
+}
+
+// A part deflated while libzip reads it: the producer's pieces go through
+// zlib straight into libzip's buffer. Its size and CRC are known at the end,
+// when libzip asks for them.
+struct StreamedSource
+{
+    const std::function<std::string_view()> *next = nullptr;
+    z_stream zs{};
+    bool open = false;
+    bool inputDone = false;
+    bool finished = false;
+    std::uint32_t crc = 0;
+    std::uint64_t size = 0;
+    std::uint64_t written = 0;
+
+    ~StreamedSource() { close(); }
+    void close()
+    {
+        if (open)
+            deflateEnd(&zs);
+        open = false;
+    }
+};
+
+zip_int64_t readStreamed(void *state, void *data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto *source = static_cast<StreamedSource *>(state);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        source->close();
+        source->zs = z_stream{};
+        if (deflateInit2(&source->zs, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            return -1;
+        source->open = true;
+        source->inputDone = source->finished = false;
+        source->crc = 0;
+        source->size = source->written = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        if (!source->open || source->finished)
+            return 0;
+        z_stream &zs = source->zs;
+        zs.next_out = static_cast<Bytef *>(data);
+        zs.avail_out = uInt(std::min<zip_uint64_t>(length, 1u << 30));
+        const uInt room = zs.avail_out;
+        while (zs.avail_out > 0 && !source->finished) {
+            if (zs.avail_in == 0 && !source->inputDone) {
+                std::string_view piece;
+                try {
+                    piece = (*source->next)();
+                } catch (...) {
+                    return -1;
+                }
+                source->inputDone = piece.empty();
+                if (!piece.empty()) // crc32_z of no buffer is the initial value, not the CRC so far
+                    source->crc = std::uint32_t(
+                        crc32_z(source->crc, reinterpret_cast<const Bytef *>(piece.data()), piece.size()));
+                source->size += piece.size();
+                zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(piece.data()));
+                zs.avail_in = uInt(piece.size());
+            }
+            const int result = deflate(&zs, source->inputDone ? Z_FINISH : Z_NO_FLUSH);
+            if (result == Z_STREAM_END)
+                source->finished = true;
+            else if (result != Z_OK && result != Z_BUF_ERROR)
+                return -1;
+        }
+        source->written += room - zs.avail_out;
+        return zip_int64_t(room - zs.avail_out);
+    }
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE:
+        source->close();
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto *st = static_cast<zip_stat_t *>(data);
+        zip_stat_init(st);
+        st->comp_method = ZIP_CM_DEFLATE;
+        st->encryption_method = ZIP_EM_NONE;
+        st->mtime = std::time(nullptr);
+        st->valid |= ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_MTIME;
+        if (source->finished) {
+            st->size = source->size;
+            st->comp_size = source->written;
+            st->crc = source->crc;
+            st->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC;
+        }
+        return sizeof(zip_stat_t);
+    }
+    default:
+        return otherSourceCommand(data, length, command);
     }
 }
 
@@ -241,7 +285,7 @@ std::string *Package::find(const std::string &name)
 {
     for (auto &p : m_parts)
         if (p.name == name)
-            return &p.data;
+            return p.deflated ? nullptr : &p.data;
     return nullptr;
 }
 
@@ -259,22 +303,56 @@ void Package::set(const std::string &name, std::string data)
 {
     for (auto &p : m_parts)
         if (p.name == name) {
-            p.data = std::move(data);
-            p.producer = nullptr;
+            p = Part{name, std::move(data), nullptr, nullptr};
             return;
         }
-    m_parts.push_back({name, std::move(data), nullptr});
+    m_parts.push_back(Part{name, std::move(data), nullptr, nullptr});
 }
 
-void Package::setProducer(const std::string &name, Producer producer)
+void Package::setStreamed(const std::string &name, std::function<std::string_view()> next)
 {
+    Part part{name, std::string(), nullptr, std::move(next)};
     for (auto &p : m_parts)
         if (p.name == name) {
-            p.data.clear();
-            p.producer = std::move(producer);
+            p = std::move(part);
             return;
         }
-    m_parts.push_back({name, std::string(), std::move(producer)});
+    m_parts.push_back(std::move(part));
+}
+
+void Package::setDeflated(const std::string &name, std::string_view bytes)
+{
+    Part part{name, std::string(), deflateBytes(bytes), nullptr};
+    for (auto &p : m_parts)
+        if (p.name == name) {
+            p = std::move(part);
+            return;
+        }
+    m_parts.push_back(std::move(part));
+}
+
+MappedBlock::~MappedBlock()
+{
+    if (m_data)
+        ::munmap(m_data, m_capacity);
+}
+
+void MappedBlock::reserve(size_t capacity)
+{
+    if (capacity <= m_capacity)
+        return;
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    capacity = (capacity + page - 1) / page * page;
+    void *block = m_data ? ::mremap(m_data, m_capacity, capacity, MREMAP_MAYMOVE)
+                         : ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
+        throw std::bad_alloc();
+    char *data = static_cast<char *>(block);
+    // The new pages at once; a kernel without this (before Linux 5.14) maps
+    // them on first use as usual.
+    ::madvise(data + m_capacity, capacity - m_capacity, MADV_POPULATE_WRITE);
+    m_data = data;
+    m_capacity = capacity;
 }
 
 void Package::save(const QString &path) const
@@ -294,14 +372,22 @@ void Package::save(const QString &path) const
     zip_t *archive = zip_open(QFile::encodeName(tempPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &errorCode);
     if (!archive)
         throw Error(QStringLiteral("cannot create %1").arg(tempPath));
-    std::list<ProducedPart> produced; // alive until the archive is closed
+    std::list<DeflatedSource> sources; // alive until the archive is closed
+    std::list<StreamedSource> streamed;
     for (const Part &part : m_parts) {
         zip_source_t *src;
-        if (part.producer) {
-            produced.emplace_back(&part.producer);
-            src = zip_source_function(archive, readProduced, &produced.back());
+        if (part.stream) {
+            streamed.emplace_back();
+            streamed.back().next = &part.stream;
+            src = zip_source_function(archive, readStreamed, &streamed.back());
         } else {
-            src = zip_source_buffer(archive, part.data.data(), part.data.size(), 0);
+            try {
+                sources.push_back({part.deflated ? part.deflated : deflateBytes(part.data)});
+            } catch (...) {
+                zip_discard(archive);
+                throw;
+            }
+            src = zip_source_function(archive, readDeflated, &sources.back());
         }
         zip_int64_t index = src ? zip_file_add(archive, part.name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
         if (index < 0) {
@@ -311,8 +397,7 @@ void Package::save(const QString &path) const
             zip_discard(archive);
             throw Error(QStringLiteral("cannot write the workbook: %1").arg(text));
         }
-        // Fast deflate: the sheet parts are large and repetitive, level 1 keeps them small enough.
-        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
+        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 0);
     }
     if (zip_close(archive) != 0) {
         const QString text = QString::fromLocal8Bit(zip_strerror(archive));

@@ -7,10 +7,15 @@
 #include <QFile>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <new>
+#include <utility>
+
 
 namespace xlsx {
 namespace {
@@ -19,6 +24,10 @@ constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration
 constexpr const char *kSheetDataMarker = "@@sheetData:cells@@";
 constexpr int kMaxTextLength = 32767; // what a cell can hold
 constexpr int kMaxOutlineLevel = 7;
+// A sheet whose XML is about this size or less is written whole and deflated
+// in one go; a larger one goes out in pieces of kPieceBytes.
+constexpr size_t kWholeSheetBytes = size_t(16) << 20;
+constexpr size_t kPieceBytes = size_t(1) << 20;
 
 const char *localName(const char *name)
 {
@@ -133,13 +142,6 @@ bool endsWith(std::string_view s, std::string_view suffix)
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
-void appendInt(std::string &out, long long v)
-{
-    char buf[24];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, res.ptr);
-}
-
 void appendEscaped(std::string &out, std::string_view s, bool attribute)
 {
     size_t start = 0;
@@ -161,6 +163,81 @@ void appendEscaped(std::string &out, std::string_view s, bool attribute)
     }
     out.append(s.data() + start, s.size() - start);
 }
+
+// The sheet's XML while it is written, in one mapped block filled through a
+// pointer. Room is made once per row and per cell for the most that they can
+// write, so that every piece after that is a plain copy without a check.
+class XmlOut
+{
+    // The bytes that XML escapes: 1 in text and attributes, 2 in attributes only.
+    static constexpr auto kEscapes = [] {
+        std::array<unsigned char, 256> t{};
+        t['&'] = t['<'] = t['>'] = 1;
+        t['"'] = 2;
+        return t;
+    }();
+
+public:
+    // Room for n more bytes.
+    void room(size_t n)
+    {
+        if (size_t(m_end - m_at) < n)
+            grow(n);
+    }
+    template <size_t N>
+    void put(const char (&literal)[N])
+    {
+        std::memcpy(m_at, literal, N - 1);
+        m_at += N - 1;
+    }
+    void put(std::string_view s)
+    {
+        if (!s.empty())
+            std::memcpy(m_at, s.data(), s.size());
+        m_at += s.size();
+    }
+    void put(char c) { *m_at++ = c; }
+    // Where the next byte goes, for a writer of its own; skip(end) takes what it wrote.
+    char *at() const { return m_at; }
+    void skip(char *end) { m_at = end; }
+    void putInt(long long v) { m_at = std::to_chars(m_at, m_at + 24, v).ptr; }
+    void putNumber(double v) { m_at = writeNumber(m_at, v); }
+    // At most 6 bytes for each byte of s.
+    void putEscaped(std::string_view s, bool attribute)
+    {
+        const unsigned char marks = attribute ? 3 : 1;
+        size_t start = 0;
+        for (size_t i = 0; i < s.size(); ++i) {
+            const char c = s[i];
+            if (!(kEscapes[static_cast<unsigned char>(c)] & marks))
+                continue;
+            put(s.substr(start, i - start));
+            switch (c) {
+            case '&': put("&amp;"); break;
+            case '<': put("&lt;"); break;
+            case '>': put("&gt;"); break;
+            default: put("&quot;"); break;
+            }
+            start = i + 1;
+        }
+        put(s.substr(start));
+    }
+    std::string_view view() const { return std::string_view(m_block.data(), size_t(m_at - m_block.data())); }
+    // Empty again, the block kept for the next piece.
+    void clear() { m_at = m_block.data(); }
+
+private:
+    void grow(size_t n)
+    {
+        const size_t used = size_t(m_at - m_block.data());
+        m_block.reserve(std::max({m_block.capacity() + m_block.capacity() / 4, used + n, size_t(1) << 16}));
+        m_at = m_block.data() + used;
+        m_end = m_block.data() + m_block.capacity();
+    }
+    MappedBlock m_block;
+    char *m_at = nullptr;
+    char *m_end = nullptr;
+};
 
 int hexValue(char c)
 {
@@ -207,6 +284,35 @@ std::string encodeCellText(const QString &text)
         }
     }
     return out;
+}
+
+// The UTF-8 of a cell text that needs none of the escapes above and holds no
+// surrogate (which the general path leaves to Qt) into out, which has room
+// for 3 bytes per character; the length, or -1 when the text needs the
+// general path (encodeCellText).
+ptrdiff_t encodePlainCellText(QStringView text, char *out)
+{
+    char *at = out;
+    const char16_t *s = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i];
+        if (c < 0x80) {
+            if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f || (c == '_' && i + 1 < n && s[i + 1] == 'x'))
+                return -1;
+            *at++ = char(c);
+        } else if (c < 0x800) {
+            *at++ = char(0xc0 | (c >> 6));
+            *at++ = char(0x80 | (c & 0x3f));
+        } else if (c >= 0xd800 && c <= 0xdfff) {
+            return -1;
+        } else {
+            *at++ = char(0xe0 | (c >> 12));
+            *at++ = char(0x80 | ((c >> 6) & 0x3f));
+            *at++ = char(0x80 | (c & 0x3f));
+        }
+    }
+    return at - out;
 }
 
 QString decodeCellText(std::string_view s)
@@ -284,6 +390,30 @@ public:
         m_used += text.size();
         return place(span, reuse, false);
     }
+    // Room for up to n bytes of the next text, to be written in place and
+    // stored by commit (or left, when nothing is committed).
+    char *room(size_t n)
+    {
+        if (n > kBlockSize / 4) {
+            m_scratch.resize(n);
+            return m_scratch.data();
+        }
+        if (m_blocks.empty() || m_used + n > kBlockSize || m_ownBlock) {
+            m_blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
+            m_used = 0;
+            m_ownBlock = false;
+        }
+        return m_blocks.back().get() + m_used;
+    }
+    // Stores the `length` bytes written at room(n) as put would.
+    unsigned commit(const char *written, size_t length, unsigned reuse = 0)
+    {
+        if (written == m_scratch.data())
+            return put(std::string_view(written, length), reuse);
+        const Span span{uint32_t(m_blocks.size() - 1), uint32_t(m_used), uint32_t(length)};
+        m_used += length;
+        return place(span, reuse, false);
+    }
     std::string_view get(unsigned id) const
     {
         if (!id)
@@ -310,6 +440,7 @@ private:
     }
     std::vector<std::unique_ptr<char[]>> m_blocks;
     std::vector<Span> m_spans;
+    std::string m_scratch; // a long text before it is stored
     size_t m_used = 0;
     bool m_ownBlock = false; // the last block holds one long text and is full
 };
@@ -319,6 +450,95 @@ bool RowData::isBlank() const
     return cells.empty() && style < 0 && height == 0 && !hidden && !collapsed && outlineLevel == 0
         && otherAttributes == 0;
 }
+
+// The rows of the sheet by number, in one vector sorted by row number. A
+// report fills row after row: the next row is the one after the last found or
+// a new one at the end, so that a look-up is mostly no search at all, and
+// saving walks the vector in order. References to a row hold until the next
+// row is added or rows are inserted or deleted.
+class RowTable
+{
+public:
+    struct Entry
+    {
+        int number;
+        RowData data;
+    };
+    using Rows = std::vector<Entry>;
+
+    Rows::iterator begin() { return m_rows.begin(); }
+    Rows::iterator end() { return m_rows.end(); }
+    Rows::const_iterator begin() const { return m_rows.begin(); }
+    Rows::const_iterator end() const { return m_rows.end(); }
+    bool empty() const { return m_rows.empty(); }
+    int lastNumber() const { return m_rows.empty() ? 0 : m_rows.back().number; }
+
+    RowData *find(int number) { return const_cast<RowData *>(std::as_const(*this).find(number)); }
+    const RowData *find(int number) const
+    {
+        const size_t i = indexOf(number);
+        return i < m_rows.size() && m_rows[i].number == number ? &m_rows[i].data : nullptr;
+    }
+    // The row, added blank when the sheet has none of that number.
+    RowData &operator[](int number)
+    {
+        if (m_rows.empty() || m_rows.back().number < number) {
+            m_rows.push_back({number, RowData()});
+            m_hint = m_rows.size() - 1;
+            return m_rows.back().data;
+        }
+        const size_t i = indexOf(number);
+        m_hint = i;
+        if (m_rows[i].number != number)
+            m_rows.insert(m_rows.begin() + std::ptrdiff_t(i), Entry{number, RowData()});
+        return m_rows[i].data;
+    }
+    // count rows before `at`: rows at and below move down; the new rows are
+    // copies of model (none when it is blank).
+    void insert(int at, int count, const RowData &model)
+    {
+        const size_t first = indexOf(at);
+        for (size_t i = first; i < m_rows.size(); ++i)
+            m_rows[i].number += count;
+        if (!model.isBlank()) {
+            m_rows.insert(m_rows.begin() + std::ptrdiff_t(first), size_t(count), Entry{0, model});
+            for (int k = 0; k < count; ++k)
+                m_rows[first + size_t(k)].number = at + k;
+        }
+        m_hint = 0;
+    }
+    // Rows first..last go; rows below move up.
+    void remove(int first, int last)
+    {
+        const size_t from = indexOf(first);
+        size_t to = from;
+        while (to < m_rows.size() && m_rows[to].number <= last)
+            ++to;
+        m_rows.erase(m_rows.begin() + std::ptrdiff_t(from), m_rows.begin() + std::ptrdiff_t(to));
+        const int count = last - first + 1;
+        for (size_t i = from; i < m_rows.size(); ++i)
+            m_rows[i].number -= count;
+        m_hint = 0;
+    }
+
+private:
+    // The index of the first row numbered `number` or higher.
+    size_t indexOf(int number) const
+    {
+        const size_t n = m_rows.size();
+        // The row last found, or the one after it.
+        if (m_hint < n && m_rows[m_hint].number == number)
+            return m_hint;
+        if (m_hint + 1 < n && m_rows[m_hint + 1].number == number && m_rows[m_hint].number < number)
+            return m_hint + 1;
+        auto it = std::lower_bound(m_rows.begin(), m_rows.end(), number,
+                                   [](const Entry &e, int k) { return e.number < k; });
+        return size_t(it - m_rows.begin());
+    }
+
+    Rows m_rows;
+    mutable size_t m_hint = 0;
+};
 
 struct Workbook::Impl
 {
@@ -334,7 +554,7 @@ struct Workbook::Impl
 
     pugi::xml_document workbookDoc;
     pugi::xml_document sheetDoc;
-    std::map<int, RowData> rows;
+    RowTable rows;
     TextStore texts;                        // the texts of cells and rows
     std::map<unsigned, unsigned> arrayRefs; // formula text -> range text of array formulas
     struct ColumnStyle
@@ -355,10 +575,6 @@ struct Workbook::Impl
     mutable bool stringsLoaded = false;
     mutable std::vector<std::string> sharedStrings;
 
-    // The row written last, so that filling a row cell by cell finds it at once.
-    int cachedRowNumber = 0;
-    RowData *cachedRow = nullptr;
-
     void load(const QByteArray &bytes, const QString &name);
     void loadSheetData(pugi::xml_node sheetData);
     RowData &rowAt(int row);
@@ -369,10 +585,9 @@ struct Workbook::Impl
     void loadSharedStrings() const;
     void adjustReferences(const RowEdit &edit);
     bool adjustNode(pugi::xml_node node, const RowEdit &edit);
-    void writeRow(std::string &out, int number, const RowData &row) const;
+    void writeRow(XmlOut &out, int number, const RowData &row) const;
     void prepareSheetForSave();
     void prepareWorkbookForSave();
-    void invalidateRowCache() { cachedRowNumber = 0; cachedRow = nullptr; }
 
     unsigned store(std::string_view text, unsigned reuse = 0) { return texts.put(text, reuse); }
     std::string_view stored(unsigned id) const { return texts.get(id); }
@@ -621,12 +836,7 @@ void Workbook::Impl::checkCell(int row, int column) const
 
 RowData &Workbook::Impl::rowAt(int row)
 {
-    if (row == cachedRowNumber)
-        return *cachedRow;
-    RowData &r = rows[row];
-    cachedRowNumber = row;
-    cachedRow = &r;
-    return r;
+    return rows[row];
 }
 
 int Workbook::Impl::newCellStyle(const RowData &row, int column) const
@@ -652,6 +862,10 @@ Cell &Workbook::Impl::cellAt(int row, int column)
         cells.push_back(c);
         return cells.back();
     }
+    // A row of a report's block holds its columns from A on: the cell is at
+    // its column's place.
+    if (size_t(column) <= cells.size() && cells[size_t(column) - 1].column == column)
+        return cells[size_t(column) - 1];
     auto it = std::lower_bound(cells.begin(), cells.end(), column,
                                [](const Cell &x, int col) { return x.column < col; });
     if (it != cells.end() && it->column == column)
@@ -789,118 +1003,130 @@ void Workbook::Impl::adjustReferences(const RowEdit &edit)
     }
 }
 
-void Workbook::Impl::writeRow(std::string &out, int number, const RowData &row) const
+void Workbook::Impl::writeRow(XmlOut &out, int number, const RowData &row) const
 {
-    const std::string &p = prefix;
-    {
-        if (row.isBlank())
-            return;
-        out += '<'; out += p; out += "row r=\"";
-        appendInt(out, number);
-        out += '"';
-        if (row.style >= 0) {
-            out += " s=\"";
-            appendInt(out, row.style);
-            out += "\" customFormat=\"1\"";
-        }
-        if (row.height) {
-            out += " ht=\"";
-            out += stored(row.height);
-            out += '"';
-        }
-        if (row.customHeight)
-            out += " customHeight=\"1\"";
-        if (row.hidden)
-            out += " hidden=\"1\"";
-        if (row.outlineLevel > 0) {
-            out += " outlineLevel=\"";
-            appendInt(out, row.outlineLevel);
-            out += '"';
-        }
-        if (row.collapsed)
-            out += " collapsed=\"1\"";
-        out += stored(row.otherAttributes);
-        if (row.cells.empty()) {
-            out += "/>";
-            return;
-        }
-        out += '>';
-        for (const Cell &cell : row.cells) {
-            if (!cell.hasValue() && cell.style == 0)
-                continue;
-            // A formula goes without its cached result: the report's cells
-            // and inserted rows make it stale, and a program that keeps
-            // cached results on opening (LibreOffice's default for .xlsx,
-            // which does not honour fullCalcOnLoad) would show the old one.
-            const Cell::Kind kind = cell.formula && !cell.arrayFormula && cell.kind != Cell::Kind::InlineString
-                                        ? Cell::Kind::Empty
-                                        : cell.kind;
-            out += '<'; out += p; out += "c r=\"";
-            appendCellName(out, number, cell.column);
-            out += '"';
-            if (cell.style != 0) {
-                out += " s=\"";
-                appendInt(out, cell.style);
-                out += '"';
-            }
-            switch (kind) {
-            case Cell::Kind::SharedString: out += " t=\"s\""; break;
-            case Cell::Kind::InlineString: out += " t=\"inlineStr\""; break;
-            case Cell::Kind::Boolean: out += " t=\"b\""; break;
-            case Cell::Kind::Error: out += " t=\"e\""; break;
-            case Cell::Kind::FormulaString: out += " t=\"str\""; break;
-            case Cell::Kind::Date: out += " t=\"d\""; break;
-            default: break;
-            }
-            if (!cell.hasValue()) {
-                out += "/>";
-                continue;
-            }
-            out += '>';
-            if (cell.formula && cell.kind != Cell::Kind::InlineString) {
-                out += '<'; out += p; out += 'f';
-                if (cell.arrayFormula) {
-                    out += " t=\"array\" ref=\"";
-                    out += stored(arrayRefs.at(cell.formula));
-                    out += '"';
-                }
-                out += '>';
-                appendEscaped(out, stored(cell.formula), false);
-                out += "</"; out += p; out += "f>";
-            }
-            switch (kind) {
-            case Cell::Kind::Empty:
-                break;
-            case Cell::Kind::InlineString:
-                out += '<'; out += p; out += "is>";
-                if (cell.richInline) {
-                    out += stored(cell.text);
-                } else {
-                    out += '<'; out += p; out += "t xml:space=\"preserve\">";
-                    appendEscaped(out, stored(cell.text), false);
-                    out += "</"; out += p; out += "t>";
-                }
-                out += "</"; out += p; out += "is>";
-                break;
-            case Cell::Kind::Number:
-            case Cell::Kind::SharedString:
-            case Cell::Kind::Boolean: {
-                out += '<'; out += p; out += "v>";
-                char buf[32];
-                auto res = std::to_chars(buf, buf + sizeof buf, cell.number);
-                out.append(buf, res.ptr);
-                out += "</"; out += p; out += "v>";
-                break;
-            }
-            default:
-                out += '<'; out += p; out += "v>";
-                appendEscaped(out, stored(cell.text), false);
-                out += "</"; out += p; out += "v>";
-            }
-            out += "</"; out += p; out += "c>";
-        }
-        out += "</"; out += p; out += "row>";
+    if (row.isBlank())
+        return;
+    const std::string_view p = prefix;
+    const std::string_view height = stored(row.height);
+    const std::string_view other = stored(row.otherAttributes);
+    out.room(160 + 3 * p.size() + height.size() + other.size());
+    out.put('<'); out.put(p); out.put("row r=\"");
+    out.putInt(number);
+    out.put('"');
+    if (row.style >= 0) {
+        out.put(" s=\"");
+        out.putInt(row.style);
+        out.put("\" customFormat=\"1\"");
     }
+    if (row.height) {
+        out.put(" ht=\"");
+        out.put(height);
+        out.put('"');
+    }
+    if (row.customHeight)
+        out.put(" customHeight=\"1\"");
+    if (row.hidden)
+        out.put(" hidden=\"1\"");
+    if (row.outlineLevel > 0) {
+        out.put(" outlineLevel=\"");
+        out.putInt(row.outlineLevel);
+        out.put('"');
+    }
+    if (row.collapsed)
+        out.put(" collapsed=\"1\"");
+    out.put(other);
+    if (row.cells.empty()) {
+        out.put("/>");
+        return;
+    }
+    out.put('>');
+    // The row's number once, for the names of its cells.
+    char digits[12];
+    const std::string_view rowDigits(digits, size_t(std::to_chars(digits, digits + sizeof digits, number).ptr - digits));
+    for (const Cell &cell : row.cells) {
+        if (!cell.hasValue() && cell.style == 0)
+            continue;
+        // A formula goes without its cached result: the report's cells
+        // and inserted rows make it stale, and a program that keeps
+        // cached results on opening (LibreOffice's default for .xlsx,
+        // which does not honour fullCalcOnLoad) would show the old one.
+        const Cell::Kind kind = cell.formula && !cell.arrayFormula && cell.kind != Cell::Kind::InlineString
+                                    ? Cell::Kind::Empty
+                                    : cell.kind;
+        const bool withFormula = cell.formula && cell.kind != Cell::Kind::InlineString;
+        const std::string_view formula = withFormula ? stored(cell.formula) : std::string_view();
+        const std::string_view range = withFormula && cell.arrayFormula ? stored(arrayRefs.at(cell.formula))
+                                                                        : std::string_view();
+        const std::string_view text = kind == Cell::Kind::Empty || kind == Cell::Kind::Number
+                || kind == Cell::Kind::SharedString || kind == Cell::Kind::Boolean
+            ? std::string_view()
+            : stored(cell.text);
+        out.room(200 + 16 * p.size() + 6 * (formula.size() + text.size()) + range.size());
+        out.put('<'); out.put(p); out.put("c r=\"");
+        out.skip(writeColumnName(out.at(), cell.column));
+        out.put(rowDigits);
+        out.put('"');
+        if (cell.style != 0) {
+            out.put(" s=\"");
+            out.putInt(cell.style);
+            out.put('"');
+        }
+        switch (kind) {
+        case Cell::Kind::SharedString: out.put(" t=\"s\""); break;
+        case Cell::Kind::InlineString: out.put(" t=\"inlineStr\""); break;
+        case Cell::Kind::Boolean: out.put(" t=\"b\""); break;
+        case Cell::Kind::Error: out.put(" t=\"e\""); break;
+        case Cell::Kind::FormulaString: out.put(" t=\"str\""); break;
+        case Cell::Kind::Date: out.put(" t=\"d\""); break;
+        default: break;
+        }
+        if (!cell.hasValue()) {
+            out.put("/>");
+            continue;
+        }
+        out.put('>');
+        if (withFormula) {
+            out.put('<'); out.put(p); out.put('f');
+            if (cell.arrayFormula) {
+                out.put(" t=\"array\" ref=\"");
+                out.put(range);
+                out.put('"');
+            }
+            out.put('>');
+            out.putEscaped(formula, false);
+            out.put("</"); out.put(p); out.put("f>");
+        }
+        switch (kind) {
+        case Cell::Kind::Empty:
+            break;
+        case Cell::Kind::InlineString:
+            out.put('<'); out.put(p); out.put("is>");
+            if (cell.richInline) {
+                out.put(text);
+            } else {
+                out.put('<'); out.put(p); out.put("t xml:space=\"preserve\">");
+                out.putEscaped(text, false);
+                out.put("</"); out.put(p); out.put("t>");
+            }
+            out.put("</"); out.put(p); out.put("is>");
+            break;
+        case Cell::Kind::Number:
+        case Cell::Kind::SharedString:
+        case Cell::Kind::Boolean:
+            out.put('<'); out.put(p); out.put("v>");
+            out.putNumber(cell.number);
+            out.put("</"); out.put(p); out.put("v>");
+            break;
+        default:
+            out.put('<'); out.put(p); out.put("v>");
+            out.putEscaped(text, false);
+            out.put("</"); out.put(p); out.put("v>");
+        }
+        out.put("</"); out.put(p); out.put("c>");
+    }
+    out.room(8 + p.size());
+    out.put("</"); out.put(p); out.put("row>");
 }
 
 void Workbook::Impl::prepareSheetForSave()
@@ -1038,7 +1264,20 @@ void Workbook::setNumber(int row, int column, double value)
 
 void Workbook::setText(int row, int column, const QString &text)
 {
-    d->setValueText(d->cellAt(row, column), Cell::Kind::InlineString, encodeCellText(text));
+    Cell &c = d->cellAt(row, column);
+    // Most texts go straight into the text store, without a copy on the way.
+    const QStringView view = QStringView(text).first(std::min<qsizetype>(text.size(), kMaxTextLength));
+    char *room = d->texts.room(size_t(view.size()) * 3);
+    const ptrdiff_t length = encodePlainCellText(view, room);
+    if (length < 0) {
+        d->setValueText(c, Cell::Kind::InlineString, encodeCellText(text));
+        return;
+    }
+    c.formula = 0;
+    c.arrayFormula = false;
+    c.richInline = false;
+    c.kind = Cell::Kind::InlineString;
+    c.text = d->texts.commit(room, size_t(length), c.text);
 }
 
 void Workbook::setFormula(int row, int column, const QString &formula)
@@ -1063,10 +1302,10 @@ void Workbook::setError(int row, int column, const QString &errorText)
 void Workbook::clearValue(int row, int column)
 {
     d->checkCell(row, column);
-    auto it = d->rows.find(row);
-    if (it == d->rows.end())
+    RowData *r = d->rows.find(row);
+    if (!r)
         return;
-    for (Cell &c : it->second.cells)
+    for (Cell &c : r->cells)
         if (c.column == column)
             d->setValueNumber(c, Cell::Kind::Empty, 0);
 }
@@ -1127,20 +1366,19 @@ void Workbook::insertRows(int at, int count)
 {
     if (at < 1 || at > kMaxRows || count < 1)
         throw Error(QStringLiteral("cannot insert %1 rows at row %2").arg(count).arg(at));
-    if (!d->rows.empty() && d->rows.rbegin()->first >= at && d->rows.rbegin()->first + count > kMaxRows)
+    if (d->rows.lastNumber() >= at && d->rows.lastNumber() + count > kMaxRows)
         throw Error(QStringLiteral("inserting %1 rows would push rows off the sheet").arg(count));
-    d->invalidateRowCache();
 
     // The new rows take the look of the row above: its style, height, outline
     // level and the styles of its cells, without values.
     RowData model;
-    if (auto above = d->rows.find(at - 1); above != d->rows.end()) {
-        model.style = above->second.style;
-        model.height = above->second.height;
-        model.customHeight = above->second.customHeight;
-        model.outlineLevel = above->second.outlineLevel;
-        model.otherAttributes = above->second.otherAttributes;
-        for (const Cell &c : above->second.cells) {
+    if (const RowData *above = d->rows.find(at - 1)) {
+        model.style = above->style;
+        model.height = above->height;
+        model.customHeight = above->customHeight;
+        model.outlineLevel = above->outlineLevel;
+        model.otherAttributes = above->otherAttributes;
+        for (const Cell &c : above->cells) {
             if (c.style == 0)
                 continue;
             Cell blank;
@@ -1149,38 +1387,15 @@ void Workbook::insertRows(int at, int count)
             model.cells.push_back(std::move(blank));
         }
     }
-
-    std::vector<int> moving;
-    for (auto it = d->rows.lower_bound(at); it != d->rows.end(); ++it)
-        moving.push_back(it->first);
-    for (auto it = moving.rbegin(); it != moving.rend(); ++it) {
-        auto node = d->rows.extract(*it);
-        node.key() += count;
-        d->rows.insert(std::move(node));
-    }
+    d->rows.insert(at, count, model);
     d->adjustReferences(RowEdit::insert(at, count));
-    if (!model.isBlank()) {
-        auto hint = d->rows.lower_bound(at);
-        for (int r = at; r < at + count; ++r)
-            hint = std::next(d->rows.emplace_hint(hint, r, model));
-    }
 }
 
 void Workbook::deleteRows(int first, int last)
 {
     if (first < 1 || last < first || last > kMaxRows)
         throw Error(QStringLiteral("cannot delete rows %1 to %2").arg(first).arg(last));
-    d->invalidateRowCache();
-    const int count = last - first + 1;
-    d->rows.erase(d->rows.lower_bound(first), d->rows.upper_bound(last));
-    std::vector<int> moving;
-    for (auto it = d->rows.upper_bound(last); it != d->rows.end(); ++it)
-        moving.push_back(it->first);
-    for (int key : moving) {
-        auto node = d->rows.extract(key);
-        node.key() -= count;
-        d->rows.insert(std::move(node));
-    }
+    d->rows.remove(first, last);
     d->adjustReferences(RowEdit::remove(first, last));
 }
 
@@ -1202,38 +1417,73 @@ void Workbook::save(const QString &path)
     const size_t marker = frame.find(kSheetDataMarker);
     if (marker == std::string::npos)
         throw Error(QStringLiteral("internal error: the cells part of the sheet is lost"));
-    // The sheet goes out row by row while it is compressed: the frame up to the
-    // cells, the rows in pieces of about 64 KB, then the rest of the frame.
-    auto next = d->rows.cbegin();
-    bool headWritten = false;
+    // About what the rows write.
+    size_t estimate = frame.size();
+    for (const auto &[number, row] : d->rows) {
+        estimate += 64;
+        for (const Cell &c : row.cells)
+            estimate += 40 + (c.text ? 24 + d->stored(c.text).size() : 0)
+                + (c.formula ? 8 + d->stored(c.formula).size() : 0);
+    }
+    const std::string_view head = std::string_view(frame).substr(0, marker);
+    const std::string_view tail = std::string_view(frame).substr(marker + std::strlen(kSheetDataMarker));
+    // The frame up to the cells, the rows, then the rest of the frame. A sheet
+    // of usual size is written into one block and deflated in one go
+    // (libdeflate, about three times zlib's speed). A larger one goes out in
+    // pieces of about 1 MB through one reused block, deflated by zlib while
+    // the next pieces are written: tens of megabytes of fresh memory cost
+    // more in page faults than zlib's slower deflate, on a busy virtual
+    // machine several times more.
+    // The producer of a streamed sheet runs inside package.save below: what it
+    // refers to lives until then.
+    XmlOut out;
     const Impl &impl = *d;
-    d->package.setProducer(d->sheetPath, [&](std::string &chunk) {
-        if (!headWritten) {
-            chunk.append(frame, 0, marker);
-            headWritten = true;
-            return true;
-        }
-        while (next != impl.rows.cend() && chunk.size() < 65536) {
-            impl.writeRow(chunk, next->first, next->second);
-            ++next;
-        }
-        if (next != impl.rows.cend() || !chunk.empty())
-            return true;
-        chunk.append(frame, marker + std::strlen(kSheetDataMarker));
-        return false;
-    });
+    auto rows = impl.rows.begin();
+    int stage = 0; // 0: head, 1: rows, 2: tail, 3: done
+    if (estimate <= kWholeSheetBytes) {
+        out.room(estimate);
+        out.put(head);
+        for (const auto &[number, row] : d->rows)
+            d->writeRow(out, number, row);
+        out.room(tail.size());
+        out.put(tail);
+        d->package.setDeflated(d->sheetPath, out.view());
+    } else {
+        d->package.setStreamed(d->sheetPath, [&]() -> std::string_view {
+            out.clear();
+            if (stage == 0) {
+                stage = 1;
+                return head;
+            }
+            if (stage == 1) {
+                out.room(kPieceBytes + 4096);
+                while (rows != impl.rows.end() && out.view().size() < kPieceBytes) {
+                    impl.writeRow(out, rows->number, rows->data);
+                    ++rows;
+                }
+                if (rows == impl.rows.end())
+                    stage = 2;
+                if (!out.view().empty())
+                    return out.view();
+            }
+            if (stage == 2) {
+                stage = 3;
+                return tail;
+            }
+            return {};
+        });
+    }
     // The package keeps the template's parts; the edited ones replace theirs.
     d->package.set(d->workbookPath, serialize(d->workbookDoc));
     if (d->stylesChanged)
         d->package.set(d->stylesPath, serialize(d->stylesDoc));
     d->package.save(path);
-    d->package.set(d->sheetPath, std::string()); // the producer refers to this call's locals
+    d->package.set(d->sheetPath, std::string()); // the sheet lives in its rows; the producer refers to locals
 }
 
 const RowData *Workbook::row(int row) const
 {
-    auto it = d->rows.find(row);
-    return it == d->rows.end() ? nullptr : &it->second;
+    return d->rows.find(row);
 }
 
 const Cell *Workbook::cell(int row, int column) const
@@ -1248,10 +1498,12 @@ const Cell *Workbook::cell(int row, int column) const
 
 int Workbook::lastRow() const
 {
-    for (auto it = d->rows.rbegin(); it != d->rows.rend(); ++it)
-        for (const Cell &c : it->second.cells)
+    for (auto it = d->rows.end(); it != d->rows.begin();) {
+        --it;
+        for (const Cell &c : it->data.cells)
             if (c.hasValue())
-                return it->first;
+                return it->number;
+    }
     return 0;
 }
 

@@ -243,7 +243,9 @@ void ReportRun::write(const SheetImage &image)
 
 void ReportRun::show()
 {
+    const qint64 start = m_clock.nsecsElapsed();
     sheet().SETVISIBLE(true);
+    m_timing.saveMs = millisSince(m_clock, start);
 }
 
 Amount amountAt(const Row &row, int index)

@@ -133,10 +133,10 @@ public:
 
     // Where the time of the last run that ended went, for the benchmarks:
     // reading row sets, opening the workbook, and filling it up to the saved
-    // working copy.
+    // working copy; of the filling, the save (show()).
     struct Timing
     {
-        double queryMs = 0, openMs = 0, fillMs = 0;
+        double queryMs = 0, openMs = 0, fillMs = 0, saveMs = 0;
     };
     static Timing lastTiming();
 

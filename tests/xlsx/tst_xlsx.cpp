@@ -14,9 +14,13 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 using xlsx::Reader;
@@ -37,6 +41,19 @@ struct ValueCase
     // characters that XML cannot carry as they stand (spreadsheet programs undo them).
     QString openpyxlText = QString();
 };
+
+// The row numbers in the order the saved sheet lists them.
+QList<int> rowNumbersInFile(const QString &path)
+{
+    const xlsx::Package package = xlsx::Package::fromFile(path);
+    const std::string *sheetXml = package.find("xl/worksheets/sheet1.xml");
+    QList<int> rows;
+    if (!sheetXml)
+        return rows;
+    for (size_t at = sheetXml->find("<row r=\""); at != std::string::npos; at = sheetXml->find("<row r=\"", at + 1))
+        rows << std::atoi(sheetXml->c_str() + at + 8);
+    return rows;
+}
 
 QList<ValueCase> valueCases()
 {
@@ -668,6 +685,254 @@ private slots:
         sheet.INSERTROWS(6, 0); // nothing to insert is no error
         QVERIFY_THROWS_EXCEPTION(xlsx::Error, sheet.DELETEROWSM(9, 8));
         QVERIFY_THROWS_EXCEPTION(xlsx::Error, sheet.INSERTROWS(6, xlsx::kMaxRows));
+    }
+
+    // Rows are kept in one vector ordered by row number: many rows moved by
+    // insertions and deletions in turn, rows written out of order and far
+    // apart, and a template whose rows stand out of order in its file.
+    void rowEditsOnManyRows_data()
+    {
+        // The fixture's block (rows 5-11) grown to 3000 rows (5-3004) and filled
+        // with C = r - 4 (1..3000), A = "แถว <C>"; totals then at 3005, the old
+        // row 13 at 3006. Then, in order: delete, insert (first/last/count).
+        QTest::addColumn<int>("deleteFirst");
+        QTest::addColumn<int>("deleteLast");
+        QTest::addColumn<int>("insertAt");
+        QTest::addColumn<int>("insertCount");
+        QTest::addColumn<QList<int>>("probes"); // row, value of C at that row (0: empty), ...
+        QTest::addColumn<int>("totalsRow");
+
+        // Delete 1001-1500 (the values 997-1496): 1501 (1497) comes to 1001 and
+        // the totals to 2505. Insert 50 at 100: 100 (96) goes to 150, 1001 (1497)
+        // to 1051, 3004-500 = 2504 (3000) to 2554, the totals to 2555.
+        QTest::newRow("delete in the middle, insert above it")
+            << 1001 << 1500 << 100 << 50 << QList<int>{99, 95, 100, 0, 149, 0, 150, 96, 1050, 996, 1051, 1497, 2554, 3000}
+            << 2555;
+        // Delete 5-5 (the value 1): everything moves up one, 3004 (3000) to 3003,
+        // totals to 3004. Insert 200 at 3003: 3003 (3000) goes to 3203, the totals
+        // to 3204; the new rows 3003-3202 are empty.
+        QTest::newRow("delete the first row, insert before the last")
+            << 5 << 5 << 3003 << 200 << QList<int>{5, 2, 3002, 2999, 3003, 0, 3202, 0, 3203, 3000} << 3204;
+        // Delete 2000-3004 (1996-3000): the totals to 2000. Insert 7 at 2001 (the
+        // old row 13, now 2001, moves to 2008): the totals stay, 2001-2007 are new.
+        QTest::newRow("delete the tail, insert below the totals")
+            << 2000 << 3004 << 2001 << 7 << QList<int>{1999, 1995, 2001, 0, 2007, 0} << 2000;
+    }
+
+    void rowEditsOnManyRows()
+    {
+        QFETCH(int, deleteFirst);
+        QFETCH(int, deleteLast);
+        QFETCH(int, insertAt);
+        QFETCH(int, insertCount);
+        QFETCH(QList<int>, probes);
+        QFETCH(int, totalsRow);
+        ScriptedSeams ui;
+        SpreadsheetComponent sheet;
+        open(sheet);
+        sheet.INSERTROWS(6, 3000 - 7);
+        for (int r = 5; r <= 3004; ++r) {
+            sheet.SETCELLS(r, 3, double(r - 4));
+            sheet.SETCELLS(r, 1, QStringLiteral("แถว %1").arg(r - 4));
+        }
+        sheet.DELETEROWSM(deleteFirst, deleteLast);
+        sheet.INSERTROWS(insertAt, insertCount);
+        QVERIFY(sheet.SETVISIBLE(false));
+
+        Reader book(copyPath());
+        QVERIFY2(book.isOpen(), qPrintable(book.errorString()));
+        for (int i = 0; i + 1 < probes.size(); i += 2) {
+            const int row = probes[i];
+            const int value = probes[i + 1];
+            if (value == 0) {
+                QVERIFY2(book.type(row, 3) == CellType::Empty, qPrintable(QString::number(row)));
+                QVERIFY2(book.type(row, 1) == CellType::Empty, qPrintable(QString::number(row)));
+            } else {
+                QCOMPARE(book.value(row, 3), Value(double(value)));
+                QCOMPARE(book.value(row, 1), Value(QStringLiteral("แถว %1").arg(value)));
+            }
+        }
+        QCOMPARE(book.value(totalsRow, 1), Value(QStringLiteral("รวม")));
+        QCOMPARE(book.outlineLevel(totalsRow), 0);
+        // The old row 13 stays right below the totals (unless the insertion
+        // came between them), with its outline level.
+        const int oldRow13 = insertAt == totalsRow + 1 ? totalsRow + 1 + insertCount : totalsRow + 1;
+        QCOMPARE(book.outlineLevel(oldRow13), 1);
+        QCOMPARE(book.lastRow(), oldRow13);
+        // Every value between the probes: each row holds one more than the
+        // row above, or is empty, and none is lost or doubled.
+        QSet<int> seen;
+        for (int r = 5; r < totalsRow; ++r) {
+            if (book.type(r, 3) == CellType::Empty)
+                continue;
+            const int v = int(book.value(r, 3).toDouble());
+            QVERIFY2(!seen.contains(v), qPrintable(QString::number(v)));
+            seen.insert(v);
+        }
+        const int deleted = deleteFirst <= 3004 ? std::min(deleteLast, 3004) - deleteFirst + 1 : 0;
+        QCOMPARE(seen.size(), 3000 - deleted);
+    }
+
+    // A sheet of usual size is deflated whole; one whose XML passes 16 MB
+    // goes out in pieces through zlib. Both read back cell for cell.
+    void largeSheetsReadBack_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("deflated whole (about 1 MB)") << 2000;
+        QTest::newRow("streamed in pieces (about 25 MB)") << 40000;
+    }
+
+    void largeSheetsReadBack()
+    {
+        QFETCH(int, rows);
+        ScriptedSeams ui;
+        SpreadsheetComponent sheet;
+        open(sheet);
+        sheet.INSERTROWS(6, rows - 7);
+        const int last = 5 + rows - 1;
+        for (int r = 5; r <= last; ++r) {
+            sheet.SETCELLS(r, 1, QStringLiteral("หน่วยงาน & <%1>").arg(r));
+            sheet.SETCELLS(r, 2, QStringLiteral("    ภาควิชา %1").arg(r));
+            for (int c = 3; c <= 12; ++c)
+                sheet.SETCELLS(r, c, r * 100.25 + c);
+        }
+        sheet.SETCELLSFONTBLOD(last, 3, true);
+        sheet.GROUPROWS(6, last);
+        QVERIFY(sheet.SETVISIBLE(false));
+
+        Reader book(copyPath());
+        QVERIFY2(book.isOpen(), qPrintable(book.errorString()));
+        for (int r : {5, 6, rows / 2, last - 1, last}) {
+            QCOMPARE(book.value(r, 1), Value(QStringLiteral("หน่วยงาน & <%1>").arg(r)));
+            QCOMPARE(book.value(r, 2), Value(QStringLiteral("    ภาควิชา %1").arg(r)));
+            QCOMPARE(book.value(r, 3), Value(r * 100.25 + 3));
+            QCOMPARE(book.value(r, 12), Value(r * 100.25 + 12));
+        }
+        QVERIFY(book.isBold(last, 3));
+        QVERIFY(!book.isBold(last - 1, 3));
+        QCOMPARE(book.outlineLevel(last), 1);
+        QCOMPARE(book.value(last + 1, 1), Value(QStringLiteral("รวม")));
+        QCOMPARE(book.formula(last + 1, 3), QStringLiteral("=SUM(C5:C%1)").arg(last));
+        QCOMPARE(book.lastRow(), last + 2);
+        const QList<int> listed = rowNumbersInFile(copyPath());
+        QVERIFY(std::is_sorted(listed.begin(), listed.end()));
+        QCOMPARE(listed.back(), last + 2);
+    }
+
+    void rowsOutOfOrderAndFarApart()
+    {
+        ScriptedSeams ui;
+        SpreadsheetComponent sheet;
+        open(sheet);
+        sheet.SETCELLS(xlsx::kMaxRows, 1, QStringLiteral("ท้ายแผ่น"));
+        sheet.SETCELLS(20000, 3, 5.5);
+        sheet.SETCELLS(14, 2, QStringLiteral("ข"));
+        sheet.SETCELLS(20000, 1, QStringLiteral("ก"));
+        sheet.SETCELLS(2, 5, 1.0);
+        sheet.GROUPROWS(19999, 20001);
+        // Rows would be pushed off the sheet: refused, nothing moved.
+        QVERIFY_THROWS_EXCEPTION(xlsx::Error, sheet.INSERTROWS(10, 1));
+        QVERIFY(sheet.SETVISIBLE(false));
+
+        Reader book(copyPath());
+        QVERIFY2(book.isOpen(), qPrintable(book.errorString()));
+        QCOMPARE(book.value(xlsx::kMaxRows, 1), Value(QStringLiteral("ท้ายแผ่น")));
+        QCOMPARE(book.value(20000, 3), Value(5.5));
+        QCOMPARE(book.value(20000, 1), Value(QStringLiteral("ก")));
+        QCOMPARE(book.value(14, 2), Value(QStringLiteral("ข")));
+        QCOMPARE(book.value(2, 5), Value(1.0));
+        QCOMPARE(book.value(12, 1), Value(QStringLiteral("รวม"))); // the template's totals stay
+        QCOMPARE(book.outlineLevel(19999), 1);
+        QCOMPARE(book.outlineLevel(20001), 1);
+        QCOMPARE(book.outlineLevel(20002), 0);
+        QCOMPARE(book.lastRow(), xlsx::kMaxRows);
+        // The file lists its rows in ascending order, as spreadsheet programs require.
+        QList<int> expected = rowNumbersInFile(m_template);
+        QVERIFY(!expected.contains(2) && expected.contains(13) && !expected.contains(14));
+        expected << 2 << 14 << 19999 << 20000 << 20001 << xlsx::kMaxRows;
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(rowNumbersInFile(copyPath()), expected);
+    }
+
+    // A template whose file lists row 3 after row 13 and row 5 last: the rows
+    // are read into their places and written in order.
+    void templateRowsOutOfOrder()
+    {
+        const QString shuffled = path(QStringLiteral("shuffled.xlsx"));
+        {
+            xlsx::Package package = xlsx::Package::fromFile(m_template);
+            std::string *sheetXml = package.find("xl/worksheets/sheet1.xml");
+            QVERIFY(sheetXml);
+            for (const char *row : {"<row r=\"3\"", "<row r=\"5\""}) {
+                const size_t from = sheetXml->find(row);
+                QVERIFY(from != std::string::npos);
+                const size_t to = sheetXml->find("</row>", from) + 6;
+                const std::string piece = sheetXml->substr(from, to - from);
+                sheetXml->erase(from, to - from);
+                sheetXml->insert(sheetXml->find("</sheetData>"), piece);
+            }
+            package.save(shuffled);
+        }
+        QCOMPARE(rowNumbersInFile(shuffled).mid(0, 3), (QList<int>{1, 4, 6}));
+        ScriptedSeams ui;
+        SpreadsheetComponent sheet;
+        sheet.FILEOPEN(shuffled, copyPath(), QStringLiteral("Sheet1"), false);
+        sheet.INSERTROWS(6, 2);
+        sheet.SETCELLS(6, 3, 10.5);
+        QVERIFY(sheet.SETVISIBLE(false));
+
+        Reader book(copyPath());
+        QVERIFY2(book.isOpen(), qPrintable(book.errorString()));
+        QCOMPARE(book.value(3, 1), Value(QStringLiteral("หัวตาราง")));
+        QCOMPARE(book.value(4, 3), Value(QStringLiteral("จำนวนเงิน")));
+        QCOMPARE(book.value(5, 3), Value(1.0));
+        QCOMPARE(book.value(6, 3), Value(10.5));
+        QCOMPARE(book.value(8, 3), Value(2.0)); // the old row 6
+        QCOMPARE(book.value(14, 1), Value(QStringLiteral("รวม")));
+        QCOMPARE(book.formula(14, 3), QStringLiteral("=SUM(C5:C13)"));
+        const QList<int> rows = rowNumbersInFile(copyPath());
+        QVERIFY(std::is_sorted(rows.begin(), rows.end()));
+        QCOMPARE(rows.size(), rowNumbersInFile(m_template).size() + 2); // 2 inserted
+    }
+
+    // The text of a number in the sheet is the shortest text that reads back
+    // as the same double, as std::to_chars writes it (exponent form when that
+    // is shorter).
+    void numberTexts_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("amount") << 10528.25 << "10528.25";
+        QTest::newRow("one decimal") << -1234.5 << "-1234.5";
+        QTest::newRow("whole") << 42.0 << "42";
+        QTest::newRow("below one") << 0.05 << "0.05";
+        QTest::newRow("tenth") << 0.1 << "0.1";
+        QTest::newRow("not exactly two decimals in binary") << 2.675 << "2.675";
+        QTest::newRow("zeros kept when shorter") << 120000.0 << "120000";
+        QTest::newRow("exponent when shorter") << 1000000.0 << "1e+06";
+        QTest::newRow("large amount") << 123456789012.34 << "123456789012.34";
+        QTest::newRow("beyond two decimals") << 1.0 / 3 << "0.3333333333333333";
+        QTest::newRow("small") << 0.00001 << "1e-05";
+        QTest::newRow("zero") << 0.0 << "0";
+        QTest::newRow("negative zero") << -0.0 << "-0";
+    }
+
+    void numberTexts()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        char out[32];
+        char *end = xlsx::writeNumber(out, value);
+        QCOMPARE(QString::fromLatin1(out, end - out), text);
+        // Around it, the same as the general shortest text.
+        for (int k = -300; k <= 300; ++k) {
+            for (const double v : {value + k * 0.01, value * (1 + k * 1e-3), std::nextafter(value + k, 1e300)}) {
+                char mine[32], general[32];
+                const std::string_view a(mine, size_t(xlsx::writeNumber(mine, v) - mine));
+                const std::string_view b(general, size_t(std::to_chars(general, general + 32, v).ptr - general));
+                QCOMPARE(a, b);
+            }
+        }
     }
 
     // The report templates made at build time from resources/templates/.
