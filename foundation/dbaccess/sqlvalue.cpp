@@ -133,7 +133,12 @@ DirectRead readSqlite(const QSqlDatabase &db, const QString &sql, QStringList *c
     for (int i = 0; i < int(values.size()); ++i) {
         const QVariant &v = values.at(i);
         int rc;
-        if (!v.isValid() || v.isNull()) {
+        // A null text or date binds NULL, as Qt's driver binds it (a
+        // QVariant holding a null QString is not isNull() in Qt 6).
+        const bool nullValue = !v.isValid() || v.isNull()
+                               || (v.typeId() == QMetaType::QString && v.toString().isNull())
+                               || (v.typeId() == QMetaType::QDate && v.toDate().isNull());
+        if (nullValue) {
             rc = sqlite3_bind_null(f.stmt, i + 1);
         } else {
             switch (v.typeId()) {

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QScopeGuard>
 #include <QThread>
 #include <QtTest>
 #include <cmath>
@@ -74,6 +75,8 @@ private slots:
     void builderBindsValues();
     void selectBindsValues_data();
     void selectBindsValues();
+    void selectBindsNulls_data();
+    void selectBindsNulls();
     void runIsAllOrNothing_data();
     void runIsAllOrNothing();
     void expectedRowCounts_data();
@@ -481,6 +484,35 @@ void TstDbAccess::selectBindsValues()
     guard.expect(1);
     QCOMPARE(db.selectBound(sql, values.mid(0, 2)), -1);
     QCOMPARE(db.ROWSCOUNT(0), 0);
+}
+
+void TstDbAccess::selectBindsNulls_data()
+{
+    backendRows([](const QString &b) {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("direct"); // the component's own read or Qt's driver
+        QTest::addColumn<QString>("seen");
+        for (const bool direct : {true, false}) {
+            const QString how = direct ? QStringLiteral(", direct") : QStringLiteral(", through Qt");
+            QTest::newRow(qPrintable(b + ": null text" + how)) << b << QVariant(QString()) << direct << "null";
+            QTest::newRow(qPrintable(b + ": empty text" + how)) << b << QVariant(QStringLiteral("")) << direct << "";
+            QTest::newRow(qPrintable(b + ": no value" + how)) << b << QVariant() << direct << "null";
+        }
+    });
+}
+
+// A null text binds NULL on every read path, an empty text binds ''.
+void TstDbAccess::selectBindsNulls()
+{
+    BACKEND_OR_SKIP(false);
+    QFETCH(QVariant, value);
+    QFETCH(bool, direct);
+    QFETCH(QString, seen);
+    dbaccess::detail::setDirectReads(direct);
+    const auto restore = qScopeGuard([] { dbaccess::detail::setDirectReads(true); });
+    DB_MIS1 db;
+    QCOMPARE(db.selectBound(QStringLiteral("select coalesce(?, 'null') as seen"), {value}), 1);
+    QCOMPARE(db.FIELDVALUE(0, 0, QStringLiteral("seen")).toString(), seen);
 }
 
 void TstDbAccess::runIsAllOrNothing_data()
