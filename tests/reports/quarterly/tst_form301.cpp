@@ -273,7 +273,8 @@ void TstForm301::rangeLayout()
 // above lacks. Three more sub-activities:
 //   A6 "1010101010z9" (01001, fund "f01"): expense type "z" and category "z9"
 //      in lower case, the tables hold "Z" and "Z9"; the fund table holds
-//      "F01". The key columns compare without regard to case, so the view
+//      "F01". SQLite's key columns compare without regard to case and
+//      PostgreSQL stores the codes upper case, so on both the view
 //      names them: "งบทดสอบ", "ค่าทดสอบ", "กองทุนการศึกษา"; main activity
 //      10101010 "กิจกรรมหลัก ก", project 01010, output 010, plan 01.
 //   A7 "1" (no department, fund ""): only its budget type 1 has a name
@@ -310,7 +311,11 @@ void TstForm301::namesAsTheLookupView()
     QCOMPARE(view.size(), 8);
     // The hand-worked names of A6 to A8 (in the order of `names`).
     const QString mainA = QStringLiteral("กิจกรรมหลัก ก");
-    QCOMPARE(view.value("1010101010z9"),
+    // PostgreSQL stores codes in upper case (a trigger on every write), so
+    // A6's id reads back as "1010101010Z9" there; its names are the same.
+    const QString a6 = backend == TestDb::PostgreSQL ? QStringLiteral("1010101010Z9") : QStringLiteral("1010101010z9");
+    QVERIFY2(view.contains(a6), qPrintable(a6));
+    QCOMPARE(view.value(a6),
              (Row{kState, mainA, QStringLiteral("โครงการพัฒนาครู"), QStringLiteral("ผลผลิตผู้สำเร็จการศึกษา"),
                   QStringLiteral("แผนงานจัดการศึกษา"), QStringLiteral("ค่าทดสอบ"), QStringLiteral("งบทดสอบ"),
                   QStringLiteral("สาขาการสอน"), QStringLiteral("คณะครุศาสตร์"), none, QStringLiteral("กองทุนการศึกษา"), none}));
