@@ -1073,6 +1073,10 @@ bool analyze(QSqlDatabase &db, Dialect dialect, QString *error)
             return false;
         }
     }
+    // Kept connections planned with the statistics they read when they were
+    // opened (SQLite reads them with the schema): retire them, so that the
+    // next operation plans with the new ones.
+    dbconn::forgetIdle();
     return true;
 }
 

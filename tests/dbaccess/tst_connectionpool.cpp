@@ -2,6 +2,7 @@
 // SQLite file and on the test PostgreSQL server: what a first user leaves
 // behind, and whether the second user gets the same connection (no new
 // opening, dbconn::newConnectionCount) and sees what a new connection would see.
+#include "db/demo.h"
 #include "db/setup.h"
 #include "db/testing/testdb.h"
 #include "foundation/dbaccess/connectionpool.h"
@@ -62,6 +63,7 @@ private slots:
     void savesOnReusedConnection();
     void replacedDatabase_data();
     void replacedDatabase();
+    void newStatisticsRetireKept();
     void endedServerProcess_data();
     void endedServerProcess();
     void threadsKeepTheirOwn_data();
@@ -260,6 +262,32 @@ void TstConnectionPool::replacedDatabase()
         db.DESTROY();
         QCOMPARE(t->scalar(QStringLiteral("DB_MIS1"), QStringLiteral("select CutPaid_No from mis.RunNo")).toInt(), 8);
     }
+}
+
+// SQLite reads the statistics with the schema when a connection opens, and a
+// kept connection would plan with the old ones after a load: gathering them
+// retires every kept connection, so the next operation opens anew.
+void TstConnectionPool::newStatisticsRetireKept()
+{
+    auto t = makeDb(QStringLiteral("sqlite"));
+    REQUIRE_DB(t);
+    dbaccess::SqlErrorGuard guard;
+    {
+        DB_MIS1 db;
+        QCOMPARE(counter(db), QStringLiteral("0"));
+    }
+    QCOMPARE(dbconn::idleCount(), 1);
+    {
+        QString why;
+        QSqlDatabase raw = dbconn::open(dbconn::resolve(QStringLiteral("DB_MIS1")), &why);
+        QVERIFY2(raw.isOpen(), qPrintable(why));
+        QVERIFY2(budgetdb::analyze(raw, dbconn::Dialect::SQLite, &why), qPrintable(why));
+        dbconn::close(raw);
+    }
+    const quint64 opened = dbconn::newConnectionCount();
+    DB_MIS1 db;
+    QCOMPARE(counter(db), QStringLiteral("0"));
+    QCOMPARE(dbconn::newConnectionCount() - opened, quint64(1));
 }
 
 void TstConnectionPool::endedServerProcess_data()
