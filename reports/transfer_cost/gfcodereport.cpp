@@ -4,46 +4,60 @@ namespace gfcode {
 
 namespace {
 
-// The procurement heads of one kind, of the year bound to its "?", with a
-// GF budget code longer than five characters; duplicate heads counted once.
-// The three kinds never share a row (the kind is part of a head), so the
-// heads of the three kinds together are the union of the three.
+const char *const kHeadColumns = "Budget_Year,CutPaid_No,CutPaid_Date,Act_Id,Dep_Id,Buy_Type,Buy_Name1,Buy_Rem1,"
+                                 "CutPaid_Order,Income_amt,Paid_Amt,Balance_Amt,Budget_Id,Chk";
+
+// The procurement heads of one kind, of the year bound to its four "?", with
+// a GF budget code longer than five characters, each distinct head once, as
+// (number, sub-activity, GF budget code). Two equal heads share their number,
+// so only the heads whose number the table holds more than once in that year
+// are compared whole (usually none); the others are read as they stand,
+// without sorting every head with all its texts. The three kinds never share
+// a row (the kind is part of a head), so the heads of the three kinds
+// together are the union of the three.
 QString heads(const char *table)
 {
-    return QStringLiteral("select distinct Budget_Year,CutPaid_No,CutPaid_Date,Act_Id,Dep_Id,Buy_Type,Buy_Name1,"
-                          "Buy_Rem1,CutPaid_Order,Income_amt,Paid_Amt,Balance_Amt,Budget_Id,Chk from mis.%1 "
-                          "where Budget_Year=? and Chk not in ('x','X') and len(Budget_Id)>5 ")
-        .arg(QLatin1String(table));
+    const QString where = QStringLiteral("Budget_Year=? and Chk not in ('x','X') and len(Budget_Id)>5");
+    const QString repeated = QStringLiteral("select CutPaid_No from mis.%1 where Budget_Year=? group by CutPaid_No "
+                                            "having count(*)>1")
+                                 .arg(QLatin1String(table));
+    return QStringLiteral("select CutPaid_No,Act_Id,Budget_Id from mis.%1 where %2 and CutPaid_No not in (%3) "
+                          "union all select CutPaid_No,Act_Id,Budget_Id from (select distinct %4 from mis.%1 "
+                          "where %2 and CutPaid_No in (%3)) d")
+        .arg(QLatin1String(table), where, repeated, QLatin1String(kHeadColumns));
 }
 
 } // namespace
 
 // What a head adds to its group: the paid sum of the vouchers of its
-// disbursement number (no voucher: 0.00), once for each disbursement of that
-// number (at least once), as the joins of a head with every disbursement and
-// every voucher group of its number add it up. The heads are summed per
-// sub-activity and GF budget code first, then joined to their GF codes and
-// names (which depend on these two alone) and summed per group: the same
-// groups and sums as joining every head row, on far fewer rows.
+// disbursement number (items of vouchers not cancelled; no voucher: 0.00),
+// once for each disbursement of that number (at least once). Summed per
+// sub-activity and GF budget code as voucher item times count, beside a 0.00
+// for every head so that a group without vouchers reads 0.00: only the
+// voucher items of the heads' numbers are read, and the disbursements are
+// counted for those items alone, where every item and disbursement of the
+// year was grouped by number before. Then each group takes its
+// sub-activity's newest GF codes when they name the group's GF budget code,
+// and the newest row of that code (the rows of mis.v_gf_Activity, by one
+// look-up each on the sequence numbers instead of the whole view).
 QString sql()
 {
-    return QStringLiteral("select g.Budget_Id,g.Budget_Name,g.Func_Id,g.Func_Name,g.Fund_Id,g.Fund_Name,g.Pay_Amt,Ac.* from (")
-           + QStringLiteral("select r.Budget_Id,isnull(gf_B.Budget_Name,' ') as Budget_Name,isnull(gf_B.Func_Id,' ') as Func_Id,"
-                            "isnull(gf_B.Func_Name,' ') as Func_Name,isnull(gf_B.Fund_Id,' ') as Fund_Id,"
-                            "isnull(gf_B.Fund_Name,' ') as Fund_Name,r.Act_Id,sum(r.Pay_Amt) as Pay_Amt from (")
-           + QStringLiteral("select gf_Buy.Act_Id,gf_Buy.Budget_Id,"
-                            "sum(isnull(ActP.Paid_Count,1)*isnull(Pay_Buy.Pay_Amt,0.00)) as Pay_Amt from (")
-           + heads("gf_buy_head") + QStringLiteral(" union all ") + heads("gf_buy2_head")
+    return QStringLiteral("with h as (") + heads("gf_buy_head") + QStringLiteral(" union all ") + heads("gf_buy2_head")
            + QStringLiteral(" union all ") + heads("gf_buy3_head")
-           + QStringLiteral(") gf_Buy left join (select CutPaid_No,count(*) as Paid_Count from mis.ActivityPaid "
-                            "group by CutPaid_No) ActP on gf_Buy.CutPaid_No=ActP.CutPaid_No ")
-           + QStringLiteral("left join (select CutPaid_No,Sum(VC_Amount2) as Pay_Amt from mis.v_VCPaid_Item "
-                            "where h_Chk not in ('x','X') group by CutPaid_No) Pay_Buy "
-                            "on gf_Buy.CutPaid_No=Pay_Buy.CutPaid_No ")
-           + QStringLiteral("group by gf_Buy.Act_Id,gf_Buy.Budget_Id")
-           + QStringLiteral(") r left join mis.v_gf_Activity gf_B on r.Act_id=gf_B.Act_id and r.Budget_Id=gf_B.Budget_Id ")
-           + QStringLiteral("group by r.Budget_Id,isnull(gf_B.Budget_Name,' '),isnull(gf_B.Func_Id,' '),"
-                            "isnull(gf_B.Func_Name,' '),isnull(gf_B.Fund_Id,' '),isnull(gf_B.Fund_Name,' '),r.Act_Id ")
+           + QStringLiteral("), r as (select Act_Id,Budget_Id,sum(Pay_Amt) as Pay_Amt from ("
+                            "select Act_Id,Budget_Id,0.00 as Pay_Amt from h union all "
+                            "select h.Act_Id,h.Budget_Id,isnull(nullif((select count(*) from mis.ActivityPaid ap "
+                            "where ap.CutPaid_No=h.CutPaid_No),0),1)*i.VC_Amount2 from h "
+                            "join mis.VCPaid_Item i on i.CutPaid_No=h.CutPaid_No "
+                            "join mis.VCPaid_Head v on v.PaidVC_No=i.PaidVC_No where v.Chk not in ('x','X')"
+                            ") p group by Act_Id,Budget_Id) ")
+           + QStringLiteral("select g.Budget_Id,g.Budget_Name,g.Func_Id,g.Func_Name,g.Fund_Id,g.Fund_Name,g.Pay_Amt,Ac.* from (")
+           + QStringLiteral("select r.Budget_Id,isnull(gb.budget_name,' ') as Budget_Name,isnull(gb.func_id,' ') as Func_Id,"
+                            "' ' as Func_Name,isnull(ga.fund_id,' ') as Fund_Id,' ' as Fund_Name,r.Act_Id,r.Pay_Amt from r "
+                            "left join mis.gf_Activity ga on ga.Seq_No=(select max(x.Seq_No) from mis.gf_Activity x "
+                            "where x.act_id=r.Act_Id) and ga.budget_id=r.Budget_Id "
+                            "left join mis.gf_Budget gb on gb.Seq_No=(select max(y.Seq_No) from mis.gf_Budget y "
+                            "where y.budget_id=ga.budget_id)")
            // The sub-activity's columns that the report shows, from the
            // look-up view: one look-up per group row for the names it needs,
            // where the view of joins was built whole (every sub-activity and
@@ -65,7 +79,8 @@ QStringList fields()
 
 RowSet read(ReportRun &run, const QString &budgetYear)
 {
-    return run.select(sql(), fields(), {budgetYear, budgetYear, budgetYear});
+    // Four "?" per kind of head.
+    return run.select(sql(), fields(), QVariantList(12, budgetYear));
 }
 
 SheetImage rows(const RowSet &rows)

@@ -11,7 +11,7 @@
 // than five characters; each joins its disbursement, the sums of its
 // vouchers (items not cancelled; no voucher counts 0.00) and the GF codes and
 // names of its sub-activity; the groups join their sub-activity in
-// mis.v_Activity1 (missing: columns 7-11, 13 and 17-21 stay empty).
+// mis.v_Activity2 (missing: columns 7-11, 13 and 17-21 stay empty).
 // Rows from 4 (45 prepared, more inserted at row 7), 21 columns; no title
 // is written.
 #include "foundation/value.h"
@@ -22,7 +22,7 @@
 
 namespace gfcode {
 
-// The select; the year of the procurement heads is its three "?" values.
+// The select; the year of the procurement heads is its twelve "?" values.
 QString sql();
 // The 18 fields of a row, in order.
 QStringList fields();

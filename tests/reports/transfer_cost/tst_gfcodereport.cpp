@@ -77,6 +77,57 @@ ExpectedCells expected()
     return e;
 }
 
+
+// The select the report ran before it read only the voucher items of the
+// heads' numbers: every head joined to every disbursement and every voucher
+// group of its number, the groups joined to mis.v_gf_Activity. The report's
+// select must give the same rows.
+QString joinsSql()
+{
+    const auto heads = [](const char *table) {
+        return QStringLiteral("select distinct Budget_Year,CutPaid_No,CutPaid_Date,Act_Id,Dep_Id,Buy_Type,Buy_Name1,"
+                              "Buy_Rem1,CutPaid_Order,Income_amt,Paid_Amt,Balance_Amt,Budget_Id,Chk from mis.%1 "
+                              "where Budget_Year=? and Chk not in ('x','X') and len(Budget_Id)>5 ")
+            .arg(QLatin1String(table));
+    };
+    return QStringLiteral("select g.Budget_Id,g.Budget_Name,g.Func_Id,g.Func_Name,g.Fund_Id,g.Fund_Name,g.Pay_Amt,Ac.* from (")
+           + QStringLiteral("select r.Budget_Id,isnull(gf_B.Budget_Name,' ') as Budget_Name,isnull(gf_B.Func_Id,' ') as Func_Id,"
+                            "isnull(gf_B.Func_Name,' ') as Func_Name,isnull(gf_B.Fund_Id,' ') as Fund_Id,"
+                            "isnull(gf_B.Fund_Name,' ') as Fund_Name,r.Act_Id,sum(r.Pay_Amt) as Pay_Amt from (")
+           + QStringLiteral("select gf_Buy.Act_Id,gf_Buy.Budget_Id,"
+                            "sum(isnull(ActP.Paid_Count,1)*isnull(Pay_Buy.Pay_Amt,0.00)) as Pay_Amt from (")
+           + heads("gf_buy_head") + QStringLiteral(" union all ") + heads("gf_buy2_head") + QStringLiteral(" union all ")
+           + heads("gf_buy3_head")
+           + QStringLiteral(") gf_Buy left join (select CutPaid_No,count(*) as Paid_Count from mis.ActivityPaid "
+                            "group by CutPaid_No) ActP on gf_Buy.CutPaid_No=ActP.CutPaid_No ")
+           + QStringLiteral("left join (select CutPaid_No,Sum(VC_Amount2) as Pay_Amt from mis.v_VCPaid_Item "
+                            "where h_Chk not in ('x','X') group by CutPaid_No) Pay_Buy "
+                            "on gf_Buy.CutPaid_No=Pay_Buy.CutPaid_No ")
+           + QStringLiteral("group by gf_Buy.Act_Id,gf_Buy.Budget_Id")
+           + QStringLiteral(") r left join mis.v_gf_Activity gf_B on r.Act_id=gf_B.Act_id and r.Budget_Id=gf_B.Budget_Id ")
+           + QStringLiteral("group by r.Budget_Id,isnull(gf_B.Budget_Name,' '),isnull(gf_B.Func_Id,' '),"
+                            "isnull(gf_B.Func_Name,' '),isnull(gf_B.Fund_Id,' '),isnull(gf_B.Fund_Name,' '),r.Act_Id ")
+           + QStringLiteral(") g left join (select Act_Id,Act_Name,Budget_Amt,TransferIn_Amt,TransferOut_Amt,Paid_Amt,"
+                            "PlanType_Name,ProjectType_Name,ActivityType_Name,PaidSubType_Name,Dep_Id from mis.v_Activity2) Ac "
+                            "on g.Act_Id=Ac.Act_Id order by g.Budget_Id,g.Func_Id,g.Fund_Id,g.Act_Id");
+}
+
+// A row as the sheet shows it: amounts (fields 9-13) to the satang, no value
+// apart from an empty text.
+QString rowText(const Row &row)
+{
+    QStringList parts;
+    for (int c = 0; c < row.size(); ++c) {
+        if (!row.at(c).isValid() || row.at(c).isNull())
+            parts << QStringLiteral("<none>");
+        else if (c >= 8 && c <= 12)
+            parts << QString::number(amountAt(row, c).toDouble(), 'f', 2);
+        else
+            parts << row.at(c).toString();
+    }
+    return parts.join(QLatin1Char('|'));
+}
+
 } // namespace
 
 class TstGfCodeReport : public QObject
@@ -91,6 +142,8 @@ private slots:
     void repeatedHeads_data();
     void repeatedHeads();
     void yearOfTheHeads();
+    void sameRowsAsTheJoins_data();
+    void sameRowsAsTheJoins();
     void refusals();
     void dialog();
 };
@@ -231,6 +284,144 @@ void TstGfCodeReport::yearOfTheHeads()
     form.CMB_PRINT();
     QCOMPARE(ui.boxes.texts(), QStringList{QStringLiteral("ไม่พบข้อมูลที่ต้องการ!")});
     QVERIFY(ui.launcher.started.isEmpty());
+}
+
+// The report's select against the joins it replaced (joinsSql), on the
+// fixture year changed by each case, on both databases. Worked out by hand
+// for each case (fixture: A 0662000000000001 345.00, B 0662000000000002
+// 0.00, Z 0662999999999999 0.00):
+//   - cancelled rows: on B's number 62000103, an item of a cancelled voucher
+//     ("x", 8.00), an item of a voucher that does not exist (9.00), items
+//     of 0.00 and 12.50 on
+//     a valid voucher; a cancelled head of B ("x", 62000108) whose item of
+//     100.00 is on that valid voucher: B 12.50;
+//   - a head without sub-activity (NULL, code 0662000000000001, item 5.00):
+//     a fourth row before A's (its function is blank), 5.00, no GF codes;
+//   - GF codes: A's newest GF row names another code (A's row loses its
+//     names), B's newest GF row names its code with another fund (6210009),
+//     C (201201010131, code 0662000000000004, item 3.00) has GF codes but its
+//     code no row (no name, no function, fund 6210004): four rows;
+//   - several GF codes and repeats: A under a second code 0662000000000005
+//     (item 7.00, its own row, no names); number 62000111 twice in the same
+//     kind with different names and once more as an exact copy, its item
+//     4.00 counted twice, and two disbursements of that number (years 2561
+//     and 2562) double it: A 345 + 2 x 2 x 4.00 = 361.00;
+//   - a sub-activity in two years: A's row comes twice (once per year of
+//     mis.Activity), as the join on the id alone gives it.
+void TstGfCodeReport::sameRowsAsTheJoins_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<int>("rowCount");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("act");
+    QTest::addColumn<double>("paid");
+    const QString head = QStringLiteral(
+        "(Budget_Year,CutPaid_No,CutPaid_Date,Act_Id,Dep_Id,Buy_Name1,Budget_Id,Chk) values ");
+    const QString voucher = QStringLiteral("insert into mis.VCPaid_Head (PaidVC_No,Paid_Date,Chk) values "
+                                           "('6200000008','12/01/2562','x'),('6200000009','13/01/2562',' ')");
+    const QString item = QStringLiteral(
+        "insert into mis.VCPaid_Item (PaidVC_No,Item_No,VC_No,CutPaid_No,Act_Id,Dep_Id,VC_Amount2) values ");
+    struct Case
+    {
+        const char *name;
+        QStringList statements;
+        int rowCount;
+        const char *code;
+        const char *act;
+        double paid;
+    };
+    const QList<Case> cases = {
+        {"cancelled rows",
+         {voucher,
+          item + "('6200000008',1,'VC5','62000103','H01101010161','11001',8.00),"
+                 "('6200000010',1,'VC6','62000103','H01101010161','11001',9.00),"
+                 "('6200000009',1,'VC7','62000103','H01101010161','11001',0.00),"
+                 "('6200000009',2,'VC7','62000103','H01101010161','11001',12.50),"
+                 "('6200000009',3,'VC7','62000108','H01101010161','11001',100.00)",
+          "insert into mis.gf_buy3_head " + head
+              + "('2562','62000108','2019-01-09','H01101010161','11001',NULL,'0662000000000002','x')"},
+         3, "0662000000000002", "H01101010161", 12.50},
+        {"head without sub-activity",
+         {voucher, item + "('6200000009',1,'VC7','62000109',NULL,'01001',5.00)",
+          "insert into mis.gf_buy_head " + head + "('2562','62000109','2019-01-10',NULL,'01001',NULL,'0662000000000001',' ')"},
+         4, "0662000000000001", "", 5.00},
+        {"GF codes missing or replaced",
+         {voucher, item + "('6200000009',1,'VC7','62000112','201201010131','07001',3.00)",
+          "insert into mis.gf_buy2_head " + head
+              + "('2562','62000112','2019-01-11','201201010131','07001',NULL,'0662000000000004',' ')",
+          "insert into mis.gf_Activity (act_id,budget_id,fund_id,limit_amount,cut_amount,chk) values "
+          "('101101010121','0662000000000003','6210003',1000,0,' '),"
+          "('H01101010161','0662000000000002','6210009',500,0,' '),"
+          "('201201010131','0662000000000004','6210004',800,0,' ')"},
+         4, "0662000000000004", "201201010131", 3.00},
+        {"several GF codes and repeated heads",
+         {voucher,
+          item + "('6200000009',1,'VC7','62000110','101101010121','01001',7.00),"
+                 "('6200000009',2,'VC7','62000111','101101010121','01001',4.00)",
+          "insert into mis.gf_buy2_head " + head
+              + "('2562','62000110','2019-01-12','101101010121','01001',NULL,'0662000000000005',' ')",
+          "insert into mis.gf_buy_head " + head
+              + "('2562','62000111','2019-01-13','101101010121','01001','ก','0662000000000001',' '),"
+                "('2562','62000111','2019-01-13','101101010121','01001','ข','0662000000000001',' '),"
+                "('2562','62000111','2019-01-13','101101010121','01001','ก','0662000000000001',' ')",
+          "insert into mis.ActivityPaid (Budget_Year,CutPaid_No,CutPaid_Date,Act_Id,Cut_Amt) values "
+          "('2561','62000111','2018-01-13','101101010121',4),('2562','62000111','2019-01-13','101101010121',4)"},
+         4, "0662000000000001", "101101010121", 361.00},
+        {"sub-activity in two years",
+         {"insert into mis.Activity (Budget_Year,Act_Id,Act_Name,Dep_Id,Fund_Id,Budget_Amt,TransferIn_Amt,"
+          "TransferOut_Amt,Paid_Amt) values ('2561','101101010121','งานสอน 2561','01001','01',900,0,0,0)"},
+         4, "0662000000000001", "101101010121", 345.00},
+    };
+    for (int backend : {int(TestDb::SQLite), int(TestDb::PostgreSQL)})
+        for (const Case &c : cases)
+            QTest::addRow("%s %s", backend == int(TestDb::SQLite) ? "sqlite" : "postgresql", c.name)
+                << backend << c.statements << c.rowCount << QString::fromUtf8(c.code) << QString::fromUtf8(c.act)
+                << c.paid;
+}
+
+void TstGfCodeReport::sameRowsAsTheJoins()
+{
+    QFETCH(int, backend);
+    QFETCH(QStringList, statements);
+    QFETCH(int, rowCount);
+    QFETCH(QString, code);
+    QFETCH(QString, act);
+    QFETCH(double, paid);
+    CostYear year{TestDb::Backend(backend)};
+    COSTYEAR_REQUIRE(year);
+    for (const QString &statement : statements)
+        QVERIFY2(year.db().exec("DB_MIS1", statement), qPrintable(statement));
+    dbaccess::SqlErrorGuard sqlGuard;
+    ReportRun run(nullptr, nullptr);
+    run.connectByYear(QStringLiteral("2562"));
+    const RowSet rows = gfcode::read(run, QStringLiteral("2562"));
+    const QString y = QStringLiteral("2562");
+    const RowSet joined = run.select(joinsSql(), gfcode::fields(), {y, y, y});
+    QCOMPARE(rows.size(), rowCount);
+    QCOMPARE(joined.size(), rowCount);
+    // Rows in the same order of GF budget, function and fund code; rows that
+    // tie on these (the same sub-activity twice) compared as a set.
+    QStringList got, want, gotOrder, wantOrder;
+    for (int i = 0; i < rowCount; ++i) {
+        got << rowText(rows.at(i));
+        want << rowText(joined.at(i));
+        gotOrder << QStringList{textAt(rows.at(i), 0), textAt(rows.at(i), 2), textAt(rows.at(i), 4)}.join(QLatin1Char('|'));
+        wantOrder << QStringList{textAt(joined.at(i), 0), textAt(joined.at(i), 2), textAt(joined.at(i), 4)}.join(QLatin1Char('|'));
+    }
+    QCOMPARE(gotOrder, wantOrder);
+    got.sort();
+    want.sort();
+    QCOMPARE(got, want);
+    // The hand-worked sum of the case's group.
+    bool found = false;
+    for (const Row &row : rows) {
+        if (textAt(row, 0) == code && textAt(row, 6) == act) {
+            QCOMPARE(amountAt(row, 12).toDouble(), paid);
+            found = true;
+        }
+    }
+    QVERIFY2(found, qPrintable(code + QLatin1Char('/') + act));
 }
 
 void TstGfCodeReport::refusals()
