@@ -2,12 +2,14 @@
 
 #include "foundation/numbers.h"
 #include "reports/common/controlbreak.h"
+#include "reports/disbursement/codenames.h"
 #include "reports/disbursement/reportsql.h"
 #include "reports/disbursement/rowconventions.h"
 
 #include <QHash>
 #include <algorithm>
 #include <functional>
+#include <tuple>
 
 namespace bytype {
 
@@ -69,19 +71,31 @@ QString mainKey(const Row &r)
 }
 
 // Main activities by type letter, department and main-activity id, each
-// row's key made once.
+// row's key made once. Rows of equal keys keep the order of the main
+// activity id, a missing department before an empty one, then the
+// department: the order in which the grouped select gave them.
 void sortMains(RowSet &mains)
 {
-    QVector<QPair<QString, int>> keys;
+    struct Key
+    {
+        QString text, main;
+        bool hasDep;
+        QString dep;
+        int at;
+    };
+    QVector<Key> keys;
     keys.reserve(mains.size());
-    for (int i = 0; i < mains.size(); ++i)
-        keys.append({mainKey(mains.at(i)) + textAt(mains.at(i), 0), i});
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const QPair<QString, int> &a, const QPair<QString, int> &b) { return a.first < b.first; });
+    for (int i = 0; i < mains.size(); ++i) {
+        const Row &m = mains.at(i);
+        keys.append({mainKey(m) + textAt(m, 0), textAt(m, 0), !isEmptyValue(m.value(1)), textAt(m, 1), i});
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
+        return std::tie(a.text, a.main, a.hasDep, a.dep, a.at) < std::tie(b.text, b.main, b.hasDep, b.dep, b.at);
+    });
     RowSet sorted;
     sorted.reserve(mains.size());
-    for (const auto &k : std::as_const(keys))
-        sorted.append(std::move(mains[k.second]));
+    for (const Key &k : std::as_const(keys))
+        sorted.append(std::move(mains[k.at]));
     mains = std::move(sorted);
 }
 
@@ -258,8 +272,15 @@ Data read(ReportRun &run, const Input &in)
         mergeDisbursed(data.amounts, run.select(kPaidHead + in.asOfSql + paidTail), kPaid);
         return data;
     }
-    data.mains = run.select(kMainActivities + kByMainActivity);
-    const RowSet mainPaid = run.select(kMainPaidHead + in.asOfSql + kMainPaidTail);
+    // The main activities and their disbursed sums from the sub-activities,
+    // summed in memory: the rows of kMainActivities and kMainPaidHead
+    // without grouping and joining the sub-activities in SQL.
+    const RowSet subs = run.select(kSubActivityAmounts);
+    CodeNames mainNames(run, "ActivityType", "ActivityType_Id", "ActivityType_Name");
+    data.mains = mainActivitiesOf(subs, {1, 2, 3, 4, 5}, mainNames);
+    const RowSet subPaid = run.select(kPaidPerActivitySelect + QStringLiteral("CutPaid_Date<='") + in.asOfSql
+                                      + QStringLiteral("'") + kPaidPerActivityGroup);
+    const RowSet mainPaid = disbursedPerIdPrefix(disbursedWithDepartments(subPaid, subs, 0, 1, 2), 8);
     mergeDisbursed(data.mains, mainPaid, kPaid);
     // The sums per type and department are those of the main activities
     // (of every type: the amounts rows hold only the chosen ones).

@@ -45,3 +45,26 @@ void mergeDisbursed(RowSet &amounts, const RowSet &disbursed, int paidIndex,
 // departments are compared exactly (the codes are stored in upper case); a
 // missing department is a group of its own.
 RowSet disbursedPerIdPrefix(const RowSet &disbursed, int idLength);
+
+// The disbursed sums per sub-activity (rows of year, id, amount, as the
+// select grouped by year and id gives them), each with the department of the
+// sub-activity of `subs` with the same year and id (no value when there is
+// none), summed per id and department in the order each first appears: the
+// rows {id, department, amount} of the same sums left-joined to the
+// sub-activities and grouped by id and department in SQL, without the join.
+// Years and ids are compared exactly, as disbursedPerIdPrefix compares them.
+RowSet disbursedWithDepartments(const RowSet &sums, const RowSet &subs, int yearAt, int idAt, int depAt);
+
+// The fields of a sub-activity row that mainActivitiesOf reads.
+struct SubActivityFields
+{
+    int id, dep, budget, transferIn, transferOut;
+};
+// Sub-activity rows summed per main activity (the first 8 characters of the
+// id) and department, in the order each first appears: {main id, department,
+// budget, transfer in, transfer out, net, 0.00 disbursed, name, number of
+// sub-activities}, the rows that kMainActivities gives. The name is that of
+// the main activity id in `names` (mis.ActivityType). Ids and departments are
+// compared exactly; a missing department is a group of its own.
+class CodeNames;
+RowSet mainActivitiesOf(const RowSet &subs, const SubActivityFields &at, CodeNames &names);
