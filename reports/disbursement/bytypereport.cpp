@@ -281,7 +281,9 @@ Data read(ReportRun &run, const Input &in)
     const RowSet subPaid = run.select(kPaidPerActivitySelect + QStringLiteral("CutPaid_Date<='") + in.asOfSql
                                       + QStringLiteral("'") + kPaidPerActivityGroup);
     const RowSet mainPaid = disbursedPerIdPrefix(disbursedWithDepartments(subPaid, subs, 0, 1, 2), 8);
-    mergeDisbursed(data.mains, mainPaid, kPaid);
+    // A main activity without a department takes the sum of that group, not
+    // that of the group with an empty department.
+    mergeDisbursed(data.mains, mainPaid, kPaid, keyOfIdAndDepartment);
     // The sums per type and department are those of the main activities
     // (of every type: the amounts rows hold only the chosen ones).
     mergeDisbursed(data.amounts, disbursedPerIdPrefix(mainPaid, 1), kPaid);

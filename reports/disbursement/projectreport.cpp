@@ -65,7 +65,6 @@ Data read(ReportRun &run, const Input &in)
     data.types = run.select(kBudgetTypes);
     data.faculties = run.select(kFacultiesWithBlankIds);
     data.departments = run.select(kDepartments);
-    RowSet paid;
     if (in.bySubActivity) {
         data.subs = run.select(kSubActivities);
         // The main activities are those of the sub-activities, summed in
@@ -80,14 +79,15 @@ Data read(ReportRun &run, const Input &in)
             run.select(kPaidPerActivitySelect + QStringLiteral("CutPaid_Date<='") + in.asOfSql + QStringLiteral("'")
                        + kPaidPerActivityGroup),
             data.subs, kYear, kId, kDep);
-        mergeDisbursed(data.subs, subPaid, kPaid, keyOfFields12Upper);
+        // A row without a department takes the sum of that group, not that
+        // of the group with an empty department.
+        mergeDisbursed(data.subs, subPaid, kPaid, keyOfIdAndDepartmentUpper);
         // The main activities' sums are those of their sub-activities.
-        paid = disbursedPerIdPrefix(subPaid, 8);
-    } else {
-        data.mains = run.select(kMainActivities + kByDepartment);
-        paid = run.select(kMainPaidHead + in.asOfSql + kMainPaidTail);
+        mergeDisbursed(data.mains, disbursedPerIdPrefix(subPaid, 8), kPaid, keyOfIdAndDepartmentUpper);
+        return data;
     }
-    mergeDisbursed(data.mains, paid, kPaid, keyOfFields12Upper);
+    data.mains = run.select(kMainActivities + kByDepartment);
+    mergeDisbursed(data.mains, run.select(kMainPaidHead + in.asOfSql + kMainPaidTail), kPaid, keyOfFields12Upper);
     return data;
 }
 

@@ -8,6 +8,13 @@
 
 namespace {
 
+// A key of an id and a department that tells a missing department from an
+// empty one.
+QString idDepartmentKey(const QString &id, const Value &dep)
+{
+    return isEmptyValue(dep) ? id + QLatin1Char('\x02') : id + QLatin1Char('\x01') + QZ_ASSTRING(dep);
+}
+
 // Groups of an id and a department, numbered in the order each first
 // appears. A missing department is a group of its own, apart from an empty
 // one; ids and departments are compared exactly, as text. The id's text is
@@ -93,6 +100,16 @@ QString keyOfFields12Upper(const Row &row)
     return textAt(row, 0).toUpper() + textAt(row, 1);
 }
 
+QString keyOfIdAndDepartment(const Row &row)
+{
+    return idDepartmentKey(textAt(row, 0), row.value(1));
+}
+
+QString keyOfIdAndDepartmentUpper(const Row &row)
+{
+    return idDepartmentKey(textAt(row, 0).toUpper(), row.value(1));
+}
+
 void mergeDisbursed(RowSet &amounts, const RowSet &disbursed, int paidIndex, const RowKey &key, int disbursedIndex)
 {
     if (amounts.isEmpty() || disbursed.isEmpty())
@@ -129,15 +146,18 @@ RowSet disbursedPerIdPrefix(const RowSet &disbursed, int idLength)
 
 RowSet disbursedWithDepartments(const RowSet &sums, const RowSet &subs, int yearAt, int idAt, int depAt)
 {
-    // The sub-activities by id (the id's text is the key, not copied), the
-    // years of one id in a chain.
+    // The sub-activities by id, the years of one id in a chain. Years and
+    // ids meet without regard to case, as SQLite's NOCASE columns meet in
+    // the join (PostgreSQL stores codes in upper case); the grouping by id
+    // and department that follows compares them exactly.
     QHash<QString, int> firstOfId;
     QVector<int> next(subs.size(), -1);
     firstOfId.reserve(subs.size());
     for (int i = int(subs.size()) - 1; i >= 0; --i) {
-        auto it = firstOfId.find(textAt(subs.at(i), idAt));
+        const QString id = textAt(subs.at(i), idAt).toUpper();
+        auto it = firstOfId.find(id);
         if (it == firstOfId.end()) {
-            firstOfId.insert(textAt(subs.at(i), idAt), i);
+            firstOfId.insert(id, i);
         } else {
             next[i] = *it;
             *it = i;
@@ -149,9 +169,9 @@ RowSet disbursedWithDepartments(const RowSet &sums, const RowSet &subs, int year
     for (const Row &s : sums) {
         const QString id = textAt(s, 1), year = textAt(s, 0);
         Value dep;
-        const auto it = firstOfId.constFind(id);
+        const auto it = firstOfId.constFind(id.toUpper());
         for (int i = it == firstOfId.cend() ? -1 : *it; i >= 0; i = next.at(i))
-            if (textAt(subs.at(i), yearAt) == year) {
+            if (textAt(subs.at(i), yearAt).compare(year, Qt::CaseInsensitive) == 0) {
                 dep = subs.at(i).value(depAt);
                 break;
             }

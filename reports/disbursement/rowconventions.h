@@ -30,6 +30,12 @@ void writeFigures(SheetImage &image, int row, int firstColumn, const Figures &f)
 QString keyOfFields12(const Row &row);
 // The same with field 1 in upper case.
 QString keyOfFields12Upper(const Row &row);
+// Fields 1 and 2 as a key of an id and a department that tells a missing
+// department from an empty one (keyOfFields12 makes both the id alone), for
+// the merges into rows grouped by id and department; and the same with the
+// id in upper case.
+QString keyOfIdAndDepartment(const Row &row);
+QString keyOfIdAndDepartmentUpper(const Row &row);
 
 // For each amounts row, the first disbursed row with the same key adds its
 // field at disbursedIndex (by default field 3, index 2) into the amounts row's
@@ -52,7 +58,9 @@ RowSet disbursedPerIdPrefix(const RowSet &disbursed, int idLength);
 // none), summed per id and department in the order each first appears: the
 // rows {id, department, amount} of the same sums left-joined to the
 // sub-activities and grouped by id and department in SQL, without the join.
-// Years and ids are compared exactly, as disbursedPerIdPrefix compares them.
+// The join meets years and ids without regard to case (as SQLite's NOCASE
+// columns do); the grouping compares them exactly, as disbursedPerIdPrefix
+// does (codes are stored in upper case).
 RowSet disbursedWithDepartments(const RowSet &sums, const RowSet &subs, int yearAt, int idAt, int depAt);
 
 // The fields of a sub-activity row that mainActivitiesOf reads.

@@ -178,13 +178,14 @@ RowSet readQuarters(ReportRun &run, const Input &in)
     if (subs.isEmpty())
         return {};
     // The quarters' sums of each sub-activity, joined on year and id: the
-    // left join the select made before, in memory (ids and years compared
-    // exactly; they are stored in upper case).
+    // left join the select made before, in memory. Ids meet without regard
+    // to case, as SQLite's NOCASE columns meet (PostgreSQL stores them in
+    // upper case, where case plays no part).
     const RowSet paid = run.select(quarterPaidSql(in));
     QHash<QString, int> paidAt;
     paidAt.reserve(paid.size());
     for (int i = 0; i < paid.size(); ++i)
-        paidAt.insert(textAt(paid.at(i), 0) + QLatin1Char('\x01') + textAt(paid.at(i), 1), i);
+        paidAt.insert(textAt(paid.at(i), 0).toUpper() + QLatin1Char('\x01') + textAt(paid.at(i), 1).toUpper(), i);
     Names names(run);
     const int width = int(quarterFields().size());
     RowSet rows;
@@ -194,7 +195,7 @@ RowSet readQuarters(ReportRun &run, const Input &in)
         for (int f = 0; f < qSourceCount; ++f)
             if (kQuarterColumnOf[f] >= 0)
                 r[kQuarterColumnOf[f]] = s.value(f);
-        const auto it = paidAt.constFind(textAt(s, qYear) + QLatin1Char('\x01') + textAt(s, qAct));
+        const auto it = paidAt.constFind(textAt(s, qYear).toUpper() + QLatin1Char('\x01') + textAt(s, qAct).toUpper());
         for (int q = 0; q < 4; ++q) {
             const Value cut = it == paidAt.cend() ? Value() : paid.at(*it).value(2 + q);
             r[kQuarterCutFrom + q] = isEmptyValue(cut) ? Value(0.0) : cut;
