@@ -9,7 +9,6 @@
 #include <QHash>
 #include <algorithm>
 #include <functional>
-#include <tuple>
 
 namespace bytype {
 
@@ -89,8 +88,17 @@ void sortMains(RowSet &mains)
         const Row &m = mains.at(i);
         keys.append({mainKey(m) + textAt(m, 0), textAt(m, 0), !isEmptyValue(m.value(1)), textAt(m, 1), i});
     }
+    // Each field compared once (std::tie would compare equal keys twice).
     std::sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
-        return std::tie(a.text, a.main, a.hasDep, a.dep, a.at) < std::tie(b.text, b.main, b.hasDep, b.dep, b.at);
+        if (const int c = a.text.compare(b.text))
+            return c < 0;
+        if (const int c = a.main.compare(b.main))
+            return c < 0;
+        if (a.hasDep != b.hasDep)
+            return !a.hasDep;
+        if (const int c = a.dep.compare(b.dep))
+            return c < 0;
+        return a.at < b.at;
     });
     RowSet sorted;
     sorted.reserve(mains.size());
