@@ -107,6 +107,54 @@ void sortMains(RowSet &mains)
     mains = std::move(sorted);
 }
 
+// The disbursed sums per year and sub-activity (year, id, amount) into the
+// main activities that mainActivitiesOf made of `subs`, and per type and
+// department into the amounts rows: as the sums joined to the sub-activities
+// (by year and id) and grouped per main activity and department in SQL. A
+// sum of no sub-activity has no department and goes to the main activity of
+// its id's first 8 characters without a department, if there is one. A main
+// activity without a department takes only the sums of that group, not those
+// of the one with an empty department.
+void addDisbursedToMains(Data &data, const RowSet &subPaid, const RowSet &subs, const QVector<int> &groupOfSub)
+{
+    QHash<QString, int> withoutDepartment;
+    for (int g = 0; g < data.mains.size(); ++g)
+        if (isEmptyValue(data.mains.at(g).value(1)))
+            withoutDepartment.insert(textAt(data.mains.at(g), 0), g);
+    const QVector<int> subOf = subActivityOf(subPaid, subs, 0, 1);
+    QVector<Amount> paid(data.mains.size());
+    QVector<bool> anyPaid(data.mains.size(), false);
+    // Rows {main id, department, amount} for the sums per type and department.
+    RowSet perMain;
+    for (int k = 0; k < subPaid.size(); ++k) {
+        const Row &s = subPaid.at(k);
+        int g = -1;
+        if (subOf.at(k) >= 0) {
+            g = groupOfSub.at(subOf.at(k));
+        } else {
+            const auto it = withoutDepartment.constFind(textAt(s, 1).left(8));
+            if (it != withoutDepartment.cend())
+                g = *it;
+        }
+        if (g < 0) {
+            perMain.append(Row{Value(textAt(s, 1).left(8)), Value(), amountAt(s, 2).toValue()});
+            continue;
+        }
+        paid[g] += amountAt(s, 2);
+        anyPaid[g] = true;
+    }
+    for (int g = 0; g < data.mains.size(); ++g) {
+        if (!anyPaid.at(g))
+            continue;
+        Row &m = data.mains[g];
+        m[kPaid] = (amountAt(m, kPaid) + paid.at(g)).toValue();
+        perMain.append(Row{m.at(0), m.at(1), paid.at(g).toValue()});
+    }
+    // The sums per type and department are those of the main activities
+    // (of every type: the amounts rows hold only the chosen ones).
+    mergeDisbursed(data.amounts, disbursedPerIdPrefix(perMain, 1), kPaid);
+}
+
 // Values of the as-of reports: budget, transfer in, transfer out, net,
 // disbursed, remaining balance.
 Values asOfValues(const Row &r)
@@ -285,16 +333,11 @@ Data read(ReportRun &run, const Input &in)
     // without grouping and joining the sub-activities in SQL.
     const RowSet subs = run.select(kSubActivityAmounts);
     CodeNames mainNames(run, "ActivityType", "ActivityType_Id", "ActivityType_Name");
-    data.mains = mainActivitiesOf(subs, {1, 2, 3, 4, 5}, mainNames);
+    QVector<int> groupOfSub;
+    data.mains = mainActivitiesOf(subs, {1, 2, 3, 4, 5}, mainNames, &groupOfSub);
     const RowSet subPaid = run.select(kPaidPerActivitySelect + QStringLiteral("CutPaid_Date<='") + in.asOfSql
                                       + QStringLiteral("'") + kPaidPerActivityGroup);
-    const RowSet mainPaid = disbursedPerIdPrefix(disbursedWithDepartments(subPaid, subs, 0, 1, 2), 8);
-    // A main activity without a department takes the sum of that group, not
-    // that of the group with an empty department.
-    mergeDisbursed(data.mains, mainPaid, kPaid, keyOfIdAndDepartment);
-    // The sums per type and department are those of the main activities
-    // (of every type: the amounts rows hold only the chosen ones).
-    mergeDisbursed(data.amounts, disbursedPerIdPrefix(mainPaid, 1), kPaid);
+    addDisbursedToMains(data, subPaid, subs, groupOfSub);
     sortMains(data.mains);
     return data;
 }

@@ -144,12 +144,9 @@ RowSet disbursedPerIdPrefix(const RowSet &disbursed, int idLength)
     return groups;
 }
 
-RowSet disbursedWithDepartments(const RowSet &sums, const RowSet &subs, int yearAt, int idAt, int depAt)
+QVector<int> subActivityOf(const RowSet &sums, const RowSet &subs, int yearAt, int idAt)
 {
-    // The sub-activities by id, the years of one id in a chain. Years and
-    // ids meet without regard to case, as SQLite's NOCASE columns meet in
-    // the join (PostgreSQL stores codes in upper case); the grouping by id
-    // and department that follows compares them exactly.
+    // The sub-activities by id, the years of one id in a chain.
     QHash<QString, int> firstOfId;
     QVector<int> next(subs.size(), -1);
     firstOfId.reserve(subs.size());
@@ -163,20 +160,33 @@ RowSet disbursedWithDepartments(const RowSet &sums, const RowSet &subs, int year
             *it = i;
         }
     }
+    QVector<int> rows;
+    rows.reserve(sums.size());
+    for (const Row &s : sums) {
+        const QString year = textAt(s, 0);
+        const auto it = firstOfId.constFind(textAt(s, 1).toUpper());
+        int at = -1;
+        for (int i = it == firstOfId.cend() ? -1 : *it; i >= 0; i = next.at(i))
+            if (textAt(subs.at(i), yearAt).compare(year, Qt::CaseInsensitive) == 0) {
+                at = i;
+                break;
+            }
+        rows.append(at);
+    }
+    return rows;
+}
+
+RowSet disbursedWithDepartments(const RowSet &sums, const RowSet &subs, int yearAt, int idAt, int depAt)
+{
+    const QVector<int> subOf = subActivityOf(sums, subs, yearAt, idAt);
     RowSet groups;
     QVector<Amount> totals;
     IdDepartmentGroups at(sums.size());
-    for (const Row &s : sums) {
-        const QString id = textAt(s, 1), year = textAt(s, 0);
-        Value dep;
-        const auto it = firstOfId.constFind(id.toUpper());
-        for (int i = it == firstOfId.cend() ? -1 : *it; i >= 0; i = next.at(i))
-            if (textAt(subs.at(i), yearAt).compare(year, Qt::CaseInsensitive) == 0) {
-                dep = subs.at(i).value(depAt);
-                break;
-            }
+    for (int k = 0; k < sums.size(); ++k) {
+        const Row &s = sums.at(k);
+        const Value dep = subOf.at(k) < 0 ? Value() : subs.at(subOf.at(k)).value(depAt);
         bool added = false;
-        const int g = at.of(id, dep, &added);
+        const int g = at.of(textAt(s, 1), dep, &added);
         if (added) {
             groups.append(Row{s.value(1), dep, Value()});
             totals.append(Amount());
@@ -188,8 +198,12 @@ RowSet disbursedWithDepartments(const RowSet &sums, const RowSet &subs, int year
     return groups;
 }
 
-RowSet mainActivitiesOf(const RowSet &subs, const SubActivityFields &at, CodeNames &names)
+RowSet mainActivitiesOf(const RowSet &subs, const SubActivityFields &at, CodeNames &names, QVector<int> *groupOfSub)
 {
+    if (groupOfSub) {
+        groupOfSub->clear();
+        groupOfSub->reserve(subs.size());
+    }
     struct Sums
     {
         Amount budget, in, out;
@@ -207,6 +221,8 @@ RowSet mainActivitiesOf(const RowSet &subs, const SubActivityFields &at, CodeNam
             groups.append(Row{Value(main), dep});
             sums.append(Sums());
         }
+        if (groupOfSub)
+            groupOfSub->append(g);
         Sums &s = sums[g];
         s.budget += amountAt(r, at.budget);
         s.in += amountAt(r, at.transferIn);

@@ -6,6 +6,8 @@
 #include "reports/common/reportrun.h"
 #include "reports/common/sheetimage.h"
 
+#include <QVector>
+
 // Percent disbursed: QZ_DIV(disbursed × 100, net budget), 0 for a net budget
 // of 0, unrounded.
 double percentOf(double disbursed, double netBudget);
@@ -74,5 +76,14 @@ struct SubActivityFields
 // sub-activities}, the rows that kMainActivities gives. The name is that of
 // the main activity id in `names` (mis.ActivityType). Ids and departments are
 // compared exactly; a missing department is a group of its own.
+// With groupOfSub, the row of the result that each sub-activity row went
+// into.
 class CodeNames;
-RowSet mainActivitiesOf(const RowSet &subs, const SubActivityFields &at, CodeNames &names);
+RowSet mainActivitiesOf(const RowSet &subs, const SubActivityFields &at, CodeNames &names,
+                        QVector<int> *groupOfSub = nullptr);
+
+// For each row of `sums` (year, id, ...), the row of `subs` with the same
+// year and id, or -1: the rows that a left join on year and id meets (years
+// and ids meet without regard to case, as SQLite's NOCASE columns do;
+// PostgreSQL stores codes in upper case).
+QVector<int> subActivityOf(const RowSet &sums, const RowSet &subs, int yearAt, int idAt);
