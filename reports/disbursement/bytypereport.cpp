@@ -2,6 +2,7 @@
 
 #include "foundation/numbers.h"
 #include "reports/common/controlbreak.h"
+#include "reports/disbursement/codenames.h"
 #include "reports/disbursement/reportsql.h"
 #include "reports/disbursement/rowconventions.h"
 
@@ -69,20 +70,89 @@ QString mainKey(const Row &r)
 }
 
 // Main activities by type letter, department and main-activity id, each
-// row's key made once.
+// row's key made once. Rows of equal keys keep the order of the main
+// activity id, a missing department before an empty one, then the
+// department: the order in which the grouped select gave them.
 void sortMains(RowSet &mains)
 {
-    QVector<QPair<QString, int>> keys;
+    struct Key
+    {
+        QString text, main;
+        bool hasDep;
+        QString dep;
+        int at;
+    };
+    QVector<Key> keys;
     keys.reserve(mains.size());
-    for (int i = 0; i < mains.size(); ++i)
-        keys.append({mainKey(mains.at(i)) + textAt(mains.at(i), 0), i});
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const QPair<QString, int> &a, const QPair<QString, int> &b) { return a.first < b.first; });
+    for (int i = 0; i < mains.size(); ++i) {
+        const Row &m = mains.at(i);
+        keys.append({mainKey(m) + textAt(m, 0), textAt(m, 0), !isEmptyValue(m.value(1)), textAt(m, 1), i});
+    }
+    // Each field compared once (std::tie would compare equal keys twice).
+    std::sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
+        if (const int c = a.text.compare(b.text))
+            return c < 0;
+        if (const int c = a.main.compare(b.main))
+            return c < 0;
+        if (a.hasDep != b.hasDep)
+            return !a.hasDep;
+        if (const int c = a.dep.compare(b.dep))
+            return c < 0;
+        return a.at < b.at;
+    });
     RowSet sorted;
     sorted.reserve(mains.size());
-    for (const auto &k : std::as_const(keys))
-        sorted.append(std::move(mains[k.second]));
+    for (const Key &k : std::as_const(keys))
+        sorted.append(std::move(mains[k.at]));
     mains = std::move(sorted);
+}
+
+// The disbursed sums per year and sub-activity (year, id, amount) into the
+// main activities that mainActivitiesOf made of `subs`, and per type and
+// department into the amounts rows: as the sums joined to the sub-activities
+// (by year and id) and grouped per main activity and department in SQL. A
+// sum of no sub-activity has no department and goes to the main activity of
+// its id's first 8 characters without a department, if there is one. A main
+// activity without a department takes only the sums of that group, not those
+// of the one with an empty department.
+void addDisbursedToMains(Data &data, const RowSet &subPaid, const RowSet &subs, const QVector<int> &groupOfSub)
+{
+    QHash<QString, int> withoutDepartment;
+    for (int g = 0; g < data.mains.size(); ++g)
+        if (isEmptyValue(data.mains.at(g).value(1)))
+            withoutDepartment.insert(textAt(data.mains.at(g), 0), g);
+    const QVector<int> subOf = subActivityOf(subPaid, subs, 0, 1);
+    QVector<Amount> paid(data.mains.size());
+    QVector<bool> anyPaid(data.mains.size(), false);
+    // Rows {main id, department, amount} for the sums per type and department.
+    RowSet perMain;
+    for (int k = 0; k < subPaid.size(); ++k) {
+        const Row &s = subPaid.at(k);
+        int g = -1;
+        if (subOf.at(k) >= 0) {
+            g = groupOfSub.at(subOf.at(k));
+        } else {
+            const auto it = withoutDepartment.constFind(textAt(s, 1).left(8));
+            if (it != withoutDepartment.cend())
+                g = *it;
+        }
+        if (g < 0) {
+            perMain.append(Row{Value(textAt(s, 1).left(8)), Value(), amountAt(s, 2).toValue()});
+            continue;
+        }
+        paid[g] += amountAt(s, 2);
+        anyPaid[g] = true;
+    }
+    for (int g = 0; g < data.mains.size(); ++g) {
+        if (!anyPaid.at(g))
+            continue;
+        Row &m = data.mains[g];
+        m[kPaid] = (amountAt(m, kPaid) + paid.at(g)).toValue();
+        perMain.append(Row{m.at(0), m.at(1), paid.at(g).toValue()});
+    }
+    // The sums per type and department are those of the main activities
+    // (of every type: the amounts rows hold only the chosen ones).
+    mergeDisbursed(data.amounts, disbursedPerIdPrefix(perMain, 1), kPaid);
 }
 
 // Values of the as-of reports: budget, transfer in, transfer out, net,
@@ -258,12 +328,16 @@ Data read(ReportRun &run, const Input &in)
         mergeDisbursed(data.amounts, run.select(kPaidHead + in.asOfSql + paidTail), kPaid);
         return data;
     }
-    data.mains = run.select(kMainActivities + kByMainActivity);
-    const RowSet mainPaid = run.select(kMainPaidHead + in.asOfSql + kMainPaidTail);
-    mergeDisbursed(data.mains, mainPaid, kPaid);
-    // The sums per type and department are those of the main activities
-    // (of every type: the amounts rows hold only the chosen ones).
-    mergeDisbursed(data.amounts, disbursedPerIdPrefix(mainPaid, 1), kPaid);
+    // The main activities and their disbursed sums from the sub-activities,
+    // summed in memory: the rows of kMainActivities and kMainPaidHead
+    // without grouping and joining the sub-activities in SQL.
+    const RowSet subs = run.select(kSubActivityAmounts);
+    CodeNames mainNames(run, "ActivityType", "ActivityType_Id", "ActivityType_Name");
+    QVector<int> groupOfSub;
+    data.mains = mainActivitiesOf(subs, {1, 2, 3, 4, 5}, mainNames, &groupOfSub);
+    const RowSet subPaid = run.select(kPaidPerActivitySelect + QStringLiteral("CutPaid_Date<='") + in.asOfSql
+                                      + QStringLiteral("'") + kPaidPerActivityGroup);
+    addDisbursedToMains(data, subPaid, subs, groupOfSub);
     sortMains(data.mains);
     return data;
 }

@@ -1,6 +1,7 @@
 #include "reports/disbursement/projectreport.h"
 
 #include "reports/common/controlbreak.h"
+#include "reports/disbursement/codenames.h"
 #include "reports/disbursement/reportsql.h"
 #include "reports/disbursement/rowconventions.h"
 
@@ -16,14 +17,11 @@ using namespace reportsql;
 const QString kBudgetTypes = QStringLiteral("select * from mis.BudgetType order by BudgetType_Id");
 const QString kSubActivities = QStringLiteral(
     "select act_id,dep_id,Budget_Amt,TransferIn_Amt,TransferOut_Amt,"
-    "Budget_Amt+TransferIn_Amt-TransferOut_Amt AS Balance_Amt,0.00 AS Paid_Amt,act_name "
+    "Budget_Amt+TransferIn_Amt-TransferOut_Amt AS Balance_Amt,0.00 AS Paid_Amt,act_name,Budget_Year "
     "from mis.Activity order by dep_id,act_id");
-const QString kSubPaidHead = QStringLiteral("select p.act_id,a.dep_id,sum(p.Cut_Amt) AS Paid_Amount ")
-    + kPaidPerActivityFrom + QStringLiteral("CutPaid_Date<='");
-const QString kSubPaidTail = QStringLiteral("'") + kPaidPerActivityJoin + QStringLiteral("group by p.act_id,a.dep_id");
 
 // Fields (from 0) of a main-activity or sub-activity row.
-enum { kId = 0, kDep = 1, kFiguresFrom = 2, kPaid = 6, kName = 7 };
+enum { kId = 0, kDep = 1, kFiguresFrom = 2, kPaid = 6, kName = 7, kYear = 8 };
 
 // The first row of each value of field 1, for the header look-ups.
 QHash<QString, int> firstById(const RowSet &rows)
@@ -67,18 +65,29 @@ Data read(ReportRun &run, const Input &in)
     data.types = run.select(kBudgetTypes);
     data.faculties = run.select(kFacultiesWithBlankIds);
     data.departments = run.select(kDepartments);
-    data.mains = run.select(kMainActivities + kByDepartment);
-    RowSet paid;
     if (in.bySubActivity) {
         data.subs = run.select(kSubActivities);
-        const RowSet subPaid = run.select(kSubPaidHead + in.asOfSql + kSubPaidTail);
-        mergeDisbursed(data.subs, subPaid, kPaid, keyOfFields12Upper);
+        // The main activities are those of the sub-activities, summed in
+        // memory: the sub-activities come by department and id, so each
+        // main activity first appears in the order of department and main
+        // activity id that kMainActivities + kByDepartment gives.
+        CodeNames mainNames(run, "ActivityType", "ActivityType_Id", "ActivityType_Name");
+        data.mains = mainActivitiesOf(data.subs, {kId, kDep, kFiguresFrom, kFiguresFrom + 1, kFiguresFrom + 2}, mainNames);
+        // The sums per year and sub-activity, given the department of the
+        // sub-activity in memory instead of by a join.
+        const RowSet subPaid = disbursedWithDepartments(
+            run.select(kPaidPerActivitySelect + QStringLiteral("CutPaid_Date<='") + in.asOfSql + QStringLiteral("'")
+                       + kPaidPerActivityGroup),
+            data.subs, kYear, kId, kDep);
+        // A row without a department takes the sum of that group, not that
+        // of the group with an empty department.
+        mergeDisbursed(data.subs, subPaid, kPaid, keyOfIdAndDepartmentUpper);
         // The main activities' sums are those of their sub-activities.
-        paid = disbursedPerIdPrefix(subPaid, 8);
-    } else {
-        paid = run.select(kMainPaidHead + in.asOfSql + kMainPaidTail);
+        mergeDisbursed(data.mains, disbursedPerIdPrefix(subPaid, 8), kPaid, keyOfIdAndDepartmentUpper);
+        return data;
     }
-    mergeDisbursed(data.mains, paid, kPaid, keyOfFields12Upper);
+    data.mains = run.select(kMainActivities + kByDepartment);
+    mergeDisbursed(data.mains, run.select(kMainPaidHead + in.asOfSql + kMainPaidTail), kPaid, keyOfFields12Upper);
     return data;
 }
 

@@ -38,9 +38,18 @@ inline const QString kByDepartment = QStringLiteral("order by a.dep_id,Left(a.ac
 // Between the head and the join come the conditions on CutPaid_Date (and
 // act_id); the outer select names p.act_id, a.dep_id and p.Cut_Amt.
 // The cancel mark is compared against both letters.
-inline const QString kPaidPerActivityFrom = QStringLiteral(
-    "from (select Budget_Year,act_id,sum(Cut_Amt) AS Cut_Amt from mis.ActivityPaid "
+inline const QString kPaidPerActivitySelect = QStringLiteral(
+    "select Budget_Year,act_id,sum(Cut_Amt) AS Cut_Amt from mis.ActivityPaid "
     "where chk not IN ('x','X') and ");
+inline const QString kPaidPerActivityFrom = QStringLiteral("from (") + kPaidPerActivitySelect;
+// The sums per year and sub-activity alone (year, act_id, Cut_Amt), without
+// the join: kPaidPerActivitySelect, the conditions, then this.
+inline const QString kPaidPerActivityGroup = QStringLiteral(" group by Budget_Year,act_id");
+
+// The sub-activities' year, id, department and amounts, in no order, for the
+// sums per main activity made in memory (mainActivitiesOf).
+inline const QString kSubActivityAmounts = QStringLiteral(
+    "select Budget_Year,act_id,dep_id,Budget_Amt,TransferIn_Amt,TransferOut_Amt from mis.Activity");
 inline const QString kPaidPerActivityJoin = QStringLiteral(
     " group by Budget_Year,act_id) p left join mis.Activity a on a.Budget_Year=p.Budget_Year and a.act_id=p.act_id ");
 

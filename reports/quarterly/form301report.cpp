@@ -3,6 +3,7 @@
 #include "foundation/numbers.h"
 #include "foundation/seams.h"
 #include "foundation/thaidate.h"
+#include "reports/disbursement/codenames.h"
 
 #include <QHash>
 
@@ -15,57 +16,6 @@ QString typeFilterOf(const Input &in)
     return in.types.filter.isEmpty() ? QStringLiteral(" ") : in.types.filter;
 }
 
-// The names of one code table, read whole once per report (the code tables
-// are small) instead of looked up for each of the sub-activities. A code
-// found as it stands takes that row's name: the key is the table's primary
-// key, so the database's own comparison meets that row and no other. A code
-// not found as it stands (another case, say) is asked of the database by a
-// bound look-up, once per distinct code, so that the database's comparison
-// of the key column decides, as it did in the join.
-class CodeNames
-{
-public:
-    CodeNames(ReportRun &run, const char *table, const char *key, const char *name)
-        : m_run(run)
-    {
-        m_lookup = QStringLiteral("select x.%1 from mis.%2 x where x.%3 = ?")
-                       .arg(QLatin1String(name), QLatin1String(table), QLatin1String(key));
-        const RowSet all = run.select(QStringLiteral("select x.%1, x.%2 from mis.%3 x")
-                                          .arg(QLatin1String(key), QLatin1String(name), QLatin1String(table)));
-        m_names.reserve(all.size());
-        for (const Row &r : all)
-            if (!isEmptyValue(r.value(0)))
-                m_names.insert(r.at(0).toString(), r.value(1));
-    }
-
-    // The name of a code; no value for no code or no row.
-    Value of(const Value &code)
-    {
-        if (isEmptyValue(code))
-            return Value();
-        return of(code.toString());
-    }
-    Value of(const QString &code)
-    {
-        const auto found = m_names.constFind(code);
-        if (found != m_names.constEnd())
-            return *found;
-        const auto asked = m_asked.constFind(code);
-        if (asked != m_asked.constEnd())
-            return *asked;
-        const RowSet rows = m_run.select(m_lookup, {}, {code});
-        const Value name = rows.isEmpty() ? Value() : rows.first().value(0);
-        m_asked.insert(code, name);
-        return name;
-    }
-
-private:
-    ReportRun &m_run;
-    QString m_lookup;
-    QHash<QString, Value> m_names;
-    QHash<QString, Value> m_asked;
-};
-
 // The part of a code from character `from` (1 on), `n` characters, as the
 // look-up views cut it; no value when the code is none.
 Value codePart(const Value &code, int from, int n)
@@ -75,32 +25,34 @@ Value codePart(const Value &code, int from, int n)
     return code.toString().mid(from - 1, n);
 }
 
-// Where the names go in a layout's row (column indexes); -1 for none.
+// Where the names go in a layout's row (column indexes).
 struct NameColumns
 {
-    int actId, depId, fundId;
     int budgetType, activityType, projectType, planSubType, planType, paidSubType, paidType, depName, depType,
         fundName;
 };
 
 // The names that v_Activity2 gives a sub-activity, from its id, department
-// and fund, into each row.
-void addNames(ReportRun &run, RowSet &rows, const NameColumns &at)
+// and fund: each code table read whole once.
+class Names
 {
-    if (rows.isEmpty())
-        return;
-    CodeNames budgetTypes(run, "BudgetType", "BudgetType_Id", "BudgetType_Name");
-    CodeNames activityTypes(run, "ActivityType", "ActivityType_Id", "ActivityType_Name");
-    CodeNames projectTypes(run, "ProjectType", "ProjectType_Id", "ProjectType_Name");
-    CodeNames planSubTypes(run, "PlanSubType", "PlanSubType_Id", "PlanSubType_Name");
-    CodeNames planTypes(run, "PlanType", "PlanType_Id", "PlanType_Name");
-    CodeNames paidSubTypes(run, "PaidSubType", "PaidSubType_id", "PaidSubType_name");
-    CodeNames paidTypes(run, "PaidType", "PaidType_Id", "PaidType_Name");
-    CodeNames departments(run, "Department", "Dep_Id", "Dep_Name");
-    CodeNames depTypes(run, "DepType", "DepType_Id", "DepType_Name");
-    CodeNames funds(run, "fund", "fund_id", "fund_name");
-    for (Row &r : rows) {
-        const Value act = r.value(at.actId), dep = r.value(at.depId);
+public:
+    explicit Names(ReportRun &run)
+        : budgetTypes(run, "BudgetType", "BudgetType_Id", "BudgetType_Name")
+        , activityTypes(run, "ActivityType", "ActivityType_Id", "ActivityType_Name")
+        , projectTypes(run, "ProjectType", "ProjectType_Id", "ProjectType_Name")
+        , planSubTypes(run, "PlanSubType", "PlanSubType_Id", "PlanSubType_Name")
+        , planTypes(run, "PlanType", "PlanType_Id", "PlanType_Name")
+        , paidSubTypes(run, "PaidSubType", "PaidSubType_id", "PaidSubType_name")
+        , paidTypes(run, "PaidType", "PaidType_Id", "PaidType_Name")
+        , departments(run, "Department", "Dep_Id", "Dep_Name")
+        , depTypes(run, "DepType", "DepType_Id", "DepType_Name")
+        , funds(run, "fund", "fund_id", "fund_name")
+    {
+    }
+
+    void into(Row &r, const NameColumns &at, const Value &act, const Value &dep, const Value &fund)
+    {
         r[at.budgetType] = budgetTypes.of(codePart(act, 1, 1));
         r[at.activityType] = activityTypes.of(codePart(act, 1, 8));
         r[at.planType] = planTypes.of(codePart(act, 2, 2));
@@ -110,9 +62,28 @@ void addNames(ReportRun &run, RowSet &rows, const NameColumns &at)
         r[at.paidSubType] = paidSubTypes.of(codePart(act, 11, 2));
         r[at.depName] = departments.of(dep);
         r[at.depType] = depTypes.of(codePart(dep, 1, 2));
-        r[at.fundName] = funds.of(r.value(at.fundId));
+        r[at.fundName] = funds.of(fund);
     }
-}
+
+private:
+    CodeNames budgetTypes, activityTypes, projectTypes, planSubTypes, planTypes, paidSubTypes, paidTypes, departments,
+        depTypes, funds;
+};
+
+// The sub-activity fields of the quarter layout, in the order quarterSql
+// selects them, and the column of each in the layout.
+enum QuarterSource {
+    qAct, qName, qBudget, qIn, qOut, qPaid, qChangeDue, qRemark, qProject, qDep, qFund, qYear, qSourceCount
+};
+constexpr int kQuarterColumnOf[qSourceCount] = {1, 2, 3, 4, 5, 11, 13, 14, 15, 22, 26, -1};
+constexpr int kQuarterCutFrom = 7; // Cut_Amt1..4 in columns 7..10
+constexpr NameColumns kQuarterNames{0, 16, 17, 18, 19, 20, 21, 23, 24, 27};
+
+// The range select's fields (rangeSql) and the column of each in the layout.
+constexpr int kRangeSourceCount = 15;
+constexpr int kRangeColumnOf[kRangeSourceCount] = {-1, -1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 18, 22};
+enum { rAct = 2, rDep = 13, rFund = 14 };
+constexpr NameColumns kRangeNames{0, 12, 13, 14, 15, 16, 17, 19, 20, 23};
 
 } // namespace
 
@@ -151,30 +122,32 @@ QStringList rangeFields()
 
 QString quarterSql(const Input &in)
 {
-    const QList<quarterly::Quarter> quarters = quarterly::quartersOf(in.budgetYear);
-    QStringList sums, picked;
-    for (int q = 0; q < 4; ++q) {
-        sums << QStringLiteral("sum(case when p.CutPaid_Date>='%1' and p.CutPaid_Date<='%2' then isnull(p.Cut_Amt,0.00) else 0.00 end) AS Cut_Amt%3")
-                    .arg(quarters[q].dateStart, quarters[q].dateEnd)
-                    .arg(q + 1);
-        picked << QStringLiteral("isnull(b.Cut_Amt%1,0.00) AS Cut_Amt%1").arg(q + 1);
-    }
-    // The names of the codes are added by readQuarters (addNames).
-    return QStringLiteral("select a.*,") + picked.join(QLatin1Char(','))
-        + QStringLiteral(",substring(a.Act_Id,1,1) AS BudgetType_Id")
-        + QStringLiteral(" from mis.Activity a left join (select p.Budget_Year,p.Act_Id,") + sums.join(QLatin1Char(','))
-        // No date range here: a disbursement outside the quarters adds 0.00
-        // to each, and without it the sums read the index of (year,
-        // sub-activity, date, mark, amount) alone, in group order.
-        + QStringLiteral(" from mis.ActivityPaid p where p.chk not IN ('x','X')"
-                         " group by p.Budget_Year,p.Act_Id) b on a.Act_Id=b.Act_Id and a.Budget_Year=b.Budget_Year")
+    // The fields of QuarterSource; the disbursed sums come from
+    // quarterPaidSql and the names from the code tables (readQuarters).
+    return QStringLiteral("select a.Act_Id,a.Act_Name,a.Budget_Amt,a.TransferIn_Amt,a.TransferOut_Amt,a.Paid_Amt,"
+                          "a.ChangeDue_Amt,a.Remark,a.Project_Id,a.Dep_Id,a.Fund_Id,a.Budget_Year from mis.Activity a")
         + typeFilterOf(in)
         + QStringLiteral("order by substring(a.Act_Id,1,1),substring(a.Dep_Id,1,2),a.Dep_Id,a.Act_id ");
 }
 
+QString quarterPaidSql(const Input &in)
+{
+    const QList<quarterly::Quarter> quarters = quarterly::quartersOf(in.budgetYear);
+    QStringList sums;
+    for (int q = 0; q < 4; ++q)
+        sums << QStringLiteral("sum(case when p.CutPaid_Date>='%1' and p.CutPaid_Date<='%2' then isnull(p.Cut_Amt,0.00) else 0.00 end) AS Cut_Amt%3")
+                    .arg(quarters[q].dateStart, quarters[q].dateEnd)
+                    .arg(q + 1);
+    // No date range here: a disbursement outside the quarters adds 0.00
+    // to each, and without it the sums read the index of (year,
+    // sub-activity, date, mark, amount) alone, in group order.
+    return QStringLiteral("select p.Budget_Year,p.Act_Id,") + sums.join(QLatin1Char(','))
+        + QStringLiteral(" from mis.ActivityPaid p where p.chk not IN ('x','X') group by p.Budget_Year,p.Act_Id");
+}
+
 QString rangeSql(const Input &in)
 {
-    // The names of the codes are added by readRange (addNames); b is the
+    // The names of the codes are added by readRange; b is the
     // sub-activity's own row, as mis.v_Activity2 has it.
     return QStringLiteral("select b.Budget_Year,Left(a.Act_Id,1) AS BudgetType_Id,a.Act_Id,b.Act_Name,"
                           "a.Budget_Amt,a.TransferIn_Amt,a.TransferOut_Amt,a.Total_Amt,a.Cut_Amt,a.Balan_Amt,a.Actual_Amt,"
@@ -196,22 +169,63 @@ QString rangeSql(const Input &in)
         + QStringLiteral("order by Left(a.Act_Id,1),substring(b.Dep_Id,1,2),b.Dep_Id,a.Act_id ");
 }
 
+// Each row is built once in the layout's column order: the selected fields
+// moved to their columns, then the names; the row sets of the selects are
+// read as they are held (no named copy of every row).
 RowSet readQuarters(ReportRun &run, const Input &in)
 {
-    RowSet rows = run.select(quarterSql(in), quarterFields());
-    addNames(run, rows, {1, 22, 26, 0, 16, 17, 18, 19, 20, 21, 23, 24, 27});
-    for (Row &r : rows) {
+    const RowSet subs = run.select(quarterSql(in));
+    if (subs.isEmpty())
+        return {};
+    // The quarters' sums of each sub-activity, joined on year and id: the
+    // left join the select made before, in memory. Ids meet without regard
+    // to case, as SQLite's NOCASE columns meet (PostgreSQL stores them in
+    // upper case, where case plays no part).
+    const RowSet paid = run.select(quarterPaidSql(in));
+    QHash<QString, int> paidAt;
+    paidAt.reserve(paid.size());
+    for (int i = 0; i < paid.size(); ++i)
+        paidAt.insert(textAt(paid.at(i), 0).toUpper() + QLatin1Char('\x01') + textAt(paid.at(i), 1).toUpper(), i);
+    Names names(run);
+    const int width = int(quarterFields().size());
+    RowSet rows;
+    rows.reserve(subs.size());
+    for (const Row &s : subs) {
+        Row r(width);
+        for (int f = 0; f < qSourceCount; ++f)
+            if (kQuarterColumnOf[f] >= 0)
+                r[kQuarterColumnOf[f]] = s.value(f);
+        const auto it = paidAt.constFind(textAt(s, qYear).toUpper() + QLatin1Char('\x01') + textAt(s, qAct).toUpper());
+        for (int q = 0; q < 4; ++q) {
+            const Value cut = it == paidAt.cend() ? Value() : paid.at(*it).value(2 + q);
+            r[kQuarterCutFrom + q] = isEmptyValue(cut) ? Value(0.0) : cut;
+        }
+        names.into(r, kQuarterNames, s.value(qAct), s.value(qDep), s.value(qFund));
         const Amount net = amountAt(r, 3) + amountAt(r, 4) - amountAt(r, 5);
         r[6] = net.toDouble();
         r[12] = (net - amountAt(r, 11)).toDouble();
+        rows.append(std::move(r));
     }
     return rows;
 }
 
 RowSet readRange(ReportRun &run, const Input &in)
 {
-    RowSet rows = run.select(rangeSql(in), rangeFields(), {in.from, in.to, in.to, in.to});
-    addNames(run, rows, {1, 18, 22, 0, 12, 13, 14, 15, 16, 17, 19, 20, 23});
+    const RowSet subs = run.select(rangeSql(in), {}, {in.from, in.to, in.to, in.to});
+    if (subs.isEmpty())
+        return {};
+    Names names(run);
+    const int width = int(rangeFields().size());
+    RowSet rows;
+    rows.reserve(subs.size());
+    for (const Row &s : subs) {
+        Row r(width);
+        for (int f = 0; f < kRangeSourceCount; ++f)
+            if (kRangeColumnOf[f] >= 0)
+                r[kRangeColumnOf[f]] = s.value(f);
+        names.into(r, kRangeNames, s.value(rAct), s.value(rDep), s.value(rFund));
+        rows.append(std::move(r));
+    }
     return rows;
 }
 

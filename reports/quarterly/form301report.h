@@ -44,7 +44,11 @@ struct Input
 QStringList quarterFields();
 QStringList rangeFields();
 
+// The sub-activities of the quarter layout in the sheet's order, and the
+// disbursed sums of the four quarters per year and sub-activity that
+// readQuarters joins to them.
 QString quarterSql(const Input &input);
+QString quarterPaidSql(const Input &input);
 // The range select; its four "?" take the from date, then the to date three
 // times (disbursed up to it, transfers in and out up to it), bound by readRange.
 QString rangeSql(const Input &input);

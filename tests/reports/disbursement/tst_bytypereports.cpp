@@ -206,6 +206,8 @@ private slots:
     void datePicker();
     void demoYearSumsMatchSeparateReads_data();
     void demoYearSumsMatchSeparateReads();
+    void demoYearMainActivitiesAsTheGroupedSelects_data();
+    void demoYearMainActivitiesAsTheGroupedSelects();
 };
 
 void TstByTypeReports::reports_data()
@@ -496,6 +498,144 @@ void TstByTypeReports::demoYearSumsMatchSeparateReads()
     mergeDisbursed(separate, perKey(8, QStringLiteral("CutPaid_Date<='%1'").arg(asOf)), 6, keyOfFields12Upper);
     QCOMPARE(satang(bySub.mains, 6), satang(separate, 6));
     QVERIFY(nonZero > 0);
+    QCOMPARE(sqlGuard.seen(), 0);
+}
+
+void TstByTypeReports::demoYearMainActivitiesAsTheGroupedSelects_data()
+{
+    demoYearSumsMatchSeparateReads_data();
+}
+
+// On the demo year with a few rows added: the main activities of "with
+// main activities" and "by sub-activity", summed from the sub-activities in
+// memory, and the disbursed sums merged into them and into the
+// sub-activities and the type rows, are those of the grouped selects they
+// replaced (kMainActivities in either order, the disbursed sums joined to
+// the sub-activities and grouped in SQL), field for field and in the same
+// order. Added: two sub-activities of a main activity that mis.ActivityType
+// lacks, one without a department and one with an empty one (equal keys in
+// the sort of "with main activities": the one without comes first, as the
+// grouped select gave them; each takes its own disbursed sum, where the
+// merge by id and department text gave both the sum of whichever group the
+// database returned first); a lower-case id with a disbursement under the
+// upper-case id; a sub-activity of another year with the id of one of this
+// year; a disbursement of no sub-activity; a cancelled one.
+void TstByTypeReports::demoYearMainActivitiesAsTheGroupedSelects()
+{
+    QFETCH(int, backend);
+    TestDb db(TestDb::Backend(backend), TestDb::Demo);
+    if (db.skipped())
+        QSKIP("no PostgreSQL server for the tests");
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    shell::resetSharedState();
+    dbaccess::SqlErrorGuard sqlGuard;
+    const QString first = db.scalar(QStringLiteral("DB_MIS1"), QStringLiteral("select min(Act_Id) from mis.Activity")).toString();
+    QVERIFY(!first.isEmpty());
+    QString error;
+    for (const QString &sql : {
+             QStringLiteral("insert into mis.Activity (Budget_Year,Act_Id,Act_Name,Dep_Id,Fund_Id,Budget_Amt,TransferIn_Amt,TransferOut_Amt) "
+                            "values ('2562','199999990101','ไม่มีหน่วยงาน',NULL,'01',100.10,20,5.05),"
+                            "('2562','199999990102','หน่วยงานว่าง','','01',200,0,0),"
+                            "('2562','1999999903ab','รหัสตัวเล็ก','01001','01',80,0,0),"
+                            "('2561','%1','ปีก่อน','01001','01',500.25,10,0)").arg(first),
+             QStringLiteral("insert into mis.ActivityPaid (Budget_Year,CutPaid_No,CutPaid_Date,Act_Id,Cut_Amt,chk) values "
+                            "('2562','T0000001','2019-01-10','199999990101',7.25,' '),"
+                            "('2562','T0000002','2019-02-01','199999990102',3.5,' '),"
+                            "('2562','T0000003','2019-02-01','188888888888',4,' '),"
+                            "('2562','T0000004','2019-02-01','%1',1000,'x'),"
+                            "('2562','T0000005','2019-05-02','1999999903AB',12.75,' '),"
+                            "('2561','T0000006','2019-03-02','%1',9.5,' ')").arg(first)}) {
+        QVERIFY2(db.exec(QStringLiteral("DB_MIS1"), sql, &error), qPrintable(error));
+    }
+
+    ReportRun run(nullptr, nullptr);
+    run.connectByYear();
+    const QString asOf = QStringLiteral("2019-06-15");
+    const auto same = [](const Value &a, const Value &b) {
+        if (isEmptyValue(a) || isEmptyValue(b))
+            return isEmptyValue(a) && isEmptyValue(b);
+        if (isNumber(a) || isNumber(b))
+            return isNumber(a) && isNumber(b) && a.toDouble() == b.toDouble();
+        return isText(a) == isText(b) && a.toString() == b.toString();
+    };
+    const auto compare = [&](const RowSet &got, const RowSet &want, int fields) {
+        QCOMPARE(got.size(), want.size());
+        for (int i = 0; i < got.size(); ++i)
+            for (int c = 0; c < fields; ++c)
+                QVERIFY2(same(got.at(i).value(c), want.at(i).value(c)),
+                         qPrintable(QStringLiteral("row %1 field %2: %3 against %4")
+                                        .arg(i)
+                                        .arg(c)
+                                        .arg(got.at(i).value(c).toString(), want.at(i).value(c).toString())));
+    };
+    // The disbursed sums per key length as the grouped select with the join gave them.
+    const auto joinedPaid = [&](int length) {
+        const QString id = length > 0 ? QStringLiteral("Left(p.act_id,%1)").arg(length) : QStringLiteral("p.act_id");
+        return run.select(QStringLiteral("select %1 AS Id,a.dep_id,sum(p.Cut_Amt) AS Paid_Amount ").arg(id)
+                          + reportsql::kPaidPerActivityFrom + QStringLiteral("CutPaid_Date<='%1'").arg(asOf)
+                          + reportsql::kPaidPerActivityJoin + QStringLiteral("group by %1,a.dep_id").arg(id));
+    };
+
+    bytype::Input in;
+    in.allTypes = true;
+    in.asOfSql = asOf;
+    in.kind = bytype::Kind::WithMainActivities;
+    const bytype::Data withMain = bytype::read(run, in);
+    RowSet mains = run.select(reportsql::kMainActivities + reportsql::kByMainActivity);
+    const RowSet mainPaid = joinedPaid(8);
+    mergeDisbursed(mains, mainPaid, 6, keyOfIdAndDepartment);
+    // The sort the report made of the select's rows: by type letter,
+    // department and id, rows of equal keys as the select gave them.
+    std::stable_sort(mains.begin(), mains.end(), [](const Row &a, const Row &b) {
+        return textAt(a, 0).left(1) + textAt(a, 1) + textAt(a, 0) < textAt(b, 0).left(1) + textAt(b, 1) + textAt(b, 0);
+    });
+    compare(withMain.mains, mains, 9);
+    RowSet amounts = run.select(QStringLiteral(
+        "select Left(act_id,1) AS BudgetType_Id,dep_id,sum(Budget_Amt) AS Budget_Amt,sum(TransferIn_Amt) AS TransferIn_Amt,"
+        "sum(TransferOut_Amt) AS TransferOut_Amt,sum(Budget_Amt+TransferIn_Amt-TransferOut_Amt) AS Balance_Amt,0.00 AS Paid_Amt"
+        " from mis.Activity group by Left(act_id,1),dep_id"));
+    mergeDisbursed(amounts, joinedPaid(1), 6);
+    compare(withMain.amounts, amounts, 7);
+    // The added main activity: both departments, the one without first.
+    int noDep = -1, emptyDep = -1;
+    for (int i = 0; i < withMain.mains.size(); ++i)
+        if (textAt(withMain.mains.at(i), 0) == QStringLiteral("19999999"))
+            (isEmptyValue(withMain.mains.at(i).value(1)) ? noDep : emptyDep) = i;
+    QVERIFY(noDep >= 0 && emptyDep == noDep + 1);
+    // 100.10 + 20 - 5.05 net and 7.25 disbursed without a department;
+    // 200 and 3.5 with the empty one.
+    QCOMPARE(withMain.mains.at(noDep).at(5).toDouble(), 115.05);
+    QCOMPARE(withMain.mains.at(noDep).at(6).toDouble(), 7.25);
+    QCOMPARE(withMain.mains.at(emptyDep).at(5).toDouble(), 200.0);
+    QCOMPARE(withMain.mains.at(emptyDep).at(6).toDouble(), 3.5);
+
+    byproject::Input sub;
+    sub.bySubActivity = true;
+    sub.asOfSql = asOf;
+    const byproject::Data bySub = byproject::read(run, sub);
+    RowSet subMains = run.select(reportsql::kMainActivities + reportsql::kByDepartment);
+    RowSet subs = run.select(QStringLiteral(
+        "select act_id,dep_id,Budget_Amt,TransferIn_Amt,TransferOut_Amt,Budget_Amt+TransferIn_Amt-TransferOut_Amt AS Balance_Amt,"
+        "0.00 AS Paid_Amt,act_name from mis.Activity order by dep_id,act_id"));
+    const RowSet subPaid = joinedPaid(0);
+    mergeDisbursed(subs, subPaid, 6, keyOfIdAndDepartmentUpper);
+    mergeDisbursed(subMains, disbursedPerIdPrefix(subPaid, 8), 6, keyOfIdAndDepartmentUpper);
+    compare(bySub.mains, subMains, 9);
+    compare(bySub.subs, subs, 8);
+    bool lowerCase = false;
+    for (const Row &r : bySub.subs)
+        lowerCase = lowerCase || (textAt(r, 0).compare(QStringLiteral("1999999903AB"), Qt::CaseInsensitive) == 0 && r.at(6).toDouble() == 12.75);
+    QVERIFY(lowerCase);
+    // The added main activity under its three departments: none, empty and
+    // the lower-case id's.
+    QStringList seen;
+    for (const Row &m : bySub.mains)
+        if (textAt(m, 0) == QStringLiteral("19999999")) {
+            const QString dep = isEmptyValue(m.value(1)) ? QStringLiteral("none") : textAt(m, 1);
+            seen << dep;
+            QCOMPARE(m.at(6).toDouble(), dep == QStringLiteral("none") ? 7.25 : dep.isEmpty() ? 3.5 : 12.75);
+        }
+    QCOMPARE(seen, (QStringList{"none", "", "01001"}));
     QCOMPARE(sqlGuard.seen(), 0);
 }
 

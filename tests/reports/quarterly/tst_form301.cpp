@@ -148,6 +148,8 @@ private slots:
     void rangeLayout();
     void namesAsTheLookupView_data();
     void namesAsTheLookupView();
+    void demoYearAsTheJoinedSelect_data();
+    void demoYearAsTheJoinedSelect();
     void typeChoice_data();
     void typeChoice();
     void refusedDates_data();
@@ -347,6 +349,114 @@ void TstForm301::namesAsTheLookupView()
     in.from = QDate(2019, 1, 1);
     in.to = QDate(2019, 3, 31);
     compareNames(form301::readRange(run, in), form301::rangeFields());
+}
+
+void TstForm301::demoYearAsTheJoinedSelect_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::newRow("sqlite") << int(TestDb::SQLite);
+    QTest::newRow("postgresql") << int(TestDb::PostgreSQL);
+}
+
+// On the demo year with a few rows added: the rows of both layouts are
+// those of the selects they replaced (the quarter layout: the sub-activities
+// left-joined to the quarters' sums in SQL and read by field name; the range
+// layout: its select read by field name), value for value and kind for
+// kind, in the same order. Added: a sub-activity of another year with the
+// id of one of this year and a disbursement of each; a lower-case id with a
+// disbursement under the upper-case id (SQLite's NOCASE join meets them;
+// PostgreSQL stores both upper case); a disbursement of no sub-activity; a
+// cancelled one.
+void TstForm301::demoYearAsTheJoinedSelect()
+{
+    QFETCH(int, backend);
+    TestDb db(TestDb::Backend(backend), TestDb::Demo);
+    if (db.skipped())
+        QSKIP("no PostgreSQL server for the tests");
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    shell::resetSharedState();
+    dbaccess::SqlErrorGuard sqlGuard;
+    const QString first = db.scalar(QStringLiteral("DB_MIS1"), QStringLiteral("select min(Act_Id) from mis.Activity")).toString();
+    QVERIFY(!first.isEmpty());
+    QString error;
+    for (const QString &sql : {
+             QStringLiteral("insert into mis.Activity (Budget_Year,Act_Id,Act_Name,Dep_Id,Fund_Id,Budget_Amt,TransferIn_Amt) "
+                            "values ('2561','%1','ปีก่อน','01001','01',500.25,10),"
+                            "('2562','1999999903ab','รหัสตัวเล็ก','01001','01',80,0)").arg(first),
+             QStringLiteral("insert into mis.ActivityPaid (Budget_Year,CutPaid_No,CutPaid_Date,Act_Id,Cut_Amt,Actual_Amt,chk) values "
+                            "('2561','T0000001','2019-01-10','%1',7.25,7,' '),"
+                            "('2562','T0000002','2019-02-01','199999999999',3.5,3.5,' '),"
+                            "('2562','T0000003','2019-02-01','%1',1000,1000,'x'),"
+                            "('2562','T0000004','2019-05-02','1999999903AB',12.75,12,' ')").arg(first)}) {
+        QVERIFY2(db.exec(QStringLiteral("DB_MIS1"), sql, &error), qPrintable(error));
+    }
+
+    ReportRun run(nullptr, nullptr);
+    run.connect(std::make_unique<DB_MIS1>());
+    // Both values the same, as the sheet shows them: no value, the same
+    // number, or the same text.
+    const auto same = [](const Value &a, const Value &b) {
+        if (isEmptyValue(a) || isEmptyValue(b))
+            return isEmptyValue(a) && isEmptyValue(b);
+        if (isNumber(a) || isNumber(b))
+            return isNumber(a) && isNumber(b) && a.toDouble() == b.toDouble();
+        return isText(a) == isText(b) && a.toString() == b.toString();
+    };
+    const auto compare = [&](const RowSet &got, const RowSet &want, const QList<int> &columns) {
+        QCOMPARE(got.size(), want.size());
+        for (int i = 0; i < got.size(); ++i)
+            for (int c : columns)
+                QVERIFY2(same(got.at(i).value(c), want.at(i).value(c)),
+                         qPrintable(QStringLiteral("row %1 column %2: %3 against %4")
+                                        .arg(i)
+                                        .arg(c)
+                                        .arg(got.at(i).value(c).toString(), want.at(i).value(c).toString())));
+    };
+
+    form301::Input in;
+    in.budgetYear = QStringLiteral("2562");
+    const QList<quarterly::Quarter> quarters = quarterly::quartersOf(in.budgetYear);
+    QStringList sums, picked;
+    for (int q = 0; q < 4; ++q) {
+        sums << QStringLiteral("sum(case when p.CutPaid_Date>='%1' and p.CutPaid_Date<='%2' then isnull(p.Cut_Amt,0.00) else 0.00 end) AS Cut_Amt%3")
+                    .arg(quarters[q].dateStart, quarters[q].dateEnd)
+                    .arg(q + 1);
+        picked << QStringLiteral("isnull(b.Cut_Amt%1,0.00) AS Cut_Amt%1").arg(q + 1);
+    }
+    for (const QString &filter : {QStringLiteral(" "), QStringLiteral(" where left(a.Act_Id,1) in ('1','3') ")}) {
+        in.types.filter = filter == QStringLiteral(" ") ? QString() : filter;
+        const QString joined = QStringLiteral("select a.*,") + picked.join(u',')
+            + QStringLiteral(",substring(a.Act_Id,1,1) AS BudgetType_Id from mis.Activity a left join (select p.Budget_Year,p.Act_Id,")
+            + sums.join(u',')
+            + QStringLiteral(" from mis.ActivityPaid p where p.chk not IN ('x','X') group by p.Budget_Year,p.Act_Id) b"
+                             " on a.Act_Id=b.Act_Id and a.Budget_Year=b.Budget_Year")
+            + filter + QStringLiteral("order by substring(a.Act_Id,1,1),substring(a.Dep_Id,1,2),a.Dep_Id,a.Act_id ");
+        RowSet want = run.select(joined, form301::quarterFields());
+        for (Row &r : want) {
+            const Amount net = amountAt(r, 3) + amountAt(r, 4) - amountAt(r, 5);
+            r[6] = net.toDouble();
+            r[12] = (net - amountAt(r, 11)).toDouble();
+        }
+        QVERIFY(want.size() > 100);
+        const RowSet got = form301::readQuarters(run, in);
+        compare(got, want, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 22, 26});
+        // The added rows took part: the other year's sums and the lower-case id's.
+        bool otherYear = false, lowerCase = false;
+        for (const Row &r : got) {
+            otherYear = otherYear || (r.at(1).toString() == first && r.at(8).toDouble() == 7.25);
+            lowerCase = lowerCase || (r.at(1).toString().compare(QStringLiteral("1999999903AB"), Qt::CaseInsensitive) == 0
+                                      && r.at(9).toDouble() == 12.75);
+        }
+        QVERIFY(otherYear);
+        QVERIFY(lowerCase);
+    }
+
+    in.types.filter.clear();
+    in.from = QDate(2018, 12, 1);
+    in.to = QDate(2019, 6, 30);
+    compare(form301::readRange(run, in), run.select(form301::rangeSql(in), form301::rangeFields(), {in.from, in.to, in.to, in.to}),
+            {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 18, 22});
+    QCOMPARE(sqlGuard.seen(), 0);
 }
 
 // The budget-type choice: ids as literals; names for the heading; no

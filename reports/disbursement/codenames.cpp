@@ -1,0 +1,53 @@
+#include "reports/disbursement/codenames.h"
+
+namespace {
+
+QString folded(const QString &code)
+{
+    qsizetype n = code.size();
+    while (n > 0 && code.at(n - 1).isSpace())
+        --n;
+    return code.left(n).toLower();
+}
+
+} // namespace
+
+CodeNames::CodeNames(ReportRun &run, const char *table, const char *key, const char *name)
+    : m_run(run)
+{
+    m_lookup = QStringLiteral("select x.%1 from mis.%2 x where x.%3 = ?")
+                   .arg(QLatin1String(name), QLatin1String(table), QLatin1String(key));
+    const RowSet all = run.select(QStringLiteral("select x.%1, x.%2 from mis.%3 x")
+                                      .arg(QLatin1String(key), QLatin1String(name), QLatin1String(table)));
+    m_names.reserve(all.size());
+    m_folded.reserve(all.size());
+    for (const Row &r : all)
+        if (!isEmptyValue(r.value(0))) {
+            const QString code = r.at(0).toString();
+            m_names.insert(code, r.value(1));
+            m_folded.insert(folded(code));
+        }
+}
+
+Value CodeNames::of(const Value &code)
+{
+    if (isEmptyValue(code))
+        return Value();
+    return of(code.toString());
+}
+
+Value CodeNames::of(const QString &code)
+{
+    const auto found = m_names.constFind(code);
+    if (found != m_names.constEnd())
+        return *found;
+    if (!m_folded.contains(folded(code)))
+        return Value();
+    const auto asked = m_asked.constFind(code);
+    if (asked != m_asked.constEnd())
+        return *asked;
+    const RowSet rows = m_run.select(m_lookup, {}, {code});
+    const Value name = rows.isEmpty() ? Value() : rows.first().value(0);
+    m_asked.insert(code, name);
+    return name;
+}
