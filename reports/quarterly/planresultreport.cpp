@@ -144,6 +144,7 @@ using QuarterSums = std::array<Amount, 4>;
 // Adds the rows (id, quarters 1-4) into the sums per id.
 void addQuarterRows(QHash<QString, QuarterSums> &sums, const RowSet &rows)
 {
+    sums.reserve(sums.size() + rows.size());
     for (const Row &r : rows) {
         if (isEmptyValue(r.value(0)))
             continue;
