@@ -5,6 +5,10 @@
 #include "reports/common/controlbreak.h"
 #include "reports/quarterly/quarters.h"
 
+#include <QHash>
+
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace planresult {
@@ -44,32 +48,19 @@ QString disbursedPerYearByDate(const QList<quarterly::Quarter> &quarters)
         + QStringLiteral(" from mis.ActivityPaid where chk not in ('x','X') group by Budget_Year,act_id");
 }
 
-// The quarters' sums of rows per sub-activity.
-QString sumsPerActivity()
-{
-    QStringList totals;
-    for (int q = 0; q < 4; ++q)
-        totals << QStringLiteral("sum(Cut_Amt%1) AS Cut_Amt%1").arg(q + 1);
-    return QStringLiteral("select act_id,") + totals.join(QLatin1Char(','));
-}
-
-// Disbursed per sub-activity and quarter by disbursement date.
-QString disbursedByDate(const QList<quarterly::Quarter> &quarters)
-{
-    return sumsPerActivity() + QStringLiteral(" from (") + disbursedPerYearByDate(quarters)
-        + QStringLiteral(") y group by act_id");
-}
-
-// Disbursed per sub-activity and quarter, by disbursement date or posting date.
+// Disbursed per year, sub-activity and quarter by disbursement date, and,
+// with the posting dates, the moves of the posted disbursements per
+// sub-activity: read() adds the rows of each sub-activity together.
 // A disbursement without a row of the finance side is posted on its own
 // date, so the posted sums are the sums by date, moved for the disbursements
 // that the finance side has posted: each of those (a few of all) is taken
 // out of its date's quarter and added to its posting date's quarter, whose
 // text is read through mis.v_ActivityPaid2.
-QString disbursedPerQuarter(const Input &in, const QList<quarterly::Quarter> &quarters)
+QStringList disbursedPerQuarter(const Input &in, const QList<quarterly::Quarter> &quarters)
 {
+    QStringList selects{disbursedPerYearByDate(quarters)};
     if (!in.systemDates)
-        return disbursedByDate(quarters);
+        return selects;
     QStringList moved;
     for (int q = 0; q < 4; ++q) {
         moved << QStringLiteral("sum(case when k>='%1' and k<='%2' then Cut_Amt else 0.00 end)"
@@ -82,12 +73,12 @@ QString disbursedPerQuarter(const Input &in, const QList<quarterly::Quarter> &qu
     // first, the key of the posting date made once per group: a select of
     // the view that names a key eight times would make it (and the view's
     // posting date) eight times per row on SQLite.
-    return sumsPerActivity() + QStringLiteral(" from (")
-        + disbursedPerYearByDate(quarters) + QStringLiteral(" union all select act_id,") + moved.join(QLatin1Char(','))
-        + QStringLiteral(" from (select act_id,") + textDateKey(QStringLiteral("Post_Date"))
-        + QStringLiteral(" AS k,CutPaid_Date,sum(isnull(Cut_Amt,0.00)) AS Cut_Amt from mis.v_ActivityPaid2"
-                         " where chk not in ('x','X') and CutPaid_No in (select CutPaid_No from mis.ActivityPaid2)"
-                         " group by act_id,Post_Date,CutPaid_Date) m group by act_id) p group by act_id");
+    selects << QStringLiteral("select act_id,") + moved.join(QLatin1Char(','))
+            + QStringLiteral(" from (select act_id,") + textDateKey(QStringLiteral("Post_Date"))
+            + QStringLiteral(" AS k,CutPaid_Date,sum(isnull(Cut_Amt,0.00)) AS Cut_Amt from mis.v_ActivityPaid2"
+                             " where chk not in ('x','X') and CutPaid_No in (select CutPaid_No from mis.ActivityPaid2)"
+                             " group by act_id,Post_Date,CutPaid_Date) m group by act_id");
+    return selects;
 }
 
 // Actually paid per sub-activity and quarter: voucher items of the year's
@@ -104,6 +95,63 @@ QString actualPerQuarter(const Input &in, const QList<quarterly::Quarter> &quart
                          " where h_chk not in ('x','X') and CutPaid_No like ")
         + QZ_SQLSTRING(quarterly::yearPrefix(in.budgetYear) + QLatin1Char('%'))
         + QStringLiteral(" group by act_id,Paid_Date) v group by act_id");
+}
+
+bool withSubTypes(const Input &in)
+{
+    return int(QZ_VAL(in.budgetYear)) > 2554;
+}
+
+// The sub-activities in sheet order with their names, budgets and plans:
+// fields 0-15, then ScheduleMonth and (after 2554) BudgetSubType.
+QString activitiesSql(const Input &in)
+{
+    QString sql = QStringLiteral(
+        "select m.BudgetType_Name,n.DepType_Name,a.Dep_Id,l.Dep_Name,a.Project_Id,k.ActivityType_Name,a.Act_Id,"
+        "a.Act_Name,a.Budget_Amt,a.TransferIn_Amt,a.TransferOut_Amt,a.Paid_Amt,a.BT_Amt1,a.BT_Amt2,a.BT_Amt3,"
+        "a.BT_Amt4,a.ScheduleMonth");
+    if (withSubTypes(in))
+        sql += QStringLiteral(",s.BudgetSubType");
+    sql += QStringLiteral(" from mis.v_ActivityPJ a "
+                          "left join mis.ActivityType k on left(a.Act_Id,8)=k.ActivityType_Id "
+                          "left join mis.Department l on a.dep_id=l.dep_id "
+                          "left join mis.BudgetType m on left(a.Act_Id,1)=m.BudgetType_Id "
+                          "left join mis.DepType n on left(a.dep_id,2)=n.DepType_Id ");
+    // Joined by the id alone, as every row of the id gives its sub-type.
+    if (withSubTypes(in))
+        sql += QStringLiteral("left join mis.Activity s on a.Act_Id=s.Act_Id ");
+    return sql + QStringLiteral("order by left(a.Act_Id,1),a.Dep_Id,a.Act_Id");
+}
+
+// The key that the sums of a sub-activity are found by: the id with its
+// ASCII letters in upper case, as SQLite compares the code columns (on
+// PostgreSQL the codes are stored in upper case). No id finds nothing.
+QString idKey(const Value &id)
+{
+    QString key = id.toString();
+    const auto lower = [](QChar c) { return c >= QLatin1Char('a') && c <= QLatin1Char('z'); };
+    if (std::any_of(key.cbegin(), key.cend(), lower)) {
+        for (QChar &c : key) {
+            if (lower(c))
+                c = QChar(c.unicode() - 'a' + 'A');
+        }
+    }
+    return key;
+}
+
+using QuarterSums = std::array<Amount, 4>;
+
+// Adds the rows (id, quarters 1-4) into the sums per id.
+void addQuarterRows(QHash<QString, QuarterSums> &sums, const RowSet &rows)
+{
+    sums.reserve(sums.size() + rows.size());
+    for (const Row &r : rows) {
+        if (isEmptyValue(r.value(0)))
+            continue;
+        QuarterSums &s = sums[idKey(r.value(0))];
+        for (int q = 0; q < 4; ++q)
+            s[q] += Amount::fromValue(r.value(1 + q));
+    }
 }
 
 Amount amountOf(const Row &row, int field)
@@ -174,34 +222,6 @@ QString copyName()
     return QStringLiteral("BGReport7_p.xls");
 }
 
-QString sql(const Input &in)
-{
-    const QList<quarterly::Quarter> quarters = quarterly::quartersOf(in.budgetYear);
-    QStringList joined;
-    for (int q = 1; q <= 4; ++q)
-        joined << QStringLiteral("isnull(b.Cut_Amt%1,0.00) AS Cut_Amt%1").arg(q);
-    for (int q = 1; q <= 4; ++q)
-        joined << QStringLiteral("isnull(d.Actual_Amt%1,0.00) AS Actual_Amt%1").arg(q);
-    const QString j = QStringLiteral("(select a.*,") + joined.join(QLatin1Char(','))
-        + QStringLiteral(" from mis.v_ActivityPJ a left join (") + disbursedPerQuarter(in, quarters)
-        + QStringLiteral(") b on a.Act_Id=b.act_id left join (") + actualPerQuarter(in, quarters)
-        + QStringLiteral(") d on a.Act_Id=d.act_id) j ");
-    const QString query = QStringLiteral(
-        "select m.BudgetType_Name,n.DepType_Name,j.Dep_Id,l.Dep_Name,j.Project_Id,k.ActivityType_Name,j.Act_Id,"
-        "j.Act_Name,j.Budget_Amt,j.TransferIn_Amt,j.TransferOut_Amt,j.Paid_Amt,j.BT_Amt1,j.BT_Amt2,j.BT_Amt3,"
-        "j.BT_Amt4,j.Cut_Amt1,j.Cut_Amt2,j.Cut_Amt3,j.Cut_Amt4,j.Actual_Amt1,j.Actual_Amt2,j.Actual_Amt3,"
-        "j.Actual_Amt4,j.ScheduleMonth from ")
-        + j
-        + QStringLiteral("left join mis.ActivityType k on left(j.Act_Id,8)=k.ActivityType_Id "
-                         "left join mis.Department l on j.dep_id=l.dep_id "
-                         "left join mis.BudgetType m on left(j.Act_Id,1)=m.BudgetType_Id "
-                         "left join mis.DepType n on left(j.dep_id,2)=n.DepType_Id ");
-    if (int(QZ_VAL(in.budgetYear)) > 2554)
-        return QStringLiteral("select a.*,b.BudgetSubType  from ( ") + query
-            + QStringLiteral(" ) a  left join mis.Activity b on a.Act_Id=b.Act_Id  order by Left(a.Act_id,1),a.Dep_Id,a.Act_Id");
-    return query + QStringLiteral("order by left(j.Act_id,1),j.Dep_Id,j.Act_Id");
-}
-
 void applyPlans(Row &row, const Input &in)
 {
     while (row.size() <= kPlan1 + 3)
@@ -237,11 +257,40 @@ void applyPlans(Row &row, const Input &in)
         row[kPlan1 + q] = plan[q].toDouble();
 }
 
+// The sums are read apart from the sub-activities and added here by id: as
+// one select, PostgreSQL planned the joined sums into each of its parallel
+// workers (every worker summed every disbursement and voucher again), and
+// both databases sorted the sums along with the names; apart, the
+// disbursements are summed per year and sub-activity in index order, without
+// a second grouping. The result is the same: each sub-activity row gets the
+// sums of its id (SQLite compares the ids without case), none gets 0.00.
 RowSet read(ReportRun &run, const Input &in)
 {
-    RowSet rows = run.select(sql(in));
-    for (Row &r : rows)
+    RowSet rows = run.select(activitiesSql(in));
+    if (rows.isEmpty())
+        return rows;
+    const QList<quarterly::Quarter> quarters = quarterly::quartersOf(in.budgetYear);
+    QHash<QString, QuarterSums> cut, actual;
+    for (const QString &select : disbursedPerQuarter(in, quarters))
+        addQuarterRows(cut, run.select(select));
+    addQuarterRows(actual, run.select(actualPerQuarter(in, quarters)));
+
+    const QuarterSums none{};
+    for (Row &r : rows) {
+        const QString key = idKey(r.value(kActId));
+        const auto c = cut.constFind(key);
+        const auto p = actual.constFind(key);
+        const QuarterSums &cutSums = c == cut.cend() ? none : *c;
+        const QuarterSums &actualSums = p == actual.cend() ? none : *p;
+        // The sums go in as fields 16-23, before ScheduleMonth.
+        const qsizetype at = std::min<qsizetype>(kCut1, r.size());
+        r.insert(at, 8, Value());
+        for (int q = 0; q < 4; ++q) {
+            r[at + q] = cutSums[q].toValue();
+            r[at + 4 + q] = actualSums[q].toValue();
+        }
         applyPlans(r, in);
+    }
     return rows;
 }
 
@@ -280,7 +329,7 @@ SheetImage rows(const RowSet &data, const Input &in)
 {
     SheetImage image;
     image.set(2, 1, heading(in));
-    const bool subTypes = int(QZ_VAL(in.budgetYear)) > 2554;
+    const bool subTypes = withSubTypes(in);
 
     auto level = [](std::function<QString(const Row &)> key, const char *sentinel, int column,
                     std::function<QString(const Row &)> caption) {

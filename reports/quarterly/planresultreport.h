@@ -1,9 +1,9 @@
 #pragma once
 // The quarterly plan-against-result report (FORMBGREPORT7, "BGReport7.xls"),
 // in steps that can be tested apart:
-//   - sql(): the query of the year (one row per sub-activity, with its
-//     disbursed and actually paid amounts per quarter);
-//   - read(): the query through the run, and the quarter plans of each row;
+//   - read(): the sub-activities in sheet order through the run, with their
+//     disbursed and actually paid amounts per quarter (read apart, summed
+//     per sub-activity and added to its row) and their quarter plans;
 //   - applyPlans(): the plan rule of one row;
 //   - rows(): the sheet as a SheetImage.
 //
@@ -42,10 +42,7 @@ enum Field {
     kSchedule = kActual1 + 4, kSubType
 };
 
-// The query text for the year, as the program writes it (SQL Server's
-// dialect; the connection adapts it).
-QString sql(const Input &input);
-// The rows of the query with their quarter plans filled in.
+// One row per sub-activity (fields above) with its quarter plans filled in.
 RowSet read(ReportRun &run, const Input &input);
 // Replaces the plan fields 12-15 of one row by its quarter plans.
 void applyPlans(Row &row, const Input &input);

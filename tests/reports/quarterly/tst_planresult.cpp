@@ -4,10 +4,12 @@
 #include "quarterfixture.h"
 
 #include "foundation/dbaccess/sqlerrorguard.h"
+#include "foundation/sqltext.h"
 #include "foundation/testing/scripted.h"
 #include "foundation/xlsx/reader.h"
 #include "reports/quarterly/formbgreport7.h"
 #include "reports/quarterly/planresultreport.h"
+#include "reports/quarterly/quarters.h"
 #include "shell/sharedstate.h"
 
 #include <QFile>
@@ -116,6 +118,104 @@ ExpectedCells percentSheet()
     return e;
 }
 
+// The whole report as one select, the form in which it was first written:
+// the sub-activities joined to their quarter sums per sub-activity. read()
+// reads the sums apart and adds them to the rows; it must give what this
+// select gives.
+QString oneSelect(const planresult::Input &in)
+{
+    const QList<quarterly::Quarter> quarters = quarterly::quartersOf(in.budgetYear);
+    const auto key = [](const QString &c) {
+        return QStringLiteral("(substring(%1,7,4)+substring(%1,4,2)+substring(%1,1,2))").arg(c);
+    };
+    const auto sums = [&](const QString &k, bool text, const QString &amount, const QString &alias) {
+        QStringList out;
+        for (int q = 0; q < 4; ++q)
+            out << QStringLiteral("sum(case when %1>='%2' and %1<='%3' then %4 else 0.00 end) AS %5%6")
+                       .arg(k, text ? quarters[q].textStart : quarters[q].dateStart,
+                            text ? quarters[q].textEnd : quarters[q].dateEnd, amount, alias)
+                       .arg(q + 1);
+        return out.join(QLatin1Char(','));
+    };
+    const QString byDate = QStringLiteral("select act_id,")
+        + sums(QStringLiteral("CutPaid_Date"), false, QStringLiteral("Cut_Amt"), QStringLiteral("Cut_Amt"))
+        + QStringLiteral(" from mis.ActivityPaid where chk not in ('x','X') group by Budget_Year,act_id");
+    QString perYear = byDate;
+    if (in.systemDates) {
+        QStringList moved;
+        for (int q = 0; q < 4; ++q)
+            moved << QStringLiteral("sum(case when k>='%1' and k<='%2' then Cut_Amt else 0.00 end)"
+                                    "-sum(case when CutPaid_Date>='%3' and CutPaid_Date<='%4' then Cut_Amt else 0.00 end)"
+                                    " AS Cut_Amt%5")
+                         .arg(quarters[q].textStart, quarters[q].textEnd, quarters[q].dateStart, quarters[q].dateEnd)
+                         .arg(q + 1);
+        perYear += QStringLiteral(" union all select act_id,") + moved.join(QLatin1Char(','))
+            + QStringLiteral(" from (select act_id,") + key(QStringLiteral("Post_Date"))
+            + QStringLiteral(" AS k,CutPaid_Date,sum(isnull(Cut_Amt,0.00)) AS Cut_Amt from mis.v_ActivityPaid2"
+                             " where chk not in ('x','X') and CutPaid_No in (select CutPaid_No from mis.ActivityPaid2)"
+                             " group by act_id,Post_Date,CutPaid_Date) m group by act_id");
+    }
+    const QString cut = QStringLiteral("select act_id,sum(Cut_Amt1) AS Cut_Amt1,sum(Cut_Amt2) AS Cut_Amt2,"
+                                       "sum(Cut_Amt3) AS Cut_Amt3,sum(Cut_Amt4) AS Cut_Amt4 from (")
+        + perYear + QStringLiteral(") y group by act_id");
+    const QString actual = QStringLiteral("select act_id,")
+        + sums(QStringLiteral("k"), true, QStringLiteral("VC_Amount2"), QStringLiteral("Actual_Amt"))
+        + QStringLiteral(" from (select act_id,") + key(QStringLiteral("Paid_Date"))
+        + QStringLiteral(" AS k,sum(VC_Amount2) AS VC_Amount2 from mis.v_VCPaid_Item where h_chk not in ('x','X')"
+                         " and CutPaid_No like ")
+        + QZ_SQLSTRING(quarterly::yearPrefix(in.budgetYear) + QLatin1Char('%'))
+        + QStringLiteral(" group by act_id,Paid_Date) v group by act_id");
+    QStringList joined;
+    for (int q = 1; q <= 4; ++q)
+        joined << QStringLiteral("isnull(b.Cut_Amt%1,0.00) AS Cut_Amt%1").arg(q);
+    for (int q = 1; q <= 4; ++q)
+        joined << QStringLiteral("isnull(d.Actual_Amt%1,0.00) AS Actual_Amt%1").arg(q);
+    const QString query = QStringLiteral(
+        "select m.BudgetType_Name,n.DepType_Name,j.Dep_Id,l.Dep_Name,j.Project_Id,k.ActivityType_Name,j.Act_Id,"
+        "j.Act_Name,j.Budget_Amt,j.TransferIn_Amt,j.TransferOut_Amt,j.Paid_Amt,j.BT_Amt1,j.BT_Amt2,j.BT_Amt3,"
+        "j.BT_Amt4,j.Cut_Amt1,j.Cut_Amt2,j.Cut_Amt3,j.Cut_Amt4,j.Actual_Amt1,j.Actual_Amt2,j.Actual_Amt3,"
+        "j.Actual_Amt4,j.ScheduleMonth from (select a.*,")
+        + joined.join(QLatin1Char(',')) + QStringLiteral(" from mis.v_ActivityPJ a left join (") + cut
+        + QStringLiteral(") b on a.Act_Id=b.act_id left join (") + actual
+        + QStringLiteral(") d on a.Act_Id=d.act_id) j left join mis.ActivityType k on left(j.Act_Id,8)=k.ActivityType_Id "
+                         "left join mis.Department l on j.dep_id=l.dep_id "
+                         "left join mis.BudgetType m on left(j.Act_Id,1)=m.BudgetType_Id "
+                         "left join mis.DepType n on left(j.dep_id,2)=n.DepType_Id ");
+    if (in.budgetYear.toInt() > 2554)
+        return QStringLiteral("select a.*,b.BudgetSubType  from ( ") + query
+            + QStringLiteral(" ) a  left join mis.Activity b on a.Act_Id=b.Act_Id  order by Left(a.Act_id,1),a.Dep_Id,a.Act_Id");
+    return query + QStringLiteral("order by left(j.Act_id,1),j.Dep_Id,j.Act_Id");
+}
+
+// Rows that the fixture year lacks, for the comparison with the one select:
+// a sub-activity whose id holds a letter, all its disbursements and
+// vouchers written with the letter in lower case (SQLite keeps it so and
+// compares the codes without case, so the sums come back under the lower
+// case id; PostgreSQL stores codes in upper case), a
+// voucher item without a sub-activity, payment dates that are not
+// "dd/mm/yyyy", a posting date of the finance side on the last day of the
+// year, a disbursement on the first day of the next year that was posted
+// inside it, and one of a sub-activity that does not exist.
+const char *const kEdgeRows[] = {
+    "insert into mis.Activity (Budget_Year,Act_Id,Act_Name,Dep_Id,Fund_Id,Budget_Amt,TransferIn_Amt,"
+    "TransferOut_Amt,Paid_Amt,ChangeDue_Amt,Remark,BudgetSubType,Project_Id) values "
+    "('2562','2020201010H1','งานย่อย H','02001','F01',900,0,0,0,0,'','3',' ')",
+    "insert into mis.ActivityPaid (Budget_Year,CutPaid_No,CutPaid_Date,Act_Id,Cut_Amt,Actual_Amt,chk) values "
+    "('2562','62000101','2019-09-30','2020201010h1',11.11,0,' '),"
+    "('2562','62000102','2019-10-01','2020201010h1',22.22,0,' '),"
+    "('2562','62000103','2018-10-01','2020201010h1',33.33,0,' '),"
+    "('2562','62000104','2019-01-15','999999999999',44.44,0,' ')",
+    "insert into mis.ActivityPaid2 (CutPaid_No,Post1_Date,Post2_Date,Post3_Date,Post6_Date) values "
+    "('62000101','30/09/2562',' ',' ',' '),('62000102',' ',' ','30/09/2562',' '),"
+    "('62000103','01/10/2562',' ',' ',' ')",
+    "insert into mis.VCPaid_Head (PaidVC_No,Paid_Date,Chk) values ('V101','1/10/2561',' '),"
+    "('V102','30/09/2562',' '),('V103','2562-01-05',' '),('V104',NULL,' ')",
+    "insert into mis.VCPaid_Item (PaidVC_No,Item_No,CutPaid_No,Act_Id,Dep_Id,VC_Amount2) values "
+    "('V101',1,'62000101','2020201010h1','02001',1.5),('V102',1,'62000101','2020201010h1','02001',2.25),"
+    "('V102',2,'62000102','2020201010h1','02001',3.75),('V102',3,'62000102',NULL,'02001',4),"
+    "('V103',1,'62000103','2020201010h1','02001',5),('V104',1,'62000103','2020201010h1','02001',6)",
+};
+
 planresult::Input fixtureInput()
 {
     planresult::Input in;
@@ -152,6 +252,8 @@ private slots:
     void shares_data();
     void shares();
     void otherYearReadsItsDatabase();
+    void sameAsOneSelect_data();
+    void sameAsOneSelect();
 };
 
 // The plan rule of one row: net budget 1,000 unless said.
@@ -408,6 +510,93 @@ void TstPlanResult::otherYearReadsItsDatabase()
     QCOMPARE(ui.boxes.texts(), QStringList{QStringLiteral("ไม่พบข้อมูลที่ต้องการ!")});
     QVERIFY(ui.launcher.started.isEmpty());
     QVERIFY(form.printButton()->isEnabled());
+}
+
+// read() against the one select, row by row and field by field: on the
+// fixture year with the edge rows above and on the demo year, by
+// disbursement date and by posting date, on SQLite and PostgreSQL.
+void TstPlanResult::sameAsOneSelect_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::addColumn<bool>("demo");
+    for (int b : {int(TestDb::SQLite), int(TestDb::PostgreSQL)}) {
+        const char *name = b == TestDb::SQLite ? "sqlite" : "postgresql";
+        QTest::addRow("%s fixture", name) << b << false;
+        QTest::addRow("%s demo", name) << b << true;
+    }
+}
+
+void TstPlanResult::sameAsOneSelect()
+{
+    QFETCH(int, backend);
+    QFETCH(bool, demo);
+    std::unique_ptr<QuarterYear> year;
+    std::unique_ptr<TestDb> demoDb;
+    if (demo) {
+        demoDb = std::make_unique<TestDb>(TestDb::Backend(backend), TestDb::Demo);
+        BUDGETDB_REQUIRE(*demoDb);
+        shell::resetSharedState();
+    } else {
+        year = std::make_unique<QuarterYear>(TestDb::Backend(backend));
+        QUARTER_REQUIRE(*year);
+        for (const char *sql : kEdgeRows) {
+            QString error;
+            QVERIFY2(year->db().exec(QStringLiteral("DB_MIS1"), QString::fromUtf8(sql), &error), qPrintable(error));
+        }
+    }
+    dbaccess::SqlErrorGuard sqlGuard;
+    for (bool posted : {false, true}) {
+        planresult::Input in = fixtureInput();
+        in.systemDates = posted;
+        ReportRun run(nullptr, nullptr);
+        run.connectByYear();
+        const RowSet rows = planresult::read(run, in);
+        RowSet want = run.select(oneSelect(in));
+        for (Row &r : want)
+            planresult::applyPlans(r, in);
+        QCOMPARE(rows.size(), want.size());
+        QVERIFY(rows.size() >= (demo ? 250 : 6));
+        int moved = 0, paid = 0;
+        for (int i = 0; i < rows.size(); ++i) {
+            const Row &got = rows.at(i);
+            const Row &exp = want.at(i);
+            QCOMPARE(got.size(), exp.size());
+            for (int f = 0; f < got.size(); ++f) {
+                const QString where = QStringLiteral("row %1 (%2) field %3%4")
+                                          .arg(i)
+                                          .arg(exp.value(planresult::kActId).toString())
+                                          .arg(f)
+                                          .arg(posted ? QStringLiteral(", posted") : QString());
+                if (f >= planresult::kCut1 && f < planresult::kSchedule)
+                    QVERIFY2(Amount::fromValue(got.at(f)) == Amount::fromValue(exp.at(f)), qPrintable(where));
+                else
+                    QVERIFY2(got.at(f) == exp.at(f), qPrintable(where));
+            }
+            for (int q = 0; q < 4; ++q) {
+                moved += !Amount::fromValue(got.at(planresult::kCut1 + q)).isZero();
+                paid += !Amount::fromValue(got.at(planresult::kActual1 + q)).isZero();
+            }
+        }
+        // Not a comparison of empty sums.
+        QVERIFY(moved > 0 && paid > 0);
+        if (!demo) {
+            // The sub-activity with the letter: by date 33.33 (2018-10-01)
+            // and 11.11 (2019-09-30; 22.22 is after the year); posted,
+            // 33.33 moves out to 01/10/2562 and 22.22 in on 30/09/2562.
+            // Paid 1.50 on "1/10/2561" (its text key "5610/1/" lies
+            // outside the year), 2.25 + 3.75 on 30/09/2562 (the item without a
+            // sub-activity counts nowhere), nothing for "2562-01-05" and
+            // the head without a date.
+            const Row *h = rowOf(rows, QStringLiteral("2020201010H1"));
+            QVERIFY(h);
+            const QList<double> cut = posted ? QList<double>{0, 0, 0, 33.33} : QList<double>{33.33, 0, 0, 11.11};
+            const QList<double> actual{0, 0, 0, 6};
+            for (int q = 0; q < 4; ++q) {
+                QCOMPARE(Amount::fromValue(h->value(planresult::kCut1 + q)), Amount::fromDouble(cut[q]));
+                QCOMPARE(Amount::fromValue(h->value(planresult::kActual1 + q)), Amount::fromDouble(actual[q]));
+            }
+        }
+    }
 }
 
 QTEST_MAIN(TstPlanResult)
