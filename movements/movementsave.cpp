@@ -91,8 +91,10 @@ SaveOutcome saveMovement(DB_KELD1 &db, const DocumentCounter &counter, const QSt
         return out;
 
     // 1. Take the counter: exactly one row, locked until the end.
+    // The save's statements are prepared once per kept connection (the
+    // same texts every save, values bound), so the server plans them once.
     db.GS_CLEARSTATEMENT();
-    db.GS_ADDSTATEMENT(counter.increment);
+    db.gsAddBound(counter.increment, {});
     db.gsExpectRows(1);
     if (db.SQLEXECUTERUNAUTO() <= 0)
         return out;
@@ -109,7 +111,10 @@ SaveOutcome saveMovement(DB_KELD1 &db, const DocumentCounter &counter, const QSt
 
     // 3. The number: the counter as it stood before the increment, plus the
     // kind's addition.
-    if (db.SQLSELECT(QStringLiteral("SELECT * FROM mis.RunNo ")) <= 0)
+    // The two columns by name (a kept statement of "*" would fail once the
+    // table gained a column).
+    if (db.selectKept(QStringLiteral("SELECT Budget_Year, ") + counter.column + QStringLiteral(" FROM mis.RunNo "), {})
+        <= 0)
         return out;
     const QString year = DB_KELD1::valueText(db.FIELDVALUE(0, 0, QStringLiteral("Budget_Year"))).trimmed();
     const qint64 after = qint64(QZ_INT(QZ_ASDECIMAL(db.FIELDVALUE(0, 0, counter.column))));
