@@ -267,9 +267,9 @@ void TstBoundSaves::savesOnKeptConnections()
     QCOMPARE(movtest::satang(db->scalar("DB_MIS1", "select paid_amt from mis.Activity where act_id='101001010122'")),
              30000 + 85000);
     if (backend == QLatin1String("postgres")) {
-        // On the kept connection: the two selects (figures, counter)
-        // prepared under the program's names, and the counter's increment,
-        // the insert and the sum update through Qt's driver.
+        // On the kept connection: the counter's increment (answering the
+        // counter) and the figures prepared under the program's names, the
+        // insert and the sum update through Qt's driver.
         DB_MIS1 conn;
         QCOMPARE(conn.SQLSELECT(QStringLiteral("select count(*) from pg_prepared_statements"
                                                " where name like 'budget_select_%'")),
@@ -278,7 +278,7 @@ void TstBoundSaves::savesOnKeptConnections()
         QCOMPARE(conn.SQLSELECT(QStringLiteral("select count(*) from pg_prepared_statements"
                                                " where name like 'qpsqlpstmt_%'")),
                  1);
-        QCOMPARE(conn.FIELDVALUE(0, 0, 0).toLongLong(), 3);
+        QCOMPARE(conn.FIELDVALUE(0, 0, 0).toLongLong(), 2);
     }
 }
 
