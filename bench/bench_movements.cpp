@@ -1,8 +1,13 @@
 // Disbursement saves per second on the large demo year, SQLite and
 // PostgreSQL, with one client and with eight at the same time.
 //
-//     build/bench/bench_movements [saves per run] [scale] [sqlite|postgres|both] [rounds]
+//     build/bench/bench_movements [saves per run] [scale] [sqlite|postgres|both] [rounds] [count]
 //                                 (default 400 saves, scale 200, both, 1 round)
+//
+// With "count" as the fifth argument only the program's saves of one client
+// with a connection per save run (no plain loop, no other line), for counting
+// system calls or round trips per save: run it under `strace -f -c` with two
+// numbers of saves and take the difference.
 //
 // With several rounds each line runs the program's saves and the plain loop
 // one after the other that many times and prints the medians of the saves
@@ -147,7 +152,7 @@ PlainResult plainLoop(const QString &workdir, int clients, int savesPerClient, c
     return total;
 }
 
-void run(const QString &backend, int total, int scale, int rounds)
+void run(const QString &backend, int total, int scale, int rounds, bool countOnly)
 {
     QTemporaryDir dir;
     const QString previous = QDir::currentPath();
@@ -162,7 +167,19 @@ void run(const QString &backend, int total, int scale, int rounds)
     // The loaded year's pages reach the disk before the timing starts, not
     // during the first line's saves.
     ::sync();
+    if (countOnly) {
+        movtest::LoadPlan plan;
+        plan.clients = 1;
+        plan.savesPerClient = total;
+        plan.acts = acts;
+        plan.connectionPerSave = true;
+        const movtest::LoadResult r = movtest::runClients(plan);
+        std::printf("%-8s %d saves of one client with a connection per save (%d failed, %d refused)\n",
+                    qPrintable(backend), r.saved, r.failed, r.refused);
+    }
     for (const int clients : {1, 8}) {
+        if (countOnly)
+            break;
         for (const bool perSave : {true, false}) {
             // The program's saves and the plain loop one after the other,
             // rounds times: the median of each and of the paired ratios.
@@ -210,12 +227,13 @@ int main(int argc, char **argv)
     const int scale = argc > 2 ? qMax(1, QString::fromLocal8Bit(argv[2]).toInt()) : 200;
     const QString only = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
     const int rounds = argc > 4 ? qMax(1, QString::fromLocal8Bit(argv[4]).toInt()) : 1;
+    const bool countOnly = argc > 5 && QString::fromLocal8Bit(argv[5]) == QLatin1String("count");
     if (only.isEmpty() || only == QLatin1String("both") || only == QLatin1String("sqlite"))
-        run(QStringLiteral("sqlite"), total, scale, rounds);
+        run(QStringLiteral("sqlite"), total, scale, rounds, countOnly);
     if (only == QLatin1String("sqlite"))
         return 0;
     if (!qEnvironmentVariableIsEmpty("BUDGET_PG_HOST"))
-        run(QStringLiteral("postgres"), total, scale, rounds);
+        run(QStringLiteral("postgres"), total, scale, rounds, countOnly);
     else
         std::printf("postgres: skipped (BUDGET_PG_HOST is not set; run under tools/pgtest.sh)\n");
     return 0;

@@ -16,12 +16,18 @@ QString sqlTextForm(const Value &value)
 
 } // namespace
 
-QString QZ_SQLSTRING(const Value &value)
+QString sqlStringValue(const Value &value)
 {
     if (isEmptyValue(value))
-        return QStringLiteral("' '");
+        return QStringLiteral(" ");
     QString text = isText(value) ? value.toString() : sqlTextForm(value);
     text.remove(QChar(u'\0'));
+    return text;
+}
+
+QString QZ_SQLSTRING(const Value &value)
+{
+    QString text = sqlStringValue(value);
     text.replace(QLatin1Char('\''), QLatin1String("''"));
     return QLatin1Char('\'') + text + QLatin1Char('\'');
 }

@@ -13,5 +13,10 @@
 // and some drivers would cut the statement at them.
 QString QZ_SQLSTRING(const Value &value = Value());
 
+// The text QZ_SQLSTRING puts between its apostrophes (apostrophes not
+// doubled), to be bound in the literal's place with the same effect: no
+// value gives " ", NUL characters are dropped.
+QString sqlStringValue(const Value &value = Value());
+
 // The text itself, or the empty text for no value.
 QString QZ_STRINGSQL(const Value &value = Value());

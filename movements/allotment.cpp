@@ -12,8 +12,7 @@ AllotmentSaved saveAllotment(DB_KELD1 &db, const AllotmentInput &in)
 {
     AllotmentSaved result;
     const auto check = [&](DB_KELD1 &db) -> QString {
-        const DisbursementFigures f =
-            readDisbursementFigures(db, lockedSelect(db, activityRowSql(in.budgetYear, in.actId)));
+        const DisbursementFigures f = readSavedFigures(db, in.budgetYear, in.actId, true);
         // Without the sub-activity's row the limit is 0.00: every amount is refused.
         result.limit = f.found ? allotmentLimit(f) : Amount();
         if (in.amount > result.limit)
@@ -31,10 +30,7 @@ AllotmentSaved saveAllotment(DB_KELD1 &db, const AllotmentInput &in)
         db.GS_ADDFIELD(QStringLiteral("Chk"), QStringLiteral(" "));
         db.GS_CREATEINSERT(QStringLiteral("mis.ActivityIncome"));
         db.gsExpectRows(1);
-        db.GS_ADDSTATEMENT(QStringLiteral("update mis.Activity set income_amt=income_amt+") + in.amount.toSqlText()
-                           + QStringLiteral(" where Budget_Year=") + QZ_SQLSTRING(in.budgetYear)
-                           + QStringLiteral(" and act_id=") + QZ_SQLSTRING(in.actId));
-        db.gsExpectRows(1);
+        queueSumUpdate(db, QStringLiteral("income_amt"), QStringLiteral("+"), in.amount, in.budgetYear, in.actId);
     };
     result.outcome = saveMovement(db, kAllotmentCounter, in.budgetYear, check, queue);
     return result;

@@ -20,13 +20,49 @@ QString activityRowSql(const QString &budgetYear, const QString &actId)
         + QStringLiteral(" and act_id=") + QZ_SQLSTRING(actId);
 }
 
-DisbursementFigures readDisbursementFigures(DB_KELD1 &db, const QString &sql)
+namespace {
+
+const QVariantList &figureFields()
 {
     static const QVariantList fields = {QStringLiteral("act_name"),       QStringLiteral("budget_amt"),
                                         QStringLiteral("income_amt"),     QStringLiteral("paid_amt"),
                                         QStringLiteral("dep_id"),         QStringLiteral("transferin_amt"),
                                         QStringLiteral("transferout_amt")};
-    const Row r = QZ_SQLSELECTTOARRAY(sql, &db, fields, false);
+    return fields;
+}
+
+DisbursementFigures figuresOf(const Row &r);
+
+} // namespace
+
+DisbursementFigures readDisbursementFigures(DB_KELD1 &db, const QString &sql)
+{
+    return figuresOf(QZ_SQLSELECTTOARRAY(sql, &db, figureFields(), false));
+}
+
+DisbursementFigures readSavedFigures(DB_KELD1 &db, const QString &budgetYear, const QString &actId, bool locked)
+{
+    // The columns named, not "*": a statement kept prepared on PostgreSQL
+    // fails once its table gains a column, if it selects them all.
+    const QString select = QStringLiteral("select act_name, budget_amt, income_amt, paid_amt, dep_id, transferin_amt,"
+                                          " transferout_amt from mis.Activity  where  Budget_Year=? and act_id=?");
+    db.selectKept(locked ? lockedSelect(db, select) : select, {sqlStringValue(budgetYear), sqlStringValue(actId)});
+    return figuresOf(db.DATAROW(0, 0, figureFields()));
+}
+
+void queueSumUpdate(DB_KELD1 &db, const QString &column, const QString &sign, Amount amount,
+                    const QString &budgetYear, const QString &actId)
+{
+    db.gsAddBound(QStringLiteral("update mis.Activity set ") + column + QStringLiteral("=") + column + sign
+                      + QStringLiteral("? where Budget_Year=? and act_id=?"),
+                  {amount.toSqlText(), sqlStringValue(budgetYear), sqlStringValue(actId)});
+    db.gsExpectRows(1);
+}
+
+namespace {
+
+DisbursementFigures figuresOf(const Row &r)
+{
     DisbursementFigures f;
     if (r.isEmpty())
         return f;
@@ -41,6 +77,8 @@ DisbursementFigures readDisbursementFigures(DB_KELD1 &db, const QString &sql)
     return f;
 }
 
+} // namespace
+
 QString overLimitText(Amount limit)
 {
     return QStringLiteral("ใส่ยอดตั้งเกินยอดงวดเงิน! (") + limit.toSqlText().trimmed() + QStringLiteral(")");
@@ -50,8 +88,7 @@ DisbursementSaved saveDisbursement(DB_KELD1 &db, const DisbursementInput &in)
 {
     DisbursementSaved result;
     const auto check = [&](DB_KELD1 &db) -> QString {
-        const DisbursementFigures f =
-            readDisbursementFigures(db, lockedSelect(db, activityRowSql(in.budgetYear, in.actId)));
+        const DisbursementFigures f = readSavedFigures(db, in.budgetYear, in.actId, true);
         result.broughtForward = f.broughtForward();
         result.balance = result.broughtForward - in.amount;
         result.limit = f.limit(in.actId, in.incomeLimitLetters);
@@ -81,10 +118,7 @@ DisbursementSaved saveDisbursement(DB_KELD1 &db, const DisbursementInput &in)
         db.GS_ADDFIELD(QStringLiteral("User_ID"), in.userId);
         db.GS_CREATEINSERT(QStringLiteral("mis.ActivityPaid"));
         db.gsExpectRows(1);
-        db.GS_ADDSTATEMENT(QStringLiteral("update mis.Activity set paid_amt=paid_amt+") + in.amount.toSqlText()
-                           + QStringLiteral(" where Budget_Year=") + QZ_SQLSTRING(in.budgetYear)
-                           + QStringLiteral(" and act_id=") + QZ_SQLSTRING(in.actId));
-        db.gsExpectRows(1);
+        queueSumUpdate(db, QStringLiteral("paid_amt"), QStringLiteral("+"), in.amount, in.budgetYear, in.actId);
     };
     result.outcome = saveMovement(db, kDisbursementCounter, in.budgetYear, check, queue);
     return result;

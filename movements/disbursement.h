@@ -31,6 +31,17 @@ struct DisbursementFigures
 QString activityRowSql(const QString &budgetYear, const QString &actId);
 // Reads the figures (first row of activityRowSql) on the connection.
 DisbursementFigures readDisbursementFigures(DB_KELD1 &db, const QString &sql);
+// The same figures inside a save: the select of activityRowSql with the year
+// and id bound (prepared once per kept connection), with the row lock of
+// lockedSelect when locked.
+DisbursementFigures readSavedFigures(DB_KELD1 &db, const QString &budgetYear, const QString &actId, bool locked);
+
+// A sum column of mis.Activity changed by an amount ("+" or "-") for a year
+// and id, queued on the batch with the values bound, to change exactly one
+// row: "update mis.Activity set <column>=<column><sign><amount> where
+// Budget_Year=<year> and act_id=<id>".
+void queueSumUpdate(DB_KELD1 &db, const QString &column, const QString &sign, Amount amount,
+                    const QString &budgetYear, const QString &actId);
 
 // The refusal texts of a disbursement save.
 inline const QString kMsgIncomplete = QStringLiteral("ใส่ข้อมูลยังไม่ครบ! ");

@@ -90,12 +90,31 @@ SaveOutcome saveMovement(DB_KELD1 &db, const DocumentCounter &counter, const QSt
     if (!tx.begun())
         return out;
 
-    // 1. Take the counter: exactly one row, locked until the end.
-    db.GS_CLEARSTATEMENT();
-    db.GS_ADDSTATEMENT(counter.increment);
-    db.gsExpectRows(1);
-    if (db.SQLEXECUTERUNAUTO() <= 0)
-        return out;
+    // 1. Take the counter: exactly one row, locked until the end. The
+    // save's statements are prepared once per kept connection (the same
+    // texts every save, values bound), so the server plans them once.
+    // Where an UPDATE answers the rows it changed, the counter comes back
+    // with its increment: one statement less while the row is held, and the
+    // same value as read after the checks (nothing else can change the row
+    // before this transaction ends).
+    const bool returning = dbaccess::updateReturnsRows(db.dialect());
+    QString year;
+    qint64 after = 0;
+    const auto takeNumber = [&] {
+        year = DB_KELD1::valueText(db.FIELDVALUE(0, 0, QStringLiteral("Budget_Year"))).trimmed();
+        after = qint64(QZ_INT(QZ_ASDECIMAL(db.FIELDVALUE(0, 0, counter.column))));
+    };
+    if (returning) {
+        if (db.selectKept(counter.increment + QStringLiteral("returning Budget_Year, ") + counter.column, {}) != 1)
+            return out;
+        takeNumber();
+    } else {
+        db.GS_CLEARSTATEMENT();
+        db.gsAddBound(counter.increment, {});
+        db.gsExpectRows(1);
+        if (db.SQLEXECUTERUNAUTO() <= 0)
+            return out;
+    }
 
     // 2. The movement's checks on the figures as they stand now.
     if (check) {
@@ -108,11 +127,15 @@ SaveOutcome saveMovement(DB_KELD1 &db, const DocumentCounter &counter, const QSt
     }
 
     // 3. The number: the counter as it stood before the increment, plus the
-    // kind's addition.
-    if (db.SQLSELECT(QStringLiteral("SELECT * FROM mis.RunNo ")) <= 0)
-        return out;
-    const QString year = DB_KELD1::valueText(db.FIELDVALUE(0, 0, QStringLiteral("Budget_Year"))).trimmed();
-    const qint64 after = qint64(QZ_INT(QZ_ASDECIMAL(db.FIELDVALUE(0, 0, counter.column))));
+    // kind's addition. The two columns by name (a kept statement of "*"
+    // would fail once the table gained a column).
+    if (!returning) {
+        if (db.selectKept(QStringLiteral("SELECT Budget_Year, ") + counter.column + QStringLiteral(" FROM mis.RunNo "),
+                          {})
+            <= 0)
+            return out;
+        takeNumber();
+    }
     const QString number = documentNumber(year, after - 1 + counter.addToCounter);
     if (number.isEmpty())
         return out;

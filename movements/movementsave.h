@@ -13,7 +13,11 @@
 //      lockedSelect() for the rows it reads) and answers a refusal text, or
 //      the empty text to go on. A refusal undoes the increment.
 //   3. the counter row is read back and the document number formed (see
-//      documentNumber()).
+//      documentNumber()). On SQLite and PostgreSQL the increment itself
+//      answers the counter ("... returning Budget_Year, <counter>"), the same
+//      value, since the row stays locked.
+// The statements go out with their values bound, prepared once per kept
+// connection (DbComponent::gsAddBound, selectKept).
 //   4. the movement's statements are queued on the statement batch
 //      (GS_ADDFIELD / GS_CREATEINSERT, GS_ADDSTATEMENT) and run; each must be
 //      followed by gsExpectRows(1) so that a statement that changes no row (or

@@ -14,11 +14,11 @@ namespace {
 // ids and answers the ids found.
 QStringList lockActivities(DB_KELD1 &db, const QString &budgetYear, const QString &a, const QString &b)
 {
-    const QString sql = QStringLiteral("select act_id from mis.Activity where Budget_Year=") + QZ_SQLSTRING(budgetYear)
-        + QStringLiteral(" and act_id in (") + QZ_SQLSTRING(a) + QStringLiteral(",") + QZ_SQLSTRING(b)
-        + QStringLiteral(") order by act_id");
+    const QString sql = QStringLiteral("select act_id from mis.Activity where Budget_Year=? and act_id in (?,?)"
+                                       " order by act_id");
+    db.selectKept(lockedSelect(db, sql), {sqlStringValue(budgetYear), sqlStringValue(a), sqlStringValue(b)});
     QStringList found;
-    for (const Row &r : QZ_SQLSELECTDBTOARRAY(lockedSelect(db, sql), &db, {}, false))
+    for (const Row &r : db.DATATABLE(0, {}))
         found << DB_KELD1::valueText(r.value(0)).trimmed();
     return found;
 }
@@ -58,14 +58,13 @@ TransferSaved saveTransfer(DB_KELD1 &db, const TransferInput &in)
         const QStringList found = lockActivities(db, in.budgetYear, sender, receiver);
         if (!found.contains(receiver))
             return kMsgNotFound;
-        const DisbursementFigures f = readDisbursementFigures(db, activityRowSql(in.budgetYear, sender));
+        const DisbursementFigures f = readSavedFigures(db, in.budgetYear, sender, false);
         result.limit = f.found ? f.limit(sender, in.incomeLimitLetters) : Amount();
         if (in.amount > result.limit)
             return overTransferLimitText(result.limit);
         return QString();
     };
     const auto queue = [&](DB_KELD1 &db, const QString &number) {
-        const QString amount = in.amount.toSqlText();
         db.GS_ADDFIELD(QStringLiteral("Budget_Year"), in.budgetYear);
         db.GS_ADDFIELD(QStringLiteral("Transfer_No"), number);
         db.GS_ADDFIELD(QStringLiteral("Transfer_Date"), QZ_SQLDATE(in.date, true));
@@ -77,12 +76,8 @@ TransferSaved saveTransfer(DB_KELD1 &db, const TransferInput &in)
         db.GS_ADDFIELD(QStringLiteral("Chk"), QStringLiteral(" "));
         db.GS_CREATEINSERT(QStringLiteral("mis.ActivityTransfer"));
         db.gsExpectRows(1);
-        db.GS_ADDSTATEMENT(sumUpdate(QStringLiteral("TransferOut_Amt"), QStringLiteral("+"), amount, in.budgetYear,
-                                     sender));
-        db.gsExpectRows(1);
-        db.GS_ADDSTATEMENT(sumUpdate(QStringLiteral("TransferIn_Amt"), QStringLiteral("+"), amount, in.budgetYear,
-                                     receiver));
-        db.gsExpectRows(1);
+        queueSumUpdate(db, QStringLiteral("TransferOut_Amt"), QStringLiteral("+"), in.amount, in.budgetYear, sender);
+        queueSumUpdate(db, QStringLiteral("TransferIn_Amt"), QStringLiteral("+"), in.amount, in.budgetYear, receiver);
     };
     result.outcome = saveMovement(db, kTransferCounter, in.budgetYear, check, queue);
     return result;

@@ -12,6 +12,8 @@
 
 #include <sql.h>
 #include <sqlext.h>
+#include <sys/stat.h>
+#include <time.h>
 
 namespace dbconn {
 namespace {
@@ -71,17 +73,75 @@ QString iniValue(const QString &raw)
     return (v.startsWith(QLatin1Char(';')) || v.startsWith(QLatin1Char('#'))) ? QString() : v;
 }
 
+// The text of the connections file, read again only when the file changed
+// (another file, size, modification or change time in nanoseconds), since
+// every opening of a connection resolves its name; a null text when there is
+// no file to read.
+QString connectionsText(const QString &file)
+{
+    struct Stamp
+    {
+        dev_t dev = 0;
+        ino_t ino = 0;
+        off_t size = 0;
+        timespec mtime{}, ctime{};
+        bool operator==(const Stamp &o) const
+        {
+            return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec
+                && mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec
+                && ctime.tv_nsec == o.ctime.tv_nsec;
+        }
+    };
+    struct Cached
+    {
+        Stamp stamp;
+        QString text;
+    };
+    static QMutex lock;
+    static QHash<QString, Cached> cache;
+    struct stat st;
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return QString();
+    const Stamp stamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    // File times tick coarser than nanoseconds: a file changed in the last
+    // two seconds could change again under the same times, so it is read
+    // every time until it has been left alone that long.
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const bool settled = now.tv_sec - st.st_mtim.tv_sec > 2 && now.tv_sec - st.st_ctim.tv_sec > 2;
+    if (settled) {
+        QMutexLocker hold(&lock);
+        const auto it = cache.constFind(file);
+        if (it != cache.constEnd() && it->stamp == stamp)
+            return it->text;
+    }
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    const QString text = QString::fromUtf8(f.readAll());
+    // Kept only when the file did not change while it was read.
+    struct stat after;
+    if (::fstat(f.handle(), &after) == 0) {
+        const Stamp stampAfter{after.st_dev, after.st_ino, after.st_size, after.st_mtim, after.st_ctim};
+        if (settled && stampAfter == stamp) {
+            QMutexLocker hold(&lock);
+            cache.insert(file, Cached{stamp, text});
+        }
+    }
+    return text.isNull() ? QString(QLatin1String("")) : text;
+}
+
 // The keys (lower case) and values of the section named `name` (without
 // regard to case).
 QHash<QString, QString> readSection(const QString &file, const QString &name, bool *found)
 {
     QHash<QString, QString> out;
     *found = false;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+    const QString content = connectionsText(file);
+    if (content.isNull())
         return out;
     bool inside = false;
-    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    const QStringList lines = content.split(QLatin1Char('\n'));
     for (const QString &raw : lines) {
         const QString line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))

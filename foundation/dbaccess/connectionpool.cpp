@@ -61,6 +61,9 @@ struct Session
     // PostgreSQL: the reset is still to be sent (with the first statement).
     bool resetPending = false;
     std::vector<std::pair<QString, std::unique_ptr<QSqlQuery>>> statements;
+    // PostgreSQL: selects prepared on the server (text, statement name).
+    std::vector<std::pair<QByteArray, QByteArray>> selects;
+    std::map<QString, QString> facts;
 };
 
 struct Idle
@@ -346,6 +349,69 @@ QSqlQuery *cachedStatement(const QSqlDatabase &db, const QString &sql, QString *
     }
     s.statements.emplace_back(sql, std::move(q));
     return s.statements.back().second.get();
+}
+
+namespace {
+Session *sessionOf(const QSqlDatabase &db)
+{
+    ThreadPool &p = pool();
+    auto it = p.out.find(db.connectionName());
+    return it == p.out.end() ? nullptr : it->second.get();
+}
+} // namespace
+
+QByteArray preparedSelect(const QSqlDatabase &db, const QByteArray &text, int parameters, QString *prepareError)
+{
+    if (prepareError)
+        prepareError->clear();
+    Session *s = sessionOf(db);
+    PGconn *c = postgresHandle(db);
+    if (!s || s->sqlite || !c)
+        return QByteArray();
+    for (const auto &kept : s->selects)
+        if (kept.first == text)
+            return kept.second;
+    if (int(s->selects.size()) >= kMaxStatements)
+        return QByteArray();
+    // A name of its own beside Qt's "qpsqlpstmt_..." statements.
+    const QByteArray name = "budget_select_" + QByteArray::number(qulonglong(s->selects.size() + 1));
+    std::vector<Oid> types(size_t(parameters), Oid(0)); // the server infers each type
+    PGresult *r = PQprepare(c, name.constData(), text.constData(), parameters, types.data());
+    const bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+    if (!ok && prepareError)
+        *prepareError = QString::fromUtf8(PQerrorMessage(c))
+            + QStringLiteral("(%1) QPSQL: Unable to prepare statement")
+                  .arg(QString::fromLatin1(r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : ""));
+    PQclear(r);
+    if (!ok)
+        return QByteArray();
+    s->selects.emplace_back(text, name);
+    return name;
+}
+
+void spoil(const QSqlDatabase &db)
+{
+    if (Session *s = sessionOf(db))
+        s->reusable = false;
+}
+
+QString keptFact(const QSqlDatabase &db, const QString &key, bool *known)
+{
+    *known = false;
+    const Session *s = sessionOf(db);
+    if (!s)
+        return QString();
+    const auto it = s->facts.find(key);
+    if (it == s->facts.end())
+        return QString();
+    *known = true;
+    return it->second;
+}
+
+void keepFact(const QSqlDatabase &db, const QString &key, const QString &value)
+{
+    if (Session *s = sessionOf(db))
+        s->facts[key] = value;
 }
 
 void noteStatement(const QSqlDatabase &db, const QString &sql)

@@ -75,6 +75,26 @@ Settled settle(QSqlDatabase &db, bool begin, QString *error = nullptr);
 // until db is given back; bind by position.
 QSqlQuery *cachedStatement(const QSqlDatabase &db, const QString &sql, QString *prepareError);
 
+// PostgreSQL: the name of a statement prepared once on the server for the
+// select text (its parameters $1, $2 ...) and kept with the pooled
+// connection db, for selects that run again and again (a save's checks), so
+// that the server parses and plans them once. Prepared now (one round trip)
+// when new. Empty when db is not a pooled PostgreSQL connection or already
+// keeps kMaxStatements selects (the caller then sends the text as it is),
+// and when the prepare failed (*prepareError says why).
+QByteArray preparedSelect(const QSqlDatabase &db, const QByteArray &text, int parameters, QString *prepareError);
+
+// A kept statement of db failed: the connection is closed instead of kept
+// when given back (a kept select whose table changed its columns fails
+// until it is prepared again).
+void spoil(const QSqlDatabase &db);
+
+// Facts about a pooled connection that stay as long as it lives (SQLite: the
+// table that takes the mis file's write lock), kept with it between users.
+// *known false when nothing was kept under key (or db is not pooled).
+QString keptFact(const QSqlDatabase &db, const QString &key, bool *known);
+void keepFact(const QSqlDatabase &db, const QString &key, const QString &value);
+
 // To be called with each statement text run on a connection from acquire():
 // on PostgreSQL a statement that changes the session in a way the reset does
 // not undo (SET, RESET, set_config, PREPARE, DEALLOCATE, LOAD) keeps the

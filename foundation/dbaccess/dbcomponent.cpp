@@ -22,6 +22,7 @@ struct Statement
     QVariantList values; // bound in order to the ? of sql
     int expectRows = -1; // -1: any number
     QString error;       // set when the statement could not be built
+    bool keep = false;   // prepared once per pooled connection, even without values
 };
 
 bool isUpdate(const QString &sql)
@@ -132,7 +133,8 @@ struct DbComponent::Private
         // A statement with bound values runs again and again (the saves):
         // prepared once per pooled connection.
         QString prepareError;
-        QSqlQuery *kept = st.values.isEmpty() ? nullptr : dbconn::cachedStatement(db, text, &prepareError);
+        const bool bound = st.keep || !st.values.isEmpty();
+        QSqlQuery *kept = bound ? dbconn::cachedStatement(db, text, &prepareError) : nullptr;
         if (!prepareError.isEmpty()) {
             fail(text, prepareError);
             return false;
@@ -140,7 +142,7 @@ struct DbComponent::Private
         QSqlQuery own(db);
         QSqlQuery &q = kept ? *kept : own;
         bool ok;
-        if (st.values.isEmpty()) {
+        if (!bound) {
             ok = q.exec(text);
         } else {
             ok = kept || q.prepare(text);
@@ -165,7 +167,9 @@ struct DbComponent::Private
     QString misLockTable;
     bool misLockTableKnown = false;
 
-    bool begin()
+    // trustKept false: the mis lock table's name is read again (a kept one
+    // named no table any more).
+    bool begin(bool trustKept = true)
     {
         bool begun = false;
         if (!ready(!sqlite(), &begun))
@@ -182,6 +186,15 @@ struct DbComponent::Private
             // commit: four syncs, still all or nothing. A transaction that
             // writes the main file too locks it when it first writes there
             // and commits over both files atomically as before.
+            // The table's name is kept with a pooled connection (the pool
+            // hands a connection out again only while its files are the
+            // ones it opened); read again once should the lock fail.
+            const QString factKey = QStringLiteral("misLockTable");
+            bool fromPool = false;
+            if (!misLockTableKnown && trustKept) {
+                misLockTable = dbconn::keptFact(db, factKey, &fromPool);
+                misLockTableKnown = fromPool;
+            }
             if (!misLockTableKnown) {
                 QSqlQuery t(db);
                 if (t.exec(QStringLiteral("SELECT name FROM mis.sqlite_master WHERE type = 'table'"
@@ -189,6 +202,8 @@ struct DbComponent::Private
                     && t.next())
                     misLockTable = t.value(0).toString();
                 misLockTableKnown = true;
+                if (!misLockTable.isEmpty()) // a mis file without tables is asked again
+                    dbconn::keepFact(db, factKey, misLockTable);
             }
             QSqlQuery q(db);
             if (misLockTable.isEmpty()) {
@@ -205,8 +220,16 @@ struct DbComponent::Private
             }
             if (q.exec(lock))
                 return true;
-            fail(lock, q.lastError().text());
+            const QSqlError error = q.lastError();
             q.exec(QStringLiteral("ROLLBACK"));
+            if (fromPool && error.nativeErrorCode() == QLatin1String("1")) {
+                // SQLITE_ERROR (no such table), not a busy file: the name
+                // kept from an earlier user is read again.
+                misLockTableKnown = false;
+                return begin(false);
+            }
+            const QString why = error.text();
+            fail(lock, why);
             return false;
         }
         if (db.transaction())
@@ -280,7 +303,8 @@ struct DbComponent::Private
     }
 
     // values: bound in order to the ? of the text (none: a plain select).
-    int select(const QString &sql, const QVariantList &values = {})
+    // keep: prepared once per pooled connection (PostgreSQL).
+    int select(const QString &sql, const QVariantList &values = {}, bool keep = false)
     {
         clearTable();
         if (!open)
@@ -302,7 +326,7 @@ struct DbComponent::Private
                 bound.append(bindable(v));
             auto direct = dbaccess::detail::readSqlite(db, text, &columns, &rows, &why, bound);
             if (direct == dbaccess::detail::DirectRead::Unavailable)
-                direct = dbaccess::detail::readPostgres(db, text, &columns, &rows, &why, bound);
+                direct = dbaccess::detail::readPostgres(db, text, &columns, &rows, &why, bound, keep);
             if (direct == dbaccess::detail::DirectRead::Failed) {
                 fail(text, why);
                 clearTable();
@@ -449,6 +473,7 @@ bool DbComponent::CONNECT(const QString &CCLASS, const QString &, const QString 
 
 int DbComponent::SQLSELECT(const QString &CSTMT) { return d->select(CSTMT); }
 int DbComponent::selectBound(const QString &sql, const QVariantList &values) { return d->select(sql, values); }
+int DbComponent::selectKept(const QString &sql, const QVariantList &values) { return d->select(sql, values, true); }
 int DbComponent::SQLSELECTTEMP(const QString &CSTMT, const QString &) { return d->select(CSTMT); }
 
 int DbComponent::TABLESCOUNT() { return d->haveTable ? 1 : 0; }
@@ -483,6 +508,11 @@ void DbComponent::GS_CLEARSTATEMENT()
 }
 
 void DbComponent::GS_ADDSTATEMENT(const QString &CSTMT) { d->batch.append(Statement{CSTMT, {}, -1, {}}); }
+
+void DbComponent::gsAddBound(const QString &sql, const QVariantList &values)
+{
+    d->batch.append(Statement{sql, values, -1, {}, true});
+}
 
 void DbComponent::GS_ADDFIELD(const QString &CFIELD, const Value &OPARA) { d->pairs.append({CFIELD.trimmed(), OPARA}); }
 

@@ -48,6 +48,16 @@ public:
     // differs from the placeholders) answers -1 and holds no table.
     int selectBound(const QString &sql, const QVariantList &values);
 
+    // selectBound for a select that runs again and again (a save's checks):
+    // on PostgreSQL prepared once per kept connection and bound, so that the
+    // server plans it once. The same rows and values as selectBound.
+    int selectKept(const QString &sql, const QVariantList &values);
+
+    // Queues a statement on the batch (as GS_ADDSTATEMENT) whose values are
+    // bound in order to the "?" of its text, never joined into it; prepared
+    // once per kept connection, also without values (a save's counter).
+    void gsAddBound(const QString &sql, const QVariantList &values);
+
     void gsExpectRows(int rows);
     void apExpectRows(int rows);
     QList<int> lastRunRowCounts() const;

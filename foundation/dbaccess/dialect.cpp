@@ -1,6 +1,7 @@
 #include "foundation/dbaccess/dialect.h"
 
 #include <QRegularExpression>
+#include <sqlite3.h>
 #include <QSet>
 #include <vector>
 
@@ -534,6 +535,12 @@ QString lockedSelect(const QString &select, dbconn::Dialect dialect)
     default:
         return select;
     }
+}
+
+bool updateReturnsRows(dbconn::Dialect dialect)
+{
+    return dialect == dbconn::Dialect::PostgreSQL
+        || (dialect == dbconn::Dialect::SQLite && sqlite3_libversion_number() >= 3035000);
 }
 
 QString typedCode(const QString &typed) { return typed.toUpper(); }

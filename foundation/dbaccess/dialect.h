@@ -54,6 +54,11 @@ QString adaptSql(const QString &sql, dbconn::Dialect dialect, QString *error = n
 // sources get the select unchanged.
 QString lockedSelect(const QString &select, dbconn::Dialect dialect);
 
+// Whether an UPDATE can answer the rows it changed ("update ... returning
+// <columns>"): PostgreSQL, and SQLite from version 3.35 on; not SQL Server
+// (whose form differs) nor other ODBC sources.
+bool updateReturnsRows(dbconn::Dialect dialect);
+
 // A code as a user typed it (an id, a document number), in the case that the
 // stored codes are in: upper case. Compared by plain equality it meets the
 // rows that a comparison without regard to case meets (PostgreSQL compares

@@ -300,7 +300,7 @@ void setDirectReads(bool on) { g_directReads.store(on, std::memory_order_relaxed
 bool directReads() { return g_directReads.load(std::memory_order_relaxed); }
 
 DirectRead readPostgres(const QSqlDatabase &db, const QString &sql, QStringList *columns, QList<Row> *rows,
-                        QString *error, const QVariantList &values)
+                        QString *error, const QVariantList &values, bool keep)
 {
     if (!directReads())
         return DirectRead::Unavailable;
@@ -330,8 +330,21 @@ DirectRead readPostgres(const QSqlDatabase &db, const QString &sql, QStringList 
     // the cache, and libpq never holds the whole result (measured: reading a
     // whole 100,000-row result first and converting it afterwards took
     // twice the CPU time of Qt's driver, in cache misses and page faults).
-    if (!PQsendQueryParams(conn, statement.constData(), int(values.size()), nullptr, pointers.data(), nullptr, nullptr,
-                           0)) {
+    // A select kept with the connection is parsed and planned once.
+    QByteArray kept;
+    if (keep) {
+        QString prepareError;
+        kept = dbconn::preparedSelect(db, statement, int(values.size()), &prepareError);
+        if (!prepareError.isEmpty()) {
+            *error = prepareError;
+            return DirectRead::Failed;
+        }
+    }
+    const int sent = kept.isEmpty()
+        ? PQsendQueryParams(conn, statement.constData(), int(values.size()), nullptr, pointers.data(), nullptr,
+                            nullptr, 0)
+        : PQsendQueryPrepared(conn, kept.constData(), int(values.size()), pointers.data(), nullptr, nullptr, 0);
+    if (!sent) {
         *error = QString::fromUtf8(PQerrorMessage(conn)) + QStringLiteral(" QPSQL: Unable to send query");
         return DirectRead::Failed;
     }
@@ -370,6 +383,8 @@ DirectRead readPostgres(const QSqlDatabase &db, const QString &sql, QStringList 
         for (int row = 0; row < count; ++row)
             rows->append(readRow(r, row, kinds));
     }
+    if (failed && !kept.isEmpty())
+        dbconn::spoil(db); // not kept for another user: prepared again on a new connection
     if (failed || unsupported) {
         columns->clear();
         rows->clear();

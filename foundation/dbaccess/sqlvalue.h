@@ -46,8 +46,10 @@ DirectRead readSqlite(const QSqlDatabase &db, const QString &sql, QStringList *c
 // and results with time or time-stamp columns (then the select ran once and
 // its result was dropped). Failed with `error` in the form of Qt's driver
 // ("<server message>(<state>) QPSQL: Unable to create query").
+// With keep, the select is prepared once on a pooled connection and kept
+// with it (dbconn::preparedSelect), for selects that run again and again.
 DirectRead readPostgres(const QSqlDatabase &db, const QString &sql, QStringList *columns, QList<Row> *rows,
-                        QString *error, const QVariantList &values = {});
+                        QString *error, const QVariantList &values = {}, bool keep = false);
 
 // Whether readSqlite and readPostgres read at all (on by default); off, every
 // select goes through QSqlQuery. For the comparisons of tests and benches.

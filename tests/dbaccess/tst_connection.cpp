@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <utime.h>
+
 class TstConnection : public QObject
 {
     Q_OBJECT
@@ -16,6 +19,8 @@ private slots:
     void valuesOfTheConnectionsFile();
     void sqliteAttachesMisSchema();
     void missingSqliteFileFails();
+    void changedFileIsReadAgain_data();
+    void changedFileIsReadAgain();
 };
 
 void TstConnection::defaultIsSqliteInDataFolder()
@@ -112,6 +117,68 @@ void TstConnection::missingSqliteFileFails()
     QVERIFY(err.contains("DB_MIS99"));
     QVERIFY(!QFile::exists(QDir(dir.path()).filePath("data/DB_MIS99.sqlite")));
     QCOMPARE(QSqlDatabase::connectionNames().size(), 0);
+}
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
+}
+
+// Sets the file's access and modification times an hour back.
+bool ageFile(const QString &path, time_t when)
+{
+    const utimbuf times{when, when};
+    return ::utime(QFile::encodeName(path).constData(), &times) == 0;
+}
+
+} // namespace
+
+// The connections file is read again whenever it changed, also when it
+// changed within the same second or kept its size and modification time.
+void TstConnection::changedFileIsReadAgain_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("port");
+    QTest::newRow("rewritten at once, same size") << "at once" << 5434;
+    QTest::newRow("old file rewritten, times set back") << "times set back" << 5434;
+    QTest::newRow("old file replaced by another") << "replaced" << 5434;
+    QTest::newRow("old file removed") << "removed" << -1;
+    QTest::newRow("old file left alone") << "unchanged" << 5433;
+}
+
+void TstConnection::changedFileIsReadAgain()
+{
+    QFETCH(QString, how);
+    QFETCH(int, port);
+    QTemporaryDir dir;
+    const QString file = dbconn::connectionsFile(dir.path());
+    const QByteArray before = "[DB_MIS1]\ndriver=QPSQL\ndatabase=budget\nport=5433\n";
+    const QByteArray after = "[DB_MIS1]\ndriver=QPSQL\ndatabase=budget\nport=5434\n";
+    const time_t hourAgo = ::time(nullptr) - 3600;
+    QVERIFY(writeFile(file, before));
+    if (how != QLatin1String("at once"))
+        QVERIFY(ageFile(file, hourAgo));
+    QCOMPARE(dbconn::resolve(QStringLiteral("DB_MIS1"), dir.path()).port, 5433);
+    QCOMPARE(dbconn::resolve(QStringLiteral("DB_MIS1"), dir.path()).port, 5433);
+    if (how == QLatin1String("at once")) {
+        QVERIFY(writeFile(file, after));
+    } else if (how == QLatin1String("times set back")) {
+        QVERIFY(writeFile(file, after));
+        QVERIFY(ageFile(file, hourAgo));
+    } else if (how == QLatin1String("replaced")) {
+        const QString other = file + QStringLiteral(".new");
+        QVERIFY(writeFile(other, after));
+        QVERIFY(ageFile(other, hourAgo));
+        QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(file).constData()) == 0);
+    } else if (how == QLatin1String("removed")) {
+        QVERIFY(QFile::remove(file));
+    }
+    const dbconn::Spec s = dbconn::resolve(QStringLiteral("DB_MIS1"), dir.path());
+    QCOMPARE(s.port, port);
+    QCOMPARE(s.driver, port < 0 ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"));
 }
 
 QTEST_MAIN(TstConnection)
