@@ -313,7 +313,12 @@ public:
         for (auto &slot : m_slots)
             slot->piece = kNone;
         // Threads beside the saving one, no more than the slots keep busy.
-        const size_t helpers = std::min<size_t>({size_t(threadsForSave()) - 1, m_slotCount > 2 ? m_slotCount - 2 : 0,
+        // Unless set, a thread is worth starting for kPiecesPerThread pieces
+        // or more: a small sheet saves faster on one thread than it takes to
+        // wake others and map their memory, the more so on a busy machine.
+        const size_t threads = g_saveThreads.load() ? g_saveThreads.load()
+                                                    : std::min<size_t>(threadsForSave(), 1 + m_count / kPiecesPerThread);
+        const size_t helpers = std::min<size_t>({threads - 1, m_slotCount > 2 ? m_slotCount - 2 : 0,
                                                  m_count > 1 ? m_count - 1 : 0});
         {
             std::lock_guard lock(m_mutex);
@@ -435,6 +440,7 @@ private:
     }
 
     static constexpr size_t kKeptSlots = 16;
+    static constexpr size_t kPiecesPerThread = 16;
     static std::mutex &idleSlotsMutex()
     {
         static std::mutex mutex;
