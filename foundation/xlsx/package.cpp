@@ -318,8 +318,12 @@ public:
         // wake others and map their memory, the more so on a busy machine.
         const size_t threads = g_saveThreads.load() ? g_saveThreads.load()
                                                     : std::min<size_t>(threadsForSave(), 1 + m_count / kPiecesPerThread);
-        const size_t helpers = std::min<size_t>({threads - 1, m_slotCount > 2 ? m_slotCount - 2 : 0,
+        const size_t helpers = std::min<size_t>({threads - 1, m_slots.size() > 2 ? m_slots.size() - 2 : 0,
                                                  m_count > 1 ? m_count - 1 : 0});
+        // One slot when the saving thread works alone (each piece is read
+        // right after it is written, in the same buffer); with others, one
+        // for each thread's piece and one for the piece being read.
+        m_used = helpers == 0 ? 1 : std::min(m_slots.size(), helpers + 2);
         {
             std::lock_guard lock(m_mutex);
             m_working = helpers;
@@ -337,7 +341,7 @@ public:
     {
         size_t done = 0;
         while (done < length && !m_finished) {
-            Slot &slot = *m_slots[m_read % m_slots.size()];
+            Slot &slot = *m_slots[m_read % m_used];
             if (!waitFor(slot))
                 return -1;
             const size_t n = std::min(length - done, slot.length - m_readOffset);
@@ -398,14 +402,14 @@ private:
         for (;;) {
             if (m_stopping || m_failed || m_claimed == m_count)
                 return false;
-            if (m_claimed < m_read + m_slots.size())
+            if (m_claimed < m_read + m_used)
                 break;
             if (!mayWait)
                 return false;
             m_changed.wait(lock);
         }
         const size_t piece = m_claimed++;
-        const size_t slotIndex = piece % m_slots.size();
+        const size_t slotIndex = piece % m_used;
         Slot &slot = *m_slots[slotIndex];
         lock.unlock();
         bool ok = false;
@@ -471,6 +475,7 @@ private:
     const size_t m_slotCount;
     std::vector<std::unique_ptr<Slot>> m_slots;
     size_t m_working = 0; // pool threads still in work()
+    size_t m_used = 1;    // slots in use
     std::mutex m_mutex;
     std::condition_variable m_changed;
     size_t m_claimed = 0; // pieces handed to a thread
