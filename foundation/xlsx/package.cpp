@@ -5,21 +5,29 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
 #include <libdeflate.h>
 #include <zip.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <thread>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -126,78 +134,372 @@ zip_int64_t readDeflated(void *state, void *data, zip_uint64_t length, zip_sourc
     }
 }
 
-// A part deflated while libzip reads it: the producer's pieces go through
-// zlib straight into libzip's buffer. Its size and CRC are known at the end,
-// when libzip asks for them.
-struct StreamedSource
-{
-    const std::function<std::string_view()> *next = nullptr;
-    z_stream zs{};
-    bool open = false;
-    bool inputDone = false;
-    bool finished = false;
-    std::uint32_t crc = 0;
-    std::uint64_t size = 0;
-    std::uint64_t written = 0;
+std::atomic<unsigned> g_saveThreads{0};
 
-    ~StreamedSource() { close(); }
-    void close()
+unsigned threadsForSave()
+{
+    if (const unsigned set = g_saveThreads.load())
+        return set;
+    cpu_set_t cpus;
+    unsigned usable = 0;
+    if (::sched_getaffinity(0, sizeof cpus, &cpus) == 0)
+        usable = unsigned(CPU_COUNT(&cpus));
+    if (usable == 0)
+        usable = std::max(1u, std::thread::hardware_concurrency());
+    return std::min(usable, 4u);
+}
+
+// ISA-L's deflate at level 1: on the XML of a sheet about twice libdeflate's
+// speed at its fastest level and six times zlib's, and smaller than both.
+class PieceDeflater
+{
+public:
+    PieceDeflater() : m_levelBuffer(ISAL_DEF_LVL1_DEFAULT) {}
+
+    // Deflates bytes into out from a fresh stream: ended by a sync flush
+    // (an empty stored block, so the next piece starts on a byte of its own
+    // with no block left open), or as the end of the whole stream when last.
+    // Answers the length written; false on failure.
+    bool deflate(std::string_view bytes, bool last, MappedBlock &out, size_t &length)
     {
-        if (open)
-            deflateEnd(&zs);
-        open = false;
+        isal_deflate_init(&m_stream);
+        m_stream.level = 1;
+        m_stream.level_buf = m_levelBuffer.data();
+        m_stream.level_buf_size = uint32_t(m_levelBuffer.size());
+        m_stream.gzip_flag = IGZIP_DEFLATE;
+        m_stream.end_of_stream = last ? 1 : 0;
+        m_stream.flush = last ? NO_FLUSH : SYNC_FLUSH;
+        m_stream.next_in = reinterpret_cast<uint8_t *>(const_cast<char *>(bytes.data()));
+        m_stream.avail_in = uint32_t(bytes.size());
+        // The usual case is a fifth or less of the input; more room when not.
+        out.reserve(bytes.size() / 4 + 64 * 1024);
+        length = 0;
+        for (;;) {
+            m_stream.next_out = reinterpret_cast<uint8_t *>(out.data()) + length;
+            m_stream.avail_out = uint32_t(std::min<size_t>(out.capacity() - length, UINT32_MAX));
+            const uint32_t room = m_stream.avail_out;
+            if (isal_deflate(&m_stream) != COMP_OK)
+                return false;
+            length += room - m_stream.avail_out;
+            const int state = m_stream.internal_state.state;
+            // A flush is complete once all input is taken and room is left
+            // (or a new block is due); the stream once it has ended.
+            const bool done = m_stream.avail_in == 0
+                && (last ? state == ZSTATE_END : m_stream.avail_out > 0 || state == ZSTATE_NEW_HDR);
+            if (done)
+                return true;
+            if (m_stream.avail_out > 0 && room - m_stream.avail_out == 0 && m_stream.avail_in == 0)
+                return false; // no progress with room left
+            out.reserve(out.capacity() + bytes.size() / 2 + 64 * 1024);
+        }
     }
+
+private:
+    isal_zstream m_stream{};
+    std::vector<uint8_t> m_levelBuffer;
 };
 
-zip_int64_t readStreamed(void *state, void *data, zip_uint64_t length, zip_source_cmd_t command)
+// Threads that write and deflate pieces, kept from one save to the next so
+// that their deflaters and stacks are not made anew (fresh memory costs page
+// faults on this kind of machine, and a new thread's first use too).
+class SaveWorkers
 {
-    auto *source = static_cast<StreamedSource *>(state);
+public:
+    static SaveWorkers &instance()
+    {
+        static SaveWorkers workers;
+        return workers;
+    }
+
+    // Runs job on up to n threads of the pool (started when missing); answers
+    // how many took it. Never throws.
+    size_t run(size_t n, const std::function<void()> &job)
+    {
+        std::lock_guard lock(m_mutex);
+        try {
+            while (m_threads.size() < n)
+                m_threads.emplace_back([this] { loop(); });
+        } catch (...) {
+            n = std::min(n, m_threads.size());
+        }
+        n = std::min(n, m_threads.size());
+        for (size_t i = 0; i < n; ++i)
+            m_jobs.push_back(job);
+        m_wake.notify_all();
+        return n;
+    }
+
+    ~SaveWorkers()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_quit = true;
+        }
+        m_wake.notify_all();
+        for (std::thread &t : m_threads)
+            t.join();
+    }
+
+private:
+    void loop()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_quit || !m_jobs.empty(); });
+            if (m_quit)
+                return;
+            const std::function<void()> job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            lock.unlock();
+            job();
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_jobs;
+    std::vector<std::thread> m_threads;
+    bool m_quit = false;
+};
+
+// A part in pieces while libzip reads it. Pieces are claimed in order by
+// worker threads and by the saving thread (inside libzip's reads); each is
+// written into slot piece % (slot count), its CRC-32 taken and deflated into that
+// slot; libzip reads the slots in piece order, and a slot takes its next
+// piece only after libzip has read the one before. The part's size and CRC
+// are known at the end, when libzip asks for them.
+class PieceSource
+{
+public:
+    PieceSource(const Package::PieceWriter &write, size_t count, size_t slotCount)
+        : m_write(write), m_count(count), m_slotCount(slotCount)
+    {
+    }
+    ~PieceSource()
+    {
+        stop();
+        // The slots' blocks serve the next save.
+        std::lock_guard lock(idleSlotsMutex());
+        for (auto &slot : m_slots)
+            if (idleSlots().size() < kKeptSlots)
+                idleSlots().push_back(std::move(slot));
+    }
+
+    bool open()
+    {
+        stop();
+        m_failed = false;
+        m_stopping = false;
+        m_claimed = m_read = 0;
+        m_readOffset = 0;
+        m_crc = 0;
+        m_size = m_written = 0;
+        m_finished = m_count == 0;
+        if (m_slots.empty()) {
+            std::lock_guard lock(idleSlotsMutex());
+            while (m_slots.size() < m_slotCount && !idleSlots().empty()) {
+                m_slots.push_back(std::move(idleSlots().back()));
+                idleSlots().pop_back();
+            }
+        }
+        try {
+            while (m_slots.size() < m_slotCount)
+                m_slots.push_back(std::make_unique<Slot>());
+        } catch (...) {
+            if (m_slots.empty())
+                return false;
+        }
+        for (auto &slot : m_slots)
+            slot->piece = kNone;
+        // Threads beside the saving one, no more than the slots keep busy.
+        // Unless set, a thread is worth starting for kPiecesPerThread pieces
+        // or more: a small sheet saves faster on one thread than it takes to
+        // wake others and map their memory, the more so on a busy machine.
+        const size_t threads = g_saveThreads.load() ? g_saveThreads.load()
+                                                    : std::min<size_t>(threadsForSave(), 1 + m_count / kPiecesPerThread);
+        const size_t helpers = std::min<size_t>({threads - 1, m_slots.size() > 2 ? m_slots.size() - 2 : 0,
+                                                 m_count > 1 ? m_count - 1 : 0});
+        // One slot when the saving thread works alone (each piece is read
+        // right after it is written, in the same buffer); with others, one
+        // for each thread's piece and one for the piece being read.
+        m_used = helpers == 0 ? 1 : std::min(m_slots.size(), helpers + 2);
+        {
+            std::lock_guard lock(m_mutex);
+            m_working = helpers;
+        }
+        const size_t started = helpers ? SaveWorkers::instance().run(helpers, [this] { work(); }) : 0;
+        if (started < helpers) { // the saving thread does the rest
+            std::lock_guard lock(m_mutex);
+            m_working -= helpers - started;
+        }
+        return true;
+    }
+
+    // Up to length deflated bytes into data; 0 at the end, -1 on failure.
+    zip_int64_t read(char *data, size_t length)
+    {
+        size_t done = 0;
+        while (done < length && !m_finished) {
+            Slot &slot = *m_slots[m_read % m_used];
+            if (!waitFor(slot))
+                return -1;
+            const size_t n = std::min(length - done, slot.length - m_readOffset);
+            std::memcpy(data + done, slot.out.data() + m_readOffset, n);
+            done += n;
+            m_readOffset += n;
+            if (m_readOffset == slot.length) {
+                m_crc = std::uint32_t(crc32_combine(m_crc, slot.crc, z_off_t(slot.size)));
+                m_size += slot.size;
+                {
+                    std::lock_guard lock(m_mutex);
+                    slot.piece = kNone;
+                    ++m_read;
+                }
+                m_changed.notify_all();
+                m_readOffset = 0;
+                if (m_read == m_count) {
+                    m_finished = true;
+                    stop();
+                }
+            }
+        }
+        m_written += done;
+        return zip_int64_t(done);
+    }
+
+    void stop()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_changed.notify_all();
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_working == 0; });
+    }
+
+    bool finished() const { return m_finished; }
+    std::uint32_t crc() const { return m_crc; }
+    std::uint64_t size() const { return m_size; }
+    std::uint64_t written() const { return m_written; }
+
+private:
+    static constexpr size_t kNone = size_t(-1);
+    struct Slot
+    {
+        size_t piece = kNone; // the piece whose deflated bytes the slot holds
+        MappedBlock out;
+        size_t length = 0;
+        std::uint32_t crc = 0;
+        std::uint64_t size = 0;
+    };
+
+    // Claims the next piece when its slot is free (or, for a worker, waits
+    // for it), writes and deflates it. False when there is none to do.
+    bool doOne(std::unique_lock<std::mutex> &lock, bool mayWait)
+    {
+        for (;;) {
+            if (m_stopping || m_failed || m_claimed == m_count)
+                return false;
+            if (m_claimed < m_read + m_used)
+                break;
+            if (!mayWait)
+                return false;
+            m_changed.wait(lock);
+        }
+        const size_t piece = m_claimed++;
+        const size_t slotIndex = piece % m_used;
+        Slot &slot = *m_slots[slotIndex];
+        lock.unlock();
+        bool ok = false;
+        try {
+            const std::string_view bytes = m_write(piece, slotIndex);
+            slot.crc = bytes.empty() ? 0 : crc32_gzip_refl(0, reinterpret_cast<const unsigned char *>(bytes.data()),
+                                                           uint64_t(bytes.size()));
+            slot.size = bytes.size();
+            thread_local std::unique_ptr<PieceDeflater> deflater;
+            if (!deflater)
+                deflater = std::make_unique<PieceDeflater>();
+            ok = deflater->deflate(bytes, piece + 1 == m_count, slot.out, slot.length);
+        } catch (...) {
+            ok = false;
+        }
+        lock.lock();
+        if (ok)
+            slot.piece = piece;
+        else
+            m_failed = true;
+        m_changed.notify_all();
+        return true;
+    }
+
+    void work()
+    {
+        std::unique_lock lock(m_mutex);
+        while (doOne(lock, true)) {
+        }
+        --m_working;
+        m_changed.notify_all();
+    }
+
+    static constexpr size_t kKeptSlots = 16;
+    static constexpr size_t kPiecesPerThread = 16;
+    static std::mutex &idleSlotsMutex()
+    {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static std::vector<std::unique_ptr<Slot>> &idleSlots()
+    {
+        static std::vector<std::unique_ptr<Slot>> kept;
+        return kept;
+    }
+
+    // Until the slot holds the piece libzip reads next; the saving thread
+    // works on pieces meanwhile. False on failure.
+    bool waitFor(Slot &slot)
+    {
+        std::unique_lock lock(m_mutex);
+        while (slot.piece != m_read) {
+            if (m_failed)
+                return false;
+            if (!doOne(lock, false))
+                m_changed.wait(lock);
+        }
+        return true;
+    }
+
+    const Package::PieceWriter &m_write;
+    const size_t m_count;
+    const size_t m_slotCount;
+    std::vector<std::unique_ptr<Slot>> m_slots;
+    size_t m_working = 0; // pool threads still in work()
+    size_t m_used = 1;    // slots in use
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    size_t m_claimed = 0; // pieces handed to a thread
+    size_t m_read = 0;    // pieces libzip has read whole
+    size_t m_readOffset = 0;
+    bool m_failed = false;
+    bool m_stopping = false;
+    bool m_finished = false;
+    std::uint32_t m_crc = 0;
+    std::uint64_t m_size = 0;
+    std::uint64_t m_written = 0;
+};
+
+zip_int64_t readPieces(void *state, void *data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto *source = static_cast<PieceSource *>(state);
     switch (command) {
     case ZIP_SOURCE_OPEN:
-        source->close();
-        source->zs = z_stream{};
-        if (deflateInit2(&source->zs, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-            return -1;
-        source->open = true;
-        source->inputDone = source->finished = false;
-        source->crc = 0;
-        source->size = source->written = 0;
-        return 0;
-    case ZIP_SOURCE_READ: {
-        if (!source->open || source->finished)
-            return 0;
-        z_stream &zs = source->zs;
-        zs.next_out = static_cast<Bytef *>(data);
-        zs.avail_out = uInt(std::min<zip_uint64_t>(length, 1u << 30));
-        const uInt room = zs.avail_out;
-        while (zs.avail_out > 0 && !source->finished) {
-            if (zs.avail_in == 0 && !source->inputDone) {
-                std::string_view piece;
-                try {
-                    piece = (*source->next)();
-                } catch (...) {
-                    return -1;
-                }
-                source->inputDone = piece.empty();
-                if (!piece.empty()) // crc32_z of no buffer is the initial value, not the CRC so far
-                    source->crc = std::uint32_t(
-                        crc32_z(source->crc, reinterpret_cast<const Bytef *>(piece.data()), piece.size()));
-                source->size += piece.size();
-                zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(piece.data()));
-                zs.avail_in = uInt(piece.size());
-            }
-            const int result = deflate(&zs, source->inputDone ? Z_FINISH : Z_NO_FLUSH);
-            if (result == Z_STREAM_END)
-                source->finished = true;
-            else if (result != Z_OK && result != Z_BUF_ERROR)
-                return -1;
-        }
-        source->written += room - zs.avail_out;
-        return zip_int64_t(room - zs.avail_out);
-    }
+        return source->open() ? 0 : -1;
+    case ZIP_SOURCE_READ:
+        return source->read(static_cast<char *>(data), size_t(std::min<zip_uint64_t>(length, 1u << 30)));
     case ZIP_SOURCE_CLOSE:
     case ZIP_SOURCE_FREE:
-        source->close();
+        source->stop();
         return 0;
     case ZIP_SOURCE_STAT: {
         auto *st = static_cast<zip_stat_t *>(data);
@@ -206,10 +508,10 @@ zip_int64_t readStreamed(void *state, void *data, zip_uint64_t length, zip_sourc
         st->encryption_method = ZIP_EM_NONE;
         st->mtime = std::time(nullptr);
         st->valid |= ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_MTIME;
-        if (source->finished) {
-            st->size = source->size;
-            st->comp_size = source->written;
-            st->crc = source->crc;
+        if (source->finished()) {
+            st->size = source->size();
+            st->comp_size = source->written();
+            st->crc = source->crc();
             st->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC;
         }
         return sizeof(zip_stat_t);
@@ -285,7 +587,7 @@ std::string *Package::find(const std::string &name)
 {
     for (auto &p : m_parts)
         if (p.name == name)
-            return p.deflated ? nullptr : &p.data;
+            return p.writePiece ? nullptr : &p.data;
     return nullptr;
 }
 
@@ -303,15 +605,19 @@ void Package::set(const std::string &name, std::string data)
 {
     for (auto &p : m_parts)
         if (p.name == name) {
-            p = Part{name, std::move(data), nullptr, nullptr};
+            p = Part{name, std::move(data), 0, 0, nullptr};
             return;
         }
-    m_parts.push_back(Part{name, std::move(data), nullptr, nullptr});
+    m_parts.push_back(Part{name, std::move(data), 0, 0, nullptr});
 }
 
-void Package::setStreamed(const std::string &name, std::function<std::string_view()> next)
+void Package::setPieces(const std::string &name, size_t count, size_t slotCount, PieceWriter write)
 {
-    Part part{name, std::string(), nullptr, std::move(next)};
+    if (count == 0 || slotCount == 0) { // a deflated stream has at least its last block
+        set(name, std::string());
+        return;
+    }
+    Part part{name, std::string(), count, slotCount, std::move(write)};
     for (auto &p : m_parts)
         if (p.name == name) {
             p = std::move(part);
@@ -320,16 +626,15 @@ void Package::setStreamed(const std::string &name, std::function<std::string_vie
     m_parts.push_back(std::move(part));
 }
 
-void Package::setDeflated(const std::string &name, std::string_view bytes)
+size_t Package::pieceSlots()
 {
-    Part part{name, std::string(), deflateBytes(bytes), nullptr};
-    for (auto &p : m_parts)
-        if (p.name == name) {
-            p = std::move(part);
-            return;
-        }
-    m_parts.push_back(std::move(part));
+    // Room for every thread's piece and for the one libzip reads, and one
+    // more, so that a thread seldom waits for libzip.
+    return size_t(threadsForSave()) + 2;
 }
+
+void setSaveThreads(unsigned threads) { g_saveThreads = threads; }
+unsigned saveThreads() { return threadsForSave(); }
 
 MappedBlock::~MappedBlock()
 {
@@ -373,16 +678,15 @@ void Package::save(const QString &path) const
     if (!archive)
         throw Error(QStringLiteral("cannot create %1").arg(tempPath));
     std::list<DeflatedSource> sources; // alive until the archive is closed
-    std::list<StreamedSource> streamed;
+    std::list<PieceSource> pieced;
     for (const Part &part : m_parts) {
         zip_source_t *src;
-        if (part.stream) {
-            streamed.emplace_back();
-            streamed.back().next = &part.stream;
-            src = zip_source_function(archive, readStreamed, &streamed.back());
+        if (part.writePiece) {
+            pieced.emplace_back(part.writePiece, part.pieceCount, part.pieceSlots);
+            src = zip_source_function(archive, readPieces, &pieced.back());
         } else {
             try {
-                sources.push_back({part.deflated ? part.deflated : deflateBytes(part.data)});
+                sources.push_back({deflateBytes(part.data)});
             } catch (...) {
                 zip_discard(archive);
                 throw;

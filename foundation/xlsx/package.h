@@ -1,8 +1,9 @@
 #pragma once
 // The zip package of an .xlsx workbook, held in memory: every part by its
 // name, in the order of the archive. Reading and writing go through libzip;
-// the parts are deflated in one go by libdeflate (about three times zlib's
-// speed at its fastest level, and smaller) and handed to libzip deflated.
+// the small parts are deflated in one go by libdeflate, a part written in
+// pieces (a sheet) piece by piece by ISA-L's deflate on a few threads, and
+// libzip gets the deflated bytes and stores them as they are.
 #include <QByteArray>
 #include <QString>
 
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,36 +61,54 @@ struct DeflatedPart
     std::string_view bytes() const { return std::string_view(block.data(), length); }
 };
 
+// How many pieces of a part in pieces are written and deflated at once, on
+// as many threads (the saving thread among them): 0 (the default) picks by
+// the processors the program may use, at most 4, and by the part's size (one
+// thread per 16 pieces, about 8 MB of a sheet's XML); 1 does everything on
+// the saving thread. The bytes written are the same for every setting.
+void setSaveThreads(unsigned threads);
+unsigned saveThreads();
+
 class Package
 {
 public:
+    // Writes piece `piece` of a part in pieces into the writer's buffer number
+    // `slot` (below the slot count given to setPieces) and answers its bytes, which
+    // may also lie elsewhere; they must stay as they are until the writer is
+    // called again with the same slot. Called on several threads at once,
+    // each with a slot of its own.
+    using PieceWriter = std::function<std::string_view(std::size_t piece, std::size_t slot)>;
+
     struct Part
     {
         std::string name;
-        std::string data;                             // the part's bytes, unless deflated
-        std::shared_ptr<const DeflatedPart> deflated; // set by setDeflated
-        // Set by setStreamed: the part's next piece, valid until the next
-        // call; empty at the end.
-        std::function<std::string_view()> stream;
+        std::string data; // the part's bytes, unless written in pieces
+        // Set by setPieces.
+        std::size_t pieceCount = 0;
+        std::size_t pieceSlots = 0;
+        PieceWriter writePiece;
     };
 
     // Throws Error when the bytes are no zip archive.
     static Package fromBytes(const QByteArray &bytes);
     static Package fromFile(const QString &path);
 
-    // nullptr when the package has no such part (or holds it deflated only).
+    // nullptr when the package has no such part (or holds it in pieces only).
     std::string *find(const std::string &name);
     const std::string *find(const std::string &name) const;
     void remove(const std::string &name);
     void set(const std::string &name, std::string data);
-    // The part from bytes that are deflated at once and not kept: a large part
-    // that the caller produced in a buffer of its own goes into the package
-    // without a copy of its text.
-    void setDeflated(const std::string &name, std::string_view bytes);
-    // The part produced piece by piece while the package is written and
-    // deflated as it comes (zlib), so that a large part never lies in memory
-    // whole: a few small buffers are used over and over.
-    void setStreamed(const std::string &name, std::function<std::string_view()> next);
+    // The part as `count` pieces, written by `write` into `slotCount` buffers
+    // (pieceSlots() keeps every thread busy) while the package is saved: the part's bytes
+    // are the pieces one after another. Each piece
+    // is deflated on its own (ended by a sync flush, the last one by the end
+    // of the stream) right after it is written, while other threads write
+    // and deflate the next pieces, so a large part never lies in memory whole
+    // and its deflated bytes do not depend on the number of threads. The
+    // writer and what it refers to must live until save returns.
+    void setPieces(const std::string &name, std::size_t count, std::size_t slotCount, PieceWriter write);
+    // The buffers a piece writer needs: pieces written but not yet stored.
+    static std::size_t pieceSlots();
 
     // Writes the package to path through a temporary file in the same folder
     // that replaces the target in one step. Throws Error on failure.

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <utility>
 
@@ -24,10 +26,8 @@ constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration
 constexpr const char *kSheetDataMarker = "@@sheetData:cells@@";
 constexpr int kMaxTextLength = 32767; // what a cell can hold
 constexpr int kMaxOutlineLevel = 7;
-// A sheet whose XML is about this size or less is written whole and deflated
-// in one go; a larger one goes out in pieces of kPieceBytes.
-constexpr size_t kWholeSheetBytes = size_t(16) << 20;
-constexpr size_t kPieceBytes = size_t(1) << 20;
+// The rows of a sheet go out in pieces of about this much XML each.
+constexpr size_t kPieceBytes = size_t(512) << 10;
 
 const char *localName(const char *name)
 {
@@ -237,6 +237,49 @@ private:
     MappedBlock m_block;
     char *m_at = nullptr;
     char *m_end = nullptr;
+};
+
+// The buffers of the pieces of a sheet, taken from those the last save left
+// and given back for the next one: their pages are mapped already.
+class KeptBuffers
+{
+public:
+    explicit KeptBuffers(size_t count)
+    {
+        {
+            std::lock_guard lock(mutex());
+            while (m_buffers.size() < count && !kept().empty()) {
+                m_buffers.push_back(std::move(kept().back()));
+                kept().pop_back();
+            }
+        }
+        while (m_buffers.size() < count)
+            m_buffers.push_back(std::make_unique<XmlOut>());
+    }
+    KeptBuffers(const KeptBuffers &) = delete;
+    KeptBuffers &operator=(const KeptBuffers &) = delete;
+    ~KeptBuffers()
+    {
+        std::lock_guard lock(mutex());
+        for (auto &buffer : m_buffers)
+            if (kept().size() < kKept)
+                kept().push_back(std::move(buffer));
+    }
+    XmlOut &operator[](size_t i) { return *m_buffers[i]; }
+
+private:
+    static constexpr size_t kKept = 16;
+    static std::mutex &mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static std::vector<std::unique_ptr<XmlOut>> &kept()
+    {
+        static std::vector<std::unique_ptr<XmlOut>> buffers;
+        return buffers;
+    }
+    std::vector<std::unique_ptr<XmlOut>> m_buffers;
 };
 
 int hexValue(char c)
@@ -1417,68 +1460,58 @@ void Workbook::save(const QString &path)
     const size_t marker = frame.find(kSheetDataMarker);
     if (marker == std::string::npos)
         throw Error(QStringLiteral("internal error: the cells part of the sheet is lost"));
-    // About what the rows write.
-    size_t estimate = frame.size();
-    for (const auto &[number, row] : d->rows) {
-        estimate += 64;
-        for (const Cell &c : row.cells)
-            estimate += 40 + (c.text ? 24 + d->stored(c.text).size() : 0)
-                + (c.formula ? 8 + d->stored(c.formula).size() : 0);
+    // The pieces: the frame up to the cells, the rows cut where about
+    // kPieceBytes of XML were written since the last cut, then the rest of
+    // the frame. Each piece of rows is written into a buffer of its own slot
+    // (kept from one piece to the next: fresh memory costs page faults), and
+    // several are written and deflated at once (Package::setPieces).
+    std::vector<size_t> cuts{0}; // index of each piece's first row in d->rows
+    {
+        size_t estimate = 0, index = 0;
+        for (const auto &[number, row] : d->rows) {
+            if (estimate >= kPieceBytes) {
+                cuts.push_back(index);
+                estimate = 0;
+            }
+            estimate += 64;
+            for (const Cell &c : row.cells)
+                estimate += 40 + (c.text ? 24 + d->stored(c.text).size() : 0)
+                    + (c.formula ? 8 + d->stored(c.formula).size() : 0);
+            ++index;
+        }
+        cuts.push_back(index);
     }
     const std::string_view head = std::string_view(frame).substr(0, marker);
     const std::string_view tail = std::string_view(frame).substr(marker + std::strlen(kSheetDataMarker));
-    // The frame up to the cells, the rows, then the rest of the frame. A sheet
-    // of usual size is written into one block and deflated in one go
-    // (libdeflate, about three times zlib's speed). A larger one goes out in
-    // pieces of about 1 MB through one reused block, deflated by zlib while
-    // the next pieces are written: tens of megabytes of fresh memory cost
-    // more in page faults than zlib's slower deflate, on a busy virtual
-    // machine several times more.
-    // The producer of a streamed sheet runs inside package.save below: what it
-    // refers to lives until then.
-    XmlOut out;
+    const size_t rowPieces = cuts.size() - 1;
+    const size_t slotCount = Package::pieceSlots();
+    KeptBuffers outs(slotCount);
     const Impl &impl = *d;
-    auto rows = impl.rows.begin();
-    int stage = 0; // 0: head, 1: rows, 2: tail, 3: done
-    if (estimate <= kWholeSheetBytes) {
-        out.room(estimate);
-        out.put(head);
-        for (const auto &[number, row] : d->rows)
-            d->writeRow(out, number, row);
-        out.room(tail.size());
-        out.put(tail);
-        d->package.setDeflated(d->sheetPath, out.view());
-    } else {
-        d->package.setStreamed(d->sheetPath, [&]() -> std::string_view {
-            out.clear();
-            if (stage == 0) {
-                stage = 1;
-                return head;
-            }
-            if (stage == 1) {
-                out.room(kPieceBytes + 4096);
-                while (rows != impl.rows.end() && out.view().size() < kPieceBytes) {
-                    impl.writeRow(out, rows->number, rows->data);
-                    ++rows;
-                }
-                if (rows == impl.rows.end())
-                    stage = 2;
-                if (!out.view().empty())
-                    return out.view();
-            }
-            if (stage == 2) {
-                stage = 3;
-                return tail;
-            }
-            return {};
-        });
-    }
+    // The package calls this while it saves, below; the part is reset after.
+    struct ResetPart
+    {
+        Impl &impl;
+        ~ResetPart() { impl.package.set(impl.sheetPath, std::string()); } // the sheet lives in its rows
+    } resetPart{*d};
+    d->package.setPieces(d->sheetPath, rowPieces + 2, slotCount, [&](size_t piece, size_t slot) -> std::string_view {
+        if (piece == 0)
+            return head;
+        if (piece > rowPieces)
+            return tail;
+        XmlOut &out = outs[slot];
+        out.clear();
+        out.room(kPieceBytes + kPieceBytes / 2); // in one go: a block that grows is remapped
+        const auto &rows = impl.rows;
+        for (auto it = rows.begin() + std::ptrdiff_t(cuts[piece - 1]), end = rows.begin() + std::ptrdiff_t(cuts[piece]);
+             it != end; ++it)
+            impl.writeRow(out, it->number, it->data);
+        return out.view();
+    });
     // The package keeps the template's parts; the edited ones replace theirs.
     d->package.set(d->workbookPath, serialize(d->workbookDoc));
     if (d->stylesChanged)
         d->package.set(d->stylesPath, serialize(d->stylesDoc));
     d->package.save(path);
-    d->package.set(d->sheetPath, std::string()); // the sheet lives in its rows; the producer refers to locals
 }
 
 const RowData *Workbook::row(int row) const

@@ -16,12 +16,18 @@
 #include <QJsonArray>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
+#include <zip.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <set>
+#include <string>
+#include <vector>
 
 using xlsx::Reader;
 using CellType = xlsx::Reader::CellType;
@@ -53,6 +59,25 @@ QList<int> rowNumbersInFile(const QString &path)
     for (size_t at = sheetXml->find("<row r=\""); at != std::string::npos; at = sheetXml->find("<row r=\"", at + 1))
         rows << std::atoi(sheetXml->c_str() + at + 8);
     return rows;
+}
+
+// The bytes of a part as the file stores them (deflated).
+std::string storedBytes(const QString &path, const char *part)
+{
+    int error = 0;
+    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!archive)
+        return {};
+    std::string bytes;
+    if (zip_file_t *file = zip_fopen(archive, part, ZIP_FL_COMPRESSED)) {
+        char buffer[65536];
+        zip_int64_t n;
+        while ((n = zip_fread(file, buffer, sizeof buffer)) > 0)
+            bytes.append(buffer, size_t(n));
+        zip_fclose(file);
+    }
+    zip_close(archive);
+    return bytes;
 }
 
 QList<ValueCase> valueCases()
@@ -773,19 +798,29 @@ private slots:
         QCOMPARE(seen.size(), 3000 - deleted);
     }
 
-    // A sheet of usual size is deflated whole; one whose XML passes 16 MB
-    // goes out in pieces through zlib. Both read back cell for cell.
+    // The sheet goes out in pieces of about 512 KB of XML, written and
+    // deflated on as many threads as asked (0: as many as the machine
+    // offers); each piece is deflated on its own. Every cell reads back.
     void largeSheetsReadBack_data()
     {
         QTest::addColumn<int>("rows");
-        QTest::newRow("deflated whole (about 1 MB)") << 2000;
-        QTest::newRow("streamed in pieces (about 25 MB)") << 40000;
+        QTest::addColumn<unsigned>("threads");
+        QTest::newRow("one piece of rows, one thread") << 300 << 1u;
+        QTest::newRow("one piece of rows, four threads") << 300 << 4u;
+        QTest::newRow("about 1 MB, one thread") << 2000 << 1u;
+        QTest::newRow("about 1 MB, two threads") << 2000 << 2u;
+        QTest::newRow("about 25 MB, one thread") << 40000 << 1u;
+        QTest::newRow("about 25 MB, four threads") << 40000 << 4u;
+        QTest::newRow("about 25 MB, the machine's threads") << 40000 << 0u;
     }
 
     void largeSheetsReadBack()
     {
         QFETCH(int, rows);
+        QFETCH(unsigned, threads);
         ScriptedSeams ui;
+        xlsx::setSaveThreads(threads);
+        const auto automatic = qScopeGuard([] { xlsx::setSaveThreads(0); });
         SpreadsheetComponent sheet;
         open(sheet);
         sheet.INSERTROWS(6, rows - 7);
@@ -802,21 +837,149 @@ private slots:
 
         Reader book(copyPath());
         QVERIFY2(book.isOpen(), qPrintable(book.errorString()));
-        for (int r : {5, 6, rows / 2, last - 1, last}) {
+        for (int r = 5; r <= last; ++r) {
             QCOMPARE(book.value(r, 1), Value(QStringLiteral("หน่วยงาน & <%1>").arg(r)));
             QCOMPARE(book.value(r, 2), Value(QStringLiteral("    ภาควิชา %1").arg(r)));
-            QCOMPARE(book.value(r, 3), Value(r * 100.25 + 3));
-            QCOMPARE(book.value(r, 12), Value(r * 100.25 + 12));
+            for (int c = 3; c <= 12; ++c)
+                if (book.value(r, c) != Value(r * 100.25 + c))
+                    QFAIL(qPrintable(QStringLiteral("row %1 column %2: %3").arg(r).arg(c).arg(book.value(r, c).toString())));
+            QCOMPARE(book.outlineLevel(r), r >= 6 ? 1 : 0);
         }
         QVERIFY(book.isBold(last, 3));
         QVERIFY(!book.isBold(last - 1, 3));
-        QCOMPARE(book.outlineLevel(last), 1);
         QCOMPARE(book.value(last + 1, 1), Value(QStringLiteral("รวม")));
         QCOMPARE(book.formula(last + 1, 3), QStringLiteral("=SUM(C5:C%1)").arg(last));
         QCOMPARE(book.lastRow(), last + 2);
         const QList<int> listed = rowNumbersInFile(copyPath());
         QVERIFY(std::is_sorted(listed.begin(), listed.end()));
         QCOMPARE(listed.back(), last + 2);
+        QCOMPARE(listed.size(), qsizetype(std::set<int>(listed.begin(), listed.end()).size()));
+    }
+
+    // The deflated bytes of the sheet, as the file stores them, and its XML
+    // do not depend on how many threads wrote them.
+    void sameBytesWhateverTheThreads()
+    {
+        ScriptedSeams ui;
+        const auto automatic = qScopeGuard([] { xlsx::setSaveThreads(0); });
+        const int rows = 12000; // about 5 MB of XML, 10 pieces of rows
+        std::string firstXml, firstDeflated;
+        for (unsigned threads : {1u, 2u, 3u, 4u}) {
+            xlsx::setSaveThreads(threads);
+            SpreadsheetComponent sheet;
+            open(sheet);
+            sheet.INSERTROWS(6, rows - 7);
+            for (int r = 5; r < 5 + rows; ++r) {
+                sheet.SETCELLS(r, 1, QStringLiteral("โครงการ %1").arg(r * 7919 % 100003));
+                for (int c = 3; c <= 12; ++c)
+                    sheet.SETCELLS(r, c, double(r * c % 9973) / 4);
+            }
+            QVERIFY(sheet.SETVISIBLE(false));
+            const std::string deflated = storedBytes(copyPath(), "xl/worksheets/sheet1.xml");
+            const xlsx::Package package = xlsx::Package::fromFile(copyPath());
+            const std::string *xml = package.find("xl/worksheets/sheet1.xml");
+            QVERIFY(xml && xml->size() > 4u << 20);
+            QVERIFY(deflated.size() > 100000 && deflated.size() < xml->size() / 3);
+            if (threads == 1) {
+                firstXml = *xml;
+                firstDeflated = deflated;
+                continue;
+            }
+            QVERIFY2(*xml == firstXml, qPrintable(QStringLiteral("%1 threads").arg(threads)));
+            QVERIFY2(deflated == firstDeflated, qPrintable(QStringLiteral("%1 threads").arg(threads)));
+        }
+    }
+
+    // A multi-piece sheet read by openpyxl, cell by cell, across the pieces'
+    // boundaries.
+    void piecesReadByOpenpyxl()
+    {
+        ScriptedSeams ui;
+        xlsx::setSaveThreads(4);
+        const auto automatic = qScopeGuard([] { xlsx::setSaveThreads(0); });
+        SpreadsheetComponent sheet;
+        open(sheet);
+        const int rows = 3000; // about 2 MB of XML: 4 pieces of rows
+        sheet.INSERTROWS(6, rows - 7);
+        for (int r = 5; r < 5 + rows; ++r) {
+            sheet.SETCELLS(r, 1, QStringLiteral("กิจกรรม <%1>").arg(r));
+            for (int c = 3; c <= 12; ++c)
+                sheet.SETCELLS(r, c, r + c / 100.0);
+        }
+        QVERIFY(sheet.SETVISIBLE(false));
+        OpenpyxlDump dump(copyPath());
+        if (!dump.available())
+            QSKIP(qPrintable(dump.skipReason()));
+        QVERIFY2(dump.ok(), qPrintable(dump.error()));
+        for (int r = 5; r < 5 + rows; ++r) {
+            QCOMPARE(dump.cell(QStringLiteral("A%1").arg(r)).value(QStringLiteral("value")).toString(),
+                     QStringLiteral("กิจกรรม <%1>").arg(r));
+            for (int c = 3; c <= 12; ++c) {
+                const QString name = QString::fromStdString(xlsx::columnName(c)) + QString::number(r);
+                if (dump.cell(name).value(QStringLiteral("value")).toDouble() != r + c / 100.0)
+                    QFAIL(qPrintable(name));
+            }
+        }
+        QCOMPARE(dump.cell(QStringLiteral("A%1").arg(5 + rows)).value(QStringLiteral("value")).toString(),
+                 QStringLiteral("รวม"));
+    }
+
+    // A part in pieces is the pieces one after another, whatever their
+    // sizes (none, one byte, bytes that do not compress and deflate to more
+    // than they are), the slots and the threads.
+    void piecesJoinInOrder_data()
+    {
+        QTest::addColumn<QList<int>>("sizes"); // -n: n bytes that do not compress
+        QTest::addColumn<int>("slotCount");
+        QTest::addColumn<unsigned>("threads");
+        QTest::newRow("one piece") << QList<int>{1000} << 3 << 1u;
+        QTest::newRow("one empty piece") << QList<int>{0} << 3 << 2u;
+        QTest::newRow("empty pieces around") << QList<int>{0, 5000, 0, 0, 7000, 0} << 3 << 2u;
+        QTest::newRow("single bytes") << QList<int>{1, 1, 1, 1, 1, 1, 1, 1, 1} << 2 << 4u;
+        QTest::newRow("one slot, four threads") << QList<int>{300000, 1, 200000, 0, 100} << 1 << 4u;
+        QTest::newRow("incompressible") << QList<int>{-3000000, 100, -1, -700000} << 9 << 4u;
+        QList<int> many(400, 2500);
+        QTest::newRow("many small, one thread") << many << 3 << 1u;
+        QTest::newRow("many small, four threads") << many << 9 << 4u;
+    }
+
+    void piecesJoinInOrder()
+    {
+        QFETCH(QList<int>, sizes);
+        QFETCH(int, slotCount);
+        QFETCH(unsigned, threads);
+        xlsx::setSaveThreads(threads);
+        const auto automatic = qScopeGuard([] { xlsx::setSaveThreads(0); });
+        std::vector<std::string> pieces;
+        std::string whole;
+        unsigned seed = 12345;
+        for (int size : sizes) {
+            std::string piece;
+            for (int i = 0; i < std::abs(size); ++i) {
+                seed = seed * 1103515245u + 12345u;
+                piece += size < 0 ? char(seed >> 23) : "<c r=\"A1\"><v>1</v></c>"[(i + pieces.size()) % 22];
+            }
+            whole += piece;
+            pieces.push_back(std::move(piece));
+        }
+        std::vector<std::string> buffers(static_cast<size_t>(slotCount));
+        std::vector<int> calls(pieces.size(), 0);
+        xlsx::Package package = xlsx::Package::fromFile(m_template);
+        package.setPieces("xl/media/pieces.bin", pieces.size(), size_t(slotCount),
+                          [&](size_t piece, size_t slot) -> std::string_view {
+                              ++calls[piece]; // each piece once: a slot per thread
+                              buffers[slot] = pieces[piece];
+                              return buffers[slot];
+                          });
+        const QString file = path(QStringLiteral("pieces.zip"));
+        package.save(file);
+        QCOMPARE(std::count(calls.begin(), calls.end(), 1), qsizetype(pieces.size()));
+        const xlsx::Package back = xlsx::Package::fromFile(file); // libzip checks the CRC and the size
+        const std::string *read = back.find("xl/media/pieces.bin");
+        QVERIFY(read);
+        QCOMPARE(read->size(), whole.size());
+        QVERIFY(*read == whole);
+        QVERIFY(back.find("xl/workbook.xml")); // the other parts still there
     }
 
     void rowsOutOfOrderAndFarApart()
