@@ -3,7 +3,8 @@
 // the minimum and the median of the whole run, the medians of its parts as
 // ReportRun::lastTiming() splits them (reading the row sets "query", what
 // lies between the reads and the opening "merge", opening the template
-// "open", filling and saving the copy "fill") and the peak resident memory.
+// "open", filling and saving the copy "fill", of it the save and the rows put
+// into the sheet "write") and the peak resident memory.
 #include "benchstats.h"
 #include "benchyear.h"
 #include "db/setup.h"
@@ -47,7 +48,7 @@ inline double peakMemoryMb()
 // Runs print `rounds` times and prints one line of figures.
 inline void report(const QString &backend, const char *name, int rounds, const std::function<void()> &print)
 {
-    std::vector<double> total, query, merge, open, fill, save;
+    std::vector<double> total, query, merge, open, fill, write, save;
     double peak = 0;
     for (int i = 0; i < rounds; ++i) {
         resetPeakMemory();
@@ -61,13 +62,14 @@ inline void report(const QString &backend, const char *name, int rounds, const s
         query.push_back(timing.queryMs);
         open.push_back(timing.openMs);
         fill.push_back(timing.fillMs);
+        write.push_back(timing.writeMs);
         save.push_back(timing.saveMs);
         merge.push_back(std::max(0.0, ms - timing.queryMs - timing.openMs - timing.fillMs));
     }
     std::printf("%-8s %-34s min %7.1f  median %7.1f ms | query %7.1f  merge %6.1f  open %5.1f  fill %7.1f"
-                " (save %6.1f) | peak %5.0f MB\n",
+                " (save %6.1f, write %6.1f) | peak %5.0f MB\n",
                 qPrintable(backend), name, *std::min_element(total.begin(), total.end()), median(total), median(query),
-                median(merge), median(open), median(fill), median(save), peak);
+                median(merge), median(open), median(fill), median(save), median(write), peak);
     std::fflush(stdout);
 }
 
@@ -99,6 +101,18 @@ public:
     }
     ~ReportYear()
     {
+        // BUDGET_BENCH_KEEP=<folder>: the filled working copies of the last
+        // round are kept there (<backend>_<file>), to be looked at.
+        const QString keep = qEnvironmentVariable("BUDGET_BENCH_KEEP");
+        if (m_ok && !keep.isEmpty()) {
+            QDir().mkpath(keep);
+            const QDir reports(m_dir.path() + QStringLiteral("/reports"));
+            for (const QString &file : reports.entryList({QStringLiteral("*_p.xlsx")}, QDir::Files)) {
+                const QString target = keep + QLatin1Char('/') + m_backend + QLatin1Char('_') + file;
+                QFile::remove(target);
+                QFile::copy(reports.filePath(file), target);
+            }
+        }
         if (m_ok && m_backend == QLatin1String("postgres")) {
             QString why;
             budgetdb::dropDatabase(QStringLiteral("DB_MIS1"), m_dir.path(), &why);

@@ -123,19 +123,34 @@ void SpreadsheetComponent::INSERTROWS(int row, int count)
         wb.insertRows(row, count);
 }
 
+void SpreadsheetComponent::setNumber(int row, int column, double number)
+{
+    open().setNumber(row, column, number);
+}
+
+void SpreadsheetComponent::setNumbers(int row, int firstColumn, const double *numbers, int count)
+{
+    open().setNumbers(row, firstColumn, numbers, count);
+}
+
+void SpreadsheetComponent::setText(int row, int column, const QString &text)
+{
+    xlsx::Workbook &wb = open();
+    if (text.isEmpty())
+        wb.clearValue(row, column);
+    else if (text.startsWith(u'=') && text.size() > 1 && !isDdeFormula(text))
+        wb.setFormula(row, column, text.mid(1));
+    else
+        wb.setText(row, column, text);
+}
+
 void SpreadsheetComponent::SETCELLS(int row, int column, const Value &value)
 {
     xlsx::Workbook &wb = open();
     if (isEmptyValue(value)) {
         wb.clearValue(row, column);
     } else if (isText(value)) {
-        const QString text = value.toString();
-        if (text.isEmpty())
-            wb.clearValue(row, column);
-        else if (text.startsWith(u'=') && text.size() > 1 && !isDdeFormula(text))
-            wb.setFormula(row, column, text.mid(1));
-        else
-            wb.setText(row, column, text);
+        setText(row, column, *static_cast<const QString *>(value.constData()));
     } else if (isLogical(value)) {
         wb.setBoolean(row, column, value.toBool());
     } else if (isDate(value)) {

@@ -68,6 +68,12 @@ public:
     // date's serial number, a logical as a logical; no value and the empty text
     // clear the cell's value (its style stays).
     void SETCELLS(int row, int column, const Value &value);
+    // SETCELLS with a number or a text, without a Value on the way (the same
+    // cells as SETCELLS(row, column, Value(number)) or Value(text)).
+    void setNumber(int row, int column, double number);
+    void setText(int row, int column, const QString &text);
+    // setNumber for count cells of one row from firstColumn on.
+    void setNumbers(int row, int firstColumn, const double *numbers, int count);
     // Gives the cell a bold variant of its own style; FALSE changes nothing.
     void SETCELLSFONTBLOD(int row, int column, bool bold = true);
     // Makes the rows one outline group: each call puts them one level deeper.

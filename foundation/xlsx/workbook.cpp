@@ -6,6 +6,9 @@
 
 #include <QFile>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -411,9 +414,22 @@ QString builtinNumberFormat(int id)
 
 // Texts of cells and rows, one after another in blocks of 256 KB, so that a
 // sheet of many texts costs a few allocations instead of one per text, and
-// stored texts never move.
+// stored texts never move. A new block has its pages mapped at once: on a
+// virtual machine a page fault costs more than writing the page, and a large
+// report fills some twenty blocks.
 class TextStore
 {
+    static std::unique_ptr<char[]> newBlock(size_t size)
+    {
+        auto block = std::make_unique_for_overwrite<char[]>(size);
+        static const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
+        const uintptr_t first = (uintptr_t(block.get()) + page - 1) & ~(page - 1);
+        const uintptr_t end = (uintptr_t(block.get()) + size) & ~(page - 1);
+        if (end > first) // a kernel without this (before Linux 5.14) maps them on first use
+            ::madvise(reinterpret_cast<void *>(first), end - first, MADV_POPULATE_WRITE);
+        return block;
+    }
+
 public:
     // Stores the text; in the slot `reuse` when given (the cell's earlier text).
     unsigned put(std::string_view text, unsigned reuse = 0)
@@ -424,7 +440,7 @@ public:
             return place({uint32_t(m_blocks.size() - 1), 0, uint32_t(text.size())}, reuse, true);
         }
         if (m_blocks.empty() || m_used + text.size() > kBlockSize || m_ownBlock) {
-            m_blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
+            m_blocks.push_back(newBlock(kBlockSize));
             m_used = 0;
             m_ownBlock = false;
         }
@@ -442,7 +458,7 @@ public:
             return m_scratch.data();
         }
         if (m_blocks.empty() || m_used + n > kBlockSize || m_ownBlock) {
-            m_blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
+            m_blocks.push_back(newBlock(kBlockSize));
             m_used = 0;
             m_ownBlock = false;
         }
@@ -622,6 +638,7 @@ struct Workbook::Impl
     void loadSheetData(pugi::xml_node sheetData);
     RowData &rowAt(int row);
     Cell &cellAt(int row, int column);
+    Cell &cellIn(RowData &row, int column);
     int newCellStyle(const RowData &row, int column) const;
     void checkCell(int row, int column) const;
     void loadStyles();
@@ -896,7 +913,11 @@ int Workbook::Impl::newCellStyle(const RowData &row, int column) const
 Cell &Workbook::Impl::cellAt(int row, int column)
 {
     checkCell(row, column);
-    RowData &r = rowAt(row);
+    return cellIn(rowAt(row), column);
+}
+
+Cell &Workbook::Impl::cellIn(RowData &r, int column)
+{
     auto &cells = r.cells;
     if (cells.empty() || cells.back().column < column) {
         Cell c;
@@ -1303,6 +1324,22 @@ void Workbook::setNumber(int row, int column, double value)
         d->setValueNumber(c, Cell::Kind::Number, value);
     else
         d->setValueText(c, Cell::Kind::Error, "#NUM!");
+}
+
+void Workbook::setNumbers(int row, int firstColumn, const double *values, int count)
+{
+    if (count < 1)
+        return;
+    d->checkCell(row, firstColumn);
+    d->checkCell(row, firstColumn + count - 1);
+    RowData &r = d->rowAt(row);
+    for (int k = 0; k < count; ++k) {
+        Cell &c = d->cellIn(r, firstColumn + k);
+        if (std::isfinite(values[k]))
+            d->setValueNumber(c, Cell::Kind::Number, values[k]);
+        else
+            d->setValueText(c, Cell::Kind::Error, "#NUM!");
+    }
 }
 
 void Workbook::setText(int row, int column, const QString &text)

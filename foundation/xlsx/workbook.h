@@ -73,6 +73,9 @@ public:
 
     // Writing cells. Rows and columns count from 1. Throws Error outside the sheet.
     void setNumber(int row, int column, double value);
+    // setNumber for count cells of one row from firstColumn on, the row looked
+    // up once (a report's amounts).
+    void setNumbers(int row, int firstColumn, const double *values, int count);
     void setText(int row, int column, const QString &text);
     void setFormula(int row, int column, const QString &formulaWithoutEquals);
     void setBoolean(int row, int column, bool value);

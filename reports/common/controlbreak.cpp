@@ -1,5 +1,7 @@
 #include "reports/common/controlbreak.h"
 
+#include <algorithm>
+
 ControlBreak::ControlBreak(SheetImage &image, QList<BreakLevel> levels, int valueCount, int firstRow)
     : m_image(image)
     , m_levels(std::move(levels))
@@ -23,10 +25,14 @@ bool ControlBreak::unchanged(const QString &rowKey, const QString &heldKey, Brea
 
 void ControlBreak::add(const Row &row, const BreakSums &values, const Detail &detail)
 {
+    // The keys of the levels up to the first that changed; open() takes them
+    // from here instead of asking the level again.
+    m_keys.clear();
     int changed = -1;
     for (int l = 0; l < m_levels.size(); ++l) {
         const BreakLevel &level = m_levels.at(l);
-        if (!unchanged(level.key(row), m_state.at(l).key, level.match)) {
+        m_keys.push_back(level.key(row));
+        if (!unchanged(m_keys.back(), m_state.at(l).key, level.match)) {
             changed = l;
             break;
         }
@@ -41,10 +47,14 @@ void ControlBreak::add(const Row &row, const BreakSums &values, const Detail &de
     if (detail)
         detail(*this);
     const int n = qMin(m_valueCount, int(values.size()));
-    for (int i = 0; i < n; ++i) {
-        m_grand[i] += values.at(i);
-        for (State &s : m_state)
-            s.sums[i] += values.at(i);
+    const Amount *v = values.constData();
+    Amount *grand = m_grand.data();
+    for (int i = 0; i < n; ++i)
+        grand[i] += v[i];
+    for (State &s : m_state) {
+        Amount *sums = s.sums.data();
+        for (int i = 0; i < n; ++i)
+            sums[i] += v[i];
     }
 }
 
@@ -72,8 +82,8 @@ void ControlBreak::open(int level, const Row &row)
 {
     State &s = m_state[level];
     const BreakLevel &def = m_levels.at(level);
-    s.key = def.key(row);
-    s.sums = BreakSums(m_valueCount);
+    s.key = size_t(level) < m_keys.size() ? std::move(m_keys[size_t(level)]) : def.key(row);
+    std::fill(s.sums.begin(), s.sums.end(), Amount());
     s.header = 0;
     if (def.header && def.header(m_image, m_next, row)) {
         s.header = m_next;

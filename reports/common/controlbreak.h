@@ -31,6 +31,7 @@
 #include <QString>
 #include <QVector>
 #include <functional>
+#include <vector>
 
 class ControlBreak;
 
@@ -106,6 +107,7 @@ private:
     SheetImage &m_image;
     QList<BreakLevel> m_levels;
     QVector<State> m_state;
+    std::vector<QString> m_keys; // of the row being added, up to the level that changed
     int m_valueCount;
     int m_next;
     BreakSums m_grand;

@@ -213,14 +213,18 @@ SpreadsheetComponent &ReportRun::sheet()
 
 void ReportRun::planRows(int at, int planned, int prepared)
 {
+    const qint64 start = m_clock.nsecsElapsed();
     if (planned > prepared)
         sheet().INSERTROWS(at, planned - prepared);
+    m_timing.writeMs += millisSince(m_clock, start);
 }
 
 void ReportRun::deleteUnusedRows(int first, int last)
 {
+    const qint64 start = m_clock.nsecsElapsed();
     if (first < last)
         sheet().DELETEROWSM(first, last);
+    m_timing.writeMs += millisSince(m_clock, start);
 }
 
 void ReportRun::boldCells(int row, int firstColumn, int lastColumn)
@@ -238,7 +242,9 @@ void ReportRun::groupRows(int first, int last)
 
 void ReportRun::write(const SheetImage &image)
 {
+    const qint64 start = m_clock.nsecsElapsed();
     image.writeTo(sheet());
+    m_timing.writeMs += millisSince(m_clock, start);
 }
 
 void ReportRun::show()

@@ -133,10 +133,12 @@ public:
 
     // Where the time of the last run that ended went, for the benchmarks:
     // reading row sets, opening the workbook, and filling it up to the saved
-    // working copy; of the filling, the save (show()).
+    // working copy; of the filling, the rows put into the sheet (planRows,
+    // write, deleteUnusedRows) and the save (show()). The rest of the
+    // filling is the report's own lay-out of its rows.
     struct Timing
     {
-        double queryMs = 0, openMs = 0, fillMs = 0, saveMs = 0;
+        double queryMs = 0, openMs = 0, fillMs = 0, writeMs = 0, saveMs = 0;
     };
     static Timing lastTiming();
 

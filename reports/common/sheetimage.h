@@ -19,6 +19,9 @@
 #include <QPair>
 #include <QVector>
 
+#include <type_traits>
+#include <vector>
+
 class SpreadsheetComponent;
 
 class SheetImage
@@ -26,6 +29,16 @@ class SheetImage
 public:
     // Throws std::out_of_range for a row or column below 1.
     void set(int row, int column, const Value &value);
+    // The same for the common kinds, without a Value on the way.
+    void set(int row, int column, double number);
+    void set(int row, int column, const QString &text);
+    // Whole numbers and logicals keep their own kind, as a Value would.
+    template <typename T>
+        requires std::is_integral_v<T>
+    void set(int row, int column, T value)
+    {
+        set(row, column, Value::fromValue(value));
+    }
     // Makes the cells of the row from firstColumn to lastColumn bold.
     void bold(int row, int firstColumn, int lastColumn);
     // An outline group of the rows; nothing when first is below last.
@@ -43,22 +56,43 @@ public:
     int lastColumn() const;
     const QVector<QPair<int, int>> &groups() const { return m_groups; }
 
-    // SETCELLS for every value, row by row and column by column in the order
-    // written, SETCELLSFONTBLOD for every bold cell, then GROUPROWS for every
-    // group in the order made.
+    // Writes the image into the sheet: every value as SETCELLS would write it,
+    // every bold cell as SETCELLSFONTBLOD, then every group as GROUPROWS in
+    // the order made. Numbers and texts go straight to the sheet's typed
+    // setters, row by row in column order.
     void writeTo(SpreadsheetComponent &sheet) const;
+    // The same through the plain calls, one SETCELLS per value and one
+    // SETCELLSFONTBLOD per bold cell, row by row in column order: the
+    // reference that writeTo is checked against.
+    void writeCellByCell(SpreadsheetComponent &sheet) const;
 
 private:
+    enum class Kind : unsigned char
+    {
+        None,   // only made bold
+        Number, // a double, in number
+        Text,   // a text, m_texts[slot]
+        Other,  // any other value, m_values[slot]
+    };
+    // 24 bytes, so that a sheet of a million cells stays small and quick to
+    // lay out; texts and other values live beside the cells.
     struct Cell
     {
+        double number = 0;
         int column = 0;
-        Value value;
-        bool hasValue = false;
+        int slot = -1;
+        Kind kind = Kind::None;
         bool bold = false;
     };
+    using Cells = std::vector<Cell>; // of a row, sorted by column
     Cell &cell(int row, int column);
     const Cell *find(int row, int column) const;
+    Value valueOf(const Cell &c) const;
 
-    QVector<QVector<Cell>> m_rows; // index: sheet row
+    std::vector<Cells> m_rows; // index: sheet row
+    std::vector<QString> m_texts;
+    std::vector<Value> m_values;
+    int m_width = 0;      // the most cells of a row so far: room made for a new row
+    int m_lastColumn = 0; // the last column of any cell
     QVector<QPair<int, int>> m_groups;
 };

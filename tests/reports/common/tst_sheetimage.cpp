@@ -1,0 +1,240 @@
+// The rows of a report as a SheetImage: what it reads back, and that its
+// fast writing (typed setters, runs of numbers in one call) leaves the same
+// workbook as the plain one SETCELLS per cell: the same image is written both
+// ways into copies of one template and every part of the two saved files
+// (sheet, styles, workbook with its print areas) must be the same bytes.
+#include "foundation/xlsx/package.h"
+#include "foundation/xlsx/spreadsheet.h"
+#include "foundation/xlsx/workbook.h"
+#include "reports/common/sheetimage.h"
+
+#include <QDate>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+using Layout = std::function<void(SheetImage &)>;
+Q_DECLARE_METATYPE(Layout)
+
+namespace {
+
+QString builtTemplate(const QString &name)
+{
+    return qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/reports_out/") + name;
+}
+
+// A report-like block: a bold header row with sums written after its detail
+// rows (as a control break writes them), detail rows of a text and amounts,
+// an outline group per header.
+void block(SheetImage &image, int first, int details, int columns)
+{
+    image.set(first, 1, QStringLiteral("      + หน่วยงาน %1").arg(first));
+    image.bold(first, 1, columns);
+    for (int k = 1; k <= details; ++k) {
+        image.set(first + k, 2, QStringLiteral("    - กิจกรรม %1 (2101%2)").arg(k).arg(first + k));
+        for (int c = 3; c <= columns; ++c)
+            image.set(first + k, c, double((first + k) * 100 + c) / 8.0);
+    }
+    for (int c = 3; c <= columns; ++c)
+        image.set(first, c, double(first * 7 + c) * 1.25);
+    image.group(first + 1, first + details);
+}
+
+} // namespace
+
+class TstSheetImage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readBack();
+    void sameWorkbookBothWays_data();
+    void sameWorkbookBothWays();
+    void outsideTheSheet();
+};
+
+void TstSheetImage::readBack()
+{
+    SheetImage image;
+    QCOMPARE(image.lastRow(), 0);
+    QCOMPARE(image.lastColumn(), 0);
+    image.set(7, 3, 12.5);
+    image.set(7, 1, QStringLiteral("ก"));          // written left of an earlier cell
+    image.set(7, 2, 4);                            // a whole number keeps its kind
+    image.set(9, 5, Value(QDate(2019, 10, 1)));
+    image.set(9, 6, QString());                    // an empty text reads as no value
+    image.set(9, 7, Value());
+    image.bold(8, 2, 4);                           // bold only
+    image.set(7, 3, QStringLiteral("ทับ"));        // a number overwritten by a text
+    image.set(7, 1, 3.0);                          // and a text by a number
+    image.group(8, 9);
+    image.group(9, 9);
+
+    QCOMPARE(image.value(7, 1), Value(3.0));
+    QCOMPARE(image.value(7, 1).typeId(), int(QMetaType::Double));
+    QCOMPARE(image.value(7, 2).typeId(), int(QMetaType::Int));
+    QCOMPARE(image.value(7, 2).toInt(), 4);
+    QCOMPARE(image.value(7, 3), Value(QStringLiteral("ทับ")));
+    QCOMPARE(image.value(9, 5), Value(QDate(2019, 10, 1)));
+    QVERIFY(!image.value(9, 6).isValid());
+    QVERIFY(!image.value(9, 7).isValid());
+    QVERIFY(!image.value(8, 2).isValid());
+    QVERIFY(!image.value(7, 4).isValid());
+    QVERIFY(!image.value(100, 1).isValid());
+    QVERIFY(image.isBold(8, 2) && image.isBold(8, 4));
+    QVERIFY(!image.isBold(8, 5) && !image.isBold(7, 1));
+    QCOMPARE(image.outlineLevel(7), 0);
+    QCOMPARE(image.outlineLevel(8), 1);
+    QCOMPARE(image.outlineLevel(9), 2);
+    QCOMPARE(image.lastRow(), 9);
+    QCOMPARE(image.lastColumn(), 7);
+}
+
+void TstSheetImage::sameWorkbookBothWays_data()
+{
+    QTest::addColumn<QString>("templateName");
+    QTest::addColumn<int>("insertAt");
+    QTest::addColumn<int>("insertCount");
+    QTest::addColumn<Layout>("layout");
+
+    // Plan and result's shape: 23 columns, blocks of a header and details.
+    QTest::newRow("blocks of 23 columns") << QStringLiteral("BGReport7.xlsx") << 6 << 60 << Layout([](SheetImage &im) {
+        im.set(2, 1, QStringLiteral("ประจำปีงบประมาณ 2562 รายงาน ณ วันที่ : 15/12/2562"));
+        for (int first = 5; first < 60; first += 12)
+            block(im, first, 10, 23);
+        im.group(6, 40); // a group around groups: level 2
+        im.set(70, 2, QStringLiteral("*** รวม ***"));
+        for (int c = 3; c <= 23; ++c)
+            im.set(70, c, 1e6 + c);
+    });
+    // Every kind of value, gaps in the runs of numbers, cells overwritten,
+    // bold-only cells over the template's own text, rows below the block and
+    // columns beyond the template's.
+    QTest::newRow("every kind of value") << QStringLiteral("BGReport7.xlsx") << 6 << 20 << Layout([](SheetImage &im) {
+        im.set(5, 3, 1.5);
+        im.set(5, 4, -0.0);
+        im.set(5, 6, 1e-7);          // a gap at column 5
+        im.set(5, 7, 123456789.125);
+        im.set(5, 8, std::numeric_limits<double>::quiet_NaN());
+        im.set(5, 9, std::numeric_limits<double>::infinity());
+        im.set(5, 10, 2.0);
+        im.set(6, 1, QStringLiteral("=SUM(C5:D5)"));
+        im.set(6, 2, QStringLiteral("=cmd|' /c calc'!A1")); // a link to a program stays text
+        im.set(6, 3, QStringLiteral("="));
+        im.set(6, 4, QStringLiteral("a < b & \"c\" _x0041_ \x01"));
+        im.set(6, 5, QString());
+        im.set(7, 1, Value());
+        im.set(7, 2, 42);
+        im.set(7, 3, qint64(9007199254740993));
+        im.set(7, 4, true);
+        im.set(7, 5, Value(QDate(2019, 9, 30)));
+        im.set(7, 6, Value(float(2.5)));
+        im.set(8, 3, 1.0);
+        im.set(8, 3, QStringLiteral("ข้อความแทนตัวเลข"));
+        im.set(8, 3, 9.75);
+        im.set(8, 4, QStringLiteral("ข้อความ"));
+        im.set(8, 4, Value(7));
+        im.bold(1, 1, 3);           // the template's title row, values kept
+        im.bold(3, 1, 23);          // the column headings
+        im.bold(9, 2, 5);
+        im.set(9, 4, 10.0);
+        im.set(30, 30, 1.0);        // beyond the template's columns
+        im.set(30, 28, QStringLiteral("ซ้าย"));
+        im.set(40, 1, QString());   // clears nothing that is there
+        im.group(8, 9);
+        im.group(30, 30);
+    });
+    QTest::newRow("header sums after the details") << QStringLiteral("BGReport7.xlsx") << 6 << 0 << Layout([](SheetImage &im) {
+        block(im, 5, 3, 23);
+        block(im, 9, 2, 12);
+    });
+    // Form 301's template and layout width.
+    QTest::newRow("form 301 template") << QStringLiteral("BGReport9.xlsx") << 6 << 40 << Layout([](SheetImage &im) {
+        for (int first = 5; first < 45; first += 8)
+            block(im, first, 6, 29);
+    });
+}
+
+void TstSheetImage::sameWorkbookBothWays()
+{
+    QFETCH(QString, templateName);
+    QFETCH(int, insertAt);
+    QFETCH(int, insertCount);
+    QFETCH(Layout, layout);
+
+    SheetImage image;
+    layout(image);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString source = builtTemplate(templateName);
+    QVERIFY2(QFileInfo::exists(source), qPrintable(source));
+    const QString fast = dir.filePath(QStringLiteral("fast.xlsx"));
+    const QString plain = dir.filePath(QStringLiteral("plain.xlsx"));
+    for (const QString &copy : {fast, plain}) {
+        SpreadsheetComponent sheet;
+        sheet.FILEOPEN(source, copy, QStringLiteral("Sheet1"));
+        sheet.INSERTROWS(insertAt, insertCount);
+        if (copy == fast)
+            image.writeTo(sheet);
+        else
+            image.writeCellByCell(sheet);
+        QVERIFY(sheet.SETVISIBLE(false));
+    }
+
+    const xlsx::Package a = xlsx::Package::fromFile(fast);
+    const xlsx::Package b = xlsx::Package::fromFile(plain);
+    QCOMPARE(a.parts().size(), b.parts().size());
+    for (size_t i = 0; i < a.parts().size(); ++i) {
+        const auto &pa = a.parts()[i];
+        const auto &pb = b.parts()[i];
+        QCOMPARE(QString::fromStdString(pa.name), QString::fromStdString(pb.name));
+        if (pa.data != pb.data) {
+            size_t at = 0;
+            while (at < pa.data.size() && at < pb.data.size() && pa.data[at] == pb.data[at])
+                ++at;
+            QFAIL(qPrintable(QStringLiteral("%1 differs at byte %2: ...%3 against ...%4")
+                                 .arg(QString::fromStdString(pa.name))
+                                 .arg(at)
+                                 .arg(QString::fromUtf8(pa.data.substr(at > 40 ? at - 40 : 0, 120)),
+                                      QString::fromUtf8(pb.data.substr(at > 40 ? at - 40 : 0, 120)))));
+        }
+    }
+
+    // The image did land: a few cells, bold and outline levels read back.
+    const auto wb = xlsx::Workbook::fromFile(fast, QStringLiteral("Sheet1"));
+    int checked = 0;
+    for (int row = 1; row <= image.lastRow(); ++row) {
+        for (int column = 1; column <= image.lastColumn(); ++column) {
+            const Value v = image.value(row, column);
+            if (v.typeId() != QMetaType::Double || !std::isfinite(v.toDouble()))
+                continue;
+            const xlsx::Cell *cell = wb->cell(row, column);
+            QVERIFY2(cell, qPrintable(QStringLiteral("no cell at %1,%2").arg(row).arg(column)));
+            QCOMPARE(int(cell->kind), int(xlsx::Cell::Kind::Number));
+            QCOMPARE(cell->number, v.toDouble());
+            QCOMPARE(wb->isBoldStyle(cell->style), image.isBold(row, column));
+            ++checked;
+        }
+        if (image.outlineLevel(row) > 0) {
+            QVERIFY(wb->row(row));
+            QCOMPARE(wb->row(row)->outlineLevel, image.outlineLevel(row));
+        }
+    }
+    QVERIFY(checked > 0);
+}
+
+void TstSheetImage::outsideTheSheet()
+{
+    SheetImage image;
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, image.set(0, 1, 1.0));
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, image.set(1, 0, QStringLiteral("x")));
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, image.set(1, -3, Value(1)));
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, image.bold(-1, 1, 2));
+    QCOMPARE(image.lastRow(), 0);
+}
+
+QTEST_GUILESS_MAIN(TstSheetImage)
+#include "tst_sheetimage.moc"
