@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QFileInfo>
 #include <QWidget>
+#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -262,6 +263,18 @@ Amount amountAt(const Row &row, int index)
 QString textAt(const Row &row, int index)
 {
     return index >= 0 && index < row.size() ? QZ_ASSTRING(row.at(index)) : QString();
+}
+
+QString caseBlindCode(QString code)
+{
+    const auto lower = [](QChar c) { return c >= QLatin1Char('a') && c <= QLatin1Char('z'); };
+    if (std::any_of(code.cbegin(), code.cend(), lower)) {
+        for (QChar &c : code) {
+            if (lower(c))
+                c = QChar(c.unicode() - 'a' + 'A');
+        }
+    }
+    return code;
 }
 
 QHash<QString, int> firstRowByKey(const RowSet &rows, const RowKey &key)

@@ -171,6 +171,12 @@ Amount amountAt(const Row &row, int index);
 // A field of a row as text (QZ_ASSTRING: no value gives the empty text).
 QString textAt(const Row &row, int index);
 
+// A code as SQLite's NOCASE columns compare it: ASCII letters in upper case,
+// every other character as it is. Rows read apart and joined in memory meet
+// by this key as they met in the database's join (PostgreSQL stores codes
+// in upper case already).
+QString caseBlindCode(QString code);
+
 using RowKey = std::function<QString(const Row &)>;
 
 // Position of the first row of each key, for look-ups that take the first

@@ -107,7 +107,7 @@ QString keyOfIdAndDepartment(const Row &row)
 
 QString keyOfIdAndDepartmentUpper(const Row &row)
 {
-    return idDepartmentKey(textAt(row, 0).toUpper(), row.value(1));
+    return idDepartmentKey(caseBlindCode(textAt(row, 0)), row.value(1));
 }
 
 void mergeDisbursed(RowSet &amounts, const RowSet &disbursed, int paidIndex, const RowKey &key, int disbursedIndex)
@@ -151,7 +151,7 @@ QVector<int> subActivityOf(const RowSet &sums, const RowSet &subs, int yearAt, i
     QVector<int> next(subs.size(), -1);
     firstOfId.reserve(subs.size());
     for (int i = int(subs.size()) - 1; i >= 0; --i) {
-        const QString id = textAt(subs.at(i), idAt).toUpper();
+        const QString id = caseBlindCode(textAt(subs.at(i), idAt));
         auto it = firstOfId.find(id);
         if (it == firstOfId.end()) {
             firstOfId.insert(id, i);
@@ -164,7 +164,7 @@ QVector<int> subActivityOf(const RowSet &sums, const RowSet &subs, int yearAt, i
     rows.reserve(sums.size());
     for (const Row &s : sums) {
         const QString year = textAt(s, 0);
-        const auto it = firstOfId.constFind(textAt(s, 1).toUpper());
+        const auto it = firstOfId.constFind(caseBlindCode(textAt(s, 1)));
         int at = -1;
         for (int i = it == firstOfId.cend() ? -1 : *it; i >= 0; i = next.at(i))
             if (textAt(subs.at(i), yearAt).compare(year, Qt::CaseInsensitive) == 0) {

@@ -185,7 +185,7 @@ RowSet readQuarters(ReportRun &run, const Input &in)
     QHash<QString, int> paidAt;
     paidAt.reserve(paid.size());
     for (int i = 0; i < paid.size(); ++i)
-        paidAt.insert(textAt(paid.at(i), 0).toUpper() + QLatin1Char('\x01') + textAt(paid.at(i), 1).toUpper(), i);
+        paidAt.insert(caseBlindCode(textAt(paid.at(i), 0)) + QLatin1Char('\x01') + caseBlindCode(textAt(paid.at(i), 1)), i);
     Names names(run);
     const int width = int(quarterFields().size());
     RowSet rows;
@@ -195,7 +195,7 @@ RowSet readQuarters(ReportRun &run, const Input &in)
         for (int f = 0; f < qSourceCount; ++f)
             if (kQuarterColumnOf[f] >= 0)
                 r[kQuarterColumnOf[f]] = s.value(f);
-        const auto it = paidAt.constFind(textAt(s, qYear).toUpper() + QLatin1Char('\x01') + textAt(s, qAct).toUpper());
+        const auto it = paidAt.constFind(caseBlindCode(textAt(s, qYear)) + QLatin1Char('\x01') + caseBlindCode(textAt(s, qAct)));
         for (int q = 0; q < 4; ++q) {
             const Value cut = it == paidAt.cend() ? Value() : paid.at(*it).value(2 + q);
             r[kQuarterCutFrom + q] = isEmptyValue(cut) ? Value(0.0) : cut;

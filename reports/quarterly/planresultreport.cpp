@@ -123,20 +123,11 @@ QString activitiesSql(const Input &in)
     return sql + QStringLiteral("order by left(a.Act_Id,1),a.Dep_Id,a.Act_Id");
 }
 
-// The key that the sums of a sub-activity are found by: the id with its
-// ASCII letters in upper case, as SQLite compares the code columns (on
-// PostgreSQL the codes are stored in upper case). No id finds nothing.
+// The key that the sums of a sub-activity are found by: the id as SQLite
+// compares the code columns. No id finds nothing.
 QString idKey(const Value &id)
 {
-    QString key = id.toString();
-    const auto lower = [](QChar c) { return c >= QLatin1Char('a') && c <= QLatin1Char('z'); };
-    if (std::any_of(key.cbegin(), key.cend(), lower)) {
-        for (QChar &c : key) {
-            if (lower(c))
-                c = QChar(c.unicode() - 'a' + 'A');
-        }
-    }
-    return key;
+    return caseBlindCode(id.toString());
 }
 
 using QuarterSums = std::array<Amount, 4>;

@@ -2,6 +2,7 @@
 // levels without a header row, empty rows before a level, empty input, one
 // row, sums and grand sums, bold header cells and outline groups.
 #include "reports/common/controlbreak.h"
+#include "reports/common/reportrun.h"
 
 #include <QTest>
 
@@ -62,6 +63,8 @@ private slots:
     void comparison_data();
     void comparison();
     void valuesBeyondCount();
+    void caseBlindCodes_data();
+    void caseBlindCodes();
 };
 
 void TstControlBreak::groups_data()
@@ -236,6 +239,29 @@ void TstControlBreak::valuesBeyondCount()
     QCOMPARE(br.grandSums().at(1).toDouble(), 22.0);
     QCOMPARE(br.heldKey(0), QStringLiteral("B"));
     QVERIFY(image.groups().isEmpty());
+}
+
+// Rows read apart meet in memory as SQLite's NOCASE columns meet in a join:
+// only ASCII letters fold, so a code with another letter matches only
+// itself there too.
+void TstControlBreak::caseBlindCodes_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("digits") << QStringLiteral("10120201") << QStringLiteral("10120201");
+    QTest::newRow("lower letters") << QStringLiteral("b01x0203za") << QStringLiteral("B01X0203ZA");
+    QTest::newRow("upper stays") << QStringLiteral("AZ09") << QStringLiteral("AZ09");
+    QTest::newRow("Thai stays") << QStringLiteral("ก12ข") << QStringLiteral("ก12ข");
+    QTest::newRow("non-ASCII letter stays") << QStringLiteral("\u00e9a") << QStringLiteral("\u00e9A");
+    QTest::newRow("around the letters") << QStringLiteral("@[`{") << QStringLiteral("@[`{");
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TstControlBreak::caseBlindCodes()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, key);
+    QCOMPARE(caseBlindCode(code), key);
 }
 
 QTEST_APPLESS_MAIN(TstControlBreak)
