@@ -1,5 +1,7 @@
 #include "foundation/xlsx/package.h"
 
+#include "foundation/xlsx/keptpool.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -280,10 +282,7 @@ public:
     {
         stop();
         // The slots' blocks serve the next save.
-        std::lock_guard lock(idleSlotsMutex());
-        for (auto &slot : m_slots)
-            if (idleSlots().size() < kKeptSlots)
-                idleSlots().push_back(std::move(slot));
+        KeptPool<Slot>::giveBack(m_slots);
     }
 
     bool open()
@@ -296,13 +295,8 @@ public:
         m_crc = 0;
         m_size = m_written = 0;
         m_finished = m_count == 0;
-        if (m_slots.empty()) {
-            std::lock_guard lock(idleSlotsMutex());
-            while (m_slots.size() < m_slotCount && !idleSlots().empty()) {
-                m_slots.push_back(std::move(idleSlots().back()));
-                idleSlots().pop_back();
-            }
-        }
+        if (m_slots.empty())
+            KeptPool<Slot>::takeInto(m_slots, m_slotCount);
         try {
             while (m_slots.size() < m_slotCount)
                 m_slots.push_back(std::make_unique<Slot>());
@@ -443,18 +437,7 @@ private:
         m_changed.notify_all();
     }
 
-    static constexpr size_t kKeptSlots = 16;
     static constexpr size_t kPiecesPerThread = 16;
-    static std::mutex &idleSlotsMutex()
-    {
-        static std::mutex mutex;
-        return mutex;
-    }
-    static std::vector<std::unique_ptr<Slot>> &idleSlots()
-    {
-        static std::vector<std::unique_ptr<Slot>> kept;
-        return kept;
-    }
 
     // Until the slot holds the piece libzip reads next; the saving thread
     // works on pieces meanwhile. False on failure.

@@ -1,6 +1,7 @@
 #include "foundation/xlsx/workbook.h"
 
 #include "foundation/xlsx/cellref.h"
+#include "foundation/xlsx/keptpool.h"
 
 #include <pugixml.hpp>
 
@@ -249,39 +250,16 @@ class KeptBuffers
 public:
     explicit KeptBuffers(size_t count)
     {
-        {
-            std::lock_guard lock(mutex());
-            while (m_buffers.size() < count && !kept().empty()) {
-                m_buffers.push_back(std::move(kept().back()));
-                kept().pop_back();
-            }
-        }
+        KeptPool<XmlOut>::takeInto(m_buffers, count);
         while (m_buffers.size() < count)
             m_buffers.push_back(std::make_unique<XmlOut>());
     }
     KeptBuffers(const KeptBuffers &) = delete;
     KeptBuffers &operator=(const KeptBuffers &) = delete;
-    ~KeptBuffers()
-    {
-        std::lock_guard lock(mutex());
-        for (auto &buffer : m_buffers)
-            if (kept().size() < kKept)
-                kept().push_back(std::move(buffer));
-    }
+    ~KeptBuffers() { KeptPool<XmlOut>::giveBack(m_buffers); }
     XmlOut &operator[](size_t i) { return *m_buffers[i]; }
 
 private:
-    static constexpr size_t kKept = 16;
-    static std::mutex &mutex()
-    {
-        static std::mutex m;
-        return m;
-    }
-    static std::vector<std::unique_ptr<XmlOut>> &kept()
-    {
-        static std::vector<std::unique_ptr<XmlOut>> buffers;
-        return buffers;
-    }
     std::vector<std::unique_ptr<XmlOut>> m_buffers;
 };
 
