@@ -97,7 +97,7 @@ SaveOutcome saveMovement(DB_KELD1 &db, const DocumentCounter &counter, const QSt
     // with its increment: one statement less while the row is held, and the
     // same value as read after the checks (nothing else can change the row
     // before this transaction ends).
-    const bool returning = dbaccess::updateReturnsRows(db.dialect());
+    const bool returning = dbaccess::updateReturnsRows(db.dialect(), db.throughOdbc());
     QString year;
     qint64 after = 0;
     const auto takeNumber = [&] {

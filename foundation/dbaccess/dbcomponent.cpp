@@ -445,6 +445,7 @@ void DbComponent::DESTROY()
 
 bool DbComponent::isOpen() const { return d->open; }
 dbconn::Dialect DbComponent::dialect() const { return d->dialect; }
+bool DbComponent::throughOdbc() const { return d->db.driverName() == QLatin1String("QODBC"); }
 QString DbComponent::connectionName() const { return d->name; }
 void DbComponent::gsExpectRows(int rows) { d->expectLast(d->batch, rows); }
 void DbComponent::apExpectRows(int rows) { d->expectLast(d->list, rows); }

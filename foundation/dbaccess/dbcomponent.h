@@ -40,6 +40,7 @@ public:
 
     bool isOpen() const;
     dbconn::Dialect dialect() const;
+    bool throughOdbc() const; // the connection goes through Qt's ODBC driver
     QString connectionName() const; // the name given to CONNECT
 
     // A select whose values are bound in order to the "?" of its text

@@ -537,10 +537,10 @@ QString lockedSelect(const QString &select, dbconn::Dialect dialect)
     }
 }
 
-bool updateReturnsRows(dbconn::Dialect dialect)
+bool updateReturnsRows(dbconn::Dialect dialect, bool throughOdbc)
 {
     return dialect == dbconn::Dialect::PostgreSQL
-        || (dialect == dbconn::Dialect::SQLite && sqlite3_libversion_number() >= 3035000);
+        || (dialect == dbconn::Dialect::SQLite && !throughOdbc && sqlite3_libversion_number() >= 3035000);
 }
 
 QString typedCode(const QString &typed) { return typed.toUpper(); }

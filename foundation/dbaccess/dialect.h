@@ -55,9 +55,11 @@ QString adaptSql(const QString &sql, dbconn::Dialect dialect, QString *error = n
 QString lockedSelect(const QString &select, dbconn::Dialect dialect);
 
 // Whether an UPDATE can answer the rows it changed ("update ... returning
-// <columns>"): PostgreSQL, and SQLite from version 3.35 on; not SQL Server
-// (whose form differs) nor other ODBC sources.
-bool updateReturnsRows(dbconn::Dialect dialect);
+// <columns>"): PostgreSQL, and SQLite through Qt's own driver (the SQLite
+// library linked here, from version 3.35 on); not SQL Server (whose form
+// differs), nor SQLite through ODBC, whose driver may carry an older library
+// than the one linked here, nor other ODBC sources.
+bool updateReturnsRows(dbconn::Dialect dialect, bool throughOdbc);
 
 // A code as a user typed it (an id, a document number), in the case that the
 // stored codes are in: upper case. Compared by plain equality it meets the

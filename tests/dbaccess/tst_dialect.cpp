@@ -16,6 +16,8 @@ private slots:
     void refusesSeveralStatements();
     void lockedSelect_data();
     void lockedSelect();
+    void updateReturnsRows_data();
+    void updateReturnsRows();
 };
 
 void TstDialect::adapt_data()
@@ -143,6 +145,30 @@ void TstDialect::lockedSelect()
     // The hinted text still passes the dialect's adaptation unchanged.
     if (dialect == Dialect::SqlServer)
         QCOMPARE(dbaccess::adaptSql(locked, dialect), locked);
+}
+
+void TstDialect::updateReturnsRows_data()
+{
+    QTest::addColumn<Dialect>("dialect");
+    QTest::addColumn<bool>("throughOdbc");
+    QTest::addColumn<bool>("returns");
+    // The library linked here is Debian's (3.40 and later), which has
+    // "returning"; an ODBC driver's own SQLite library is not known, so a
+    // save through it reads the counter back instead.
+    QTest::newRow("sqlite, own driver") << Dialect::SQLite << false << true;
+    QTest::newRow("sqlite through odbc") << Dialect::SQLite << true << false;
+    QTest::newRow("postgresql, own driver") << Dialect::PostgreSQL << false << true;
+    QTest::newRow("postgresql through odbc") << Dialect::PostgreSQL << true << true;
+    QTest::newRow("sql server") << Dialect::SqlServer << true << false;
+    QTest::newRow("other odbc source") << Dialect::OtherOdbc << true << false;
+}
+
+void TstDialect::updateReturnsRows()
+{
+    QFETCH(Dialect, dialect);
+    QFETCH(bool, throughOdbc);
+    QFETCH(bool, returns);
+    QCOMPARE(dbaccess::updateReturnsRows(dialect, throughOdbc), returns);
 }
 
 QTEST_GUILESS_MAIN(TstDialect)
