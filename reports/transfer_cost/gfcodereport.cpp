@@ -48,9 +48,10 @@ QString heads(const char *table)
 // and the newest row of that code (the rows of mis.v_gf_Activity): the
 // newest sequence number of every sub-activity and of every GF budget code
 // are grouped once (the covering indexes, 26,000 and 5,000 rows at the large
-// year) and met by join. A look-up of the newest number per group row, as
-// before, cost PostgreSQL two look-ups per row (the hash join computed its
-// key twice) and a third of the select's time.
+// year), the newest GF row of each sub-activity made with its names, and the
+// groups meet them by one join. A look-up of the newest number per group
+// row, as before, cost PostgreSQL two look-ups per row (the hash join
+// computed its key twice) and a third of the select's time.
 QString sql()
 {
     return QStringLiteral("with h as (") + heads("gf_buy_head") + QStringLiteral(" union all ") + heads("gf_buy2_head")
@@ -63,14 +64,16 @@ QString sql()
                             "join mis.VCPaid_Head v on v.PaidVC_No=i.PaidVC_No where v.Chk not in ('x','X')"
                             ") p group by Act_Id,Budget_Id) ")
            + QStringLiteral("select g.Budget_Id,g.Budget_Name,g.Func_Id,g.Func_Name,g.Fund_Id,g.Fund_Name,g.Pay_Amt,Ac.* from (")
-           + QStringLiteral("select r.Budget_Id,isnull(gb.budget_name,' ') as Budget_Name,isnull(gb.func_id,' ') as Func_Id,"
-                            "' ' as Func_Name,isnull(ga.fund_id,' ') as Fund_Id,' ' as Fund_Name,r.Act_Id,r.Pay_Amt from r "
-                            "left join (select act_id,max(Seq_No) as Seq_No from mis.gf_Activity group by act_id) gl "
-                            "on gl.act_id=r.Act_Id "
-                            "left join mis.gf_Activity ga on ga.Seq_No=gl.Seq_No and ga.budget_id=r.Budget_Id "
+           + QStringLiteral("select r.Budget_Id,isnull(gf.budget_name,' ') as Budget_Name,isnull(gf.func_id,' ') as Func_Id,"
+                            "' ' as Func_Name,isnull(gf.fund_id,' ') as Fund_Id,' ' as Fund_Name,r.Act_Id,r.Pay_Amt from r "
+                            "left join (select ga.act_id,ga.budget_id,ga.fund_id,gb.budget_name,gb.func_id "
+                            "from mis.gf_Activity ga "
+                            "join (select act_id,max(Seq_No) as Seq_No from mis.gf_Activity group by act_id) gl "
+                            "on gl.Seq_No=ga.Seq_No "
                             "left join (select budget_id,max(Seq_No) as Seq_No from mis.gf_Budget group by budget_id) bl "
                             "on bl.budget_id=ga.budget_id "
-                            "left join mis.gf_Budget gb on gb.Seq_No=bl.Seq_No")
+                            "left join mis.gf_Budget gb on gb.Seq_No=bl.Seq_No) gf "
+                            "on gf.act_id=r.Act_Id and gf.budget_id=r.Budget_Id")
            // The sub-activity's own columns that the report shows (every
            // row of mis.Activity with that id, as the look-up view gives
            // them); read() adds the four names from the code tables.

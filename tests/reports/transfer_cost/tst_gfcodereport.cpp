@@ -315,10 +315,10 @@ void TstGfCodeReport::yearOfTheHeads()
 //     the 11th and 12th): four rows;
 //   - codes in another case: the expense category "ab" written in lower
 //     case names sub-activity 2012010101AB, whose head (0662000000000007,
-//     item 2.00) and GF codes (function 06620000000007, fund 6210007) give
-//     the id in lower case: the names, GF codes and the row meet without
-//     regard to case as in the database (PostgreSQL stores codes upper
-//     case): 2.00, four rows;
+//     item 2.00) gives the id in lower case, its GF codes (function
+//     06620000000007, fund 6210007) in upper case: the names, GF codes and
+//     the row meet without regard to case as in the database (PostgreSQL
+//     stores codes upper case): 2.00, four rows;
 //   - no values: C (201201010131) without name and department, its head
 //     (0662000000000004) with an item of 3.00; a head without GF budget code
 //     (item 50.00) counts nowhere: four rows, C 3.00;
@@ -407,7 +407,7 @@ void TstGfCodeReport::sameRowsAsTheJoins_data()
           "insert into mis.gf_buy3_head " + head
               + "('2562','62000114','2019-01-15','2012010101ab','07001',NULL,'0662000000000007',' ')",
           "insert into mis.gf_Activity (act_id,budget_id,fund_id,limit_amount,cut_amount,chk) values "
-          "('2012010101ab','0662000000000007','6210007',20,0,' ')",
+          "('2012010101AB','0662000000000007','6210007',20,0,' ')",
           "insert into mis.gf_Budget (budget_id,budget_name,fund_id,func_id,Budget_Amt,chk) values "
           "('0662000000000007','งบวัสดุ','6210007','06620000000007',20,' ')"},
          4, "0662000000000007", "2012010101AB", 2.00, "แผนงาน ก|||ค่าวัสดุ"},
