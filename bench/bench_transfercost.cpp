@@ -3,7 +3,9 @@
 // working copy, on SQLite and, when the server of tools/pgtest.sh is known
 // (BUDGET_PG_HOST ...), on PostgreSQL.
 //
-//     build/bench/bench_transfercost [scale] [rounds]   (default 200: 50,000 sub-activities; 5 rounds)
+//     build/bench/bench_transfercost [scale] [rounds] [only]   (default 200: 50,000 sub-activities; 5 rounds)
+//
+// With `only`, just the reports whose printed name contains that text.
 //
 // The year is loaded once (the load ends with ANALYZE); each report runs
 // `rounds` times (benchreport.h prints the figures). Build in Release for
@@ -30,6 +32,7 @@
 namespace {
 
 int g_rounds = 5;
+QString g_only;
 
 void run(const QString &backend, int scale)
 {
@@ -40,7 +43,8 @@ void run(const QString &backend, int scale)
         return;
     ScriptedSeams ui; // no viewer is started; boxes are recorded
     auto time = [&](const char *name, const std::function<void()> &print) {
-        bench::report(backend, name, g_rounds, print);
+        if (QString::fromLatin1(name).contains(g_only, Qt::CaseInsensitive))
+            bench::report(backend, name, g_rounds, print);
     };
     {
         FORMFDREPORT1 form;
@@ -88,5 +92,7 @@ void run(const QString &backend, int scale)
 
 int main(int argc, char **argv)
 {
+    if (argc > 3)
+        g_only = QString::fromLocal8Bit(argv[3]);
     return bench::runOnBackends(argc, argv, &g_rounds, run);
 }

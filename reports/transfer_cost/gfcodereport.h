@@ -10,8 +10,10 @@
 // year (bound as a value), not cancelled, whose GF budget code is longer
 // than five characters; each joins its disbursement, the sums of its
 // vouchers (items not cancelled; no voucher counts 0.00) and the GF codes and
-// names of its sub-activity; the groups join their sub-activity in
-// mis.v_Activity2 (missing: columns 7-11, 13 and 17-21 stay empty).
+// names of its sub-activity; the groups join their sub-activity (every row
+// of mis.Activity with its id) and the names of its codes as mis.v_Activity2
+// gives them, the names from the code tables read whole once (missing:
+// columns 7-11, 13 and 17-21 stay empty).
 // Rows from 4 (45 prepared, more inserted at row 7), 21 columns; no title
 // is written.
 #include "foundation/value.h"
@@ -24,7 +26,8 @@ namespace gfcode {
 
 // The select; the year of the procurement heads is its twelve "?" values.
 QString sql();
-// The 18 fields of a row, in order.
+// The 18 fields of a row, in order (the select leaves the four names,
+// fields 14-17, to read()).
 QStringList fields();
 
 // Reads the rows of a budget year through the run's connection.

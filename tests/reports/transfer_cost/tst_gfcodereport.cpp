@@ -307,7 +307,24 @@ void TstGfCodeReport::yearOfTheHeads()
 //     4.00 counted twice, and two disbursements of that number (years 2561
 //     and 2562) double it: A 345 + 2 x 2 x 4.00 = 361.00;
 //   - a sub-activity in two years: A's row comes twice (once per year of
-//     mis.Activity), as the join on the id alone gives it.
+//     mis.Activity), as the join on the id alone gives it;
+//   - names missing and a short id: without project types A's row loses
+//     its project name; Q0110 (code 0662000000000006, no voucher, 0.00)
+//     takes the plan type "01" from its 2nd and 3rd characters and has no
+//     project, main activity or expense category (its id is too short for
+//     the 11th and 12th): four rows;
+//   - codes in another case: the expense category "ab" written in lower
+//     case names sub-activity 2012010101AB, whose head (0662000000000007,
+//     item 2.00) gives the id in lower case, its GF codes (function
+//     06620000000007, fund 6210007) in upper case: the names, GF codes and
+//     the row meet without regard to case as in the database (PostgreSQL
+//     stores codes upper case): 2.00, four rows;
+//   - no values: C (201201010131) without name and department, its head
+//     (0662000000000004) with an item of 3.00; a head without GF budget code
+//     (item 50.00) counts nowhere: four rows, C 3.00;
+//   - repeated voucher numbers: B's number 62000103 has two items on one
+//     voucher (5.00, 6.00) and one on another (4.00), and two disbursements:
+//     B 2 x 15.00 = 30.00, three rows.
 void TstGfCodeReport::sameRowsAsTheJoins_data()
 {
     QTest::addColumn<int>("backend");
@@ -316,6 +333,9 @@ void TstGfCodeReport::sameRowsAsTheJoins_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("act");
     QTest::addColumn<double>("paid");
+    // The four names of the case's row (plan type, project type, main
+    // activity, expense category), where the case is about them.
+    QTest::addColumn<QString>("names");
     const QString head = QStringLiteral(
         "(Budget_Year,CutPaid_No,CutPaid_Date,Act_Id,Dep_Id,Buy_Name1,Budget_Id,Chk) values ");
     const QString voucher = QStringLiteral("insert into mis.VCPaid_Head (PaidVC_No,Paid_Date,Chk) values "
@@ -330,6 +350,7 @@ void TstGfCodeReport::sameRowsAsTheJoins_data()
         const char *code;
         const char *act;
         double paid;
+        const char *names = nullptr;
     };
     const QList<Case> cases = {
         {"cancelled rows",
@@ -372,12 +393,47 @@ void TstGfCodeReport::sameRowsAsTheJoins_data()
          {"insert into mis.Activity (Budget_Year,Act_Id,Act_Name,Dep_Id,Fund_Id,Budget_Amt,TransferIn_Amt,"
           "TransferOut_Amt,Paid_Amt) values ('2561','101101010121','งานสอน 2561','01001','01',900,0,0,0)"},
          4, "0662000000000001", "101101010121", 345.00},
+        {"names missing and a short id",
+         {"delete from mis.ProjectType",
+          "insert into mis.Activity (Budget_Year,Act_Id,Act_Name,Dep_Id,Fund_Id,Budget_Amt,TransferIn_Amt,"
+          "TransferOut_Amt,Paid_Amt) values ('2562','Q0110','งานรหัสสั้น','01001','01',10,0,0,0)",
+          "insert into mis.gf_buy_head " + head + "('2562','62000113','2019-01-14','Q0110','01001',NULL,'0662000000000006',' ')"},
+         4, "0662000000000006", "Q0110", 0.00, "แผนงาน ก|||"},
+        {"codes in another case",
+         {voucher, item + "('6200000009',1,'VC7','62000114','2012010101ab','07001',2.00)",
+          "insert into mis.PaidSubType (PaidSubType_id,PaidSubType_name) values ('ab','ค่าวัสดุ')",
+          "insert into mis.Activity (Budget_Year,Act_Id,Act_Name,Dep_Id,Fund_Id,Budget_Amt,TransferIn_Amt,"
+          "TransferOut_Amt,Paid_Amt) values ('2562','2012010101AB','งานวัสดุ','07001','02',20,0,0,0)",
+          "insert into mis.gf_buy3_head " + head
+              + "('2562','62000114','2019-01-15','2012010101ab','07001',NULL,'0662000000000007',' ')",
+          "insert into mis.gf_Activity (act_id,budget_id,fund_id,limit_amount,cut_amount,chk) values "
+          "('2012010101AB','0662000000000007','6210007',20,0,' ')",
+          "insert into mis.gf_Budget (budget_id,budget_name,fund_id,func_id,Budget_Amt,chk) values "
+          "('0662000000000007','งบวัสดุ','6210007','06620000000007',20,' ')"},
+         4, "0662000000000007", "2012010101AB", 2.00, "แผนงาน ก|||ค่าวัสดุ"},
+        {"no values",
+         {voucher,
+          item + "('6200000009',1,'VC7','62000112','201201010131','07001',3.00),"
+                 "('6200000009',2,'VC7','62000115','201201010131','07001',50.00)",
+          "update mis.Activity set Act_Name=NULL,Dep_Id=NULL where Act_Id='201201010131'",
+          "insert into mis.gf_buy2_head " + head
+              + "('2562','62000112','2019-01-11','201201010131','07001',NULL,'0662000000000004',' '),"
+                "('2562','62000115','2019-01-16','201201010131','07001',NULL,NULL,' ')"},
+         4, "0662000000000004", "201201010131", 3.00},
+        {"repeated voucher numbers",
+         {voucher, "insert into mis.VCPaid_Head (PaidVC_No,Paid_Date,Chk) values ('6200000012','14/01/2562',' ')",
+          item + "('6200000009',1,'VC7','62000103','H01101010161','11001',5.00),"
+                 "('6200000009',2,'VC7','62000103','H01101010161','11001',6.00),"
+                 "('6200000012',1,'VC8','62000103','H01101010161','11001',4.00)",
+          "insert into mis.ActivityPaid (Budget_Year,CutPaid_No,CutPaid_Date,Act_Id,Cut_Amt) values "
+          "('2562','62000103','2019-01-04','H01101010161',15),('2561','62000103','2018-01-04','H01101010161',15)"},
+         3, "0662000000000002", "H01101010161", 30.00},
     };
     for (int backend : {int(TestDb::SQLite), int(TestDb::PostgreSQL)})
         for (const Case &c : cases)
             QTest::addRow("%s %s", backend == int(TestDb::SQLite) ? "sqlite" : "postgresql", c.name)
                 << backend << c.statements << c.rowCount << QString::fromUtf8(c.code) << QString::fromUtf8(c.act)
-                << c.paid;
+                << c.paid << (c.names ? QString::fromUtf8(c.names) : QString());
 }
 
 void TstGfCodeReport::sameRowsAsTheJoins()
@@ -388,6 +444,7 @@ void TstGfCodeReport::sameRowsAsTheJoins()
     QFETCH(QString, code);
     QFETCH(QString, act);
     QFETCH(double, paid);
+    QFETCH(QString, names);
     CostYear year{TestDb::Backend(backend)};
     COSTYEAR_REQUIRE(year);
     for (const QString &statement : statements)
@@ -418,6 +475,10 @@ void TstGfCodeReport::sameRowsAsTheJoins()
     for (const Row &row : rows) {
         if (textAt(row, 0) == code && textAt(row, 6) == act) {
             QCOMPARE(amountAt(row, 12).toDouble(), paid);
+            if (!names.isNull())
+                QCOMPARE(QStringList({textAt(row, 13), textAt(row, 14), textAt(row, 15), textAt(row, 16)})
+                             .join(QLatin1Char('|')),
+                         names);
             found = true;
         }
     }
