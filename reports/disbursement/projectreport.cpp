@@ -34,7 +34,7 @@ QString idAndName(const Row &row, QLatin1String lead = {})
 {
     const QString id = textAt(row, kId);
     if (isEmptyValue(row.value(kName)))
-        return lead + id;
+        return lead.isEmpty() ? id : lead + id;
     return lead + id + QLatin1Char(' ') + textAt(row, kName);
 }
 

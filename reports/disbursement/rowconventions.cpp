@@ -61,17 +61,6 @@ private:
     QVector<QString> m_deps;
 };
 
-// textAt without a copy for a field that holds a text (the usual case).
-QString fieldText(const Row &row, int index)
-{
-    if (index >= 0 && index < row.size()) {
-        const Value &v = row.at(index);
-        if (v.typeId() == QMetaType::QString)
-            return *static_cast<const QString *>(v.constData());
-    }
-    return textAt(row, index);
-}
-
 bool hasLowerAscii(QStringView text)
 {
     for (const QChar c : text)
@@ -295,17 +284,20 @@ RowSet mainActivitiesOf(const RowSet &subs, const SubActivityFields &at, CodeNam
     QString lastMain, lastDep;
     bool lastHasDep = false;
     for (const Row &r : subs) {
-        const QString id = fieldText(r, at.id);
+        const QString id = textAt(r, at.id);
         const Value dep = r.value(at.dep);
         const bool hasDep = !isEmptyValue(dep);
-        const QString depText = hasDep ? QZ_ASSTRING(dep) : QString();
+        const QString depText = hasDep ? textAt(r, at.dep) : QString();
         int g = last;
         if (last < 0 || hasDep != lastHasDep || depText != lastDep || QStringView(id).left(8) != lastMain) {
             const QString main = id.left(8);
             bool added = false;
             g = groupOf.of(main, dep, &added);
             if (added) {
-                groups.append(Row{Value(main), dep});
+                Row row;
+                row.reserve(9);
+                row << Value(main) << dep;
+                groups.append(std::move(row));
                 sums.append(Sums());
             }
             last = g;
@@ -324,7 +316,6 @@ RowSet mainActivitiesOf(const RowSet &subs, const SubActivityFields &at, CodeNam
     for (int i = 0; i < groups.size(); ++i) {
         const Sums &s = sums.at(i);
         Row &g = groups[i];
-        g.reserve(9);
         g << s.budget.toValue() << s.in.toValue() << s.out.toValue() << (s.budget + s.in - s.out).toValue()
           << Value(0.0) << names.of(g.at(0).toString()) << Value(s.count);
     }
@@ -337,8 +328,22 @@ void addDisbursedToSubActivities(RowSet &subs, RowSet &mains, const RowSet &sums
     if (sums.isEmpty())
         return;
     IdNumbers ids(subs.size() + sums.size());
+    // Departments as texts, numbered; the sub-activities come by department,
+    // so a department is mostly the one before.
     Numbering deps(1024);
-    const auto depNumber = [&](const Value &dep) { return isEmptyValue(dep) ? -1 : deps.of(QZ_ASSTRING(dep)); };
+    QString lastDep;
+    int lastDepNumber = -1;
+    const auto depNumber = [&](const Row &r, int at) {
+        const Value dep = r.value(at);
+        if (isEmptyValue(dep))
+            return -1;
+        const QString text = textAt(r, at);
+        if (lastDepNumber < 0 || text != lastDep) {
+            lastDepNumber = deps.of(text);
+            lastDep = text;
+        }
+        return lastDepNumber;
+    };
     // Years as texts (QZ_ASSTRING), numbered; a field equal to the one before
     // and of the same kind takes its number without making the text again.
     Numbering years(16);
@@ -368,8 +373,8 @@ void addDisbursedToSubActivities(RowSet &subs, RowSet &mains, const RowSet &sums
     QVector<int> subId(subCount), subDep(subCount), subYear(subCount), next(subCount, -1);
     for (int i = 0; i < subCount; ++i) {
         const Row &r = subs.at(i);
-        subId[i] = ids.caseBlind(fieldText(r, idAt));
-        subDep[i] = depNumber(r.value(depAt));
+        subId[i] = ids.caseBlind(textAt(r, idAt));
+        subDep[i] = depNumber(r, depAt);
         subYear[i] = yearNumber(r, yearAt);
     }
     QVector<int> firstSub(ids.count(), -1);
@@ -391,7 +396,7 @@ void addDisbursedToSubActivities(RowSet &subs, RowSet &mains, const RowSet &sums
     QHash<quint64, int> groupAt;
     groupAt.reserve(sums.size());
     for (const Row &s : sums) {
-        const QString id = fieldText(s, 1);
+        const QString id = textAt(s, 1);
         const int caseBlind = ids.caseBlind(id);
         const int year = yearNumber(s, 0);
         int sub = -1;
@@ -454,7 +459,7 @@ void addDisbursedToSubActivities(RowSet &subs, RowSet &mains, const RowSet &sums
         prefixTotals[h - 1] += g.total;
     }
     for (Row &m : mains) {
-        const int caseBlind = prefixes.findCaseBlind(fieldText(m, 0));
+        const int caseBlind = prefixes.findCaseBlind(textAt(m, 0));
         const Value dep = m.value(1);
         const int depNumber = isEmptyValue(dep) ? -1 : deps.find(QZ_ASSTRING(dep));
         if (caseBlind < 0 || (depNumber < 0 && !isEmptyValue(dep)))
