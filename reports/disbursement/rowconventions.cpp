@@ -120,11 +120,11 @@ quint64 pairKey(qint64 id, int dep)
 }
 
 // The sum of a merge added to a row's field, through the value the merged row
-// would hold, as mergeDisbursed adds it.
+// would hold (a double), as mergeDisbursed adds it.
 void addInto(Row &row, int index, Amount sum)
 {
     if (index < row.size())
-        row[index] = (amountAt(row, index) + Amount::fromValue(sum.toValue())).toValue();
+        row[index] = (amountAt(row, index) + Amount::fromDouble(sum.toDouble())).toValue();
 }
 
 } // namespace
