@@ -29,13 +29,21 @@ QHash<QString, int> firstById(const RowSet &rows)
     return firstRowByKey(rows, [](const Row &r) { return textAt(r, 0); });
 }
 
-// "id name", or the id alone when the row has no name; after `lead`.
+// "id name", or the id alone when the row has no name; after `lead`. Made
+// in one piece: a sheet has one such text per row.
 QString idAndName(const Row &row, QLatin1String lead = {})
 {
     const QString id = textAt(row, kId);
-    if (isEmptyValue(row.value(kName)))
-        return lead.isEmpty() ? id : lead + id;
-    return lead + id + QLatin1Char(' ') + textAt(row, kName);
+    const bool named = row.size() > kName && !isEmptyValue(row.at(kName));
+    if (!named && lead.isEmpty())
+        return id;
+    const QString name = named ? textAt(row, kName) : QString();
+    QString text;
+    text.reserve(lead.size() + id.size() + (named ? 1 + name.size() : 0));
+    text.append(lead).append(id);
+    if (named)
+        text.append(QLatin1Char(' ')).append(name);
+    return text;
 }
 
 // The text of a field (textAt) as a view, without a copy for a text.
