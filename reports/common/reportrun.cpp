@@ -255,14 +255,31 @@ void ReportRun::show()
     m_timing.saveMs = millisSince(m_clock, start);
 }
 
+// A number (double or whole) and a text, what the selects give for amounts
+// and codes, are read straight from the value, as Amount::fromValue and
+// QZ_ASSTRING read them.
 Amount amountAt(const Row &row, int index)
 {
-    return index >= 0 && index < row.size() ? Amount::fromValue(row.at(index)) : Amount();
+    if (index < 0 || index >= row.size())
+        return Amount();
+    const Value &v = row.at(index);
+    if (!v.isNull()) {
+        if (v.typeId() == QMetaType::Double)
+            return Amount::fromDouble(*static_cast<const double *>(v.constData()));
+        if (v.typeId() == QMetaType::LongLong)
+            return Amount::fromDouble(double(*static_cast<const qlonglong *>(v.constData())));
+    }
+    return Amount::fromValue(v);
 }
 
 QString textAt(const Row &row, int index)
 {
-    return index >= 0 && index < row.size() ? QZ_ASSTRING(row.at(index)) : QString();
+    if (index < 0 || index >= row.size())
+        return QString();
+    const Value &v = row.at(index);
+    if (v.typeId() == QMetaType::QString && !v.isNull())
+        return *static_cast<const QString *>(v.constData());
+    return QZ_ASSTRING(v);
 }
 
 QString caseBlindCode(QString code)

@@ -29,12 +29,97 @@ QHash<QString, int> firstById(const RowSet &rows)
     return firstRowByKey(rows, [](const Row &r) { return textAt(r, 0); });
 }
 
-// "id name", or the id alone when the row has no name.
-QString idAndName(const Row &row)
+// "id name", or the id alone when the row has no name; after `lead`. Made
+// in one piece: a sheet has one such text per row.
+QString idAndName(const Row &row, QLatin1String lead = {})
 {
     const QString id = textAt(row, kId);
-    return isEmptyValue(row.value(kName)) ? id : id + QLatin1Char(' ') + textAt(row, kName);
+    const bool named = row.size() > kName && !isEmptyValue(row.at(kName));
+    if (!named && lead.isEmpty())
+        return id;
+    const QString name = named ? textAt(row, kName) : QString();
+    QString text;
+    text.reserve(lead.size() + id.size() + (named ? 1 + name.size() : 0));
+    text.append(lead).append(id);
+    if (named)
+        text.append(QLatin1Char(' ')).append(name);
+    return text;
 }
+
+// The text of a field (textAt) as a view, without a copy for a text.
+QStringView fieldView(const Row &row, int index, QString &keep)
+{
+    const Value &v = row.at(index);
+    if (v.typeId() == QMetaType::QString)
+        return *static_cast<const QString *>(v.constData());
+    keep = textAt(row, index);
+    return keep;
+}
+
+// Whether a1 + " " + b1 and a2 + " " + b2 are the same text, without
+// joining them.
+bool sameJoined(QStringView a1, QStringView b1, QStringView a2, QStringView b2)
+{
+    if (a1.size() + b1.size() != a2.size() + b2.size())
+        return false;
+    if (a1.size() == a2.size())
+        return a1 == a2 && b1 == b2;
+    const auto at = [](QStringView a, QStringView b, qsizetype i) {
+        return i < a.size() ? a[i] : i == a.size() ? QChar(u' ') : b[i - a.size() - 1];
+    };
+    for (qsizetype i = 0, n = a1.size() + 1 + b1.size(); i < n; ++i)
+        if (at(a1, b1, i) != at(a2, b2, i))
+            return false;
+    return true;
+}
+
+// The sub-activities by the main-activity id (the first 8 characters of the
+// id) + " " + department text: each row's key numbered, the rows of one key
+// in a run from the first. Rows come by department and id, so a row's key
+// is mostly that of the row before and is compared without being made.
+class SubsByMain
+{
+public:
+    explicit SubsByMain(const RowSet &subs)
+        : m_keyOf(subs.size())
+    {
+        QString keepId, keepDep, lastKeepId, lastKeepDep;
+        QStringView prevId, prevDep;
+        for (int i = 0; i < subs.size(); ++i) {
+            const Row &r = subs.at(i);
+            // Out of range fields read as no text, as textAt gives them.
+            const QStringView id = r.size() > kId ? fieldView(r, kId, keepId).left(8) : QStringView();
+            const QStringView dep = r.size() > kDep ? fieldView(r, kDep, keepDep) : QStringView();
+            if (i > 0 && sameJoined(id, dep, prevId, prevDep)) {
+                m_keyOf[i] = m_keyOf.at(i - 1);
+            } else {
+                QString key;
+                key.reserve(id.size() + 1 + dep.size());
+                key.append(id).append(QLatin1Char(' ')).append(dep);
+                int &n = m_number[key];
+                if (n == 0) {
+                    m_first.append(i);
+                    n = int(m_first.size());
+                }
+                m_keyOf[i] = n - 1;
+            }
+            // The views of this row stay valid while the next is read.
+            std::swap(lastKeepId, keepId);
+            std::swap(lastKeepDep, keepDep);
+            prevId = id;
+            prevDep = dep;
+        }
+    }
+    // The number of a key, -1 when no row has it.
+    int numberOf(const QString &key) const { return m_number.value(key, 0) - 1; }
+    int first(int number) const { return m_first.at(number); }
+    int keyOf(int row) const { return m_keyOf.at(row); }
+
+private:
+    QHash<QString, int> m_number; // plus one
+    QVector<int> m_first;
+    QVector<int> m_keyOf;
+};
 
 // A level keyed on part of a main-activity row, compared exactly, whose
 // header is the caption of the key's row in a list (none when the list lacks
@@ -74,16 +159,14 @@ Data read(ReportRun &run, const Input &in)
         CodeNames mainNames(run, "ActivityType", "ActivityType_Id", "ActivityType_Name");
         data.mains = mainActivitiesOf(data.subs, {kId, kDep, kFiguresFrom, kFiguresFrom + 1, kFiguresFrom + 2}, mainNames);
         // The sums per year and sub-activity, given the department of the
-        // sub-activity in memory instead of by a join.
-        const RowSet subPaid = disbursedWithDepartments(
-            run.select(kPaidPerActivitySelect + QStringLiteral("CutPaid_Date<='") + in.asOfSql + QStringLiteral("'")
-                       + kPaidPerActivityGroup),
-            data.subs, kYear, kId, kDep);
-        // A row without a department takes the sum of that group, not that
-        // of the group with an empty department.
-        mergeDisbursed(data.subs, subPaid, kPaid, keyOfIdAndDepartmentUpper);
-        // The main activities' sums are those of their sub-activities.
-        mergeDisbursed(data.mains, disbursedPerIdPrefix(subPaid, 8), kPaid, keyOfIdAndDepartmentUpper);
+        // sub-activity in memory instead of by a join, added into the
+        // sub-activities and their main activities. A row without a
+        // department takes the sum of that group, not that of the group with
+        // an empty department.
+        addDisbursedToSubActivities(data.subs, data.mains,
+                                    run.select(kPaidPerActivitySelect + QStringLiteral("CutPaid_Date<='") + in.asOfSql
+                                               + QStringLiteral("'") + kPaidPerActivityGroup),
+                                    kYear, kId, kDep, kPaid);
         return data;
     }
     data.mains = run.select(kMainActivities + kByDepartment);
@@ -108,8 +191,7 @@ SheetImage rows(const Data &data, const Input &in)
     const QHash<QString, int> facultyAt = firstById(data.faculties);
     const QHash<QString, int> departmentAt = firstById(data.departments);
     // Sub-activities by main-activity id + " " + dep_id, as read.
-    const RowKey subKey = [](const Row &r) { return textAt(r, kId).left(8) + QLatin1Char(' ') + textAt(r, kDep); };
-    const QHash<QString, int> firstSub = firstRowByKey(data.subs, subKey);
+    const SubsByMain subsByMain(data.subs);
 
     // The caption of the key's row in a list; none when the list lacks it.
     auto lookUp = [](const QHash<QString, int> &at, const RowSet &rows, std::function<QString(const Row &)> text) {
@@ -138,12 +220,11 @@ SheetImage rows(const Data &data, const Input &in)
             b.advance();
             if (!in.bySubActivity)
                 return;
-            const QString key = textAt(m, kId) + QLatin1Char(' ') + textAt(m, kDep);
-            const auto first = firstSub.constFind(key);
-            if (first == firstSub.cend())
+            const int key = subsByMain.numberOf(textAt(m, kId) + QLatin1Char(' ') + textAt(m, kDep));
+            if (key < 0)
                 return;
-            for (int i = *first; i < data.subs.size() && subKey(data.subs.at(i)) == key; ++i) {
-                image.set(b.nextRow(), 2, QStringLiteral("   - ") + idAndName(data.subs.at(i)));
+            for (int i = subsByMain.first(key); i < data.subs.size() && subsByMain.keyOf(i) == key; ++i) {
+                image.set(b.nextRow(), 2, idAndName(data.subs.at(i), QLatin1String("   - ")));
                 writeFigures(image, b.nextRow(), 3, figuresAt(data.subs.at(i), kFiguresFrom));
                 b.advance();
             }

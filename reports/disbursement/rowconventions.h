@@ -82,6 +82,19 @@ class CodeNames;
 RowSet mainActivitiesOf(const RowSet &subs, const SubActivityFields &at, CodeNames &names,
                         QVector<int> *groupOfSub = nullptr);
 
+// The disbursed sums per year and sub-activity (rows of year, id, amount) added
+// into the field paidAt of the sub-activities and of their main activities
+// (`mains`, as mainActivitiesOf made them of the same `subs`: main id in
+// field 1, department in field 2), with the rows and the sums of
+//     subPaid = disbursedWithDepartments(sums, subs, yearAt, idAt, depAt);
+//     mergeDisbursed(subs, subPaid, paidAt, keyOfIdAndDepartmentUpper);
+//     mergeDisbursed(mains, disbursedPerIdPrefix(subPaid, 8), paidAt, keyOfIdAndDepartmentUpper);
+// for sub-activities whose id and department are fields 1 and 2 (idAt 0,
+// depAt 1). Each id, department and year is numbered once and the rows meet
+// by those numbers instead of by texts joined and hashed per row and merge.
+void addDisbursedToSubActivities(RowSet &subs, RowSet &mains, const RowSet &sums, int yearAt, int idAt, int depAt,
+                                 int paidAt);
+
 // For each row of `sums` (year, id, ...), the row of `subs` with the same
 // year and id, or -1: the rows that a left join on year and id meets (years
 // and ids meet without regard to case, as SQLite's NOCASE columns do;

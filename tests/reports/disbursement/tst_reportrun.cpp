@@ -19,6 +19,8 @@
 #include <QSqlDatabase>
 #include <QTest>
 
+#include <algorithm>
+
 // Qt connections in use: open ones minus the idle PostgreSQL connections
 // the pool keeps for reuse (they belong to no object).
 static int connectionsInUse()
@@ -48,6 +50,8 @@ private slots:
     void merge();
     void perIdPrefix_data();
     void perIdPrefix();
+    void subActivitySums_data();
+    void subActivitySums();
     void percent_data();
     void percent();
 };
@@ -402,6 +406,111 @@ void TstReportRun::perIdPrefix()
                    .arg(r.at(0).toString(), r.at(1).isNull() ? QStringLiteral("-") : r.at(1).toString())
                    .arg(Amount::fromValue(r.at(2)).satang());
     QCOMPARE(got, groups);
+}
+
+// The disbursed sums per year and sub-activity added into the sub-activities
+// (id, department, year, paid) and their main activities (id, department,
+// -, paid) by numbers, against the merges by texts they replace
+// (disbursedWithDepartments, then mergeDisbursed with the case-blind id and
+// department key, per sub-activity and per main activity) and against the
+// sums worked out by hand ("id|department|satang", "-" for no department).
+void TstReportRun::subActivitySums_data()
+{
+    QTest::addColumn<RowSet>("subs");
+    QTest::addColumn<RowSet>("sums");
+    QTest::addColumn<QStringList>("subPaid");
+    QTest::addColumn<QStringList>("mainPaid");
+    const QVariant none;
+    // The sub-activity meets both sums (its id without regard to case); each
+    // id as it stands is a group of its own, and the sub-activity takes the
+    // first (5.00), not both. Per main activity the prefixes "A0101010" and
+    // "a0101010" are two groups too; the main activity takes the first.
+    QTest::newRow("ids differing in case only")
+        << RowSet{{"a01010100101", "01001", "2562", 0.0}}
+        << RowSet{{"2562", "A01010100101", 5.0}, {"2562", "a01010100101", 2.0}}
+        << QStringList{"a01010100101|01001|500"} << QStringList{"a0101010|01001|500"};
+    // Thai letters have no case: they meet as they stand. The second Thai id
+    // differs in one letter and meets nothing.
+    QTest::newRow("Thai text in ids")
+        << RowSet{{"ก01010100001", "01001", "2562", 0.0}, {"ข01010100001", "01001", "2562", 0.0}}
+        << RowSet{{"2562", "ก01010100001", 3.25}, {"2562", "ค01010100001", 1.0}}
+        << QStringList{"ก01010100001|01001|325", "ข01010100001|01001|0"} << QStringList{"ก0101010|01001|325", "ข0101010|01001|0"};
+    // One id in three years, under a department, an empty one and none; the
+    // sum of a year without a sub-activity has no department and goes with
+    // the one without (4.00 + 8.00). Each main activity takes its own group.
+    QTest::newRow("one id, departments, empty and none")
+        << RowSet{{"101010100001", "01001", "2562", 0.0}, {"101010100001", "", "2561", 0.0},
+                  {"101010100001", none, "2560", 0.0}}
+        << RowSet{{"2559", "101010100001", 8.0}, {"2560", "101010100001", 4.0}, {"2561", "101010100001", 2.0},
+                  {"2562", "101010100001", 1.0}}
+        << QStringList{"101010100001|01001|100", "101010100001||200", "101010100001|-|1200"}
+        << QStringList{"10101010|01001|100", "10101010||200", "10101010|-|1200"};
+    // Two sub-activities of one id and department in two years: both take
+    // the group's whole sum (1.50 + 2.50), as the grouped select gave it to
+    // either row; a sum of an id without a sub-activity goes to the main
+    // activity without a department (0.75 + 0.25).
+    QTest::newRow("same id and department in two years, a sum of no sub-activity")
+        << RowSet{{"202020200001", "02001", "2562", 0.0}, {"202020200001", "02001", "2561", 0.0},
+                  {"303030300001", none, "2562", 0.0}}
+        << RowSet{{"2561", "202020200001", 1.5}, {"2562", "202020200001", 2.5}, {"2562", "303030300001", 0.75},
+                  {"2562", "303030309999", 0.25}}
+        << QStringList{"202020200001|02001|400", "202020200001|02001|400", "303030300001|-|75"}
+        << QStringList{"20202020|02001|400", "30303030|-|100"};
+    // Ids and departments whose texts joined side by side are the same
+    // ("1010101001" + "23" and "101010100" + "123"), and an id that is a
+    // department's text: each row keeps its own sum.
+    QTest::newRow("keys whose texts join alike")
+        << RowSet{{"1010101001", "23", "2562", 0.0}, {"101010100", "123", "2562", 0.0}, {"01001", "01001", "2562", 0.0}}
+        << RowSet{{"2562", "1010101001", 1.0}, {"2562", "101010100", 2.0}, {"2562", "01001", 4.0}}
+        << QStringList{"1010101001|23|100", "101010100|123|200", "01001|01001|400"}
+        << QStringList{"10101010|23|100", "10101010|123|200", "01001|01001|400"};
+    // Years as numbers meet years as texts; a year in other letters' case
+    // meets without regard to it.
+    QTest::newRow("years as numbers, texts and in another case")
+        << RowSet{{"404040400001", "04001", qint64(2562), 0.0}, {"404040400002", "04001", "y2562", 0.0}}
+        << RowSet{{"2562", "404040400001", 6.0}, {"Y2562", "404040400002", 7.0}}
+        << QStringList{"404040400001|04001|600", "404040400002|04001|700"} << QStringList{"40404040|04001|1300"};
+    QTest::newRow("no sums") << RowSet{{"101010100001", "01001", "2562", 0.0}} << RowSet{}
+                             << QStringList{"101010100001|01001|0"} << QStringList{"10101010|01001|0"};
+}
+
+void TstReportRun::subActivitySums()
+{
+    QFETCH(RowSet, subs);
+    QFETCH(RowSet, sums);
+    QFETCH(QStringList, subPaid);
+    QFETCH(QStringList, mainPaid);
+    // The main activities: each main id and department once, in order.
+    RowSet mains;
+    for (const Row &s : subs) {
+        const Row m{textAt(s, 0).left(8), s.at(1), QVariant(), 0.0};
+        const bool seen = std::any_of(mains.cbegin(), mains.cend(), [&](const Row &o) {
+            return o.at(0) == m.at(0) && o.at(1).isNull() == m.at(1).isNull() && o.at(1) == m.at(1);
+        });
+        if (!seen)
+            mains << m;
+    }
+    const auto listed = [](const RowSet &rows) {
+        QStringList out;
+        for (const Row &r : rows)
+            out << QStringLiteral("%1|%2|%3")
+                       .arg(r.at(0).toString(), r.at(1).isNull() ? QStringLiteral("-") : r.at(1).toString())
+                       .arg(Amount::fromValue(r.at(3)).satang());
+        return out;
+    };
+    RowSet oldSubs = subs, oldMains = mains;
+    const RowSet perSub = disbursedWithDepartments(sums, oldSubs, 2, 0, 1);
+    mergeDisbursed(oldSubs, perSub, 3, keyOfIdAndDepartmentUpper);
+    mergeDisbursed(oldMains, disbursedPerIdPrefix(perSub, 8), 3, keyOfIdAndDepartmentUpper);
+
+    addDisbursedToSubActivities(subs, mains, sums, 2, 0, 1, 3);
+    QCOMPARE(listed(subs), subPaid);
+    QCOMPARE(listed(mains), mainPaid);
+    QCOMPARE(listed(oldSubs), subPaid);
+    QCOMPARE(listed(oldMains), mainPaid);
+    // Rows without a sum keep their value as it was, as the merges left it.
+    for (int i = 0; i < subs.size(); ++i)
+        QCOMPARE(subs.at(i).at(3).typeId(), oldSubs.at(i).at(3).typeId());
 }
 
 void TstReportRun::percent_data()
