@@ -92,18 +92,31 @@ QStringList disbursedPerQuarter(const Input &in, const QList<quarterly::Quarter>
     return selects;
 }
 
+// The condition "<column> like '<prefix>%'", the prefix taken literally.
+// PostgreSQL makes every "like" an "ilike", which folds the case of each row
+// it tests; a prefix of digits alone has no case to fold, so there the
+// first characters are compared as they are, the same rows at less cost.
+QString beginsWith(const QString &column, const QString &prefix, dbconn::Dialect dialect)
+{
+    const bool digits = !prefix.isEmpty()
+        && std::all_of(prefix.cbegin(), prefix.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (digits && dialect == dbconn::Dialect::PostgreSQL)
+        return QStringLiteral("left(%1,%2)=").arg(column).arg(prefix.size()) + QZ_SQLSTRING(prefix);
+    return column + QStringLiteral(" like ") + QZ_SQLSTRING(prefix + QLatin1Char('%'));
+}
+
 // Actually paid per sub-activity and quarter: voucher items of the year's
 // disbursement numbers, by payment date. The date key is made once per item,
 // in a select of its own (see kAllRows); a first grouping per sub-activity
 // and payment date would hardly make fewer rows (most items are the only
 // one of their sub-activity on their date) and cost a second sort.
-QString actualPerQuarter(const Input &in, const QList<quarterly::Quarter> &quarters)
+QString actualPerQuarter(const Input &in, const QList<quarterly::Quarter> &quarters, dbconn::Dialect dialect)
 {
     return QStringLiteral("select act_id,")
         + quarterSums(quarters, QStringLiteral("k"), true, QStringLiteral("VC_Amount2"), QStringLiteral("Actual_Amt"))
         + QStringLiteral(" from (select top %1 act_id,").arg(kAllRows) + textDateKey(QStringLiteral("Paid_Date"))
-        + QStringLiteral(" AS k,VC_Amount2 from mis.v_VCPaid_Item where h_chk not in ('x','X') and CutPaid_No like ")
-        + QZ_SQLSTRING(quarterly::yearPrefix(in.budgetYear) + QLatin1Char('%'))
+        + QStringLiteral(" AS k,VC_Amount2 from mis.v_VCPaid_Item where h_chk not in ('x','X') and ")
+        + beginsWith(QStringLiteral("CutPaid_No"), quarterly::yearPrefix(in.budgetYear), dialect)
         + QStringLiteral(") v group by act_id");
 }
 
@@ -270,7 +283,8 @@ RowSet read(ReportRun &run, const Input &in)
     // The selects run at the same time, each on a connection of its own.
     const QList<quarterly::Quarter> quarters = quarterly::quartersOf(in.budgetYear);
     const QStringList disbursed = disbursedPerQuarter(in, quarters);
-    QList<RowSet> sets = run.selectTogether(QStringList{activitiesSql(in), actualPerQuarter(in, quarters)} + disbursed);
+    QList<RowSet> sets = run.selectTogether(QStringList{activitiesSql(in), actualPerQuarter(in, quarters, run.db().dialect())}
+                                               + disbursed);
     RowSet rows = sets.takeFirst();
     if (rows.isEmpty())
         return rows;

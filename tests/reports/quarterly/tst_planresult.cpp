@@ -267,6 +267,8 @@ private slots:
     void sameAsOneSelect();
     void selectsReadTogether_data();
     void selectsReadTogether();
+    void vouchersOfTheYear_data();
+    void vouchersOfTheYear();
 };
 
 // The plan rule of one row: net budget 1,000 unless said.
@@ -681,6 +683,71 @@ void TstPlanResult::selectsReadTogether()
     }
     if (failing >= 0)
         QCOMPARE(sqlGuard.seen(), 1);
+}
+
+// The voucher items that count are those whose disbursement number begins
+// with the year's two digits ("62" for 2562), whatever follows, in either
+// case; PostgreSQL compares the first two characters instead of a pattern
+// without case, which must take the same items. One item of 12.34 on
+// sub-activity H2 (no other sums, see kEdgeRows) paid on 15/11/2561, the
+// first quarter (1 Oct to 31 Dec 2561): it lands there or nowhere, as the
+// one select says too.
+void TstPlanResult::vouchersOfTheYear_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::addColumn<QString>("number"); // SQL literal
+    QTest::addColumn<bool>("counts");
+    const QList<std::tuple<const char *, const char *, bool>> cases{
+        {"of the year", "'62000199'", true},
+        {"upper-case letter after the year", "'62A00199'", true},
+        {"lower-case letter after the year", "'62a00199'", true},
+        {"the year's digits alone", "'62'", true},
+        {"one digit of the year", "'6'", false},
+        {"another year", "'61000199'", false},
+        {"the digits further in", "'16200199'", false},
+        {"a blank before the year", "' 6200199'", false},
+        {"empty", "''", false},
+        {"none", "NULL", false},
+    };
+    for (int b : {int(TestDb::SQLite), int(TestDb::PostgreSQL)}) {
+        const char *name = b == TestDb::SQLite ? "sqlite" : "postgresql";
+        for (const auto &[what, number, counts] : cases)
+            QTest::addRow("%s, %s", name, what) << b << QString::fromLatin1(number) << counts;
+    }
+}
+
+void TstPlanResult::vouchersOfTheYear()
+{
+    QFETCH(int, backend);
+    QFETCH(QString, number);
+    QFETCH(bool, counts);
+    QuarterYear year{TestDb::Backend(backend)};
+    QUARTER_REQUIRE(year);
+    QStringList inserts;
+    for (const char *sql : kEdgeRows)
+        inserts << QString::fromUtf8(sql);
+    inserts << QStringLiteral("insert into mis.VCPaid_Head (PaidVC_No,Paid_Date,Chk) values ('V201','15/11/2561',' ')")
+            << QStringLiteral("insert into mis.VCPaid_Item (PaidVC_No,Item_No,CutPaid_No,Act_Id,Dep_Id,VC_Amount2)"
+                              " values ('V201',1,%1,'2020201010H2','02001',12.34)")
+                   .arg(number);
+    for (const QString &sql : std::as_const(inserts)) {
+        QString error;
+        QVERIFY2(year.db().exec(QStringLiteral("DB_MIS1"), sql, &error), qPrintable(error));
+    }
+    dbaccess::SqlErrorGuard sqlGuard;
+    const planresult::Input in = fixtureInput();
+    ReportRun run(nullptr, nullptr);
+    run.connectByYear();
+    const RowSet rows = planresult::read(run, in);
+    const RowSet want = run.select(oneSelect(in));
+    const Row *got = rowOf(rows, QStringLiteral("2020201010H2"));
+    const Row *exp = rowOf(want, QStringLiteral("2020201010H2"));
+    QVERIFY(got && exp);
+    const QList<double> paid{counts ? 12.34 : 0.0, 0, 0, 0};
+    for (int q = 0; q < 4; ++q) {
+        QCOMPARE(Amount::fromValue(got->value(planresult::kActual1 + q)), Amount::fromDouble(paid[q]));
+        QCOMPARE(Amount::fromValue(exp->value(planresult::kActual1 + q)), Amount::fromDouble(paid[q]));
+    }
 }
 
 QTEST_MAIN(TstPlanResult)
