@@ -107,19 +107,43 @@ QString beginsWith(const QString &column, const QString &prefix, dbconn::Dialect
     return column + QStringLiteral(" like ") + QZ_SQLSTRING(prefix + QLatin1Char('%'));
 }
 
+// The voucher items of the year's disbursement numbers, not cancelled, with
+// their payment date's key made once per item, in a select of its own (see
+// kAllRows).
+QString paidItems(const Input &in, dbconn::Dialect dialect)
+{
+    return QStringLiteral(" from (select top %1 act_id,").arg(kAllRows) + textDateKey(QStringLiteral("Paid_Date"))
+        + QStringLiteral(" AS k,VC_Amount2 from mis.v_VCPaid_Item where h_chk not in ('x','X') and ")
+        + beginsWith(QStringLiteral("CutPaid_No"), quarterly::yearPrefix(in.budgetYear), dialect)
+        + QStringLiteral(") v");
+}
+
 // Actually paid per sub-activity and quarter: voucher items of the year's
-// disbursement numbers, by payment date. The date key is made once per item,
-// in a select of its own (see kAllRows); a first grouping per sub-activity
-// and payment date would hardly make fewer rows (most items are the only
-// one of their sub-activity on their date) and cost a second sort.
+// disbursement numbers, by payment date; rows (id, quarters 1-4). A first
+// grouping per sub-activity and payment date would hardly make fewer rows
+// (most items are the only one of their sub-activity on their date) and
+// cost a second sort.
 QString actualPerQuarter(const Input &in, const QList<quarterly::Quarter> &quarters, dbconn::Dialect dialect)
 {
     return QStringLiteral("select act_id,")
         + quarterSums(quarters, QStringLiteral("k"), true, QStringLiteral("VC_Amount2"), QStringLiteral("Actual_Amt"))
-        + QStringLiteral(" from (select top %1 act_id,").arg(kAllRows) + textDateKey(QStringLiteral("Paid_Date"))
-        + QStringLiteral(" AS k,VC_Amount2 from mis.v_VCPaid_Item where h_chk not in ('x','X') and ")
-        + beginsWith(QStringLiteral("CutPaid_No"), quarterly::yearPrefix(in.budgetYear), dialect)
-        + QStringLiteral(") v group by act_id");
+        + paidItems(in, dialect) + QStringLiteral(" group by act_id");
+}
+
+// The same items one by one for PostgreSQL, rows (id, quarter 1-4 or none,
+// amount), which read() adds up: grouped there, the sums of 48,000
+// sub-activities outgrow the memory a grouping may take and go to disk
+// (15 MB), and the select took twice as long as reading the items. The
+// quarter is chosen by the same comparisons, in the database; the amounts
+// are exact there and in Amount, so the sums are the same.
+QString actualItems(const Input &in, const QList<quarterly::Quarter> &quarters, dbconn::Dialect dialect)
+{
+    QString quarter = QStringLiteral("case");
+    for (int q = 0; q < 4; ++q)
+        quarter += QStringLiteral(" when k>='%1' and k<='%2' then %3")
+                       .arg(quarters[q].textStart, quarters[q].textEnd)
+                       .arg(q + 1);
+    return QStringLiteral("select act_id,") + quarter + QStringLiteral(" end AS q,VC_Amount2") + paidItems(in, dialect);
 }
 
 bool withSubTypes(const Input &in)
@@ -168,6 +192,38 @@ void addQuarterRows(QHash<QString, QuarterSums> &sums, const RowSet &rows)
         for (int q = 0; q < 4; ++q)
             s[q] += Amount::fromValue(r.value(1 + q));
     }
+}
+
+// Adds the items (id, quarter 1-4 or none, amount) into the sums per id.
+// The items of a sub-activity mostly come one after another: a run of the
+// same id is added up first and looked up once.
+void addItemRows(QHash<QString, QuarterSums> &sums, const RowSet &items)
+{
+    QString runId;
+    QuarterSums run{};
+    bool open = false;
+    auto flush = [&] {
+        if (open) {
+            QuarterSums &s = sums[caseBlindCode(runId)];
+            for (int q = 0; q < 4; ++q)
+                s[q] += run[q];
+        }
+        run = QuarterSums{};
+        open = false;
+    };
+    for (const Row &r : items) {
+        const int q = r.value(1).toInt();
+        if (isEmptyValue(r.value(0)) || q < 1 || q > 4)
+            continue;
+        const QString id = r.value(0).toString();
+        if (!open || id != runId) {
+            flush();
+            runId = id;
+            open = true;
+        }
+        run[q - 1] += Amount::fromValue(r.value(2));
+    }
+    flush();
 }
 
 Amount amountOf(const Row &row, int field)
@@ -285,13 +341,18 @@ RowSet read(ReportRun &run, const Input &in)
     // The selects run at the same time, each on a connection of its own.
     const QList<quarterly::Quarter> quarters = quarterly::quartersOf(in.budgetYear);
     const QStringList disbursed = disbursedPerQuarter(in, quarters);
-    QList<RowSet> sets = run.selectTogether(QStringList{activitiesSql(in), actualPerQuarter(in, quarters, run.db().dialect())}
-                                               + disbursed);
+    const dbconn::Dialect dialect = run.db().dialect();
+    const bool itemByItem = dialect == dbconn::Dialect::PostgreSQL;
+    const QString actualSql = itemByItem ? actualItems(in, quarters, dialect) : actualPerQuarter(in, quarters, dialect);
+    QList<RowSet> sets = run.selectTogether(QStringList{activitiesSql(in), actualSql} + disbursed);
     RowSet rows = sets.takeFirst();
     if (rows.isEmpty())
         return rows;
     QHash<QString, QuarterSums> cut, actual;
-    addQuarterRows(actual, sets.takeFirst());
+    if (itemByItem)
+        addItemRows(actual, sets.takeFirst());
+    else
+        addQuarterRows(actual, sets.takeFirst());
     for (const RowSet &set : std::as_const(sets))
         addQuarterRows(cut, set);
 
