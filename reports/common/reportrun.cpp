@@ -1,5 +1,6 @@
 #include "reports/common/reportrun.h"
 
+#include "foundation/dbaccess/connectionpool.h"
 #include "foundation/dbaccess/query.h"
 #include "foundation/numbers.h"
 #include "foundation/seams.h"
@@ -9,10 +10,13 @@
 #include "shell/yeardatabase.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QThreadPool>
 #include <QWidget>
 #include <algorithm>
 #include <exception>
+#include <future>
 #include <optional>
 
 namespace {
@@ -21,6 +25,34 @@ ReportRun::Timing g_lastTiming;
 double millisSince(const QElapsedTimer &clock, qint64 startNs)
 {
     return double(clock.nsecsElapsed() - startNs) / 1e6;
+}
+
+// The threads that read for selectTogether. A thread that has been idle for
+// as long as an idle pooled connection may stay open ends, and with it its
+// connections; all of them end before the application object goes (the
+// connections close while the database drivers are still there).
+QThreadPool &readerThreads()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(4);
+        p->setExpiryTimeout(dbconn::kMaxIdleSeconds * 1000);
+        qAddPostRoutine([] {
+            readerThreads().waitForDone();
+        });
+        return p;
+    }();
+    return *pool;
+}
+
+// One select on a connection of its own (in a reader thread).
+RowSet selectOnOwnConnection(const QString &connectionName, const QString &sql)
+{
+    DB_KELD1 connection;
+    if (!connection.OPEN(connectionName))
+        return {};
+    connection.selectBound(sql, {});
+    return connection.DATATABLE(0);
 }
 } // namespace
 
@@ -126,6 +158,45 @@ RowSet ReportRun::select(const QString &sql, const QStringList &fields, const QV
     RowSet rows = connection.DATATABLE(0, names);
     m_timing.queryMs += millisSince(m_clock, start);
     return rows;
+}
+
+QList<RowSet> ReportRun::selectTogether(const QStringList &sqls)
+{
+    DB_KELD1 &connection = db();
+    const qint64 start = m_clock.nsecsElapsed();
+    const QString name = connection.connectionName();
+    std::vector<std::future<RowSet>> others;
+    others.reserve(sqls.size());
+    for (qsizetype i = 1; i < sqls.size(); ++i) {
+        auto task = std::make_shared<std::packaged_task<RowSet()>>(
+            [name, sql = sqls.at(i)] { return selectOnOwnConnection(name, sql); });
+        others.push_back(task->get_future());
+        readerThreads().start([task] { (*task)(); });
+    }
+    QList<RowSet> sets;
+    sets.reserve(sqls.size());
+    std::exception_ptr failure;
+    if (!sqls.isEmpty()) {
+        try {
+            connection.selectBound(sqls.first(), {});
+            sets.append(connection.DATATABLE(0));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    // Every reader ends before anything is returned or raised.
+    for (std::future<RowSet> &f : others) {
+        try {
+            sets.append(f.get());
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    m_timing.queryMs += millisSince(m_clock, start);
+    if (failure)
+        std::rethrow_exception(failure);
+    return sets;
 }
 
 QString ReportRun::noDataText()

@@ -99,6 +99,17 @@ public:
     // The same with values (dates, a year the user chose ...) bound in order
     // to the "?" of the text, never joined into it.
     RowSet select(const QString &sql, const QStringList &fields, const QVariantList &values);
+    // Several selects at the same time, for the parts of a report that are
+    // read apart and joined in memory: the first on the run's connection in
+    // this thread, each other one on a connection of its own to the same
+    // database, in a reader thread (its connections are pooled per thread as
+    // any others). The row sets come back in the order of the texts, each as
+    // select(sql) reads it: a failed select reads as no rows and is recorded
+    // as every failed select is. Nothing is returned before every select has
+    // ended; an error raised in a reader is raised here. The selects see the
+    // database as separate selects on one connection see it, each at its own
+    // instant.
+    QList<RowSet> selectTogether(const QStringList &sqls);
 
     // --- nothing to report --------------------------------------------------
     void noData();

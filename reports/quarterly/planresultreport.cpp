@@ -15,13 +15,22 @@ namespace planresult {
 
 namespace {
 
+// More rows than any select of a year reads. "select top kAllRows" keeps a
+// select in a from clause a select of its own: SQLite and PostgreSQL do not
+// merge a select with a row limit into the grouped select around it, so an
+// expression it names is computed once per row, not once per use.
+constexpr int kAllRows = 2147483647;
+
 // A Buddhist-era "dd/mm/yyyy" text column as yyyymmdd.
 QString textDateKey(const QString &column)
 {
     return QStringLiteral("(substring(%1,7,4)+substring(%1,4,2)+substring(%1,1,2))").arg(column);
 }
 
-// sum(case when <key> within quarter q then <amount> else 0.00 end) AS <alias>q, q = 1..4
+// sum(case when <key> within quarter q then <amount> end) AS <alias>q, q = 1..4.
+// A quarter without rows sums to no value, which read() takes as 0.00: an
+// "else 0.00" would add a zero for every row outside the quarter, which on
+// PostgreSQL's exact numbers cost a third of the select.
 QString quarterSums(const QList<quarterly::Quarter> &quarters, const QString &key, bool textBounds,
                     const QString &amount, const QString &alias)
 {
@@ -29,7 +38,7 @@ QString quarterSums(const QList<quarterly::Quarter> &quarters, const QString &ke
     for (int q = 0; q < 4; ++q) {
         const QString start = textBounds ? quarters[q].textStart : quarters[q].dateStart;
         const QString end = textBounds ? quarters[q].textEnd : quarters[q].dateEnd;
-        sums << QStringLiteral("sum(case when %1>='%2' and %1<='%3' then %4 else 0.00 end) AS %5%6")
+        sums << QStringLiteral("sum(case when %1>='%2' and %1<='%3' then %4 end) AS %5%6")
                     .arg(key, start, end, amount, alias)
                     .arg(q + 1);
     }
@@ -38,7 +47,7 @@ QString quarterSums(const QList<quarterly::Quarter> &quarters, const QString &ke
 
 // Disbursed per year, sub-activity and quarter by disbursement date (the
 // year is not selected). No date range: a disbursement outside the quarters
-// adds 0.00 to each, and without it the sums read the index of (year,
+// adds to none of them, and without it the sums read the index of (year,
 // sub-activity, date, mark, amount) alone, in group order, instead of the
 // date index and the table rows. Callers sum the rows per sub-activity.
 QString disbursedPerYearByDate(const QList<quarterly::Quarter> &quarters)
@@ -63,38 +72,78 @@ QStringList disbursedPerQuarter(const Input &in, const QList<quarterly::Quarter>
         return selects;
     QStringList moved;
     for (int q = 0; q < 4; ++q) {
-        moved << QStringLiteral("sum(case when k>='%1' and k<='%2' then Cut_Amt else 0.00 end)"
-                                "-sum(case when CutPaid_Date>='%3' and CutPaid_Date<='%4' then Cut_Amt else 0.00 end)"
+        moved << QStringLiteral("isnull(sum(case when k>='%1' and k<='%2' then Cut_Amt end),0.00)"
+                                "-isnull(sum(case when CutPaid_Date>='%3' and CutPaid_Date<='%4' then Cut_Amt end),0.00)"
                                 " AS Cut_Amt%5")
                      .arg(quarters[q].textStart, quarters[q].textEnd, quarters[q].dateStart, quarters[q].dateEnd)
                      .arg(q + 1);
     }
-    // The posted ones are summed per sub-activity, posting date and date
-    // first, the key of the posting date made once per group: a select of
-    // the view that names a key eight times would make it (and the view's
-    // posting date) eight times per row on SQLite.
+    // The posting date's key is made once per posted disbursement, in a
+    // select that stays a select of its own (its "top" holds more rows than
+    // any year has): merged into the grouped select, as a select without it
+    // would be, the key (and the view's posting date) would be made eight
+    // times per row, and a first grouping per posting date and date sorted
+    // the rows once more without making fewer of them.
     selects << QStringLiteral("select act_id,") + moved.join(QLatin1Char(','))
-            + QStringLiteral(" from (select act_id,") + textDateKey(QStringLiteral("Post_Date"))
-            + QStringLiteral(" AS k,CutPaid_Date,sum(isnull(Cut_Amt,0.00)) AS Cut_Amt from mis.v_ActivityPaid2"
+            + QStringLiteral(" from (select top %1 act_id,").arg(kAllRows) + textDateKey(QStringLiteral("Post_Date"))
+            + QStringLiteral(" AS k,CutPaid_Date,isnull(Cut_Amt,0.00) AS Cut_Amt from mis.v_ActivityPaid2"
                              " where chk not in ('x','X') and CutPaid_No in (select CutPaid_No from mis.ActivityPaid2)"
-                             " group by act_id,Post_Date,CutPaid_Date) m group by act_id");
+                             ") m group by act_id");
     return selects;
 }
 
+// The condition "<column> like '<prefix>%'", the prefix taken literally.
+// PostgreSQL makes every "like" an "ilike", which folds the case of each row
+// it tests; a prefix of digits alone has no case to fold, so there the
+// text's beginning is compared as it is (starts_with), the same rows at a
+// fifth less of the select's time. Not "left(...)=": the planner guesses
+// such a comparison keeps one row in 200 and plans the sums for that.
+QString beginsWith(const QString &column, const QString &prefix, dbconn::Dialect dialect)
+{
+    const bool digits = !prefix.isEmpty()
+        && std::all_of(prefix.cbegin(), prefix.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (digits && dialect == dbconn::Dialect::PostgreSQL)
+        return QStringLiteral("starts_with(%1,").arg(column) + QZ_SQLSTRING(prefix) + QLatin1Char(')');
+    return column + QStringLiteral(" like ") + QZ_SQLSTRING(prefix + QLatin1Char('%'));
+}
+
+// The voucher items of the year's disbursement numbers, not cancelled, with
+// their payment date's key made once per item, in a select of its own (see
+// kAllRows).
+QString paidItems(const Input &in, dbconn::Dialect dialect)
+{
+    return QStringLiteral(" from (select top %1 act_id,").arg(kAllRows) + textDateKey(QStringLiteral("Paid_Date"))
+        + QStringLiteral(" AS k,VC_Amount2 from mis.v_VCPaid_Item where h_chk not in ('x','X') and ")
+        + beginsWith(QStringLiteral("CutPaid_No"), quarterly::yearPrefix(in.budgetYear), dialect)
+        + QStringLiteral(") v");
+}
+
 // Actually paid per sub-activity and quarter: voucher items of the year's
-// disbursement numbers, by payment date. The items are summed per payment
-// date text first, and the date key is made in that grouped select, once per
-// sub-activity and date (named in an outer select, SQLite would make it again
-// for each of the eight comparisons of every row).
-QString actualPerQuarter(const Input &in, const QList<quarterly::Quarter> &quarters)
+// disbursement numbers, by payment date; rows (id, quarters 1-4). A first
+// grouping per sub-activity and payment date would hardly make fewer rows
+// (most items are the only one of their sub-activity on their date) and
+// cost a second sort.
+QString actualPerQuarter(const Input &in, const QList<quarterly::Quarter> &quarters, dbconn::Dialect dialect)
 {
     return QStringLiteral("select act_id,")
         + quarterSums(quarters, QStringLiteral("k"), true, QStringLiteral("VC_Amount2"), QStringLiteral("Actual_Amt"))
-        + QStringLiteral(" from (select act_id,") + textDateKey(QStringLiteral("Paid_Date"))
-        + QStringLiteral(" AS k,sum(VC_Amount2) AS VC_Amount2 from mis.v_VCPaid_Item"
-                         " where h_chk not in ('x','X') and CutPaid_No like ")
-        + QZ_SQLSTRING(quarterly::yearPrefix(in.budgetYear) + QLatin1Char('%'))
-        + QStringLiteral(" group by act_id,Paid_Date) v group by act_id");
+        + paidItems(in, dialect) + QStringLiteral(" group by act_id");
+}
+
+// The same items one by one for PostgreSQL, rows (id, quarter 1-4 or none,
+// amount), which read() adds up: grouped there, the sums of 48,000
+// sub-activities outgrow the memory a grouping may take and go to disk
+// (15 MB), and the select took twice as long as reading the items. The
+// quarter is chosen by the same comparisons, in the database; the amounts
+// are exact there and in Amount, so the sums are the same.
+QString actualItems(const Input &in, const QList<quarterly::Quarter> &quarters, dbconn::Dialect dialect)
+{
+    QString quarter = QStringLiteral("case");
+    for (int q = 0; q < 4; ++q)
+        quarter += QStringLiteral(" when k>='%1' and k<='%2' then %3")
+                       .arg(quarters[q].textStart, quarters[q].textEnd)
+                       .arg(q + 1);
+    return QStringLiteral("select act_id,") + quarter + QStringLiteral(" end AS q,VC_Amount2") + paidItems(in, dialect);
 }
 
 bool withSubTypes(const Input &in)
@@ -145,9 +194,41 @@ void addQuarterRows(QHash<QString, QuarterSums> &sums, const RowSet &rows)
     }
 }
 
+// Adds the items (id, quarter 1-4 or none, amount) into the sums per id.
+// The items of a sub-activity mostly come one after another: a run of the
+// same id is added up first and looked up once.
+void addItemRows(QHash<QString, QuarterSums> &sums, const RowSet &items)
+{
+    QString runId;
+    QuarterSums run{};
+    bool open = false;
+    auto flush = [&] {
+        if (open) {
+            QuarterSums &s = sums[caseBlindCode(runId)];
+            for (int q = 0; q < 4; ++q)
+                s[q] += run[q];
+        }
+        run = QuarterSums{};
+        open = false;
+    };
+    for (const Row &r : items) {
+        const int q = r.value(1).toInt();
+        if (isEmptyValue(r.value(0)) || q < 1 || q > 4)
+            continue;
+        const QString id = r.value(0).toString();
+        if (!open || id != runId) {
+            flush();
+            runId = id;
+            open = true;
+        }
+        run[q - 1] += Amount::fromValue(r.value(2));
+    }
+    flush();
+}
+
 Amount amountOf(const Row &row, int field)
 {
-    return Amount::fromValue(row.value(field));
+    return amountAt(row, field);
 }
 
 // net × share / 100 %, the share in hundredths of a percent, to the satang.
@@ -257,14 +338,23 @@ void applyPlans(Row &row, const Input &in)
 // sums of its id (SQLite compares the ids without case), none gets 0.00.
 RowSet read(ReportRun &run, const Input &in)
 {
-    RowSet rows = run.select(activitiesSql(in));
+    // The selects run at the same time, each on a connection of its own.
+    const QList<quarterly::Quarter> quarters = quarterly::quartersOf(in.budgetYear);
+    const QStringList disbursed = disbursedPerQuarter(in, quarters);
+    const dbconn::Dialect dialect = run.db().dialect();
+    const bool itemByItem = dialect == dbconn::Dialect::PostgreSQL;
+    const QString actualSql = itemByItem ? actualItems(in, quarters, dialect) : actualPerQuarter(in, quarters, dialect);
+    QList<RowSet> sets = run.selectTogether(QStringList{activitiesSql(in), actualSql} + disbursed);
+    RowSet rows = sets.takeFirst();
     if (rows.isEmpty())
         return rows;
-    const QList<quarterly::Quarter> quarters = quarterly::quartersOf(in.budgetYear);
     QHash<QString, QuarterSums> cut, actual;
-    for (const QString &select : disbursedPerQuarter(in, quarters))
-        addQuarterRows(cut, run.select(select));
-    addQuarterRows(actual, run.select(actualPerQuarter(in, quarters)));
+    if (itemByItem)
+        addItemRows(actual, sets.takeFirst());
+    else
+        addQuarterRows(actual, sets.takeFirst());
+    for (const RowSet &set : std::as_const(sets))
+        addQuarterRows(cut, set);
 
     const QuarterSums none{};
     for (Row &r : rows) {
@@ -287,23 +377,31 @@ RowSet read(ReportRun &run, const Input &in)
 
 QString CHECKBUDGETSUBTYPENAME(const QString &code)
 {
-    static const struct
+    struct Name
     {
-        const char *codes;
-        const char *name;
-    } kNames[] = {
-        {"1,6,", "งบพื้นฐาน"},
-        {"2,7,", "งบดำเนินงาน"},
-        {"3,8,", "งบลงทุน"},
-        {"4,9,", "งบพัฒนา/จุดเน้น(หน่วยงาน)"},
-        {"5,A,", "งบพัฒนา/จุดเน้น(ส่วนกลาง)"},
+        QString codes;
+        QString caption; // " [" + name + "] "
     };
+    // Decoded once: the report asks for every sub-activity.
+    static const std::array<Name, 5> kNames = [] {
+        const char *const table[][2] = {
+            {"1,6,", "งบพื้นฐาน"},
+            {"2,7,", "งบดำเนินงาน"},
+            {"3,8,", "งบลงทุน"},
+            {"4,9,", "งบพัฒนา/จุดเน้น(หน่วยงาน)"},
+            {"5,A,", "งบพัฒนา/จุดเน้น(ส่วนกลาง)"},
+        };
+        std::array<Name, 5> names;
+        for (size_t i = 0; i < names.size(); ++i)
+            names[i] = {QString::fromUtf8(table[i][0]), QStringLiteral(" [") + QString::fromUtf8(table[i][1]) + QStringLiteral("] ")};
+        return names;
+    }();
     // A blank code is in every text; it names nothing.
     if (code.trimmed().isEmpty())
         return QString();
-    for (const auto &n : kNames) {
-        if (QString::fromUtf8(n.codes).contains(code))
-            return QStringLiteral(" [") + QString::fromUtf8(n.name) + QStringLiteral("] ");
+    for (const Name &n : kNames) {
+        if (n.codes.contains(code))
+            return n.caption;
     }
     return QString();
 }

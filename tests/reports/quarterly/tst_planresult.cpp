@@ -195,25 +195,36 @@ QString oneSelect(const planresult::Input &in)
 // voucher item without a sub-activity, payment dates that are not
 // "dd/mm/yyyy", a posting date of the finance side on the last day of the
 // year, a disbursement on the first day of the next year that was posted
-// inside it, and one of a sub-activity that does not exist.
+// inside it, and one of a sub-activity that does not exist. Also rows that
+// must count nowhere: a posted disbursement that was cancelled ("X"), one
+// without a date whose finance row has only blank dates (posting date "-"),
+// an item of a cancelled voucher ("x"), and a second sub-activity (H2) whose
+// only disbursement lies after the year and whose only item has a payment
+// text that is not a date of the year, so that all its sums are 0.00.
 const char *const kEdgeRows[] = {
     "insert into mis.Activity (Budget_Year,Act_Id,Act_Name,Dep_Id,Fund_Id,Budget_Amt,TransferIn_Amt,"
     "TransferOut_Amt,Paid_Amt,ChangeDue_Amt,Remark,BudgetSubType,Project_Id) values "
-    "('2562','2020201010H1','งานย่อย H','02001','F01',900,0,0,0,0,'','3',' ')",
+    "('2562','2020201010H1','งานย่อย H','02001','F01',900,0,0,0,0,'','3',' '),"
+    "('2562','2020201010H2','งานย่อย H2','02001','F01',100,0,0,0,0,'','4',' ')",
     "insert into mis.ActivityPaid (Budget_Year,CutPaid_No,CutPaid_Date,Act_Id,Cut_Amt,Actual_Amt,chk) values "
     "('2562','62000101','2019-09-30','2020201010h1',11.11,0,' '),"
     "('2562','62000102','2019-10-01','2020201010h1',22.22,0,' '),"
     "('2562','62000103','2018-10-01','2020201010h1',33.33,0,' '),"
-    "('2562','62000104','2019-01-15','999999999999',44.44,0,' ')",
+    "('2562','62000104','2019-01-15','999999999999',44.44,0,' '),"
+    "('2562','62000105','2019-02-01','2020201010H1',55.55,0,'X'),"
+    "('2562','62000106',NULL,'2020201010h1',66.66,0,' '),"
+    "('2562','62000107','2019-10-05','2020201010H2',8.88,0,' ')",
     "insert into mis.ActivityPaid2 (CutPaid_No,Post1_Date,Post2_Date,Post3_Date,Post6_Date) values "
     "('62000101','30/09/2562',' ',' ',' '),('62000102',' ',' ','30/09/2562',' '),"
-    "('62000103','01/10/2562',' ',' ',' ')",
+    "('62000103','01/10/2562',' ',' ',' '),('62000105','01/03/2562',' ',' ',' '),"
+    "('62000106',' ',' ',' ',' '),('62000107','05/10/2562',' ',' ',' ')",
     "insert into mis.VCPaid_Head (PaidVC_No,Paid_Date,Chk) values ('V101','1/10/2561',' '),"
-    "('V102','30/09/2562',' '),('V103','2562-01-05',' '),('V104',NULL,' ')",
+    "('V102','30/09/2562',' '),('V103','2562-01-05',' '),('V104',NULL,' '),('V105','15/11/2561','x')",
     "insert into mis.VCPaid_Item (PaidVC_No,Item_No,CutPaid_No,Act_Id,Dep_Id,VC_Amount2) values "
     "('V101',1,'62000101','2020201010h1','02001',1.5),('V102',1,'62000101','2020201010h1','02001',2.25),"
     "('V102',2,'62000102','2020201010h1','02001',3.75),('V102',3,'62000102',NULL,'02001',4),"
-    "('V103',1,'62000103','2020201010h1','02001',5),('V104',1,'62000103','2020201010h1','02001',6)",
+    "('V103',1,'62000103','2020201010h1','02001',5),('V104',1,'62000103','2020201010h1','02001',6),"
+    "('V105',1,'62000101','2020201010H1','02001',7),('V101',2,'62000107','2020201010h2','02001',9)",
 };
 
 planresult::Input fixtureInput()
@@ -254,6 +265,10 @@ private slots:
     void otherYearReadsItsDatabase();
     void sameAsOneSelect_data();
     void sameAsOneSelect();
+    void selectsReadTogether_data();
+    void selectsReadTogether();
+    void vouchersOfTheYear_data();
+    void vouchersOfTheYear();
 };
 
 // The plan rule of one row: net budget 1,000 unless said.
@@ -586,16 +601,152 @@ void TstPlanResult::sameAsOneSelect()
             // Paid 1.50 on "1/10/2561" (its text key "5610/1/" lies
             // outside the year), 2.25 + 3.75 on 30/09/2562 (the item without a
             // sub-activity counts nowhere), nothing for "2562-01-05" and
-            // the head without a date.
+            // the head without a date. The cancelled disbursement (55.55),
+            // the one without a date (66.66, posted "-") and the item of the
+            // cancelled voucher (7) count nowhere.
             const Row *h = rowOf(rows, QStringLiteral("2020201010H1"));
             QVERIFY(h);
             const QList<double> cut = posted ? QList<double>{0, 0, 0, 33.33} : QList<double>{33.33, 0, 0, 11.11};
             const QList<double> actual{0, 0, 0, 6};
+            // H2: 8.88 on 2019-10-05, posted 05/10/2562, both after the
+            // year; 9 paid on "1/10/2561", no date of the year.
+            const Row *h2 = rowOf(rows, QStringLiteral("2020201010H2"));
+            QVERIFY(h2);
             for (int q = 0; q < 4; ++q) {
                 QCOMPARE(Amount::fromValue(h->value(planresult::kCut1 + q)), Amount::fromDouble(cut[q]));
                 QCOMPARE(Amount::fromValue(h->value(planresult::kActual1 + q)), Amount::fromDouble(actual[q]));
+                QCOMPARE(Amount::fromValue(h2->value(planresult::kCut1 + q)), Amount());
+                QCOMPARE(Amount::fromValue(h2->value(planresult::kActual1 + q)), Amount());
             }
         }
+    }
+}
+
+// ReportRun::selectTogether, which read() uses: the row sets in the order of
+// the texts, each as the run's own select reads it; a select that fails
+// (the first, on the run's connection, or one of a reader thread) reads as
+// no rows and is recorded, and the others are read all the same. The ids are
+// those of the fixture year: A1 101010101011, A2 101010102021, A3
+// 101010201012, A4 202020101011, A5 202020101021.
+void TstPlanResult::selectsReadTogether_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::addColumn<int>("failing"); // the select that names a missing table; -1: none
+    for (int b : {int(TestDb::SQLite), int(TestDb::PostgreSQL)}) {
+        const char *name = b == TestDb::SQLite ? "sqlite" : "postgresql";
+        QTest::addRow("%s, all read", name) << b << -1;
+        QTest::addRow("%s, the run's own fails", name) << b << 0;
+        QTest::addRow("%s, a reader's fails", name) << b << 2;
+    }
+}
+
+void TstPlanResult::selectsReadTogether()
+{
+    QFETCH(int, backend);
+    QFETCH(int, failing);
+    QuarterYear year{TestDb::Backend(backend)};
+    QUARTER_REQUIRE(year);
+    const QStringList texts{
+        QStringLiteral("select Act_Id from mis.Activity order by Act_Id"),
+        QStringLiteral("select Act_Id from mis.Activity where Act_Id like '2%' order by Act_Id"),
+        QStringLiteral("select Act_Id,Budget_Amt from mis.Activity where Act_Id like '1010101%' order by Act_Id"),
+        QStringLiteral("select Act_Id from mis.Activity where Act_Id='none'"),
+    };
+    const QList<QStringList> wanted{
+        {QStringLiteral("101010101011"), QStringLiteral("101010102021"), QStringLiteral("101010201012"),
+         QStringLiteral("202020101011"), QStringLiteral("202020101021")},
+        {QStringLiteral("202020101011"), QStringLiteral("202020101021")},
+        {QStringLiteral("101010101011"), QStringLiteral("101010102021")},
+        {},
+    };
+    QStringList sent = texts;
+    if (failing >= 0)
+        sent[failing] = QStringLiteral("select Act_Id from mis.NoSuchTable");
+    dbaccess::SqlErrorGuard sqlGuard;
+    if (failing >= 0)
+        sqlGuard.expect(1);
+    ReportRun run(nullptr, nullptr);
+    run.connectByYear();
+    const QList<RowSet> sets = run.selectTogether(sent);
+    QCOMPARE(sets.size(), texts.size());
+    for (int i = 0; i < texts.size(); ++i) {
+        if (i == failing) {
+            QVERIFY(sets.at(i).isEmpty());
+            continue;
+        }
+        QStringList ids;
+        for (const Row &r : sets.at(i))
+            ids << r.value(0).toString();
+        QCOMPARE(ids, wanted.at(i));
+        // Each set holds what the run's own select reads.
+        QCOMPARE(sets.at(i), run.select(texts.at(i)));
+    }
+    if (failing >= 0)
+        QCOMPARE(sqlGuard.seen(), 1);
+}
+
+// The voucher items that count are those whose disbursement number begins
+// with the year's two digits ("62" for 2562), whatever follows, in either
+// case; PostgreSQL compares the first two characters instead of a pattern
+// without case, which must take the same items. One item of 12.34 on
+// sub-activity H2 (no other sums, see kEdgeRows) paid on 15/11/2561, the
+// first quarter (1 Oct to 31 Dec 2561): it lands there or nowhere, as the
+// one select says too.
+void TstPlanResult::vouchersOfTheYear_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::addColumn<QString>("number"); // SQL literal
+    QTest::addColumn<bool>("counts");
+    const QList<std::tuple<const char *, const char *, bool>> cases{
+        {"of the year", "'62000199'", true},
+        {"upper-case letter after the year", "'62A00199'", true},
+        {"lower-case letter after the year", "'62a00199'", true},
+        {"the year's digits alone", "'62'", true},
+        {"one digit of the year", "'6'", false},
+        {"another year", "'61000199'", false},
+        {"the digits further in", "'16200199'", false},
+        {"a blank before the year", "' 6200199'", false},
+        {"empty", "''", false},
+        {"none", "NULL", false},
+    };
+    for (int b : {int(TestDb::SQLite), int(TestDb::PostgreSQL)}) {
+        const char *name = b == TestDb::SQLite ? "sqlite" : "postgresql";
+        for (const auto &[what, number, counts] : cases)
+            QTest::addRow("%s, %s", name, what) << b << QString::fromLatin1(number) << counts;
+    }
+}
+
+void TstPlanResult::vouchersOfTheYear()
+{
+    QFETCH(int, backend);
+    QFETCH(QString, number);
+    QFETCH(bool, counts);
+    QuarterYear year{TestDb::Backend(backend)};
+    QUARTER_REQUIRE(year);
+    QStringList inserts;
+    for (const char *sql : kEdgeRows)
+        inserts << QString::fromUtf8(sql);
+    inserts << QStringLiteral("insert into mis.VCPaid_Head (PaidVC_No,Paid_Date,Chk) values ('V201','15/11/2561',' ')")
+            << QStringLiteral("insert into mis.VCPaid_Item (PaidVC_No,Item_No,CutPaid_No,Act_Id,Dep_Id,VC_Amount2)"
+                              " values ('V201',1,%1,'2020201010H2','02001',12.34)")
+                   .arg(number);
+    for (const QString &sql : std::as_const(inserts)) {
+        QString error;
+        QVERIFY2(year.db().exec(QStringLiteral("DB_MIS1"), sql, &error), qPrintable(error));
+    }
+    dbaccess::SqlErrorGuard sqlGuard;
+    const planresult::Input in = fixtureInput();
+    ReportRun run(nullptr, nullptr);
+    run.connectByYear();
+    const RowSet rows = planresult::read(run, in);
+    const RowSet want = run.select(oneSelect(in));
+    const Row *got = rowOf(rows, QStringLiteral("2020201010H2"));
+    const Row *exp = rowOf(want, QStringLiteral("2020201010H2"));
+    QVERIFY(got && exp);
+    const QList<double> paid{counts ? 12.34 : 0.0, 0, 0, 0};
+    for (int q = 0; q < 4; ++q) {
+        QCOMPARE(Amount::fromValue(got->value(planresult::kActual1 + q)), Amount::fromDouble(paid[q]));
+        QCOMPARE(Amount::fromValue(exp->value(planresult::kActual1 + q)), Amount::fromDouble(paid[q]));
     }
 }
 
