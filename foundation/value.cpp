@@ -86,10 +86,12 @@ Amount Amount::fromValue(const Value &v)
 {
     // The common kinds first, without the variant's conversions (the
     // result is the same).
-    if (v.typeId() == QMetaType::Double)
-        return fromDouble(*static_cast<const double *>(v.constData()));
-    if (v.typeId() == QMetaType::LongLong)
-        return fromDouble(double(*static_cast<const qlonglong *>(v.constData())));
+    if (!v.isNull()) {
+        if (v.typeId() == QMetaType::Double)
+            return fromDouble(*static_cast<const double *>(v.constData()));
+        if (v.typeId() == QMetaType::LongLong)
+            return fromDouble(double(*static_cast<const qlonglong *>(v.constData())));
+    }
     if (isEmptyValue(v))
         return Amount();
     if (isNumber(v))

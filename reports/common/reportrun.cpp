@@ -326,21 +326,13 @@ void ReportRun::show()
     m_timing.saveMs = millisSince(m_clock, start);
 }
 
-// A number (double or whole) and a text, what the selects give for amounts
-// and codes, are read straight from the value, as Amount::fromValue and
-// QZ_ASSTRING read them.
+// A text, what the selects give for codes, is read straight from the value,
+// as QZ_ASSTRING reads it (Amount::fromValue does the same for numbers).
 Amount amountAt(const Row &row, int index)
 {
     if (index < 0 || index >= row.size())
         return Amount();
-    const Value &v = row.at(index);
-    if (!v.isNull()) {
-        if (v.typeId() == QMetaType::Double)
-            return Amount::fromDouble(*static_cast<const double *>(v.constData()));
-        if (v.typeId() == QMetaType::LongLong)
-            return Amount::fromDouble(double(*static_cast<const qlonglong *>(v.constData())));
-    }
-    return Amount::fromValue(v);
+    return Amount::fromValue(row.at(index)); // numbers read straight from the value
 }
 
 QString textAt(const Row &row, int index)
