@@ -8,13 +8,6 @@
 
 namespace {
 
-// A key of an id and a department that tells a missing department from an
-// empty one.
-QString idDepartmentKey(const QString &id, const Value &dep)
-{
-    return isEmptyValue(dep) ? id + QLatin1Char('\x02') : id + QLatin1Char('\x01') + QZ_ASSTRING(dep);
-}
-
 // Groups of an id and a department, numbered in the order each first
 // appears. A missing department is a group of its own, apart from an empty
 // one; ids and departments are compared exactly, as text. The id's text is
@@ -166,16 +159,6 @@ QString keyOfFields12Upper(const Row &row)
     return textAt(row, 0).toUpper() + textAt(row, 1);
 }
 
-QString keyOfIdAndDepartment(const Row &row)
-{
-    return idDepartmentKey(textAt(row, 0), row.value(1));
-}
-
-QString keyOfIdAndDepartmentUpper(const Row &row)
-{
-    return idDepartmentKey(caseBlindCode(textAt(row, 0)), row.value(1));
-}
-
 void mergeDisbursed(RowSet &amounts, const RowSet &disbursed, int paidIndex, const RowKey &key, int disbursedIndex)
 {
     if (amounts.isEmpty() || disbursed.isEmpty())
@@ -240,28 +223,6 @@ QVector<int> subActivityOf(const RowSet &sums, const RowSet &subs, int yearAt, i
         rows.append(at);
     }
     return rows;
-}
-
-RowSet disbursedWithDepartments(const RowSet &sums, const RowSet &subs, int yearAt, int idAt, int depAt)
-{
-    const QVector<int> subOf = subActivityOf(sums, subs, yearAt, idAt);
-    RowSet groups;
-    QVector<Amount> totals;
-    IdDepartmentGroups at(sums.size());
-    for (int k = 0; k < sums.size(); ++k) {
-        const Row &s = sums.at(k);
-        const Value dep = subOf.at(k) < 0 ? Value() : subs.at(subOf.at(k)).value(depAt);
-        bool added = false;
-        const int g = at.of(textAt(s, 1), dep, &added);
-        if (added) {
-            groups.append(Row{s.value(1), dep, Value()});
-            totals.append(Amount());
-        }
-        totals[g] += amountAt(s, 2);
-    }
-    for (int i = 0; i < groups.size(); ++i)
-        groups[i][2] = totals.at(i).toValue();
-    return groups;
 }
 
 RowSet mainActivitiesOf(const RowSet &subs, const SubActivityFields &at, CodeNames &names, QVector<int> *groupOfSub)
@@ -384,7 +345,7 @@ void addDisbursedToSubActivities(RowSet &subs, RowSet &mains, const RowSet &sums
     }
 
     // The sums per id as it stands and the department of the sub-activity
-    // they meet (disbursedWithDepartments), in the order each first appears.
+    // they meet, in the order each first appears.
     struct Group
     {
         QString id;
@@ -415,8 +376,8 @@ void addDisbursedToSubActivities(RowSet &subs, RowSet &mains, const RowSet &sums
     }
 
     // Into each sub-activity: the first group of its case-blind id and its
-    // department (keyOfIdAndDepartmentUpper); walked from the last group, so
-    // that the first one stays.
+    // department (a missing one apart from an empty one); walked from the
+    // last group, so that the first one stays.
     QHash<quint64, int> firstGroup;
     firstGroup.reserve(groups.size());
     for (int g = int(groups.size()) - 1; g >= 0; --g)

@@ -32,12 +32,6 @@ void writeFigures(SheetImage &image, int row, int firstColumn, const Figures &f)
 QString keyOfFields12(const Row &row);
 // The same with field 1 in upper case.
 QString keyOfFields12Upper(const Row &row);
-// Fields 1 and 2 as a key of an id and a department that tells a missing
-// department from an empty one (keyOfFields12 makes both the id alone), for
-// the merges into rows grouped by id and department; and the same with the
-// id in upper case.
-QString keyOfIdAndDepartment(const Row &row);
-QString keyOfIdAndDepartmentUpper(const Row &row);
 
 // For each amounts row, the first disbursed row with the same key adds its
 // field at disbursedIndex (by default field 3, index 2) into the amounts row's
@@ -53,17 +47,6 @@ void mergeDisbursed(RowSet &amounts, const RowSet &disbursed, int paidIndex,
 // departments are compared exactly (the codes are stored in upper case); a
 // missing department is a group of its own.
 RowSet disbursedPerIdPrefix(const RowSet &disbursed, int idLength);
-
-// The disbursed sums per sub-activity (rows of year, id, amount, as the
-// select grouped by year and id gives them), each with the department of the
-// sub-activity of `subs` with the same year and id (no value when there is
-// none), summed per id and department in the order each first appears: the
-// rows {id, department, amount} of the same sums left-joined to the
-// sub-activities and grouped by id and department in SQL, without the join.
-// The join meets years and ids without regard to case (as SQLite's NOCASE
-// columns do); the grouping compares them exactly, as disbursedPerIdPrefix
-// does (codes are stored in upper case).
-RowSet disbursedWithDepartments(const RowSet &sums, const RowSet &subs, int yearAt, int idAt, int depAt);
 
 // The fields of a sub-activity row that mainActivitiesOf reads.
 struct SubActivityFields
@@ -85,13 +68,16 @@ RowSet mainActivitiesOf(const RowSet &subs, const SubActivityFields &at, CodeNam
 // The disbursed sums per year and sub-activity (rows of year, id, amount) added
 // into the field paidAt of the sub-activities and of their main activities
 // (`mains`, as mainActivitiesOf made them of the same `subs`: main id in
-// field 1, department in field 2), with the rows and the sums of
-//     subPaid = disbursedWithDepartments(sums, subs, yearAt, idAt, depAt);
-//     mergeDisbursed(subs, subPaid, paidAt, keyOfIdAndDepartmentUpper);
-//     mergeDisbursed(mains, disbursedPerIdPrefix(subPaid, 8), paidAt, keyOfIdAndDepartmentUpper);
-// for sub-activities whose id and department are fields 1 and 2 (idAt 0,
-// depAt 1). Each id, department and year is numbered once and the rows meet
-// by those numbers instead of by texts joined and hashed per row and merge.
+// field 1, department in field 2). Each sum takes the department of the
+// sub-activity with its year and id (years and ids compared without regard
+// to case, as SQLite's NOCASE columns compare them; no department when there
+// is none), and the sums are added up per id as it stands and department, in
+// the order each first appears. A sub-activity takes the first of those
+// groups with its case-blind id and its department (a missing department
+// apart from an empty one); a main activity the first group of the same
+// sums added up per the first 8 characters of the id and the department.
+// Each id, department and year is numbered once and the rows meet by those
+// numbers instead of by texts joined and hashed per row and merge.
 void addDisbursedToSubActivities(RowSet &subs, RowSet &mains, const RowSet &sums, int yearAt, int idAt, int depAt,
                                  int paidAt);
 

@@ -8,6 +8,7 @@
 #include "shell/sharedstate.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QJsonObject>
 #include <QStringList>
@@ -214,3 +215,42 @@ QString ExpectedSheet::compare(const SheetImage &image, int lastColumn) const
     return diffs.join(QLatin1Char('\n'));
 }
 
+namespace {
+QString idDepartmentKey(const QString &id, const Value &dep)
+{
+    return isEmptyValue(dep) ? id + QLatin1Char('\x02') : id + QLatin1Char('\x01') + QZ_ASSTRING(dep);
+}
+} // namespace
+
+QString keyOfIdAndDepartment(const Row &row)
+{
+    return idDepartmentKey(textAt(row, 0), row.value(1));
+}
+
+QString keyOfIdAndDepartmentUpper(const Row &row)
+{
+    return idDepartmentKey(caseBlindCode(textAt(row, 0)), row.value(1));
+}
+
+RowSet disbursedWithDepartments(const RowSet &sums, const RowSet &subs, int yearAt, int idAt, int depAt)
+{
+    const QVector<int> subOf = subActivityOf(sums, subs, yearAt, idAt);
+    RowSet groups;
+    QVector<Amount> totals;
+    QHash<QString, int> groupOf;
+    for (int k = 0; k < sums.size(); ++k) {
+        const Row &s = sums.at(k);
+        const Value dep = subOf.at(k) < 0 ? Value() : subs.at(subOf.at(k)).value(depAt);
+        const QString key = idDepartmentKey(textAt(s, 1), dep);
+        auto it = groupOf.find(key);
+        if (it == groupOf.end()) {
+            it = groupOf.insert(key, int(groups.size()));
+            groups.append(Row{s.value(1), dep, Value()});
+            totals.append(Amount());
+        }
+        totals[*it] += amountAt(s, 2);
+    }
+    for (int i = 0; i < groups.size(); ++i)
+        groups[i][2] = totals.at(i).toValue();
+    return groups;
+}

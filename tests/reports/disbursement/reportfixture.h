@@ -23,6 +23,7 @@
 #include "db/testing/testdb.h"
 #include "foundation/value.h"
 #include "reports/common/sheetimage.h"
+#include "reports/disbursement/rowconventions.h"
 #include "sheetdump.h"
 
 #include <QMap>
@@ -109,3 +110,22 @@ inline QString compareDump(const QString &path, const QString &name)
 
 // The percentage as the reports compute it.
 double pct(double paid, double net);
+
+// The merge of the disbursed sums with their departments as the reports did
+// it before the numbered keys, kept as the reference that the faster merge
+// (addDisbursedToSubActivities) is compared with.
+//
+// Fields 1 and 2 as a key of an id and a department that tells a missing
+// department from an empty one, for mergeDisbursed into rows grouped by id
+// and department; and the same with the id case-blind.
+QString keyOfIdAndDepartment(const Row &row);
+QString keyOfIdAndDepartmentUpper(const Row &row);
+// The disbursed sums per sub-activity (rows of year, id, amount, as the
+// select grouped by year and id gives them), each with the department of the
+// sub-activity of `subs` with the same year and id (no value when there is
+// none), summed per id and department in the order each first appears: the
+// rows {id, department, amount} of the same sums left-joined to the
+// sub-activities and grouped by id and department in SQL. The join meets
+// years and ids without regard to case (as SQLite's NOCASE columns do); the
+// grouping compares them exactly.
+RowSet disbursedWithDepartments(const RowSet &sums, const RowSet &subs, int yearAt, int idAt, int depAt);
