@@ -22,7 +22,7 @@ double serialOf(const QDate &date)
 // A formula that reaches outside the workbook through a DDE link ("|") is
 // written as text, so that a text from the database cannot start a program
 // on the user's machine when the workbook opens.
-bool isDdeFormula(const QString &formula)
+bool isDdeFormula(QStringView formula)
 {
     bool inText = false;
     for (QChar c : formula) {
@@ -135,11 +135,16 @@ void SpreadsheetComponent::setNumbers(int row, int firstColumn, const double *nu
 
 void SpreadsheetComponent::setText(int row, int column, const QString &text)
 {
+    setText(row, column, QStringView(text));
+}
+
+void SpreadsheetComponent::setText(int row, int column, QStringView text)
+{
     xlsx::Workbook &wb = open();
     if (text.isEmpty())
         wb.clearValue(row, column);
     else if (text.startsWith(u'=') && text.size() > 1 && !isDdeFormula(text))
-        wb.setFormula(row, column, text.mid(1));
+        wb.setFormula(row, column, text.mid(1).toString());
     else
         wb.setText(row, column, text);
 }

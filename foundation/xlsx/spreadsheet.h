@@ -72,6 +72,7 @@ public:
     // cells as SETCELLS(row, column, Value(number)) or Value(text)).
     void setNumber(int row, int column, double number);
     void setText(int row, int column, const QString &text);
+    void setText(int row, int column, QStringView text);
     // setNumber for count cells of one row from firstColumn on.
     void setNumbers(int row, int firstColumn, const double *numbers, int count);
     // Gives the cell a bold variant of its own style; FALSE changes nothing.

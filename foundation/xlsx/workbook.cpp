@@ -1,5 +1,6 @@
 #include "foundation/xlsx/workbook.h"
 
+#include "foundation/xlsx/arena.h"
 #include "foundation/xlsx/cellref.h"
 #include "foundation/xlsx/keptpool.h"
 
@@ -283,7 +284,7 @@ bool isEscapeAt(std::string_view s, size_t i)
 
 // Cell text as the file holds it: control characters that XML cannot carry are
 // written as _xHHHH_, and a literal "_xHHHH_" keeps its meaning by escaping its "_".
-std::string encodeCellText(const QString &text)
+std::string encodeCellText(QStringView text)
 {
     const QByteArray utf8 = text.left(kMaxTextLength).toUtf8();
     const std::string_view s(utf8.constData(), size_t(utf8.size()));
@@ -392,37 +393,39 @@ QString builtinNumberFormat(int id)
 
 // Texts of cells and rows, one after another in blocks of 256 KB, so that a
 // sheet of many texts costs a few allocations instead of one per text, and
-// stored texts never move. A new block has its pages mapped at once: on a
-// virtual machine a page fault costs more than writing the page, and a large
-// report fills some twenty blocks.
+// stored texts never move.
 class TextStore
 {
-    static std::unique_ptr<char[]> newBlock(size_t size)
+    // Blocks come from the workbook's arena (huge pages where the kernel
+    // maps them); a long text gets a block of its own on the heap.
+    char *newBlock()
     {
-        auto block = std::make_unique_for_overwrite<char[]>(size);
-        static const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
-        const uintptr_t first = (uintptr_t(block.get()) + page - 1) & ~(page - 1);
-        const uintptr_t end = (uintptr_t(block.get()) + size) & ~(page - 1);
-        if (end > first) // a kernel without this (before Linux 5.14) maps them on first use
-            ::madvise(reinterpret_cast<void *>(first), end - first, MADV_POPULATE_WRITE);
+        char *block = static_cast<char *>(m_arena->allocate(kBlockSize));
+        m_blocks.push_back(block);
         return block;
     }
 
 public:
+    explicit TextStore(Arena *arena) : m_arena(arena) {}
+    TextStore(const TextStore &) = delete;
+    TextStore &operator=(const TextStore &) = delete;
+    // The arena's blocks go with the arena.
+
     // Stores the text; in the slot `reuse` when given (the cell's earlier text).
     unsigned put(std::string_view text, unsigned reuse = 0)
     {
         if (text.size() > kBlockSize / 4) { // a long text gets a block of its own
-            m_blocks.push_back(std::make_unique_for_overwrite<char[]>(text.size()));
-            std::memcpy(m_blocks.back().get(), text.data(), text.size());
+            m_long.push_back(std::make_unique_for_overwrite<char[]>(text.size()));
+            std::memcpy(m_long.back().get(), text.data(), text.size());
+            m_blocks.push_back(m_long.back().get());
             return place({uint32_t(m_blocks.size() - 1), 0, uint32_t(text.size())}, reuse, true);
         }
         if (m_blocks.empty() || m_used + text.size() > kBlockSize || m_ownBlock) {
-            m_blocks.push_back(newBlock(kBlockSize));
+            newBlock();
             m_used = 0;
             m_ownBlock = false;
         }
-        std::memcpy(m_blocks.back().get() + m_used, text.data(), text.size());
+        std::memcpy(m_blocks.back() + m_used, text.data(), text.size());
         const Span span{uint32_t(m_blocks.size() - 1), uint32_t(m_used), uint32_t(text.size())};
         m_used += text.size();
         return place(span, reuse, false);
@@ -436,11 +439,11 @@ public:
             return m_scratch.data();
         }
         if (m_blocks.empty() || m_used + n > kBlockSize || m_ownBlock) {
-            m_blocks.push_back(newBlock(kBlockSize));
+            newBlock();
             m_used = 0;
             m_ownBlock = false;
         }
-        return m_blocks.back().get() + m_used;
+        return m_blocks.back() + m_used;
     }
     // Stores the `length` bytes written at room(n) as put would.
     unsigned commit(const char *written, size_t length, unsigned reuse = 0)
@@ -456,7 +459,7 @@ public:
         if (!id)
             return {};
         const Span &s = m_spans[id - 1];
-        return std::string_view(m_blocks[s.block].get() + s.offset, s.length);
+        return std::string_view(m_blocks[s.block] + s.offset, s.length);
     }
 
 private:
@@ -475,7 +478,9 @@ private:
         m_spans.push_back(span);
         return unsigned(m_spans.size());
     }
-    std::vector<std::unique_ptr<char[]>> m_blocks;
+    Arena *m_arena;
+    std::vector<char *> m_blocks;                   // of the arena, or of m_long
+    std::vector<std::unique_ptr<char[]>> m_long;    // long texts
     std::vector<Span> m_spans;
     std::string m_scratch; // a long text before it is stored
     size_t m_used = 0;
@@ -501,7 +506,16 @@ public:
         int number;
         RowData data;
     };
-    using Rows = std::vector<Entry>;
+    using Rows = std::vector<Entry, ArenaAllocator<Entry>>;
+
+    explicit RowTable(Arena *arena) : m_rows(ArenaAllocator<Entry>(arena)) {}
+    // A blank row whose cells go into the table's arena.
+    RowData blank() const
+    {
+        RowData r;
+        r.cells = RowData::Cells(ArenaAllocator<Cell>(m_rows.get_allocator()));
+        return r;
+    }
 
     Rows::iterator begin() { return m_rows.begin(); }
     Rows::iterator end() { return m_rows.end(); }
@@ -520,14 +534,14 @@ public:
     RowData &operator[](int number)
     {
         if (m_rows.empty() || m_rows.back().number < number) {
-            m_rows.push_back({number, RowData()});
+            m_rows.push_back({number, blank()});
             m_hint = m_rows.size() - 1;
             return m_rows.back().data;
         }
         const size_t i = indexOf(number);
         m_hint = i;
         if (m_rows[i].number != number)
-            m_rows.insert(m_rows.begin() + std::ptrdiff_t(i), Entry{number, RowData()});
+            m_rows.insert(m_rows.begin() + std::ptrdiff_t(i), Entry{number, blank()});
         return m_rows[i].data;
     }
     // count rows before `at`: rows at and below move down; the new rows are
@@ -579,6 +593,8 @@ private:
 
 struct Workbook::Impl
 {
+    // First, so that it goes last: the rows' cells and the texts live in it.
+    Arena arena;
     Package package;
     std::string workbookPath;
     std::string sheetPath;
@@ -591,8 +607,8 @@ struct Workbook::Impl
 
     pugi::xml_document workbookDoc;
     pugi::xml_document sheetDoc;
-    RowTable rows;
-    TextStore texts;                        // the texts of cells and rows
+    RowTable rows{&arena};
+    TextStore texts{&arena};                // the texts of cells and rows
     std::map<unsigned, unsigned> arrayRefs; // formula text -> range text of array formulas
     struct ColumnStyle
     {
@@ -1322,9 +1338,14 @@ void Workbook::setNumbers(int row, int firstColumn, const double *values, int co
 
 void Workbook::setText(int row, int column, const QString &text)
 {
+    setText(row, column, QStringView(text));
+}
+
+void Workbook::setText(int row, int column, QStringView text)
+{
     Cell &c = d->cellAt(row, column);
     // Most texts go straight into the text store, without a copy on the way.
-    const QStringView view = QStringView(text).first(std::min<qsizetype>(text.size(), kMaxTextLength));
+    const QStringView view = text.first(std::min<qsizetype>(text.size(), kMaxTextLength));
     char *room = d->texts.room(size_t(view.size()) * 3);
     const ptrdiff_t length = encodePlainCellText(view, room);
     if (length < 0) {
@@ -1429,7 +1450,7 @@ void Workbook::insertRows(int at, int count)
 
     // The new rows take the look of the row above: its style, height, outline
     // level and the styles of its cells, without values.
-    RowData model;
+    RowData model = d->rows.blank();
     if (const RowData *above = d->rows.find(at - 1)) {
         model.style = above->style;
         model.height = above->height;

@@ -7,6 +7,7 @@
 // Row insertion and deletion move cells, rows (with their heights, styles and
 // outline levels), merged ranges, formulas' references, conditional formats,
 // data validations, hyperlinks, print areas and other defined names.
+#include "foundation/xlsx/arena.h"
 #include "foundation/xlsx/package.h"
 
 #include <QString>
@@ -47,7 +48,10 @@ struct Cell
 
 struct RowData
 {
-    std::vector<Cell> cells; // sorted by column
+    // Sorted by column. A workbook keeps the cells of its rows in its own
+    // arena (blocks of huge pages, freed with the workbook).
+    using Cells = std::vector<Cell, ArenaAllocator<Cell>>;
+    Cells cells;
     int style = -1;          // row style (customFormat), -1 when none
     unsigned height = 0;     // ht in the text store, 0 when default
     unsigned otherAttributes = 0; // further attributes in XML form (' name="value"') in the text store
@@ -77,6 +81,7 @@ public:
     // up once (a report's amounts).
     void setNumbers(int row, int firstColumn, const double *values, int count);
     void setText(int row, int column, const QString &text);
+    void setText(int row, int column, QStringView text);
     void setFormula(int row, int column, const QString &formulaWithoutEquals);
     void setBoolean(int row, int column, bool value);
     void setError(int row, int column, const QString &errorText);

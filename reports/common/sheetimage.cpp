@@ -3,7 +3,85 @@
 #include "foundation/xlsx/spreadsheet.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
+
+SheetImage::SheetImage()
+    : m_arena(std::make_unique<xlsx::Arena>())
+    , m_rows(Allocator<Cells>(m_arena.get()))
+{
+}
+
+SheetImage::~SheetImage()
+{
+    // The arena goes last (declared first); the rows give their blocks back to it.
+    m_rows.clear();
+}
+
+SheetImage::SheetImage(const SheetImage &other) : SheetImage()
+{
+    m_rows.resize(other.m_rows.size());
+    for (size_t row = 1; row < other.m_rows.size(); ++row) {
+        const Cells &from = other.m_rows[row];
+        if (from.empty())
+            continue;
+        Cells &to = m_rows[row];
+        to = Cells(Allocator<Cell>(m_arena.get()));
+        to.reserve(from.size());
+        for (const Cell &c : from) {
+            to.push_back(c);
+            if (c.kind == Kind::Text)
+                setText(to.back(), other.textOf(c));
+        }
+    }
+    m_values = other.m_values;
+    m_width = other.m_width;
+    m_lastColumn = other.m_lastColumn;
+    m_groups = other.m_groups;
+}
+
+SheetImage::SheetImage(SheetImage &&other) noexcept : SheetImage()
+{
+    swap(other);
+}
+
+SheetImage &SheetImage::operator=(const SheetImage &other)
+{
+    if (this != &other) {
+        SheetImage copy(other);
+        swap(copy);
+    }
+    return *this;
+}
+
+SheetImage &SheetImage::operator=(SheetImage &&other) noexcept
+{
+    swap(other);
+    return *this;
+}
+
+void SheetImage::swap(SheetImage &other) noexcept
+{
+    std::swap(m_arena, other.m_arena);
+    m_rows.swap(other.m_rows); // the allocators go along
+    m_values.swap(other.m_values);
+    std::swap(m_width, other.m_width);
+    std::swap(m_lastColumn, other.m_lastColumn);
+    m_groups.swap(other.m_groups);
+}
+
+void SheetImage::setText(Cell &c, QStringView text)
+{
+    c.kind = Kind::Text;
+    c.slot = int(text.size());
+    if (text.isEmpty()) {
+        c.text = nullptr;
+        return;
+    }
+    auto *copy = static_cast<char16_t *>(m_arena->allocate(size_t(text.size()) * sizeof(char16_t)));
+    std::memcpy(copy, text.utf16(), size_t(text.size()) * sizeof(char16_t));
+    c.text = copy;
+}
 
 SheetImage::Cell &SheetImage::cell(int row, int column)
 {
@@ -14,9 +92,11 @@ SheetImage::Cell &SheetImage::cell(int row, int column)
     Cells &cells = m_rows[size_t(row)];
     // A report writes a row from left to right: the cell goes at the end.
     if (cells.empty() || cells.back().column < column) {
-        if (cells.capacity() == 0)
+        if (cells.capacity() == 0) {
+            cells = Cells(Allocator<Cell>(m_arena.get())); // in the arena
             cells.reserve(size_t(std::max(m_width, 4)));
-        cells.push_back(Cell{0, column, -1, Kind::None, false});
+        }
+        cells.push_back(Cell{{0}, column, -1, Kind::None, false});
         m_width = std::max(m_width, int(cells.size()));
         m_lastColumn = std::max(m_lastColumn, column);
         return cells.back();
@@ -28,7 +108,7 @@ SheetImage::Cell &SheetImage::cell(int row, int column)
                                [](const Cell &c, int col) { return c.column < col; });
     if (it != cells.end() && it->column == column)
         return *it;
-    it = cells.insert(it, Cell{0, column, -1, Kind::None, false});
+    it = cells.insert(it, Cell{{0}, column, -1, Kind::None, false});
     m_width = std::max(m_width, int(cells.size()));
     return *it;
 }
@@ -53,14 +133,9 @@ void SheetImage::set(int row, int column, double number)
 
 void SheetImage::set(int row, int column, const QString &text)
 {
-    Cell &c = cell(row, column);
-    if (c.kind == Kind::Text) {
-        m_texts[size_t(c.slot)] = text;
-        return;
-    }
-    c.kind = Kind::Text;
-    c.slot = int(m_texts.size());
-    m_texts.push_back(text);
+    // A copy in the arena: the caller's text is freed at once and its memory
+    // taken again for the next one.
+    setText(cell(row, column), text);
 }
 
 void SheetImage::set(int row, int column, const Value &value)
@@ -105,7 +180,7 @@ Value SheetImage::valueOf(const Cell &c) const
     case Kind::Number:
         return Value(c.number);
     case Kind::Text:
-        return Value(m_texts[size_t(c.slot)]);
+        return Value(textOf(c).toString());
     case Kind::Other:
         return m_values[size_t(c.slot)];
     }
@@ -115,7 +190,7 @@ Value SheetImage::valueOf(const Cell &c) const
 Value SheetImage::value(int row, int column) const
 {
     const Cell *c = find(row, column);
-    if (!c || (c->kind == Kind::Text && m_texts[size_t(c->slot)].isEmpty()))
+    if (!c || (c->kind == Kind::Text && c->slot == 0))
         return Value();
     return valueOf(*c);
 }
@@ -171,7 +246,7 @@ void SheetImage::writeTo(SpreadsheetComponent &sheet) const
             }
             flush();
             if (c.kind == Kind::Text)
-                sheet.setText(int(row), c.column, m_texts[size_t(c.slot)]);
+                sheet.setText(int(row), c.column, textOf(c));
             else if (c.kind == Kind::Other)
                 sheet.SETCELLS(int(row), c.column, m_values[size_t(c.slot)]);
         }

@@ -15,10 +15,12 @@
 // when the group closes). A cell that is only made bold keeps the template's
 // value.
 #include "foundation/value.h"
+#include "foundation/xlsx/arena.h"
 
 #include <QPair>
 #include <QVector>
 
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -27,6 +29,13 @@ class SpreadsheetComponent;
 class SheetImage
 {
 public:
+    SheetImage();
+    ~SheetImage();
+    SheetImage(const SheetImage &other);
+    SheetImage(SheetImage &&other) noexcept;
+    SheetImage &operator=(const SheetImage &other);
+    SheetImage &operator=(SheetImage &&other) noexcept;
+
     // Throws std::out_of_range for a row or column below 1.
     void set(int row, int column, const Value &value);
     // The same for the common kinds, without a Value on the way.
@@ -71,26 +80,36 @@ private:
     {
         None,   // only made bold
         Number, // a double, in number
-        Text,   // a text, m_texts[slot]
+        Text,   // a text of `length` UTF-16 units at `text`, in the image's arena
         Other,  // any other value, m_values[slot]
     };
     // 24 bytes, so that a sheet of a million cells stays small and quick to
-    // lay out; texts and other values live beside the cells.
+    // lay out; texts lie in the arena, other values beside the cells.
     struct Cell
     {
-        double number = 0;
+        union {
+            double number = 0;
+            const char16_t *text;
+        };
         int column = 0;
-        int slot = -1;
+        int slot = -1; // Text: the length; Other: the index in m_values
         Kind kind = Kind::None;
         bool bold = false;
     };
-    using Cells = std::vector<Cell>; // of a row, sorted by column
+    template <typename T>
+    using Allocator = xlsx::ArenaAllocator<T>;
+    using Cells = std::vector<Cell, Allocator<Cell>>; // of a row, sorted by column
     Cell &cell(int row, int column);
     const Cell *find(int row, int column) const;
     Value valueOf(const Cell &c) const;
+    QStringView textOf(const Cell &c) const { return QStringView(c.text, c.slot); }
+    void setText(Cell &c, QStringView text);
+    void swap(SheetImage &other) noexcept;
 
-    std::vector<Cells> m_rows; // index: sheet row
-    std::vector<QString> m_texts;
+    // The rows' cells and texts live in the arena: a large report takes its
+    // memory in huge pages and gives it back in one go.
+    std::unique_ptr<xlsx::Arena> m_arena;
+    std::vector<Cells, Allocator<Cells>> m_rows; // index: sheet row
     std::vector<Value> m_values;
     int m_width = 0;      // the most cells of a row so far: room made for a new row
     int m_lastColumn = 0; // the last column of any cell

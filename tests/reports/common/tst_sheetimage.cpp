@@ -15,6 +15,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <vector>
 
 using Layout = std::function<void(SheetImage &)>;
 Q_DECLARE_METATYPE(Layout)
@@ -51,6 +53,8 @@ class TstSheetImage : public QObject
 
 private slots:
     void readBack();
+    void copiesAndMoves_data();
+    void copiesAndMoves();
     void sameWorkbookBothWays_data();
     void sameWorkbookBothWays();
     void outsideTheSheet();
@@ -91,6 +95,111 @@ void TstSheetImage::readBack()
     QCOMPARE(image.outlineLevel(9), 2);
     QCOMPARE(image.lastRow(), 9);
     QCOMPARE(image.lastColumn(), 7);
+}
+
+// An image keeps its texts in memory of its own: a copy, a move or an
+// assignment must leave every image reading what was written into it, also
+// after the image it came from is gone or changed.
+namespace {
+
+// Row 3: a Thai text, a number, a whole number, an empty text, a date; row 4
+// made bold only (columns 1 to 2); row 5: a text over a number; group 3..5.
+void smallImage(SheetImage &im)
+{
+    im.set(3, 1, QStringLiteral("    - กิจกรรมย่อย (21010101001)"));
+    im.set(3, 2, 1234.5);
+    im.set(3, 3, 7);
+    im.set(3, 4, QString());
+    im.set(3, 5, Value(QDate(2019, 9, 30)));
+    im.bold(4, 1, 2);
+    im.set(5, 2, 8.25);
+    im.set(5, 2, QStringLiteral("*** รวม ***"));
+    im.group(3, 5);
+}
+
+void checkSmallImage(const SheetImage &im)
+{
+    QCOMPARE(im.value(3, 1), Value(QStringLiteral("    - กิจกรรมย่อย (21010101001)")));
+    QCOMPARE(im.value(3, 2), Value(1234.5));
+    QCOMPARE(im.value(3, 3).typeId(), int(QMetaType::Int));
+    QCOMPARE(im.value(3, 3).toInt(), 7);
+    QVERIFY(!im.value(3, 4).isValid());
+    QCOMPARE(im.value(3, 5), Value(QDate(2019, 9, 30)));
+    QVERIFY(im.isBold(4, 1) && im.isBold(4, 2) && !im.isBold(3, 1));
+    QCOMPARE(im.value(5, 2), Value(QStringLiteral("*** รวม ***")));
+    QCOMPARE(im.outlineLevel(4), 1);
+    QCOMPARE(im.lastRow(), 5);
+    QCOMPARE(im.lastColumn(), 5);
+}
+
+} // namespace
+
+void TstSheetImage::copiesAndMoves_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::newRow("copied, the original gone") << 0;
+    QTest::newRow("copy-assigned over another image") << 1;
+    QTest::newRow("moved") << 2;
+    QTest::newRow("move-assigned over another image") << 3;
+    QTest::newRow("assigned to itself") << 4;
+    QTest::newRow("copied, the original written over") << 5;
+}
+
+void TstSheetImage::copiesAndMoves()
+{
+    QFETCH(int, how);
+    SheetImage other;
+    other.set(9, 9, QStringLiteral("ค่าเก่า"));
+    other.set(2, 1, 5.0);
+    SheetImage result;
+    {
+        auto original = std::make_unique<SheetImage>();
+        smallImage(*original);
+        switch (how) {
+        case 0:
+            result = SheetImage(*original); // the copy constructor, then a move
+            break;
+        case 1:
+            result = other;
+            result = *original;
+            break;
+        case 2: {
+            SheetImage moved(std::move(*original));
+            result = moved;
+            break;
+        }
+        case 3:
+            result = other;
+            result = std::move(*original);
+            break;
+        case 4: {
+            SheetImage &same = *original;
+            *original = same;
+            result = *original;
+            break;
+        }
+        case 5: {
+            const SheetImage copy(*original);
+            original->set(3, 1, QStringLiteral("เปลี่ยน"));
+            original->set(5, 2, 1.0);
+            QCOMPARE(original->value(3, 1), Value(QStringLiteral("เปลี่ยน")));
+            result = copy;
+            break;
+        }
+        }
+        // The original goes; its memory may be taken by anything now.
+        original.reset();
+        std::vector<QString> churn;
+        for (int i = 0; i < 1000; ++i)
+            churn.push_back(QStringLiteral("xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx %1").arg(i));
+    }
+    checkSmallImage(result);
+    QVERIFY(!result.value(9, 9).isValid()); // nothing of the image assigned over
+    QVERIFY(!result.value(2, 1).isValid());
+    // The result still takes new cells.
+    result.set(6, 1, QStringLiteral("ต่อ"));
+    QCOMPARE(result.value(6, 1), Value(QStringLiteral("ต่อ")));
+    QCOMPARE(other.value(9, 9), Value(QStringLiteral("ค่าเก่า")));
 }
 
 void TstSheetImage::sameWorkbookBothWays_data()
