@@ -9,8 +9,11 @@
 // a second. Through huge pages the same memory is mapped by about 30 faults.
 // Where the kernel maps no huge pages the arena still works, page by page.
 //
-// Blocks given back are kept per size and handed out again. An arena belongs
-// to one thread at a time; it must outlive every block taken from it.
+// Blocks given back are kept per size and handed out again. When an arena
+// goes, its mappings are kept (up to 128 MB in all, marked free for the
+// kernel to take under memory pressure) for the next arena: a report run
+// after another finds its memory mapped already. An arena belongs to one
+// thread at a time; it must outlive every block taken from it.
 #include <cstddef>
 #include <memory>
 #include <type_traits>
@@ -56,6 +59,7 @@ private:
         std::size_t length;
     };
     std::vector<Mapping> m_regions;
+    std::vector<Mapping> m_own; // blocks mapped on their own
 };
 
 // A standard allocator over an arena; without one it takes the heap as

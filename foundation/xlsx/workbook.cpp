@@ -406,7 +406,7 @@ class TextStore
     }
 
 public:
-    explicit TextStore(Arena *arena) : m_arena(arena) {}
+    explicit TextStore(Arena *arena) : m_arena(arena), m_spans(ArenaAllocator<Span>(arena)) {}
     TextStore(const TextStore &) = delete;
     TextStore &operator=(const TextStore &) = delete;
     // The arena's blocks go with the arena.
@@ -481,7 +481,7 @@ private:
     Arena *m_arena;
     std::vector<char *> m_blocks;                   // of the arena, or of m_long
     std::vector<std::unique_ptr<char[]>> m_long;    // long texts
-    std::vector<Span> m_spans;
+    std::vector<Span, ArenaAllocator<Span>> m_spans;
     std::string m_scratch; // a long text before it is stored
     size_t m_used = 0;
     bool m_ownBlock = false; // the last block holds one long text and is full
