@@ -25,11 +25,26 @@ char *writeNumber(char *out, double value)
     // decimals are the shortest text in fixed notation (the division of m by
     // 10^k and the reading of that text both give the double nearest to
     // m / 10^k), unless the exponent form is shorter, which std::to_chars
-    // then writes.
+    // then writes. m has at most 15 digits (below 1e13 with two decimals), so
+    // the copies below move a fixed 16 bytes (a few instructions instead of a
+    // call to memcpy) and stay within the 24 bytes of out.
     static constexpr double kScale[] = {1, 10, 100};
-    if (value != 0 && std::fabs(value) < 1e13) {
+    // Rounded to the nearest whole number, ties to even, as std::nearbyint in
+    // the default rounding mode, without its call: below 2^51 adding 1.5 *
+    // 2^52 leaves no fraction bits, so the sum is rounded and taking it off
+    // again is exact.
+    constexpr double kRound = 6755399441055744.0; // 1.5 * 2^52
+    if (value == 0) { // "0" or "-0", as std::to_chars writes them
+        char *at = out;
+        if (std::signbit(value))
+            *at++ = '-';
+        *at++ = '0';
+        return at;
+    }
+    if (std::fabs(value) < 1e13) {
         for (int k = 0; k < 3; ++k) {
-            const double m = std::nearbyint(value * kScale[k]);
+            const double sum = value * kScale[k] + kRound; // not folded away: no fast-math here
+            const double m = sum - kRound;
             if (m / kScale[k] != value)
                 continue;
             char digits[24];
@@ -50,22 +65,24 @@ char *writeNumber(char *out, double value)
             if (m < 0)
                 *at++ = '-';
             if (k == 0) {
-                std::memcpy(at, digits, size_t(n));
+                std::memcpy(at, digits, 16);
                 return at + n;
             }
             const int integerDigits = n - k;
             if (integerDigits > 0) {
-                std::memcpy(at, digits, size_t(integerDigits));
+                std::memcpy(at, digits, 16);
                 at += integerDigits;
                 *at++ = '.';
-                std::memcpy(at, digits + integerDigits, size_t(k));
+                at[0] = digits[integerDigits];
+                if (k == 2)
+                    at[1] = digits[integerDigits + 1];
                 return at + k;
             }
             *at++ = '0';
             *at++ = '.';
             for (int z = integerDigits; z < 0; ++z)
                 *at++ = '0';
-            std::memcpy(at, digits, size_t(n));
+            std::memcpy(at, digits, 16);
             return at + n;
         }
     }

@@ -1078,6 +1078,10 @@ private slots:
         QTest::newRow("small") << 0.00001 << "1e-05";
         QTest::newRow("zero") << 0.0 << "0";
         QTest::newRow("negative zero") << -0.0 << "-0";
+        QTest::newRow("negative amount") << -1234.56 << "-1234.56";
+        QTest::newRow("negative below one") << -0.05 << "-0.05";
+        QTest::newRow("half at the top of the fast range") << 9999999999999.5 << "9999999999999.5";
+        QTest::newRow("tie rounded to even (not two decimals)") << 0.125 << "0.125";
     }
 
     void numberTexts()
