@@ -136,7 +136,7 @@ void *Arena::allocate(std::size_t bytes)
 
 void Arena::deallocate(void *block, std::size_t bytes) noexcept
 {
-    if (!block)
+    if (!block || m_forget)
         return;
     if (bytes >= kOwnMapping) {
         auto it = std::find_if(m_own.begin(), m_own.end(), [&](const Mapping &m) { return m.start == block; });

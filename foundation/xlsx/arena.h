@@ -34,6 +34,10 @@ public:
     void *allocate(std::size_t bytes);
     // A block from allocate, with the same size.
     void deallocate(void *block, std::size_t bytes) noexcept;
+    // From now on blocks given back are left for the arena's end, which
+    // frees everything at once: for the owner's destructor, so that its
+    // containers go without walking their blocks.
+    void forgetBlocks() { m_forget = true; }
 
 private:
     static constexpr std::size_t kAlign = 16;
@@ -60,6 +64,7 @@ private:
     };
     std::vector<Mapping> m_regions;
     std::vector<Mapping> m_own; // blocks mapped on their own
+    bool m_forget = false;
 };
 
 // A standard allocator over an arena; without one it takes the heap as

@@ -595,6 +595,7 @@ struct Workbook::Impl
 {
     // First, so that it goes last: the rows' cells and the texts live in it.
     Arena arena;
+    ~Impl() { arena.forgetBlocks(); }
     Package package;
     std::string workbookPath;
     std::string sheetPath;

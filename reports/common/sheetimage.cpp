@@ -14,8 +14,9 @@ SheetImage::SheetImage()
 
 SheetImage::~SheetImage()
 {
-    // The arena goes last (declared first); the rows give their blocks back to it.
-    m_rows.clear();
+    // The arena goes last (declared first) and frees the rows' blocks at once.
+    if (m_arena)
+        m_arena->forgetBlocks();
 }
 
 SheetImage::SheetImage(const SheetImage &other) : SheetImage()
@@ -84,6 +85,26 @@ void SheetImage::setText(Cell &c, QStringView text)
 }
 
 SheetImage::Cell &SheetImage::cell(int row, int column)
+{
+    // The common case first, without a call: a cell to the right of the last
+    // one of a row that has room for it.
+    if (row >= 1 && size_t(row) < m_rows.size()) [[likely]] {
+        Cells &cells = m_rows[size_t(row)];
+        const size_t n = cells.size();
+        if (n != 0 && n < cells.capacity() && cells[n - 1].column < column) [[likely]] {
+            Cell &c = cells.emplace_back();
+            c.column = column;
+            if (int(n) >= m_width)
+                m_width = int(n) + 1;
+            if (column > m_lastColumn)
+                m_lastColumn = column;
+            return c;
+        }
+    }
+    return placeCell(row, column);
+}
+
+SheetImage::Cell &SheetImage::placeCell(int row, int column)
 {
     if (row < 1 || column < 1)
         throw std::out_of_range("a report cell outside the sheet (row and column count from 1)");

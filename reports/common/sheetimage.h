@@ -99,7 +99,8 @@ private:
     template <typename T>
     using Allocator = xlsx::ArenaAllocator<T>;
     using Cells = std::vector<Cell, Allocator<Cell>>; // of a row, sorted by column
-    Cell &cell(int row, int column);
+    inline Cell &cell(int row, int column);
+    Cell &placeCell(int row, int column); // cell() when the cell is not the next of its row
     const Cell *find(int row, int column) const;
     Value valueOf(const Cell &c) const;
     QStringView textOf(const Cell &c) const { return QStringView(c.text, c.slot); }

@@ -18,6 +18,7 @@ private slots:
     void blocks_data();
     void blocks();
     void containers();
+    void mappingsKeptForTheNextArena();
 };
 
 namespace {
@@ -120,6 +121,30 @@ void TstArena::containers()
         QCOMPARE(moved[std::size_t(i)], i);
         QCOMPARE(plain[std::size_t(i)], i);
     }
+}
+
+// A block mapped on its own goes back to the process when its arena goes
+// and the next arena takes it again; blocks given back after forgetBlocks
+// are left for the arena's end.
+void TstArena::mappingsKeptForTheNextArena()
+{
+    const std::size_t size = 9 * 1048576 + 1; // 10 MB mapped: no other case here maps that length
+    void *first = nullptr;
+    {
+        xlsx::Arena a;
+        first = a.allocate(size);
+        std::memset(first, 0x5a, size);
+        void *small = a.allocate(100);
+        a.forgetBlocks();
+        a.deallocate(small, 100);
+        a.deallocate(first, size);
+    }
+    xlsx::Arena b;
+    auto *again = static_cast<unsigned char *>(b.allocate(size));
+    QCOMPARE(static_cast<void *>(again), first);
+    std::memset(again, 0x11, size); // writable through its whole length
+    QCOMPARE(again[size - 1], static_cast<unsigned char>(0x11));
+    b.deallocate(again, size);
 }
 
 QTEST_GUILESS_MAIN(TstArena)
