@@ -81,7 +81,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kMaxKept = std::size_t(128) << 20;
+    static constexpr std::size_t kMaxKept = std::size_t(256) << 20;
     std::mutex m_mutex;
     std::vector<std::pair<void *, std::size_t>> m_kept;
     std::size_t m_bytes = 0;

@@ -10,7 +10,7 @@
 // Where the kernel maps no huge pages the arena still works, page by page.
 //
 // Blocks given back are kept per size and handed out again. When an arena
-// goes, its mappings are kept (up to 128 MB in all, marked free for the
+// goes, its mappings are kept (up to 256 MB in all, marked free for the
 // kernel to take under memory pressure) for the next arena: a report run
 // after another finds its memory mapped already. An arena belongs to one
 // thread at a time; it must outlive every block taken from it.

@@ -9,6 +9,7 @@
 SheetImage::SheetImage()
     : m_arena(std::make_unique<xlsx::Arena>())
     , m_rows(Allocator<Cells>(m_arena.get()))
+    , m_texts(Allocator<QString>(m_arena.get()))
 {
 }
 
@@ -66,6 +67,7 @@ void SheetImage::swap(SheetImage &other) noexcept
     std::swap(m_arena, other.m_arena);
     m_rows.swap(other.m_rows); // the allocators go along
     m_values.swap(other.m_values);
+    m_texts.swap(other.m_texts);
     std::swap(m_width, other.m_width);
     std::swap(m_lastColumn, other.m_lastColumn);
     m_groups.swap(other.m_groups);
@@ -154,9 +156,19 @@ void SheetImage::set(int row, int column, double number)
 
 void SheetImage::set(int row, int column, const QString &text)
 {
-    // A copy in the arena: the caller's text is freed at once and its memory
-    // taken again for the next one.
-    setText(cell(row, column), text);
+    Cell &c = cell(row, column);
+    // A text of the caller's own (made for this cell and freed right after)
+    // is copied into the arena, so that its memory is taken again for the
+    // next one; a text shared with something that keeps it (a row set's
+    // value, a literal) is kept by reference, without a copy.
+    if (text.isDetached() || text.isEmpty()) {
+        setText(c, text);
+        return;
+    }
+    m_texts.push_back(text);
+    c.kind = Kind::Text;
+    c.slot = int(text.size());
+    c.text = reinterpret_cast<const char16_t *>(m_texts.back().constData());
 }
 
 void SheetImage::set(int row, int column, const Value &value)

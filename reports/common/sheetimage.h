@@ -80,7 +80,7 @@ private:
     {
         None,   // only made bold
         Number, // a double, in number
-        Text,   // a text of `length` UTF-16 units at `text`, in the image's arena
+        Text,   // a text of `slot` UTF-16 units at `text` (in the arena or in m_texts)
         Other,  // any other value, m_values[slot]
     };
     // 24 bytes, so that a sheet of a million cells stays small and quick to
@@ -112,6 +112,9 @@ private:
     std::unique_ptr<xlsx::Arena> m_arena;
     std::vector<Cells, Allocator<Cells>> m_rows; // index: sheet row
     std::vector<Value> m_values;
+    // Texts shared with their caller (a row set's value, a literal), kept by
+    // reference instead of copied into the arena.
+    std::vector<QString, Allocator<QString>> m_texts;
     int m_width = 0;      // the most cells of a row so far: room made for a new row
     int m_lastColumn = 0; // the last column of any cell
     QVector<QPair<int, int>> m_groups;

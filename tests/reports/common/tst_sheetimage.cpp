@@ -55,6 +55,7 @@ private slots:
     void readBack();
     void copiesAndMoves_data();
     void copiesAndMoves();
+    void textsKeepWhatWasWritten();
     void sameWorkbookBothWays_data();
     void sameWorkbookBothWays();
     void outsideTheSheet();
@@ -200,6 +201,37 @@ void TstSheetImage::copiesAndMoves()
     result.set(6, 1, QStringLiteral("ต่อ"));
     QCOMPARE(result.value(6, 1), Value(QStringLiteral("ต่อ")));
     QCOMPARE(other.value(9, 9), Value(QStringLiteral("ค่าเก่า")));
+}
+
+// A text is kept as it was when written, whether the image copied it (a
+// text of the caller's own) or refers to it (a text shared with a row set):
+// the caller's strings changed or gone afterwards change nothing.
+void TstSheetImage::textsKeepWhatWasWritten()
+{
+    SheetImage image;
+    {
+        QString shared = QStringLiteral("รหัส ") + QString::number(2101);
+        const QString holder = shared; // as a row set holds its values
+        image.set(1, 1, shared);       // shared: kept by reference
+        shared.append(QStringLiteral(" ต่อท้าย")); // the caller's copy detaches
+        QString own = QStringLiteral("ชื่อ ") + QString::number(7);
+        image.set(1, 2, own);          // the caller's own: copied
+        own[0] = QLatin1Char('X');
+        own.clear();
+        image.set(1, 3, QStringLiteral("ตัวอักษรคงที่")); // a literal
+        image.set(2, 1, holder);
+    }
+    std::vector<QString> churn; // memory freed above taken again
+    for (int i = 0; i < 2000; ++i)
+        churn.push_back(QStringLiteral("yyyyyyyyyyyyyyyyyyyyyyyyyyyyyy %1").arg(i));
+    QCOMPARE(image.value(1, 1), Value(QStringLiteral("รหัส 2101")));
+    QCOMPARE(image.value(1, 2), Value(QStringLiteral("ชื่อ 7")));
+    QCOMPARE(image.value(1, 3), Value(QStringLiteral("ตัวอักษรคงที่")));
+    QCOMPARE(image.value(2, 1), Value(QStringLiteral("รหัส 2101")));
+    const SheetImage copy(image);
+    image = SheetImage();
+    QCOMPARE(copy.value(1, 1), Value(QStringLiteral("รหัส 2101")));
+    QCOMPARE(copy.value(1, 3), Value(QStringLiteral("ตัวอักษรคงที่")));
 }
 
 void TstSheetImage::sameWorkbookBothWays_data()
