@@ -6,6 +6,9 @@
 #include "reports/disbursement/codenames.h"
 
 #include <QHash>
+#include <QSet>
+
+#include <algorithm>
 
 namespace form301 {
 
@@ -16,20 +19,47 @@ QString typeFilterOf(const Input &in)
     return in.types.filter.isEmpty() ? QStringLiteral(" ") : in.types.filter;
 }
 
-// The part of a code from character `from` (1 on), `n` characters, as the
-// look-up views cut it; no value when the code is none.
-Value codePart(const Value &code, int from, int n)
-{
-    if (isEmptyValue(code))
-        return Value();
-    return code.toString().mid(from - 1, n);
-}
-
 // Where the names go in a layout's row (column indexes).
 struct NameColumns
 {
     int budgetType, activityType, projectType, planSubType, planType, paidSubType, paidType, depName, depType,
         fundName;
+};
+
+// The names of one code table with the code asked last and its name kept:
+// the rows come sorted by budget type, department and id, so most parts of
+// an id, the department and the fund are those of the row before, and are
+// answered without making a text of the part or hashing it.
+class LastNames
+{
+public:
+    LastNames(ReportRun &run, const char *table, const char *key, const char *name)
+        : m_names(run, table, key, name)
+    {
+    }
+
+    // The name of the part of a code from character `from` (1 on), `n`
+    // characters (-1: to its end), as the look-up views cut it; no value for
+    // no code.
+    Value of(const Value &code, int from = 1, int n = -1)
+    {
+        if (isEmptyValue(code))
+            return Value();
+        const QString text = isText(code) ? *static_cast<const QString *>(code.constData()) : code.toString();
+        const QStringView part = QStringView(text).mid(from - 1, n);
+        if (m_has && part == m_lastCode && part.isNull() == m_lastCode.isNull())
+            return m_lastName;
+        m_lastCode = part.toString();
+        m_lastName = m_names.of(m_lastCode);
+        m_has = true;
+        return m_lastName;
+    }
+
+private:
+    CodeNames m_names;
+    QString m_lastCode;
+    Value m_lastName;
+    bool m_has = false;
 };
 
 // The names that v_Activity2 gives a sub-activity, from its id, department
@@ -53,20 +83,20 @@ public:
 
     void into(Row &r, const NameColumns &at, const Value &act, const Value &dep, const Value &fund)
     {
-        r[at.budgetType] = budgetTypes.of(codePart(act, 1, 1));
-        r[at.activityType] = activityTypes.of(codePart(act, 1, 8));
-        r[at.planType] = planTypes.of(codePart(act, 2, 2));
-        r[at.planSubType] = planSubTypes.of(codePart(act, 2, 3));
-        r[at.projectType] = projectTypes.of(codePart(act, 2, 5));
-        r[at.paidType] = paidTypes.of(codePart(act, 11, 1));
-        r[at.paidSubType] = paidSubTypes.of(codePart(act, 11, 2));
+        r[at.budgetType] = budgetTypes.of(act, 1, 1);
+        r[at.activityType] = activityTypes.of(act, 1, 8);
+        r[at.planType] = planTypes.of(act, 2, 2);
+        r[at.planSubType] = planSubTypes.of(act, 2, 3);
+        r[at.projectType] = projectTypes.of(act, 2, 5);
+        r[at.paidType] = paidTypes.of(act, 11, 1);
+        r[at.paidSubType] = paidSubTypes.of(act, 11, 2);
         r[at.depName] = departments.of(dep);
-        r[at.depType] = depTypes.of(codePart(dep, 1, 2));
+        r[at.depType] = depTypes.of(dep, 1, 2);
         r[at.fundName] = funds.of(fund);
     }
 
 private:
-    CodeNames budgetTypes, activityTypes, projectTypes, planSubTypes, planTypes, paidSubTypes, paidTypes, departments,
+    LastNames budgetTypes, activityTypes, projectTypes, planSubTypes, planTypes, paidSubTypes, paidTypes, departments,
         depTypes, funds;
 };
 
@@ -169,19 +199,51 @@ QString rangeSql(const Input &in)
         + QStringLiteral("order by Left(a.Act_Id,1),substring(b.Dep_Id,1,2),b.Dep_Id,a.Act_id ");
 }
 
+QString rangeActivitiesSql(const Input &in)
+{
+    return QStringLiteral("select a.Act_Id,a.Act_Name,isnull(a.Budget_Amt,0.00) AS Budget_Amt,a.Remark,a.Project_Id,"
+                          "a.Dep_Id,a.Fund_Id from mis.Activity a")
+        + typeFilterOf(in)
+        + QStringLiteral("order by Left(a.Act_Id,1),substring(a.Dep_Id,1,2),a.Dep_Id,a.Act_id ");
+}
+
+QString rangePaidSql(const Input &in)
+{
+    return QStringLiteral("select act_id,sum(isnull(Cut_Amt,0.00)) AS Cut_Amt,sum(isnull(Actual_Amt,0.00)) AS Actual_Amt "
+                          "from mis.ActivityPaid where chk not IN ('x','X') and CutPaid_Date>=%1 and CutPaid_Date<=%2"
+                          " group by act_id")
+        .arg(QZ_SQLDATE(in.from), QZ_SQLDATE(in.to));
+}
+
+QString rangeTransfersInSql(const Input &in)
+{
+    return QStringLiteral("select Act_Id2 AS Act_Id,sum(Transfer_Amt) AS TransferIn_Amt from mis.ActivityTransfer "
+                          "where chk not IN ('x','X') and Transfer_Date<=%1 group by Act_Id2")
+        .arg(QZ_SQLDATE(in.to));
+}
+
+QString rangeTransfersOutSql(const Input &in)
+{
+    return QStringLiteral("select Act_Id,sum(Transfer_Amt) AS TransferOut_Amt from mis.ActivityTransfer "
+                          "where chk not IN ('x','X') and Transfer_Date<=%1 group by Act_Id")
+        .arg(QZ_SQLDATE(in.to));
+}
+
 // Each row is built once in the layout's column order: the selected fields
 // moved to their columns, then the names; the row sets of the selects are
 // read as they are held (no named copy of every row).
 RowSet readQuarters(ReportRun &run, const Input &in)
 {
-    const RowSet subs = run.select(quarterSql(in));
+    // The sub-activities and the quarters' sums are read at the same time.
+    const QList<RowSet> read = run.selectTogether({quarterSql(in), quarterPaidSql(in)});
+    const RowSet &subs = read.at(0);
     if (subs.isEmpty())
         return {};
     // The quarters' sums of each sub-activity, joined on year and id: the
     // left join the select made before, in memory. Ids meet without regard
     // to case, as SQLite's NOCASE columns meet (PostgreSQL stores them in
     // upper case, where case plays no part).
-    const RowSet paid = run.select(quarterPaidSql(in));
+    const RowSet &paid = read.at(1);
     QHash<QString, int> paidAt;
     paidAt.reserve(paid.size());
     for (int i = 0; i < paid.size(); ++i)
@@ -209,7 +271,10 @@ RowSet readQuarters(ReportRun &run, const Input &in)
     return rows;
 }
 
-RowSet readRange(ReportRun &run, const Input &in)
+namespace {
+
+// The rows of rangeSql read straight, for the cases readRangeApart leaves.
+RowSet readRangeJoined(ReportRun &run, const Input &in)
 {
     const RowSet subs = run.select(rangeSql(in), {}, {in.from, in.to, in.to, in.to});
     if (subs.isEmpty())
@@ -227,6 +292,113 @@ RowSet readRange(ReportRun &run, const Input &in)
         rows.append(std::move(r));
     }
     return rows;
+}
+
+bool isAscii(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// The sums of a select of (id, sum, ...) by the id as SQLite's NOCASE
+// compares it. False when two ids meet under that key (the join would
+// repeat rows there) or an id has a character outside ASCII (which a
+// case-blind comparison of the database may fold otherwise): the caller
+// leaves those to the database.
+bool sumsById(const RowSet &sums, QHash<QString, int> *at)
+{
+    at->reserve(sums.size());
+    for (int i = 0; i < sums.size(); ++i) {
+        if (isEmptyValue(sums.at(i).value(0)))
+            continue; // meets no sub-activity
+        const QString key = caseBlindCode(textAt(sums.at(i), 0));
+        if (!isAscii(key) || at->contains(key))
+            return false;
+        at->insert(key, i);
+    }
+    return true;
+}
+
+// A sum of the id's row (column `column`), 0.00 when the id has none, as
+// the left join with isnull(..., 0.00) gave it.
+Value sumOf(const RowSet &sums, const QHash<QString, int> &at, const QString &key, int column)
+{
+    const auto it = at.constFind(key);
+    const Value v = it == at.cend() ? Value() : sums.at(*it).value(column);
+    return isEmptyValue(v) ? Value(0.0) : v;
+}
+
+// The sub-activities (sorted by the database), the disbursements between
+// the dates and the transfers in and out up to the second date, read at
+// the same time and joined in memory. rangeSql joins every sub-activity
+// to each row of the same id (b); while no two sub-activities share an id
+// (letters in any case), that row is the sub-activity's own, and the order
+// is that of the database's sort. False (nothing read into rows) when two
+// do, or an id is missing: the caller then reads rangeSql itself.
+bool readRangeApart(ReportRun &run, const Input &in, RowSet *rows)
+{
+    const QList<RowSet> read = run.selectTogether(
+        {rangeActivitiesSql(in), rangePaidSql(in), rangeTransfersInSql(in), rangeTransfersOutSql(in)});
+    const RowSet &subs = read.at(0);
+    enum { sAct, sName, sBudget, sRemark, sProject, sDep, sFund };
+    // Each id's key, as SQLite's NOCASE compares it (PostgreSQL's codes are
+    // upper case). An id with a character outside ASCII is left to the
+    // database, whose comparison of such letters (citext) may differ.
+    QList<QString> keys;
+    keys.reserve(subs.size());
+    QSet<QString> seen;
+    seen.reserve(subs.size());
+    for (const Row &s : subs) {
+        if (isEmptyValue(s.value(sAct)))
+            return false;
+        QString key = caseBlindCode(textAt(s, sAct));
+        if (!isAscii(key) || seen.contains(key))
+            return false;
+        seen.insert(key);
+        keys.append(std::move(key));
+    }
+    QHash<QString, int> paidAt, inAt, outAt;
+    if (!sumsById(read.at(1), &paidAt) || !sumsById(read.at(2), &inAt) || !sumsById(read.at(3), &outAt))
+        return false;
+    rows->clear();
+    if (subs.isEmpty())
+        return true;
+    Names names(run);
+    const int width = int(rangeFields().size());
+    rows->reserve(subs.size());
+    for (qsizetype i = 0; i < subs.size(); ++i) {
+        const Row &s = subs.at(i);
+        const QString &key = keys.at(i);
+        Row r(width);
+        r[1] = s.value(sAct);
+        r[2] = s.value(sName);
+        r[3] = s.value(sBudget);
+        r[4] = sumOf(read.at(2), inAt, key, 1);
+        r[5] = sumOf(read.at(3), outAt, key, 1);
+        const Amount total = amountAt(r, 3) + amountAt(r, 4) - amountAt(r, 5);
+        r[6] = total.toDouble();
+        r[7] = sumOf(read.at(1), paidAt, key, 1);
+        r[8] = (total - amountAt(r, 7)).toDouble();
+        r[9] = sumOf(read.at(1), paidAt, key, 2);
+        r[10] = s.value(sRemark);
+        r[11] = s.value(sProject);
+        r[18] = s.value(sDep);
+        r[22] = s.value(sFund);
+        names.into(r, kRangeNames, s.value(sAct), s.value(sDep), s.value(sFund));
+        rows->append(std::move(r));
+    }
+    return true;
+}
+
+} // namespace
+
+RowSet readRange(ReportRun &run, const Input &in)
+{
+    // Both dates enter the parts' texts as date literals; a missing date
+    // (bound, it compares as NULL) is left to rangeSql.
+    RowSet rows;
+    if (in.from.isValid() && in.to.isValid() && readRangeApart(run, in, &rows))
+        return rows;
+    return readRangeJoined(run, in);
 }
 
 QString quarterHeading(const Input &in)
@@ -254,7 +426,12 @@ SheetImage rows(const RowSet &data, const QString &heading)
             const Value &v = r.at(c);
             if (isEmptyValue(v))
                 continue; // an empty cell
-            image.set(at, c + 1, isNumber(v) ? Value(v.toDouble()) : Value(QZ_ASSTRING(v)));
+            if (isNumber(v))
+                image.set(at, c + 1, v.toDouble());
+            else if (isText(v))
+                image.set(at, c + 1, *static_cast<const QString *>(v.constData()));
+            else
+                image.set(at, c + 1, QZ_ASSTRING(v));
         }
         ++at;
     }

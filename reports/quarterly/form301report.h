@@ -52,8 +52,19 @@ QString quarterPaidSql(const Input &input);
 // The range select; its four "?" take the from date, then the to date three
 // times (disbursed up to it, transfers in and out up to it), bound by readRange.
 QString rangeSql(const Input &input);
+// The same read in parts, joined in memory by readRange: the sub-activities
+// in the sheet's order; the disbursed and actually paid sums per id between
+// the dates; the transfers in and out per id up to the second date. The
+// dates (valid ones) enter as date literals.
+QString rangeActivitiesSql(const Input &input);
+QString rangePaidSql(const Input &input);
+QString rangeTransfersInSql(const Input &input);
+QString rangeTransfersOutSql(const Input &input);
 // The rows of each layout, in column order; by quarter with column 7 the net
-// budget and column 13 the remaining balance.
+// budget and column 13 the remaining balance. Both read their parts at the
+// same time (ReportRun::selectTogether). By dates the rows are those of
+// rangeSql: its parts joined in memory while no two sub-activities share an
+// id, rangeSql itself otherwise.
 RowSet readQuarters(ReportRun &run, const Input &input);
 RowSet readRange(ReportRun &run, const Input &input);
 

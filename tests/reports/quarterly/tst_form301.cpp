@@ -148,6 +148,8 @@ private slots:
     void rangeLayout();
     void namesAsTheLookupView_data();
     void namesAsTheLookupView();
+    void rangeEdgeRowsAsTheJoinedSelect_data();
+    void rangeEdgeRowsAsTheJoinedSelect();
     void demoYearAsTheJoinedSelect_data();
     void demoYearAsTheJoinedSelect();
     void typeChoice_data();
@@ -268,6 +270,135 @@ void TstForm301::rangeLayout()
     QCOMPARE(rows.size(), 5);
     QCOMPARE(rows[0].mid(3, 7), (Row{1000.0, 50.0, 0.0, 1050.0, 0.0, 1050.0, 0.0}));
     QCOMPARE(rows[2].mid(3, 7), (Row{2000.0, 0.0, 0.0, 2000.0, 300.0, 1700.0, 300.0}));
+}
+
+void TstForm301::rangeEdgeRowsAsTheJoinedSelect_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::addColumn<bool>("twoYears");
+    QTest::addColumn<bool>("thaiId");
+    QTest::addColumn<QString>("filter");
+    const QString all;
+    const QString state = QStringLiteral(" where left(a.Act_Id,1) in ('1') ");
+    for (int backend : {int(TestDb::SQLite), int(TestDb::PostgreSQL)}) {
+        const char *name = backend == int(TestDb::SQLite) ? "sqlite" : "postgresql";
+        QTest::addRow("%s, one year", name) << backend << false << false << all;
+        QTest::addRow("%s, one year, state budget", name) << backend << false << false << state;
+        QTest::addRow("%s, an id in two years", name) << backend << true << false << all;
+        QTest::addRow("%s, an id in two years, state budget", name) << backend << true << false << state;
+        QTest::addRow("%s, a Thai id", name) << backend << false << true << all;
+    }
+}
+
+// The date-range layout reads its parts apart and joins them in memory; its
+// rows must be those of rangeSql, value for value, in the same order, also
+// for the rows at the edges. Added to the year of quarterfixture.h, range
+// 2019-01-01 to 2019-03-31: sub-activity A6 "1010101010AB" (01001, F01,
+// budget 100) with disbursements under "1010101010ab" (lower case; SQLite's
+// NOCASE join meets it, PostgreSQL stores it upper case): 7.25 (7 actually
+// paid) on 2019-02-01, 2.5 (2) on 2019-01-01 and 4.25 (4) on 2019-03-31 (the
+// range's first and last days), 1.5 (1.5) on 2019-02-02 entered in the year
+// 2561 (the sums are taken per id over every year); left out: 1000 cancelled
+// "x", 500 cancelled "X", 11 without a date, 13 on 2018-12-31, 17 on
+// 2019-04-01; 3 of an id without a sub-activity meets nothing. Transfers up
+// to 2019-03-31 (no first date): A1 -> "1010101010ab" 20 on 2019-03-31, A6 ->
+// A3 2 on 2018-10-05; left out: A6 -> A2 5 on 2019-04-01, A6 -> A3 3
+// cancelled, A6 -> A3 9 without a date. So A6: in 20, out 2, total 118,
+// disbursed 15.5, balance 102.5, actually paid 14.5; A1 (rangeSheet: 1000,
+// 50, 0, 1050, 50, 1000, 0) now out 20: total 1030, balance 980; A3 (2000,
+// 0, 0, 2000, 300, 1700, 300) now in 2: total 2002, balance 1702. With
+// twoYears a sub-activity "1010101010ab" of 2561 (01002, budget 70) is added:
+// rangeSql joins each of the two rows of that id to both (four rows), which
+// the layout then reads from rangeSql itself. With thaiId a sub-activity
+// "1ก0101010101" (01001, budget 10) with 1.25 disbursed on 2019-02-01
+// (total 10, balance 8.75, actually paid 1.25); an id with a letter outside
+// ASCII is also read through rangeSql.
+void TstForm301::rangeEdgeRowsAsTheJoinedSelect()
+{
+    QFETCH(int, backend);
+    QFETCH(bool, twoYears);
+    QFETCH(bool, thaiId);
+    QFETCH(QString, filter);
+    QuarterYear year{TestDb::Backend(backend)};
+    QUARTER_REQUIRE(year);
+    QStringList rows{
+        QStringLiteral("insert into mis.Activity (Budget_Year,Act_Id,Act_Name,Dep_Id,Fund_Id,Budget_Amt) values "
+                       "('2562','1010101010AB','งานย่อย 6','01001','F01',100)"),
+        QStringLiteral("insert into mis.ActivityPaid (Budget_Year,CutPaid_No,CutPaid_Date,Act_Id,Cut_Amt,Actual_Amt,chk) values "
+                       "('2562','E0000001','2019-02-01','1010101010ab',7.25,7,' '),"
+                       "('2562','E0000002','2019-01-01','1010101010ab',2.5,2,' '),"
+                       "('2562','E0000003','2019-03-31','1010101010AB',4.25,4,' '),"
+                       "('2561','E0000004','2019-02-02','1010101010ab',1.5,1.5,' '),"
+                       "('2562','E0000005','2019-02-01','1010101010AB',1000,1000,'x'),"
+                       "('2562','E0000006','2019-02-01','1010101010ab',500,500,'X'),"
+                       "('2562','E0000007',NULL,'1010101010AB',11,11,' '),"
+                       "('2562','E0000008','2018-12-31','1010101010AB',13,13,' '),"
+                       "('2562','E0000009','2019-04-01','1010101010ab',17,17,' '),"
+                       "('2562','E0000010','2019-02-01','999999999999',3,3,' ')"),
+        QStringLiteral("insert into mis.ActivityTransfer (Budget_Year,Transfer_No,Transfer_Date,Act_Id,Act_Id2,Transfer_Amt,Chk) values "
+                       "('2562','E0000001','2019-03-31','101010101011','1010101010ab',20,' '),"
+                       "('2562','E0000002','2018-10-05','1010101010ab','101010201012',2,' '),"
+                       "('2562','E0000003','2019-04-01','1010101010AB','101010102021',5,' '),"
+                       "('2562','E0000004','2019-02-01','1010101010AB','101010201012',3,'x'),"
+                       "('2562','E0000005',NULL,'1010101010ab','101010201012',9,' ')")};
+    if (twoYears)
+        rows << QStringLiteral("insert into mis.Activity (Budget_Year,Act_Id,Act_Name,Dep_Id,Fund_Id,Budget_Amt) values "
+                               "('2561','1010101010ab','ปีก่อน','01002','F01',70)");
+    if (thaiId)
+        rows << QStringLiteral("insert into mis.Activity (Budget_Year,Act_Id,Act_Name,Dep_Id,Fund_Id,Budget_Amt) values "
+                               "('2562','1ก0101010101','งานไทย','01001','F01',10)")
+             << QStringLiteral("insert into mis.ActivityPaid (Budget_Year,CutPaid_No,CutPaid_Date,Act_Id,Cut_Amt,Actual_Amt,chk) "
+                               "values ('2562','E0000011','2019-02-01','1ก0101010101',1.25,1.25,' ')");
+    QString error;
+    for (const QString &sql : std::as_const(rows))
+        QVERIFY2(year.db().exec(QStringLiteral("DB_MIS1"), sql, &error), qPrintable(error));
+    dbaccess::SqlErrorGuard sqlGuard;
+    form301::Input in;
+    in.types.filter = filter;
+    in.from = QDate(2019, 1, 1);
+    in.to = QDate(2019, 3, 31);
+    ReportRun run(nullptr, nullptr);
+    run.connect(std::make_unique<DB_MIS1>());
+    const RowSet got = form301::readRange(run, in);
+    const RowSet want = run.select(form301::rangeSql(in), form301::rangeFields(), {in.from, in.to, in.to, in.to});
+    // A1, A2, A3, A6 of the state budget, A4 and A5 of the income; the id
+    // of two years gives four rows.
+    const int state = twoYears ? 7 : thaiId ? 5 : 4;
+    QCOMPARE(got.size(), filter.isEmpty() ? state + 2 : state);
+    QCOMPARE(want.size(), got.size());
+    // The columns the select gives (the names come from the code tables).
+    for (int i = 0; i < got.size(); ++i)
+        for (int c : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 18, 22}) {
+            const Value &a = got.at(i).at(c);
+            const Value &b = want.at(i).at(c);
+            const bool same = isEmptyValue(a) || isEmptyValue(b) ? isEmptyValue(a) && isEmptyValue(b)
+                              : isNumber(a) || isNumber(b)    ? isNumber(a) && isNumber(b) && a.toDouble() == b.toDouble()
+                                                              : isText(a) && isText(b) && a.toString() == b.toString();
+            QVERIFY2(same, qPrintable(QStringLiteral("row %1 column %2: %3 against %4").arg(i).arg(c).arg(a.toString(), b.toString())));
+        }
+    const auto amountsOf = [&](const QString &id) {
+        QList<Row> found;
+        for (const Row &r : got)
+            if (r.at(1).toString().compare(id, Qt::CaseInsensitive) == 0)
+                found << r.mid(3, 7);
+        return found;
+    };
+    QCOMPARE(amountsOf(QStringLiteral("101010101011")), (QList<Row>{Row{1000.0, 50.0, 20.0, 1030.0, 50.0, 980.0, 0.0}}));
+    QCOMPARE(amountsOf(QStringLiteral("101010201012")), (QList<Row>{Row{2000.0, 2.0, 0.0, 2002.0, 300.0, 1702.0, 300.0}}));
+    if (thaiId)
+        QCOMPARE(amountsOf(QStringLiteral("1ก0101010101")), (QList<Row>{Row{10.0, 0.0, 0.0, 10.0, 1.25, 8.75, 1.25}}));
+    const QList<Row> a6 = amountsOf(QStringLiteral("1010101010AB"));
+    if (!twoYears) {
+        QCOMPARE(a6, (QList<Row>{Row{100.0, 20.0, 2.0, 118.0, 15.5, 102.5, 14.5}}));
+    } else {
+        // Each year's row twice (once per row of the id), its own budget.
+        QCOMPARE(a6.size(), 4);
+        for (const Row &r : a6) {
+            QVERIFY(r.at(0).toDouble() == 100.0 || r.at(0).toDouble() == 70.0);
+            QCOMPARE(r.mid(1), (Row{20.0, 2.0, r.at(0).toDouble() + 18.0, 15.5, r.at(0).toDouble() + 2.5, 14.5}));
+        }
+    }
+    QCOMPARE(sqlGuard.seen(), 0);
 }
 
 // The names of the codes are read once per code table and joined in memory;
