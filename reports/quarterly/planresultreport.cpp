@@ -216,7 +216,14 @@ public:
         const Value &v = row.at(m_field);
         if (isEmptyValue(v))
             return Value();
-        const QString text = v.toString();
+        if (v.typeId() != QMetaType::QString)
+            return lookUp(v.toString());
+        return lookUp(*static_cast<const QString *>(v.constData()));
+    }
+
+private:
+    const Value &lookUp(const QString &text)
+    {
         const QStringView code = QStringView(text).first(m_length > 0 ? std::min<qsizetype>(m_length, text.size()) : text.size());
         if (!m_held || code != m_code) {
             m_code = code.toString();
@@ -226,7 +233,6 @@ public:
         return m_name;
     }
 
-private:
     CodeNames &m_names;
     int m_field, m_length;
     bool m_held = false;
@@ -238,6 +244,8 @@ private:
 // compares the code columns. No id finds nothing.
 QString idKey(const Value &id)
 {
+    if (id.typeId() == QMetaType::QString && !id.isNull())
+        return caseBlindCode(*static_cast<const QString *>(id.constData()));
     return caseBlindCode(id.toString());
 }
 
@@ -436,16 +444,6 @@ RowSet read(ReportRun &run, const Input &in)
     sets.clear();
     if (rows.isEmpty())
         return rows;
-    // The moves of the posted disbursements (a few of all) go into the
-    // disbursed sums.
-    QHash<QString, QuarterSums> &cut = sums[kDisbursed];
-    for (size_t i = kDisbursed + 1; i < sums.size(); ++i) {
-        for (auto m = sums[i].cbegin(); m != sums[i].cend(); ++m) {
-            QuarterSums &s = cut[m.key()];
-            for (int q = 0; q < 4; ++q)
-                s[q] += m.value()[q];
-        }
-    }
     const QHash<QString, QuarterSums> &actual = sums[kActual];
 
     std::vector<CodeNames> names;
@@ -461,13 +459,20 @@ RowSet read(ReportRun &run, const Input &in)
         r[kFacultyName] = facultyName.of(r);
         r[kDepName] = depName.of(r);
         r[kMainName] = mainName.of(r);
-        const QString key = idKey(r.value(kActId));
-        const auto c = cut.constFind(key);
+        // The sums of the id: by date, and with the posting dates the moves.
+        const QString key = idKey(r.at(kActId));
+        QuarterSums cut{};
+        for (size_t i = kDisbursed; i < sums.size(); ++i) {
+            const auto c = sums[i].constFind(key);
+            if (c != sums[i].cend()) {
+                for (int q = 0; q < 4; ++q)
+                    cut[q] += (*c)[q];
+            }
+        }
         const auto p = actual.constFind(key);
-        const QuarterSums &cutSums = c == cut.cend() ? none : *c;
         const QuarterSums &actualSums = p == actual.cend() ? none : *p;
         for (int q = 0; q < 4; ++q) {
-            r[kCut1 + q] = cutSums[q].toValue();
+            r[kCut1 + q] = cut[q].toValue();
             r[kActual1 + q] = actualSums[q].toValue();
         }
         applyPlans(r, in);
