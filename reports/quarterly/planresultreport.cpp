@@ -525,10 +525,26 @@ SheetImage rows(const RowSet &data, const Input &in)
     image.set(2, 1, heading(in));
     const bool subTypes = withSubTypes(in);
 
-    auto level = [](std::function<QString(const Row &)> key, const char *sentinel, int column,
+    // A level's key: the first `length` characters of a code field (all of
+    // it for 0), in upper case. The key is a view of the row's own text, not
+    // a copy: the rows outlive the control break that holds the keys, and a
+    // code in upper case already (PostgreSQL's all, SQLite's mostly) then
+    // takes no new text; toUpper makes one where a letter changes.
+    auto level = [](int field, int length, const char *sentinel, int column,
                     std::function<QString(const Row &)> caption) {
         BreakLevel l;
-        l.key = [key](const Row &r) { return key(r).toUpper(); };
+        l.key = [field, length](const Row &r) {
+            if (field >= r.size() || r.at(field).typeId() != QMetaType::QString || r.at(field).isNull()) {
+                QString text = textAt(r, field);
+                if (length > 0)
+                    text.truncate(length);
+                return text.toUpper();
+            }
+            const Value &v = r.at(field);
+            const QString &text = *static_cast<const QString *>(v.constData());
+            const qsizetype n = length > 0 ? std::min<qsizetype>(length, text.size()) : text.size();
+            return QString::fromRawData(text.constData(), n).toUpper();
+        };
         l.sentinel = QLatin1String(sentinel);
         l.header = [column, caption](SheetImage &img, int at, const Row &r) {
             img.set(at, column, caption(r));
@@ -537,15 +553,14 @@ SheetImage rows(const RowSet &data, const Input &in)
         l.writeSums = writeSums;
         return l;
     };
-    BreakLevel type = level([](const Row &r) { return textAt(r, kActId).left(1); }, "#", 1,
-                            [](const Row &r) { return textAt(r, kTypeName); });
+    BreakLevel type = level(kActId, 1, "#", 1, [](const Row &r) { return textAt(r, kTypeName); });
     // An empty row above every budget type; the first one lands on row 5.
     type.emptyRowsBefore = 1;
-    const BreakLevel faculty = level([](const Row &r) { return textAt(r, kDepId).left(2); }, "##", 1,
+    const BreakLevel faculty = level(kDepId, 2, "##", 1,
                                      [](const Row &r) { return QStringLiteral("    ") + textAt(r, kFacultyName); });
-    const BreakLevel department = level([](const Row &r) { return textAt(r, kDepId); }, "#####", 1,
+    const BreakLevel department = level(kDepId, 0, "#####", 1,
                                         [](const Row &r) { return QStringLiteral("      + ") + textAt(r, kDepName); });
-    const BreakLevel mainActivity = level([](const Row &r) { return textAt(r, kActId).left(8); }, "########", 2,
+    const BreakLevel mainActivity = level(kActId, 8, "########", 2,
                                           [](const Row &r) {
                                               return textAt(r, kMainName).trimmed() + QStringLiteral(" (")
                                                   + textAt(r, kProjectId).trimmed() + QLatin1Char(')');
