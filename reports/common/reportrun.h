@@ -48,7 +48,6 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
-#include <functional>
 #include <memory>
 #include <stdexcept>
 
