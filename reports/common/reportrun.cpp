@@ -162,6 +162,11 @@ RowSet ReportRun::select(const QString &sql, const QStringList &fields, const QV
 
 QList<RowSet> ReportRun::selectTogether(const QStringList &sqls)
 {
+    return selectTogether(sqls, {});
+}
+
+QList<RowSet> ReportRun::selectTogether(const QStringList &sqls, const Digest &digest)
+{
     DB_KELD1 &connection = db();
     const qint64 start = m_clock.nsecsElapsed();
     const QString name = connection.connectionName();
@@ -169,7 +174,12 @@ QList<RowSet> ReportRun::selectTogether(const QStringList &sqls)
     others.reserve(sqls.size());
     for (qsizetype i = 1; i < sqls.size(); ++i) {
         auto task = std::make_shared<std::packaged_task<RowSet()>>(
-            [name, sql = sqls.at(i)] { return selectOnOwnConnection(name, sql); });
+            [name, sql = sqls.at(i), i, &digest] {
+                RowSet rows = selectOnOwnConnection(name, sql);
+                if (digest)
+                    digest(i, rows);
+                return rows;
+            });
         others.push_back(task->get_future());
         readerThreads().start([task] { (*task)(); });
     }
@@ -180,6 +190,8 @@ QList<RowSet> ReportRun::selectTogether(const QStringList &sqls)
         try {
             connection.selectBound(sqls.first(), {});
             sets.append(connection.DATATABLE(0));
+            if (digest)
+                digest(0, sets.last());
         } catch (...) {
             failure = std::current_exception();
         }

@@ -110,6 +110,13 @@ public:
     // database as separate selects on one connection see it, each at its own
     // instant.
     QList<RowSet> selectTogether(const QStringList &sqls);
+    // The same, each row set handed to digest(index, rows) in the thread that
+    // read it, as soon as it is read (a reader's rows are digested while the
+    // others are still read); what digest leaves of the rows is returned.
+    // digest runs in several threads at once: each call must touch only what
+    // belongs to its index.
+    using Digest = std::function<void(qsizetype index, RowSet &rows)>;
+    QList<RowSet> selectTogether(const QStringList &sqls, const Digest &digest);
 
     // --- nothing to report --------------------------------------------------
     void noData();

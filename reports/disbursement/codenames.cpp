@@ -13,12 +13,17 @@ QString folded(const QString &code)
 } // namespace
 
 CodeNames::CodeNames(ReportRun &run, const char *table, const char *key, const char *name)
+    : CodeNames(run, table, key, name,
+                run.select(QStringLiteral("select x.%1, x.%2 from mis.%3 x")
+                               .arg(QLatin1String(key), QLatin1String(name), QLatin1String(table))))
+{
+}
+
+CodeNames::CodeNames(ReportRun &run, const char *table, const char *key, const char *name, const RowSet &all)
     : m_run(run)
 {
     m_lookup = QStringLiteral("select x.%1 from mis.%2 x where x.%3 = ?")
                    .arg(QLatin1String(name), QLatin1String(table), QLatin1String(key));
-    const RowSet all = run.select(QStringLiteral("select x.%1, x.%2 from mis.%3 x")
-                                      .arg(QLatin1String(key), QLatin1String(name), QLatin1String(table)));
     m_names.reserve(all.size());
     m_folded.reserve(all.size());
     for (const Row &r : all)

@@ -21,6 +21,9 @@ class CodeNames
 {
 public:
     CodeNames(ReportRun &run, const char *table, const char *key, const char *name);
+    // The same from the table's rows (code, name) read already, say together
+    // with other selects.
+    CodeNames(ReportRun &run, const char *table, const char *key, const char *name, const RowSet &all);
 
     // The name of a code; no value for no code or no row.
     Value of(const Value &code);

@@ -3,6 +3,7 @@
 #include "foundation/numbers.h"
 #include "foundation/sqltext.h"
 #include "reports/common/controlbreak.h"
+#include "reports/disbursement/codenames.h"
 #include "reports/quarterly/quarters.h"
 
 #include <QHash>
@@ -151,31 +152,100 @@ bool withSubTypes(const Input &in)
     return int(QZ_VAL(in.budgetYear)) > 2554;
 }
 
-// The sub-activities in sheet order with their names, budgets and plans:
-// fields 0-15, then ScheduleMonth and (after 2554) BudgetSubType.
+// The sub-activities in sheet order with their budgets and plans, every
+// field of a row (see the header) in its place: the names (fields 0, 1, 3,
+// 5) and the sums (16-23) as no value, filled in by read(). The names come
+// from the code tables (codeNamesSql), not joined here: the database then
+// sorts narrow rows (on PostgreSQL the sort of the rows with their four
+// names went to disk and took half of the select), and each name travels
+// once instead of once per sub-activity.
 QString activitiesSql(const Input &in)
 {
     QString sql = QStringLiteral(
-        "select m.BudgetType_Name,n.DepType_Name,a.Dep_Id,l.Dep_Name,a.Project_Id,k.ActivityType_Name,a.Act_Id,"
-        "a.Act_Name,a.Budget_Amt,a.TransferIn_Amt,a.TransferOut_Amt,a.Paid_Amt,a.BT_Amt1,a.BT_Amt2,a.BT_Amt3,"
-        "a.BT_Amt4,a.ScheduleMonth");
+        "select null AS BudgetType_Name,null AS DepType_Name,a.Dep_Id,null AS Dep_Name,a.Project_Id,"
+        "null AS ActivityType_Name,a.Act_Id,a.Act_Name,a.Budget_Amt,a.TransferIn_Amt,a.TransferOut_Amt,a.Paid_Amt,"
+        "a.BT_Amt1,a.BT_Amt2,a.BT_Amt3,a.BT_Amt4,null AS Cut_Amt1,null AS Cut_Amt2,null AS Cut_Amt3,null AS Cut_Amt4,"
+        "null AS Actual_Amt1,null AS Actual_Amt2,null AS Actual_Amt3,null AS Actual_Amt4,a.ScheduleMonth");
     if (withSubTypes(in))
         sql += QStringLiteral(",s.BudgetSubType");
-    sql += QStringLiteral(" from mis.v_ActivityPJ a "
-                          "left join mis.ActivityType k on left(a.Act_Id,8)=k.ActivityType_Id "
-                          "left join mis.Department l on a.dep_id=l.dep_id "
-                          "left join mis.BudgetType m on left(a.Act_Id,1)=m.BudgetType_Id "
-                          "left join mis.DepType n on left(a.dep_id,2)=n.DepType_Id ");
+    sql += QStringLiteral(" from mis.v_ActivityPJ a ");
     // Joined by the id alone, as every row of the id gives its sub-type.
     if (withSubTypes(in))
         sql += QStringLiteral("left join mis.Activity s on a.Act_Id=s.Act_Id ");
     return sql + QStringLiteral("order by left(a.Act_Id,1),a.Dep_Id,a.Act_Id");
 }
 
+// The code tables whose names the rows take, whole, as rows (table, code,
+// name): 0 budget types, 1 faculties, 2 departments, 3 main activities.
+struct CodeTable
+{
+    const char *table, *key, *name;
+};
+constexpr CodeTable kCodeTables[] = {
+    {"BudgetType", "BudgetType_Id", "BudgetType_Name"},
+    {"DepType", "DepType_Id", "DepType_Name"},
+    {"Department", "Dep_Id", "Dep_Name"},
+    {"ActivityType", "ActivityType_Id", "ActivityType_Name"},
+};
+
+QString codeNamesSql()
+{
+    QStringList parts;
+    for (int t = 0; t < int(std::size(kCodeTables)); ++t)
+        parts << QStringLiteral("select %1,x.%2,x.%3 from mis.%4 x")
+                     .arg(t)
+                     .arg(QLatin1String(kCodeTables[t].key), QLatin1String(kCodeTables[t].name),
+                          QLatin1String(kCodeTables[t].table));
+    return parts.join(QStringLiteral(" union all "));
+}
+
+// The name of a row's code on one level, as the left join of the code table
+// on "left(<column>,<length>)=<key>" gives it: no value for no code. The rows
+// come sorted by their codes, so a code is mostly the one of the row before
+// and is looked up once per run of rows.
+class LevelName
+{
+public:
+    LevelName(CodeNames &names, int field, int length)
+        : m_names(names), m_field(field), m_length(length)
+    {
+    }
+
+    Value of(const Row &row)
+    {
+        const Value &v = row.at(m_field);
+        if (isEmptyValue(v))
+            return Value();
+        if (v.typeId() != QMetaType::QString)
+            return lookUp(v.toString());
+        return lookUp(*static_cast<const QString *>(v.constData()));
+    }
+
+private:
+    const Value &lookUp(const QString &text)
+    {
+        const QStringView code = QStringView(text).first(m_length > 0 ? std::min<qsizetype>(m_length, text.size()) : text.size());
+        if (!m_held || code != m_code) {
+            m_code = code.toString();
+            m_name = m_names.of(m_code);
+            m_held = true;
+        }
+        return m_name;
+    }
+
+    CodeNames &m_names;
+    int m_field, m_length;
+    bool m_held = false;
+    QString m_code;
+    Value m_name;
+};
+
 // The key that the sums of a sub-activity are found by: the id as SQLite
 // compares the code columns. No id finds nothing.
 QString idKey(const Value &id)
 {
+    if (id.typeId() == QMetaType::QString && !id.isNull())
+        return caseBlindCode(*static_cast<const QString *>(id.constData()));
     return caseBlindCode(id.toString());
 }
 
@@ -335,40 +405,75 @@ void applyPlans(Row &row, const Input &in)
 // both databases sorted the sums along with the names; apart, the
 // disbursements are summed per year and sub-activity in index order, without
 // a second grouping. The result is the same: each sub-activity row gets the
-// sums of its id (SQLite compares the ids without case), none gets 0.00.
+// sums of its id (SQLite compares the ids without case), none gets 0.00. The
+// names are those of the code tables, met as the joins met them (CodeNames).
 RowSet read(ReportRun &run, const Input &in)
 {
-    // The selects run at the same time, each on a connection of its own.
+    // The selects run at the same time, each on a connection of its own;
+    // each reader adds its rows up by id in its own thread as soon as they
+    // are read, while the sub-activities are still being read.
     const QList<quarterly::Quarter> quarters = quarterly::quartersOf(in.budgetYear);
     const QStringList disbursed = disbursedPerQuarter(in, quarters);
     const dbconn::Dialect dialect = run.db().dialect();
     const bool itemByItem = dialect == dbconn::Dialect::PostgreSQL;
     const QString actualSql = itemByItem ? actualItems(in, quarters, dialect) : actualPerQuarter(in, quarters, dialect);
-    QList<RowSet> sets = run.selectTogether(QStringList{activitiesSql(in), actualSql} + disbursed);
-    RowSet rows = sets.takeFirst();
+    enum { kActivities, kCodeNames, kActual, kDisbursed };
+    const QStringList sqls = QStringList{activitiesSql(in), codeNamesSql(), actualSql} + disbursed;
+    // Per select: the sums by id (actual, then disbursed and moved), the
+    // code tables' rows by table.
+    std::vector<QHash<QString, QuarterSums>> sums(sqls.size());
+    std::array<RowSet, std::size(kCodeTables)> codeRows;
+    QList<RowSet> sets = run.selectTogether(sqls, [&](qsizetype i, RowSet &set) {
+        if (i == kActivities)
+            return;
+        if (i == kCodeNames) {
+            for (Row &r : set) {
+                const qsizetype t = r.value(0).toLongLong();
+                if (t >= 0 && t < qsizetype(codeRows.size()))
+                    codeRows[size_t(t)].append(Row{r.value(1), r.value(2)});
+            }
+        } else if (i == kActual && itemByItem) {
+            addItemRows(sums[size_t(i)], set);
+        } else {
+            addQuarterRows(sums[size_t(i)], set);
+        }
+        // Freed here, not in the thread that waits for the sub-activities.
+        set = RowSet();
+    });
+    RowSet rows = std::move(sets[kActivities]);
+    sets.clear();
     if (rows.isEmpty())
         return rows;
-    QHash<QString, QuarterSums> cut, actual;
-    if (itemByItem)
-        addItemRows(actual, sets.takeFirst());
-    else
-        addQuarterRows(actual, sets.takeFirst());
-    for (const RowSet &set : std::as_const(sets))
-        addQuarterRows(cut, set);
+    const QHash<QString, QuarterSums> &actual = sums[kActual];
+
+    std::vector<CodeNames> names;
+    names.reserve(codeRows.size());
+    for (size_t t = 0; t < codeRows.size(); ++t)
+        names.emplace_back(run, kCodeTables[t].table, kCodeTables[t].key, kCodeTables[t].name, codeRows[t]);
+    LevelName typeName(names[0], kActId, 1), facultyName(names[1], kDepId, 2), depName(names[2], kDepId, 0),
+        mainName(names[3], kActId, 8);
 
     const QuarterSums none{};
     for (Row &r : rows) {
-        const QString key = idKey(r.value(kActId));
-        const auto c = cut.constFind(key);
+        r[kTypeName] = typeName.of(r);
+        r[kFacultyName] = facultyName.of(r);
+        r[kDepName] = depName.of(r);
+        r[kMainName] = mainName.of(r);
+        // The sums of the id: by date, and with the posting dates the moves.
+        const QString key = idKey(r.at(kActId));
+        QuarterSums cut{};
+        for (size_t i = kDisbursed; i < sums.size(); ++i) {
+            const auto c = sums[i].constFind(key);
+            if (c != sums[i].cend()) {
+                for (int q = 0; q < 4; ++q)
+                    cut[q] += (*c)[q];
+            }
+        }
         const auto p = actual.constFind(key);
-        const QuarterSums &cutSums = c == cut.cend() ? none : *c;
         const QuarterSums &actualSums = p == actual.cend() ? none : *p;
-        // The sums go in as fields 16-23, before ScheduleMonth.
-        const qsizetype at = std::min<qsizetype>(kCut1, r.size());
-        r.insert(at, 8, Value());
         for (int q = 0; q < 4; ++q) {
-            r[at + q] = cutSums[q].toValue();
-            r[at + 4 + q] = actualSums[q].toValue();
+            r[kCut1 + q] = cut[q].toValue();
+            r[kActual1 + q] = actualSums[q].toValue();
         }
         applyPlans(r, in);
     }
@@ -420,10 +525,26 @@ SheetImage rows(const RowSet &data, const Input &in)
     image.set(2, 1, heading(in));
     const bool subTypes = withSubTypes(in);
 
-    auto level = [](std::function<QString(const Row &)> key, const char *sentinel, int column,
+    // A level's key: the first `length` characters of a code field (all of
+    // it for 0), in upper case. The key is a view of the row's own text, not
+    // a copy: the rows outlive the control break that holds the keys, and a
+    // code in upper case already (PostgreSQL's all, SQLite's mostly) then
+    // takes no new text; toUpper makes one where a letter changes.
+    auto level = [](int field, int length, const char *sentinel, int column,
                     std::function<QString(const Row &)> caption) {
         BreakLevel l;
-        l.key = [key](const Row &r) { return key(r).toUpper(); };
+        l.key = [field, length](const Row &r) {
+            if (field >= r.size() || r.at(field).typeId() != QMetaType::QString || r.at(field).isNull()) {
+                QString text = textAt(r, field);
+                if (length > 0)
+                    text.truncate(length);
+                return text.toUpper();
+            }
+            const Value &v = r.at(field);
+            const QString &text = *static_cast<const QString *>(v.constData());
+            const qsizetype n = length > 0 ? std::min<qsizetype>(length, text.size()) : text.size();
+            return QString::fromRawData(text.constData(), n).toUpper();
+        };
         l.sentinel = QLatin1String(sentinel);
         l.header = [column, caption](SheetImage &img, int at, const Row &r) {
             img.set(at, column, caption(r));
@@ -432,15 +553,14 @@ SheetImage rows(const RowSet &data, const Input &in)
         l.writeSums = writeSums;
         return l;
     };
-    BreakLevel type = level([](const Row &r) { return textAt(r, kActId).left(1); }, "#", 1,
-                            [](const Row &r) { return textAt(r, kTypeName); });
+    BreakLevel type = level(kActId, 1, "#", 1, [](const Row &r) { return textAt(r, kTypeName); });
     // An empty row above every budget type; the first one lands on row 5.
     type.emptyRowsBefore = 1;
-    const BreakLevel faculty = level([](const Row &r) { return textAt(r, kDepId).left(2); }, "##", 1,
+    const BreakLevel faculty = level(kDepId, 2, "##", 1,
                                      [](const Row &r) { return QStringLiteral("    ") + textAt(r, kFacultyName); });
-    const BreakLevel department = level([](const Row &r) { return textAt(r, kDepId); }, "#####", 1,
+    const BreakLevel department = level(kDepId, 0, "#####", 1,
                                         [](const Row &r) { return QStringLiteral("      + ") + textAt(r, kDepName); });
-    const BreakLevel mainActivity = level([](const Row &r) { return textAt(r, kActId).left(8); }, "########", 2,
+    const BreakLevel mainActivity = level(kActId, 8, "########", 2,
                                           [](const Row &r) {
                                               return textAt(r, kMainName).trimmed() + QStringLiteral(" (")
                                                   + textAt(r, kProjectId).trimmed() + QLatin1Char(')');

@@ -227,6 +227,29 @@ const char *const kEdgeRows[] = {
     "('V105',1,'62000101','2020201010H1','02001',7),('V101',2,'62000107','2020201010h2','02001',9)",
 };
 
+// Rows whose names read() takes from the code tables as the joins of the one
+// select give them: a department, a faculty and a main activity with a
+// letter in their codes, the sub-activity's codes written in lower case
+// (SQLite keeps them so and meets the names without case, PostgreSQL stores
+// them in upper case); no department; a department code that only a
+// department with a blank after its code resembles (no name: neither
+// database ignores the blank; the faculty is that of its first two
+// characters); a department whose name is no value; an id of one character
+// (budget type 3, and a main activity of that one character).
+const char *const kNameEdgeRows[] = {
+    "insert into mis.Department (Dep_Id,Dep_Name) values ('B4001','หน่วย ข4'),('0200 ','หน่วย 0200'),('0400A',NULL)",
+    "insert into mis.DepType (DepType_Id,DepType_Name) values ('B4','คณะ ข')",
+    "insert into mis.ActivityType (ActivityType_Id,ActivityType_Name) values ('3030A010','กิจกรรมหลัก ง'),"
+    "('3','กิจกรรมหลักสั้น')",
+    "insert into mis.Activity (Budget_Year,Act_Id,Act_Name,Dep_Id,Fund_Id,Budget_Amt,TransferIn_Amt,"
+    "TransferOut_Amt,Paid_Amt,ChangeDue_Amt,Remark,BudgetSubType,Project_Id) values "
+    "('2562','3030a0101011','งานย่อย N1','b4001','F01',100,0,0,0,0,'','1',' '),"
+    "('2562','3030A0101012','งานย่อย N2',NULL,'F01',200,0,0,0,0,'','2',' '),"
+    "('2562','3030A0101013','งานย่อย N3','0200','F01',300,0,0,0,0,'','3',' '),"
+    "('2562','3030A0101014','งานย่อย N4','0400A','F01',400,0,0,0,0,'','4',' '),"
+    "('2562','3','งานย่อย N5','02001','F01',500,0,0,0,0,'','5',' ')",
+};
+
 planresult::Input fixtureInput()
 {
     planresult::Input in;
@@ -554,7 +577,9 @@ void TstPlanResult::sameAsOneSelect()
     } else {
         year = std::make_unique<QuarterYear>(TestDb::Backend(backend));
         QUARTER_REQUIRE(*year);
-        for (const char *sql : kEdgeRows) {
+        QList<const char *> edges(std::begin(kEdgeRows), std::end(kEdgeRows));
+        edges.append(QList<const char *>(std::begin(kNameEdgeRows), std::end(kNameEdgeRows)));
+        for (const char *sql : std::as_const(edges)) {
             QString error;
             QVERIFY2(year->db().exec(QStringLiteral("DB_MIS1"), QString::fromUtf8(sql), &error), qPrintable(error));
         }
@@ -617,6 +642,34 @@ void TstPlanResult::sameAsOneSelect()
                 QCOMPARE(Amount::fromValue(h->value(planresult::kActual1 + q)), Amount::fromDouble(actual[q]));
                 QCOMPARE(Amount::fromValue(h2->value(planresult::kCut1 + q)), Amount());
                 QCOMPARE(Amount::fromValue(h2->value(planresult::kActual1 + q)), Amount());
+            }
+            // The names of kNameEdgeRows, worked out from the code tables:
+            // type 3 "ศูนย์ฝึก" for all; faculty by the department's first
+            // two characters, department by the whole code (none for no
+            // code, for "0200" and for a name that is no value), main
+            // activity by the first eight characters of the id.
+            struct Names
+            {
+                const char *id, *type, *faculty, *department, *main;
+            };
+            const Names names[] = {
+                {"3030A0101011", "ศูนย์ฝึก", "คณะ ข", "หน่วย ข4", "กิจกรรมหลัก ง"},
+                {"3030A0101012", "ศูนย์ฝึก", nullptr, nullptr, "กิจกรรมหลัก ง"},
+                {"3030A0101013", "ศูนย์ฝึก", "คณะวิทยาศาสตร์", nullptr, "กิจกรรมหลัก ง"},
+                {"3030A0101014", "ศูนย์ฝึก", nullptr, nullptr, "กิจกรรมหลัก ง"},
+                {"3", "ศูนย์ฝึก", "คณะวิทยาศาสตร์", "ภาควิชาเคมี", "กิจกรรมหลักสั้น"},
+            };
+            const auto nameValue = [](const char *text) { return text ? Value(QString::fromUtf8(text)) : Value(); };
+            for (const Names &n : names) {
+                const Row *r = nullptr;
+                for (const Row &row : rows)
+                    if (caseBlindCode(row.value(planresult::kActId).toString()) == QLatin1String(n.id))
+                        r = &row;
+                QVERIFY2(r, n.id);
+                QCOMPARE(r->value(planresult::kTypeName), nameValue(n.type));
+                QCOMPARE(r->value(planresult::kFacultyName), nameValue(n.faculty));
+                QCOMPARE(r->value(planresult::kDepName), nameValue(n.department));
+                QCOMPARE(r->value(planresult::kMainName), nameValue(n.main));
             }
         }
     }
