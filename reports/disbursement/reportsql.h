@@ -44,17 +44,18 @@ inline const QString kPaidPerActivitySelect = QStringLiteral(
     "select Budget_Year,act_id,sum(Cut_Amt) AS Cut_Amt from mis.ActivityPaid "
     "where chk not IN ('x','X') and ");
 inline const QString kPaidPerActivityFrom = QStringLiteral("from (") + kPaidPerActivitySelect;
+
 // The sum of an amount expression per group, as the adaptation's
 // round(sum(x),2) gives it on SQLite, for selects with many groups. SQLite's
 // round(x,2) prints the total as text and reads that back (about 1,700
 // instructions per group, 8 % of the disbursed sums per sub-activity). A total
 // within a thousandth of a satang of a whole number of satang k, below 1e11
-// baht (every total of amounts with two decimals), is k/100 either way, and
+// baht (what amounts with two decimals add up to), is k/100 either way, and
 // round(x*100)/100 takes it without a text; a total between -0.005 and 0
 // (whose text "-0.00" reads back as minus zero), and any other, still goes
 // through round(x,2). total() is sum() as a double, which is what round()
-// takes of either. Other databases: sum(x) as written. The expression is in
-// the dialect of the connection already; the adaptation leaves it as it is.
+// takes of either. Other databases: sum(x) as written. The expression holds
+// no sum( for the adaptation to wrap again.
 inline QString satangSum(const QString &expr, dbconn::Dialect dialect)
 {
     if (dialect != dbconn::Dialect::SQLite)
