@@ -29,8 +29,14 @@ const QString kQuarterAmountsSelect = QStringLiteral(
 const QString kAllTypesTail = QStringLiteral(" from mis.Activity group by Left(act_id,1),dep_id");
 const QString kTypesHead = QStringLiteral(" from mis.Activity where Left(act_id,1) in (");
 const QString kTypesTail = QStringLiteral(") group by Left(act_id,1),dep_id");
-const QString kPaidHead = QStringLiteral("select Left(p.act_id,1) AS BudgetType_Id,a.dep_id,sum(p.Cut_Amt) AS Paid_Amount ")
-    + kPaidPerActivityFrom + QStringLiteral("CutPaid_Date<='");
+// Disbursed per budget type and department up to the as-of date, the sums
+// per sub-activity taken by satangSum; ends with the opening quote of the
+// date's comparison.
+QString paidHead(dbconn::Dialect dialect)
+{
+    return QStringLiteral("select Left(p.act_id,1) AS BudgetType_Id,a.dep_id,sum(p.Cut_Amt) AS Paid_Amount ")
+        + paidPerActivityFrom(dialect) + QStringLiteral("CutPaid_Date<='");
+}
 const QString kPaidByTypeDep = QStringLiteral("group by Left(p.act_id,1),a.dep_id");
 const QString kPaidAllTail = QStringLiteral("'") + kPaidPerActivityJoin + kPaidByTypeDep;
 const QString kPaidTypesMiddle = QStringLiteral("' and Left(act_id,1) IN (");
@@ -40,17 +46,17 @@ const QString kPaidTypesTail = QStringLiteral(")") + kPaidPerActivityJoin + kPai
 // pass over the disbursements up to the last end, summed per sub-activity
 // and quarter before the join, instead of one read per quarter. A type and
 // department without disbursements in a quarter gets 0.00 for it, which adds
-// nothing. Ends with the opening quote of the last end's comparison, as
-// kPaidHead does.
-QString quarterPaidHead(const QStringList &ends)
+// nothing. The sums per sub-activity are taken by satangSum. Ends with the
+// opening quote of the last end's comparison, as paidHead does.
+QString quarterPaidHead(const QStringList &ends, dbconn::Dialect dialect)
 {
     QStringList perType, perActivity;
     for (int q = 0; q < 4; ++q) {
         perType << QStringLiteral("sum(p.Cut_Amt%1) AS Paid%1_Amount").arg(q + 1);
         const QString from = q == 0 ? QString() : QStringLiteral("CutPaid_Date>'%1' and ").arg(ends[q - 1]);
-        perActivity << QStringLiteral("sum(case when %1CutPaid_Date<='%2' then Cut_Amt else 0.00 end) AS Cut_Amt%3")
-                           .arg(from, ends[q])
-                           .arg(q + 1);
+        perActivity << satangSum(QStringLiteral("case when %1CutPaid_Date<='%2' then Cut_Amt else 0.00 end").arg(from, ends[q]),
+                                 dialect)
+                           + QStringLiteral(" AS Cut_Amt%1").arg(q + 1);
     }
     return QStringLiteral("select Left(p.act_id,1) AS BudgetType_Id,a.dep_id,") + perType.join(QLatin1Char(','))
         + QStringLiteral(" from (select Budget_Year,act_id,") + perActivity.join(QLatin1Char(','))
@@ -311,33 +317,47 @@ Data read(ReportRun &run, const Input &in)
     Data data;
     const QString typeTail = in.allTypes ? kAllTypesTail : kTypesHead + in.typeList + kTypesTail;
     const QString paidTail = in.allTypes ? kPaidAllTail : kPaidTypesMiddle + in.typeList + kPaidTypesTail;
+    const dbconn::Dialect dialect = run.db().dialect();
+    // The selects of a report run at the same time, each on a connection of
+    // its own; the disbursed sums, the longest, on the run's.
     if (in.kind == Kind::Quarterly) {
-        data.faculties = run.select(kFaculties);
-        data.departments = run.select(kDepartments);
-        data.amounts = run.select(kQuarterAmountsSelect + typeTail);
-        const RowSet paid = run.select(quarterPaidHead(quarterEnds(in.budgetYear)) + paidTail);
+        QList<RowSet> sets = run.selectTogether(
+            {quarterPaidHead(quarterEnds(in.budgetYear), dialect) + paidTail, kFaculties, kDepartments,
+             kQuarterAmountsSelect + typeTail});
+        const RowSet &paid = sets.at(0);
+        data.faculties = std::move(sets[1]);
+        data.departments = std::move(sets[2]);
+        data.amounts = std::move(sets[3]);
         for (int q = 0; q < 4; ++q)
             mergeDisbursed(data.amounts, paid, kPaid + q, keyOfFields12, 2 + q);
         return data;
     }
     const bool withMain = in.kind == Kind::WithMainActivities;
-    data.faculties = run.select(withMain ? kFaculties : kFacultiesWithBlankIds);
-    data.departments = run.select(kDepartments);
-    data.amounts = run.select(kAmountsSelect + typeTail);
+    const QString faculties = withMain ? kFaculties : kFacultiesWithBlankIds;
     if (!withMain) {
-        mergeDisbursed(data.amounts, run.select(kPaidHead + in.asOfSql + paidTail), kPaid);
+        QList<RowSet> sets = run.selectTogether(
+            {paidHead(dialect) + in.asOfSql + paidTail, faculties, kDepartments, kAmountsSelect + typeTail});
+        data.faculties = std::move(sets[1]);
+        data.departments = std::move(sets[2]);
+        data.amounts = std::move(sets[3]);
+        mergeDisbursed(data.amounts, sets.at(0), kPaid);
         return data;
     }
     // The main activities and their disbursed sums from the sub-activities,
     // summed in memory: the rows of kMainActivities and kMainPaidHead
     // without grouping and joining the sub-activities in SQL.
-    const RowSet subs = run.select(kSubActivityAmounts);
-    CodeNames mainNames(run, "ActivityType", "ActivityType_Id", "ActivityType_Name");
+    QList<RowSet> sets = run.selectTogether(
+        {paidPerActivitySelect(dialect) + QStringLiteral("CutPaid_Date<='") + in.asOfSql + QStringLiteral("'")
+             + kPaidPerActivityGroup,
+         faculties, kDepartments, kAmountsSelect + typeTail, kSubActivityAmounts, CodeNames::selectAll(kMainActivityNames)});
+    data.faculties = std::move(sets[1]);
+    data.departments = std::move(sets[2]);
+    data.amounts = std::move(sets[3]);
+    const RowSet &subs = sets.at(4);
+    CodeNames mainNames(run, kMainActivityNames, sets.at(5));
     QVector<int> groupOfSub;
     data.mains = mainActivitiesOf(subs, {1, 2, 3, 4, 5}, mainNames, &groupOfSub);
-    const RowSet subPaid = run.select(kPaidPerActivitySelect + QStringLiteral("CutPaid_Date<='") + in.asOfSql
-                                      + QStringLiteral("'") + kPaidPerActivityGroup);
-    addDisbursedToMains(data, subPaid, subs, groupOfSub);
+    addDisbursedToMains(data, sets.at(0), subs, groupOfSub);
     sortMains(data.mains);
     return data;
 }

@@ -13,17 +13,26 @@ QString folded(const QString &code)
 } // namespace
 
 CodeNames::CodeNames(ReportRun &run, const char *table, const char *key, const char *name)
-    : CodeNames(run, table, key, name,
-                run.select(QStringLiteral("select x.%1, x.%2 from mis.%3 x")
-                               .arg(QLatin1String(key), QLatin1String(name), QLatin1String(table))))
+    : CodeNames(run, Table{table, key, name}, run.select(selectAll(Table{table, key, name})))
 {
 }
 
-CodeNames::CodeNames(ReportRun &run, const char *table, const char *key, const char *name, const RowSet &all)
+CodeNames::CodeNames(ReportRun &run, const Table &table, const RowSet &all)
     : m_run(run)
 {
     m_lookup = QStringLiteral("select x.%1 from mis.%2 x where x.%3 = ?")
-                   .arg(QLatin1String(name), QLatin1String(table), QLatin1String(key));
+                   .arg(QLatin1String(table.name), QLatin1String(table.table), QLatin1String(table.key));
+    keep(all);
+}
+
+QString CodeNames::selectAll(const Table &table)
+{
+    return QStringLiteral("select x.%1, x.%2 from mis.%3 x")
+        .arg(QLatin1String(table.key), QLatin1String(table.name), QLatin1String(table.table));
+}
+
+void CodeNames::keep(const RowSet &all)
+{
     m_names.reserve(all.size());
     m_folded.reserve(all.size());
     for (const Row &r : all)

@@ -20,19 +20,31 @@
 class CodeNames
 {
 public:
+    // A code table: its name (in mis), key column and name column.
+    struct Table
+    {
+        const char *table, *key, *name;
+    };
     CodeNames(ReportRun &run, const char *table, const char *key, const char *name);
-    // The same from the table's rows (code, name) read already, say together
-    // with other selects.
-    CodeNames(ReportRun &run, const char *table, const char *key, const char *name, const RowSet &all);
+    // With the rows of selectAll(table) read already (with other selects at
+    // the same time, say).
+    CodeNames(ReportRun &run, const Table &table, const RowSet &all);
+    // The select of the whole table: code and name.
+    static QString selectAll(const Table &table);
 
     // The name of a code; no value for no code or no row.
     Value of(const Value &code);
     Value of(const QString &code);
 
 private:
+    void keep(const RowSet &all);
+
     ReportRun &m_run;
     QString m_lookup;
     QHash<QString, Value> m_names;
     QHash<QString, Value> m_asked;
     QSet<QString> m_folded;
 };
+
+// The main activities' names.
+inline constexpr CodeNames::Table kMainActivityNames{"ActivityType", "ActivityType_Id", "ActivityType_Name"};

@@ -147,30 +147,41 @@ BreakLevel headerLevel(std::function<QString(const Row &)> key, const QString &s
 Data read(ReportRun &run, const Input &in)
 {
     Data data;
-    data.types = run.select(kBudgetTypes);
-    data.faculties = run.select(kFacultiesWithBlankIds);
-    data.departments = run.select(kDepartments);
+    const dbconn::Dialect dialect = run.db().dialect();
+    // The selects run at the same time, each on a connection of its own; the
+    // longest on the run's.
     if (in.bySubActivity) {
-        data.subs = run.select(kSubActivities);
+        QList<RowSet> sets = run.selectTogether(
+            {kSubActivities,
+             paidPerActivitySelect(dialect) + QStringLiteral("CutPaid_Date<='") + in.asOfSql + QStringLiteral("'")
+                 + kPaidPerActivityGroup,
+             kBudgetTypes, kFacultiesWithBlankIds, kDepartments, CodeNames::selectAll(kMainActivityNames)});
+        data.subs = std::move(sets[0]);
+        data.types = std::move(sets[2]);
+        data.faculties = std::move(sets[3]);
+        data.departments = std::move(sets[4]);
         // The main activities are those of the sub-activities, summed in
         // memory: the sub-activities come by department and id, so each
         // main activity first appears in the order of department and main
         // activity id that kMainActivities + kByDepartment gives.
-        CodeNames mainNames(run, "ActivityType", "ActivityType_Id", "ActivityType_Name");
+        CodeNames mainNames(run, kMainActivityNames, sets.at(5));
         data.mains = mainActivitiesOf(data.subs, {kId, kDep, kFiguresFrom, kFiguresFrom + 1, kFiguresFrom + 2}, mainNames);
         // The sums per year and sub-activity, given the department of the
         // sub-activity in memory instead of by a join, added into the
         // sub-activities and their main activities. A row without a
         // department takes the sum of that group, not that of the group with
         // an empty department.
-        addDisbursedToSubActivities(data.subs, data.mains,
-                                    run.select(kPaidPerActivitySelect + QStringLiteral("CutPaid_Date<='") + in.asOfSql
-                                               + QStringLiteral("'") + kPaidPerActivityGroup),
-                                    kYear, kId, kDep, kPaid);
+        addDisbursedToSubActivities(data.subs, data.mains, sets.at(1), kYear, kId, kDep, kPaid);
         return data;
     }
-    data.mains = run.select(kMainActivities + kByDepartment);
-    mergeDisbursed(data.mains, run.select(kMainPaidHead + in.asOfSql + kMainPaidTail), kPaid, keyOfFields12Upper);
+    QList<RowSet> sets = run.selectTogether({mainActivitiesSelect(dialect) + kByDepartment,
+                                                   mainPaidHead(dialect) + in.asOfSql + kMainPaidTail, kBudgetTypes,
+                                                   kFacultiesWithBlankIds, kDepartments});
+    data.mains = std::move(sets[0]);
+    data.types = std::move(sets[2]);
+    data.faculties = std::move(sets[3]);
+    data.departments = std::move(sets[4]);
+    mergeDisbursed(data.mains, sets.at(1), kPaid, keyOfFields12Upper);
     return data;
 }
 

@@ -177,15 +177,11 @@ QString activitiesSql(const Input &in)
 
 // The code tables whose names the rows take, whole, as rows (table, code,
 // name): 0 budget types, 1 faculties, 2 departments, 3 main activities.
-struct CodeTable
-{
-    const char *table, *key, *name;
-};
-constexpr CodeTable kCodeTables[] = {
+constexpr CodeNames::Table kCodeTables[] = {
     {"BudgetType", "BudgetType_Id", "BudgetType_Name"},
     {"DepType", "DepType_Id", "DepType_Name"},
     {"Department", "Dep_Id", "Dep_Name"},
-    {"ActivityType", "ActivityType_Id", "ActivityType_Name"},
+    kMainActivityNames,
 };
 
 QString codeNamesSql()
@@ -449,7 +445,7 @@ RowSet read(ReportRun &run, const Input &in)
     std::vector<CodeNames> names;
     names.reserve(codeRows.size());
     for (size_t t = 0; t < codeRows.size(); ++t)
-        names.emplace_back(run, kCodeTables[t].table, kCodeTables[t].key, kCodeTables[t].name, codeRows[t]);
+        names.emplace_back(run, kCodeTables[t], codeRows[t]);
     LevelName typeName(names[0], kActId, 1), facultyName(names[1], kDepId, 2), depName(names[2], kDepId, 0),
         mainName(names[3], kActId, 8);
 

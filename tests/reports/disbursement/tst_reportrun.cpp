@@ -9,6 +9,7 @@
 #include "foundation/testing/scripted.h"
 #include "foundation/xlsx/reader.h"
 #include "reports/common/reportrun.h"
+#include "reports/disbursement/reportsql.h"
 #include "reports/disbursement/rowconventions.h"
 #include "shell/sharedstate.h"
 
@@ -20,6 +21,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstring>
 
 // Qt connections in use: open ones minus the idle PostgreSQL connections
 // the pool keeps for reuse (they belong to no object).
@@ -54,6 +56,9 @@ private slots:
     void subActivitySums();
     void percent_data();
     void percent();
+    void satangSums_data();
+    void satangSums();
+    void satangSumTexts();
 };
 
 void TstReportRun::planRows_data()
@@ -529,6 +534,148 @@ void TstReportRun::percent()
     QFETCH(double, net);
     QFETCH(double, expected);
     QCOMPARE(percentOf(Amount::fromDouble(paid), Amount::fromDouble(net)), expected);
+}
+
+// satangSum against the sum it stands for (round(sum(x),2) on SQLite, the
+// exact sum of the numeric column on PostgreSQL), group by group on a real
+// database. The hand-worked groups: each total of two-decimal amounts, and
+// amounts with a third decimal, which PostgreSQL's numeric(15,2) rounds half
+// away from zero when stored and SQLite's round(x,2) rounds half away from
+// zero at the end (2.675 and 1.005 are stored as binary fractions a little
+// below the half: both still give 2.68 and 1.01). On top, generated groups of
+// whole, two-decimal, negative and large amounts, each expected as the sum of
+// its amounts in whole satang. Old and new must give the same kind and the
+// same double, bit for bit (minus zero too), and that double is the nearest
+// one to the decimal expected.
+void TstReportRun::satangSums_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::newRow("sqlite") << int(TestDb::SQLite);
+    QTest::newRow("postgresql") << int(TestDb::PostgreSQL);
+}
+
+void TstReportRun::satangSums()
+{
+    QFETCH(int, backend);
+    FixtureYear year{TestDb::Backend(backend)};
+    FIXTURE_REQUIRE(year);
+    struct Case
+    {
+        QStringList amounts;
+        QString total;
+    };
+    QList<Case> cases{
+        {{"0.01"}, "0.01"},
+        {{"0.1", "0.2"}, "0.30"},                    // 0.30000000000000004 as doubles
+        {{"0.1", "0.2", "-0.3"}, "0.00"},            // 5.6e-17 as doubles
+        {{"-0.1", "-0.2", "0.3"}, "0.00"},           // -5.6e-17: its text "-0.00"
+        {{"-0.01"}, "-0.01"},
+        {{"-0.07", "-0.07", "-0.07"}, "-0.21"},      // -0.21000000000000002
+        {{"1000", "250"}, "1250.00"},                // whole amounts: SQLite's integer sum
+        {{"1000", "0.5"}, "1000.50"},                // whole and fractional
+        {{"0"}, "0.00"},
+        {{"1234567.89", "-1234567.88"}, "0.01"},
+        {{"99999999999.99", "0.01"}, "100000000000.00"}, // at the bound of the short way
+        {{"9999999999999.99", "0.01"}, "10000000000000.00"}, // beyond it
+        {{"-9999999999999.99", "-9999999999999.99"}, "-19999999999999.98"},
+        {{"0.005"}, "0.01"},                         // halves
+        {{"-0.005"}, "-0.01"},
+        {{"2.675"}, "2.68"},
+        {{"-2.675"}, "-2.68"},
+        {{"1.005"}, "1.01"},
+        {{"0.125"}, "0.13"},
+        {{"-0.125"}, "-0.13"},
+        {{"1.004"}, "1.00"},
+        {{"-1.004"}, "-1.00"},
+    };
+    QStringList tenths;
+    for (int i = 0; i < 1000; ++i)
+        tenths << "0.01";
+    cases.append({tenths, "10.00"}); // a thousand binary fractions added up
+    // Generated groups (a fixed linear congruential sequence), the expected
+    // total summed in whole satang.
+    quint64 seed = 20191231;
+    auto next = [&seed](quint64 n) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return (seed >> 33) % n;
+    };
+    auto decimal = [](qint64 satang) {
+        const qint64 a = satang < 0 ? -satang : satang;
+        return QStringLiteral("%1%2.%3").arg(satang < 0 ? "-" : "").arg(a / 100).arg(a % 100, 2, 10, QLatin1Char('0'));
+    };
+    for (int g = 0; g < 400; ++g) {
+        Case c;
+        qint64 satang = 0;
+        const int count = 1 + int(next(30));
+        for (int i = 0; i < count; ++i) {
+            const int kind = int(next(5));
+            qint64 s = kind == 0   ? qint64(next(100000)) * 100               // whole baht
+                       : kind == 1 ? qint64(next(1000000000)) * 100 + qint64(next(100)) // up to 1e9 baht
+                                   : qint64(next(10000000));                 // up to 100,000 baht
+            if (next(6) == 0)
+                s = -s;
+            satang += s;
+            c.amounts << decimal(s);
+        }
+        c.total = decimal(satang);
+        cases.append(c);
+    }
+
+    year.db().dropAtEnd(); // a table of its own: not for the pool of later fixtures
+    QVERIFY(year.db().exec("DB_MIS1", "create table mis.SumCase (g integer not null, x numeric(15,2) not null)"));
+    QStringList values;
+    for (int g = 0; g < cases.size(); ++g)
+        for (const QString &x : std::as_const(cases.at(g).amounts))
+            values << QStringLiteral("(%1,%2)").arg(g).arg(x);
+    for (qsizetype from = 0; from < values.size(); from += 500) {
+        QString error;
+        QVERIFY2(year.db().exec("DB_MIS1", "insert into mis.SumCase (g,x) values " + values.mid(from, 500).join(','), &error),
+                 qPrintable(error));
+    }
+
+    ScriptedSeams ui;
+    dbaccess::SqlErrorGuard sqlGuard;
+    RowSet before, after;
+    ReportRun::execute(nullptr, nullptr, [&](ReportRun &run) {
+        run.connectByYear();
+        before = run.select("select g,sum(x) AS s from mis.SumCase group by g order by g");
+        after = run.select("select g," + reportsql::satangSum("x", run.db().dialect())
+                           + " AS s from mis.SumCase group by g order by g");
+    });
+    QVERIFY(ui.boxes.shown.isEmpty());
+    QCOMPARE(before.size(), cases.size());
+    QCOMPARE(after.size(), cases.size());
+    for (int g = 0; g < cases.size(); ++g) {
+        const QString what = QStringLiteral("group %1 (%2)").arg(g).arg(cases.at(g).amounts.mid(0, 4).join(' '));
+        const QVariant &old = before.at(g).at(1), &now = after.at(g).at(1);
+        QVERIFY2(now.typeId() == QMetaType::Double, qPrintable(what));
+        QVERIFY2(old.typeId() == now.typeId(), qPrintable(what));
+        const double o = old.toDouble(), n = now.toDouble();
+        QVERIFY2(std::memcmp(&o, &n, sizeof o) == 0,
+                 qPrintable(what + QStringLiteral(": %1 against %2").arg(o, 0, 'g', 17).arg(n, 0, 'g', 17)));
+        QVERIFY2(n == cases.at(g).total.toDouble(),
+                 qPrintable(what + QStringLiteral(": %1, expected %2").arg(n, 0, 'g', 17).arg(cases.at(g).total)));
+        Amount expected;
+        QVERIFY(Amount::parse(cases.at(g).total, &expected));
+        QVERIFY2(Amount::fromValue(now) == expected, qPrintable(what));
+    }
+}
+
+// On other databases than SQLite the selects with satangSum are the texts
+// they replace, letter for letter.
+void TstReportRun::satangSumTexts()
+{
+    using namespace reportsql;
+    for (const dbconn::Dialect d : {dbconn::Dialect::PostgreSQL, dbconn::Dialect::SqlServer, dbconn::Dialect::OtherOdbc}) {
+        QCOMPARE(satangSum("p.Cut_Amt", d), QStringLiteral("sum(p.Cut_Amt)"));
+        QCOMPARE(paidPerActivitySelect(d), kPaidPerActivitySelect);
+        QCOMPARE(paidPerActivityFrom(d), kPaidPerActivityFrom);
+        QCOMPARE(mainActivitiesSelect(d), kMainActivities);
+        QCOMPARE(mainPaidHead(d), kMainPaidHead);
+    }
+    // SQLite: no sum( for the adaptation to wrap a second time.
+    QVERIFY(!satangSum("x", dbconn::Dialect::SQLite).contains("sum("));
+    QVERIFY(!mainActivitiesSelect(dbconn::Dialect::SQLite).contains("sum("));
 }
 
 QTEST_MAIN(TstReportRun)
