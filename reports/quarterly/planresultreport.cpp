@@ -46,6 +46,18 @@ QString quarterSums(const QList<quarterly::Quarter> &quarters, const QString &ke
     return sums.join(QLatin1Char(','));
 }
 
+// The quarter (1-4) that <key> falls in, no value outside the four.
+QString quarterOf(const QList<quarterly::Quarter> &quarters, const QString &key, bool textBounds)
+{
+    QString quarter = QStringLiteral("case");
+    for (int q = 0; q < 4; ++q) {
+        const QString start = textBounds ? quarters[q].textStart : quarters[q].dateStart;
+        const QString end = textBounds ? quarters[q].textEnd : quarters[q].dateEnd;
+        quarter += QStringLiteral(" when %1>='%2' and %1<='%3' then %4").arg(key, start, end).arg(q + 1);
+    }
+    return quarter + QStringLiteral(" end");
+}
+
 // Disbursed per year, sub-activity and quarter by disbursement date (the
 // year is not selected). No date range: a disbursement outside the quarters
 // adds to none of them, and without it the sums read the index of (year,
@@ -84,12 +96,20 @@ QStringList disbursedPerQuarter(const Input &in, const QList<quarterly::Quarter>
     // any year has): merged into the grouped select, as a select without it
     // would be, the key (and the view's posting date) would be made eight
     // times per row, and a first grouping per posting date and date sorted
-    // the rows once more without making fewer of them.
+    // the rows once more without making fewer of them. Only a disbursement
+    // posted in another quarter than its date's (or in none of the four, or
+    // dated in none) moves anything: the others add and take off the same
+    // amount in one quarter, so they are left in the database (on the year
+    // of 50,000 sub-activities 7,735 of 92,811 posted disbursements move;
+    // PostgreSQL's grouping of all of them went to disk). A sub-activity
+    // without a moved disbursement gets no row, which read() takes as no move.
     selects << QStringLiteral("select act_id,") + moved.join(QLatin1Char(','))
             + QStringLiteral(" from (select top %1 act_id,").arg(kAllRows) + textDateKey(QStringLiteral("Post_Date"))
             + QStringLiteral(" AS k,CutPaid_Date,isnull(Cut_Amt,0.00) AS Cut_Amt from mis.v_ActivityPaid2"
                              " where chk not in ('x','X') and CutPaid_No in (select CutPaid_No from mis.ActivityPaid2)"
-                             ") m group by act_id");
+                             ") m where isnull(")
+            + quarterOf(quarters, QStringLiteral("k"), true) + QStringLiteral(",0)<>isnull(")
+            + quarterOf(quarters, QStringLiteral("CutPaid_Date"), false) + QStringLiteral(",0) group by act_id");
     return selects;
 }
 
@@ -139,12 +159,8 @@ QString actualPerQuarter(const Input &in, const QList<quarterly::Quarter> &quart
 // are exact there and in Amount, so the sums are the same.
 QString actualItems(const Input &in, const QList<quarterly::Quarter> &quarters, dbconn::Dialect dialect)
 {
-    QString quarter = QStringLiteral("case");
-    for (int q = 0; q < 4; ++q)
-        quarter += QStringLiteral(" when k>='%1' and k<='%2' then %3")
-                       .arg(quarters[q].textStart, quarters[q].textEnd)
-                       .arg(q + 1);
-    return QStringLiteral("select act_id,") + quarter + QStringLiteral(" end AS q,VC_Amount2") + paidItems(in, dialect);
+    return QStringLiteral("select act_id,") + quarterOf(quarters, QStringLiteral("k"), true)
+        + QStringLiteral(" AS q,VC_Amount2") + paidItems(in, dialect);
 }
 
 bool withSubTypes(const Input &in)
