@@ -65,3 +65,14 @@ Value CodeNames::of(const QString &code)
     m_asked.insert(code, name);
     return name;
 }
+
+const Value &CodeNames::ofLast(QStringView code)
+{
+    // A null code is asked as such (a bound NULL), an empty one as ''.
+    if (!m_held || code != m_lastCode || code.isNull() != m_lastCode.isNull()) {
+        m_lastCode = code.toString();
+        m_lastName = of(m_lastCode);
+        m_held = true;
+    }
+    return m_lastName;
+}

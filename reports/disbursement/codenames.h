@@ -35,6 +35,10 @@ public:
     // The name of a code; no value for no code or no row.
     Value of(const Value &code);
     Value of(const QString &code);
+    // The same, with the code asked last and its name kept: rows that come
+    // sorted by their codes ask one code many times in a row, and are
+    // answered without making a text of the code or hashing it.
+    const Value &ofLast(QStringView code);
 
 private:
     void keep(const RowSet &all);
@@ -44,6 +48,9 @@ private:
     QHash<QString, Value> m_names;
     QHash<QString, Value> m_asked;
     QSet<QString> m_folded;
+    bool m_held = false;
+    QString m_lastCode;
+    Value m_lastName;
 };
 
 // The main activities' names.

@@ -26,10 +26,9 @@ struct NameColumns
         fundName;
 };
 
-// The names of one code table with the code asked last and its name kept:
-// the rows come sorted by budget type, department and id, so most parts of
-// an id, the department and the fund are those of the row before, and are
-// answered without making a text of the part or hashing it.
+// The names of one code table by parts of codes: the rows come sorted by
+// budget type, department and id, so most parts of an id, the department and
+// the fund are those of the row before (CodeNames::ofLast).
 class LastNames
 {
 public:
@@ -46,20 +45,11 @@ public:
         if (isEmptyValue(code))
             return Value();
         const QString text = isText(code) ? *static_cast<const QString *>(code.constData()) : code.toString();
-        const QStringView part = QStringView(text).mid(from - 1, n);
-        if (m_has && part == m_lastCode && part.isNull() == m_lastCode.isNull())
-            return m_lastName;
-        m_lastCode = part.toString();
-        m_lastName = m_names.of(m_lastCode);
-        m_has = true;
-        return m_lastName;
+        return m_names.ofLast(QStringView(text).mid(from - 1, n));
     }
 
 private:
     CodeNames m_names;
-    QString m_lastCode;
-    Value m_lastName;
-    bool m_has = false;
 };
 
 // The names that v_Activity2 gives a sub-activity, from its id, department

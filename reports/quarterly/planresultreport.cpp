@@ -213,8 +213,8 @@ QString codeNamesSql()
 
 // The name of a row's code on one level, as the left join of the code table
 // on "left(<column>,<length>)=<key>" gives it: no value for no code. The rows
-// come sorted by their codes, so a code is mostly the one of the row before
-// and is looked up once per run of rows.
+// come sorted by their codes, so a code is looked up once per run of rows
+// (CodeNames::ofLast).
 class LevelName
 {
 public:
@@ -236,20 +236,12 @@ public:
 private:
     const Value &lookUp(const QString &text)
     {
-        const QStringView code = QStringView(text).first(m_length > 0 ? std::min<qsizetype>(m_length, text.size()) : text.size());
-        if (!m_held || code != m_code) {
-            m_code = code.toString();
-            m_name = m_names.of(m_code);
-            m_held = true;
-        }
-        return m_name;
+        return m_names.ofLast(
+            QStringView(text).first(m_length > 0 ? std::min<qsizetype>(m_length, text.size()) : text.size()));
     }
 
     CodeNames &m_names;
     int m_field, m_length;
-    bool m_held = false;
-    QString m_code;
-    Value m_name;
 };
 
 // The key that the sums of a sub-activity are found by: the id as SQLite
