@@ -304,7 +304,9 @@ struct DbComponent::Private
 
     // values: bound in order to the ? of the text (none: a plain select).
     // keep: prepared once per pooled connection (PostgreSQL).
-    int select(const QString &sql, const QVariantList &values = {}, bool keep = false)
+    // each: the rows go to it one by one instead of into the table.
+    int select(const QString &sql, const QVariantList &values = {}, bool keep = false,
+               const dbaccess::detail::RowSink *each = nullptr)
     {
         clearTable();
         if (!open)
@@ -324,9 +326,15 @@ struct DbComponent::Private
             bound.reserve(values.size());
             for (const QVariant &v : values)
                 bound.append(bindable(v));
-            auto direct = dbaccess::detail::readSqlite(db, text, &columns, &rows, &why, bound);
+            qint64 handed = 0;
+            const dbaccess::detail::RowSink counted = [&](Row &&row) {
+                ++handed;
+                (*each)(std::move(row));
+            };
+            const dbaccess::detail::RowSink *sink = each ? &counted : nullptr;
+            auto direct = dbaccess::detail::readSqlite(db, text, &columns, &rows, &why, bound, sink);
             if (direct == dbaccess::detail::DirectRead::Unavailable)
-                direct = dbaccess::detail::readPostgres(db, text, &columns, &rows, &why, bound, keep);
+                direct = dbaccess::detail::readPostgres(db, text, &columns, &rows, &why, bound, keep, sink);
             if (direct == dbaccess::detail::DirectRead::Failed) {
                 fail(text, why);
                 clearTable();
@@ -336,6 +344,8 @@ struct DbComponent::Private
                 for (int c = 0; c < columns.size(); ++c)
                     if (!columnIndex.contains(columns.at(c).toLower()))
                         columnIndex.insert(columns.at(c).toLower(), c);
+                if (each)
+                    return int(qMin<qint64>(handed, INT_MAX));
                 haveTable = true;
                 return int(rows.size());
             }
@@ -367,13 +377,22 @@ struct DbComponent::Private
         }
         if (q.isSelect()) {
             const std::vector<bool> dateText = dbaccess::detail::dateTextColumns(q);
-            while (q.next())
-                rows.append(dbaccess::detail::readRow(q, dateText));
+            qint64 handed = 0;
+            while (q.next()) {
+                if (each) {
+                    (*each)(dbaccess::detail::readRow(q, dateText));
+                    ++handed;
+                } else {
+                    rows.append(dbaccess::detail::readRow(q, dateText));
+                }
+            }
             if (q.lastError().isValid()) {
                 fail(text, q.lastError().text());
                 clearTable();
                 return -1;
             }
+            if (each)
+                return int(qMin<qint64>(handed, INT_MAX));
         }
         haveTable = true;
         return int(rows.size());
@@ -475,6 +494,10 @@ bool DbComponent::CONNECT(const QString &CCLASS, const QString &, const QString 
 int DbComponent::SQLSELECT(const QString &CSTMT) { return d->select(CSTMT); }
 int DbComponent::selectBound(const QString &sql, const QVariantList &values) { return d->select(sql, values); }
 int DbComponent::selectKept(const QString &sql, const QVariantList &values) { return d->select(sql, values, true); }
+int DbComponent::selectEach(const QString &sql, const std::function<void(Row &&)> &each)
+{
+    return d->select(sql, {}, false, &each);
+}
 int DbComponent::SQLSELECTTEMP(const QString &CSTMT, const QString &) { return d->select(CSTMT); }
 
 int DbComponent::TABLESCOUNT() { return d->haveTable ? 1 : 0; }

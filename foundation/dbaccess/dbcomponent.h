@@ -23,6 +23,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class DbComponent : public IDB_KELD1
@@ -53,6 +54,14 @@ public:
     // on PostgreSQL prepared once per kept connection and bound, so that the
     // server plans it once. The same rows and values as selectBound.
     int selectKept(const QString &sql, const QVariantList &values);
+
+    // A select (as selectBound without values) whose rows go to `each` one
+    // by one as they are read, while they are fresh in the cache, instead of
+    // into table 0 (no table is held afterwards): for large results that the
+    // caller adds up rather than keeps. Answers the number of rows handed
+    // over, -1 on failure; rows handed over before a failure stay handed
+    // over, so a caller that gets -1 drops what it built from them.
+    int selectEach(const QString &sql, const std::function<void(Row &&)> &each);
 
     // Queues a statement on the batch (as GS_ADDSTATEMENT) whose values are
     // bound in order to the "?" of its text, never joined into it; prepared

@@ -300,7 +300,7 @@ void setDirectReads(bool on) { g_directReads.store(on, std::memory_order_relaxed
 bool directReads() { return g_directReads.load(std::memory_order_relaxed); }
 
 DirectRead readPostgres(const QSqlDatabase &db, const QString &sql, QStringList *columns, QList<Row> *rows,
-                        QString *error, const QVariantList &values, bool keep)
+                        QString *error, const QVariantList &values, bool keep, const RowSink *each)
 {
     if (!directReads())
         return DirectRead::Unavailable;
@@ -380,8 +380,12 @@ DirectRead readPostgres(const QSqlDatabase &db, const QString &sql, QStringList 
                 continue;
         }
         const int count = PQntuples(r);
-        for (int row = 0; row < count; ++row)
-            rows->append(readRow(r, row, kinds));
+        for (int row = 0; row < count; ++row) {
+            if (each)
+                (*each)(readRow(r, row, kinds));
+            else
+                rows->append(readRow(r, row, kinds));
+        }
     }
     if (failed && !kept.isEmpty())
         dbconn::spoil(db); // not kept for another user: prepared again on a new connection

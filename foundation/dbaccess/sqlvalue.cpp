@@ -99,7 +99,7 @@ struct Finalizer
 } // namespace
 
 DirectRead readSqlite(const QSqlDatabase &db, const QString &sql, QStringList *columns, QList<Row> *rows,
-                      QString *error, const QVariantList &values)
+                      QString *error, const QVariantList &values, const RowSink *each)
 {
     if (!directReads())
         return DirectRead::Unavailable;
@@ -212,7 +212,10 @@ DirectRead readSqlite(const QSqlDatabase &db, const QString &sql, QStringList *c
             }
             }
         }
-        rows->append(std::move(row));
+        if (each)
+            (*each)(std::move(row));
+        else
+            rows->append(std::move(row));
     }
     return DirectRead::Done;
 }

@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace dbaccess::detail {
@@ -30,9 +31,13 @@ Row readRow(const QSqlQuery &query, const std::vector<bool> &dateText);
 // refused the statement or failed while stepping. `values` are bound in order
 // to the statement's parameters (texts as UTF-8, dates as yyyy-mm-dd, whole
 // numbers, fractions, no value as NULL); their count must match.
+// With `each`, every row goes to it as soon as it is read instead of into
+// `rows` (which stays empty); rows handed over before a failure stay handed
+// over.
 enum class DirectRead { Unavailable, Done, Failed };
+using RowSink = std::function<void(Row &&)>;
 DirectRead readSqlite(const QSqlDatabase &db, const QString &sql, QStringList *columns, QList<Row> *rows,
-                      QString *error, const QVariantList &values = {});
+                      QString *error, const QVariantList &values = {}, const RowSink *each = nullptr);
 
 // The same for a PostgreSQL connection, through its libpq handle: the text
 // sent with PQsendQueryParams and read in single-row mode, each row's values
@@ -49,7 +54,8 @@ DirectRead readSqlite(const QSqlDatabase &db, const QString &sql, QStringList *c
 // With keep, the select is prepared once on a pooled connection and kept
 // with it (dbconn::preparedSelect), for selects that run again and again.
 DirectRead readPostgres(const QSqlDatabase &db, const QString &sql, QStringList *columns, QList<Row> *rows,
-                        QString *error, const QVariantList &values = {}, bool keep = false);
+                        QString *error, const QVariantList &values = {}, bool keep = false,
+                        const RowSink *each = nullptr);
 
 // Whether readSqlite and readPostgres read at all (on by default); off, every
 // select goes through QSqlQuery. For the comparisons of tests and benches.

@@ -45,13 +45,20 @@ QThreadPool &readerThreads()
     return *pool;
 }
 
-// One select on a connection of its own (in a reader thread).
-RowSet selectOnOwnConnection(const QString &connectionName, const QString &sql)
+// One select on a connection of its own (in a reader thread). With `each`,
+// the rows go to it as they are read; *ok tells whether the select ran.
+RowSet selectOnOwnConnection(const QString &connectionName, const QString &sql,
+                             const std::function<void(Row &&)> &each, bool *ok)
 {
+    *ok = false;
     DB_KELD1 connection;
     if (!connection.OPEN(connectionName))
         return {};
-    connection.selectBound(sql, {});
+    if (each) {
+        *ok = connection.selectEach(sql, each) >= 0;
+        return {};
+    }
+    *ok = connection.selectBound(sql, {}) >= 0;
     return connection.DATATABLE(0);
 }
 } // namespace
@@ -167,6 +174,11 @@ QList<RowSet> ReportRun::selectTogether(const QStringList &sqls)
 
 QList<RowSet> ReportRun::selectTogether(const QStringList &sqls, const Digest &digest)
 {
+    return selectTogether(sqls, digest, {});
+}
+
+QList<RowSet> ReportRun::selectTogether(const QStringList &sqls, const Digest &digest, const RowDigest &each)
+{
     DB_KELD1 &connection = db();
     const qint64 start = m_clock.nsecsElapsed();
     const QString name = connection.connectionName();
@@ -174,9 +186,13 @@ QList<RowSet> ReportRun::selectTogether(const QStringList &sqls, const Digest &d
     others.reserve(sqls.size());
     for (qsizetype i = 1; i < sqls.size(); ++i) {
         auto task = std::make_shared<std::packaged_task<RowSet()>>(
-            [name, sql = sqls.at(i), i, &digest] {
-                RowSet rows = selectOnOwnConnection(name, sql);
-                if (digest)
+            [name, sql = sqls.at(i), i, &digest, &each] {
+                bool ok = false;
+                std::function<void(Row &&)> rowOf;
+                if (each)
+                    rowOf = [&each, i](Row &&row) { each(i, std::move(row)); };
+                RowSet rows = selectOnOwnConnection(name, sql, rowOf, &ok);
+                if (digest && (ok || !each))
                     digest(i, rows);
                 return rows;
             });

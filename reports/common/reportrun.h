@@ -117,6 +117,15 @@ public:
     // belongs to its index.
     using Digest = std::function<void(qsizetype index, RowSet &rows)>;
     QList<RowSet> selectTogether(const QStringList &sqls, const Digest &digest);
+    // The same, but the rows of every select after the first go one by one
+    // to each(index, row) in the thread that reads them, as soon as each is
+    // read (while it is fresh in the cache), and are not kept: their sets come
+    // back empty. digest then runs for such a select, in its thread after its
+    // last row, only when it succeeded; a select that fails may have handed
+    // rows over before it failed, which the caller drops (it is recorded as
+    // any failed select). The first select is read and digested as above.
+    using RowDigest = std::function<void(qsizetype index, Row &&row)>;
+    QList<RowSet> selectTogether(const QStringList &sqls, const Digest &digest, const RowDigest &each);
 
     // --- nothing to report --------------------------------------------------
     void noData();

@@ -144,11 +144,19 @@ QString paidItems(const Input &in, dbconn::Dialect dialect)
 // grouping per sub-activity and payment date would hardly make fewer rows
 // (most items are the only one of their sub-activity on their date) and
 // cost a second sort.
+// On SQLite the items are grouped by the id as it is written: the sort of
+// the 200,000 items then compares bytes instead of folding the case of
+// every id it compares (about an eighth of the select's instructions). Ids
+// that differ only in the case of an ASCII letter, which the id column's
+// NOCASE would put in one group, come as groups of their own, and read()
+// adds them up under one key (idKey folds the same letters), so the sums
+// are the same.
 QString actualPerQuarter(const Input &in, const QList<quarterly::Quarter> &quarters, dbconn::Dialect dialect)
 {
     return QStringLiteral("select act_id,")
         + quarterSums(quarters, QStringLiteral("k"), true, QStringLiteral("VC_Amount2"), QStringLiteral("Actual_Amt"))
-        + paidItems(in, dialect) + QStringLiteral(" group by act_id");
+        + paidItems(in, dialect) + QStringLiteral(" group by act_id")
+        + (dialect == dbconn::Dialect::SQLite ? QStringLiteral(" collate binary") : QString());
 }
 
 // The same items one by one for PostgreSQL, rows (id, quarter 1-4 or none,
@@ -255,49 +263,34 @@ QString idKey(const Value &id)
 
 using QuarterSums = std::array<Amount, 4>;
 
-// Adds the rows (id, quarters 1-4) into the sums per id.
-void addQuarterRows(QHash<QString, QuarterSums> &sums, const RowSet &rows)
+// Adds a row (id, quarters 1-4) into the sums per id.
+void addQuarterRow(QHash<QString, QuarterSums> &sums, const Row &r)
 {
-    sums.reserve(sums.size() + rows.size());
-    for (const Row &r : rows) {
-        if (isEmptyValue(r.value(0)))
-            continue;
-        QuarterSums &s = sums[idKey(r.value(0))];
-        for (int q = 0; q < 4; ++q)
-            s[q] += Amount::fromValue(r.value(1 + q));
-    }
+    if (r.size() < 5 || isEmptyValue(r.at(0)))
+        return;
+    QuarterSums &s = sums[idKey(r.at(0))];
+    for (int q = 0; q < 4; ++q)
+        s[q] += Amount::fromValue(r.at(1 + q));
 }
 
-// Adds the items (id, quarter 1-4 or none, amount) into the sums per id.
-// The items of a sub-activity mostly come one after another: a run of the
-// same id is added up first and looked up once.
-void addItemRows(QHash<QString, QuarterSums> &sums, const RowSet &items)
+// Adds an item (id, quarter 1-4 or none, amount) into the sums per id. The
+// items come one by one as they are read; two of the same id in a row
+// (where the id is already known) find their sums without a new key.
+void addItemRow(QHash<QString, QuarterSums> &sums, const Row &r, QString &lastId, QuarterSums *&last)
 {
-    QString runId;
-    QuarterSums run{};
-    bool open = false;
-    auto flush = [&] {
-        if (open) {
-            QuarterSums &s = sums[caseBlindCode(runId)];
-            for (int q = 0; q < 4; ++q)
-                s[q] += run[q];
-        }
-        run = QuarterSums{};
-        open = false;
-    };
-    for (const Row &r : items) {
-        const int q = r.value(1).toInt();
-        if (isEmptyValue(r.value(0)) || q < 1 || q > 4)
-            continue;
-        const QString id = r.value(0).toString();
-        if (!open || id != runId) {
-            flush();
-            runId = id;
-            open = true;
-        }
-        run[q - 1] += Amount::fromValue(r.value(2));
+    if (r.size() < 3 || isEmptyValue(r.at(0)))
+        return;
+    const int q = r.at(1).toInt();
+    if (q < 1 || q > 4)
+        return;
+    const Value &id = r.at(0);
+    const QString text = id.typeId() == QMetaType::QString ? *static_cast<const QString *>(id.constData())
+                                                           : id.toString();
+    if (!last || text != lastId) {
+        last = &sums[caseBlindCode(text)];
+        lastId = text;
     }
-    flush();
+    (*last)[q - 1] += Amount::fromValue(r.at(2));
 }
 
 Amount amountOf(const Row &row, int field)
@@ -427,23 +420,34 @@ RowSet read(ReportRun &run, const Input &in)
     // code tables' rows by table.
     std::vector<QHash<QString, QuarterSums>> sums(sqls.size());
     std::array<RowSet, std::size(kCodeTables)> codeRows;
-    QList<RowSet> sets = run.selectTogether(sqls, [&](qsizetype i, RowSet &set) {
-        if (i == kActivities)
-            return;
+    // Each reader adds its rows up one by one as they are read (none of them
+    // is kept), into sums of its own select; they count only once the select
+    // has succeeded (a failed one reads as no rows, whatever it handed over).
+    std::vector<QHash<QString, QuarterSums>> reading(sqls.size());
+    std::array<RowSet, std::size(kCodeTables)> codeReading;
+    std::vector<QString> lastIds(sqls.size());
+    std::vector<QuarterSums *> lastSums(sqls.size(), nullptr);
+    const auto each = [&](qsizetype i, Row &&r) {
+        const size_t at = size_t(i);
         if (i == kCodeNames) {
-            for (Row &r : set) {
-                const qsizetype t = r.value(0).toLongLong();
-                if (t >= 0 && t < qsizetype(codeRows.size()))
-                    codeRows[size_t(t)].append(Row{r.value(1), r.value(2)});
-            }
+            const qsizetype t = r.value(0).toLongLong();
+            if (t >= 0 && t < qsizetype(codeReading.size()))
+                codeReading[size_t(t)].append(Row{r.value(1), r.value(2)});
         } else if (i == kActual && itemByItem) {
-            addItemRows(sums[size_t(i)], set);
+            addItemRow(reading[at], r, lastIds[at], lastSums[at]);
         } else {
-            addQuarterRows(sums[size_t(i)], set);
+            addQuarterRow(reading[at], r);
         }
-        // Freed here, not in the thread that waits for the sub-activities.
-        set = RowSet();
-    });
+    };
+    QList<RowSet> sets = run.selectTogether(
+        sqls,
+        [&](qsizetype i, RowSet &) {
+            if (i == kCodeNames)
+                codeRows = std::move(codeReading);
+            else if (i != kActivities)
+                sums[size_t(i)] = std::move(reading[size_t(i)]);
+        },
+        each);
     RowSet rows = std::move(sets[kActivities]);
     sets.clear();
     if (rows.isEmpty())

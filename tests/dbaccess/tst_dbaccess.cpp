@@ -77,6 +77,8 @@ private slots:
     void selectBindsValues();
     void selectBindsNulls_data();
     void selectBindsNulls();
+    void selectEachHandsTheRows_data();
+    void selectEachHandsTheRows();
     void runIsAllOrNothing_data();
     void runIsAllOrNothing();
     void expectedRowCounts_data();
@@ -513,6 +515,47 @@ void TstDbAccess::selectBindsNulls()
     DB_MIS1 db;
     QCOMPARE(db.selectBound(QStringLiteral("select coalesce(?, 'null') as seen"), {value}), 1);
     QCOMPARE(db.FIELDVALUE(0, 0, QStringLiteral("seen")).toString(), seen);
+}
+
+void TstDbAccess::selectEachHandsTheRows_data()
+{
+    backendRows([](const QString &b) {
+        QTest::addColumn<bool>("direct"); // the component's own read or Qt's driver
+        for (const bool direct : {true, false})
+            QTest::newRow(qPrintable(b + (direct ? ": direct" : ": through Qt"))) << b << direct;
+    });
+}
+
+// selectEach hands over the rows selectBound reads, in the same order and
+// with the same values, one by one, and holds no table afterwards; a select
+// that fails answers -1 and is recorded.
+void TstDbAccess::selectEachHandsTheRows()
+{
+    BACKEND_OR_SKIP(false);
+    QFETCH(bool, direct);
+    dbaccess::detail::setDirectReads(direct);
+    const auto restore = qScopeGuard([] { dbaccess::detail::setDirectReads(true); });
+    const QString sql = QStringLiteral("select act_id, paid_amt, start_date from mis.Activity order by act_id");
+    DB_MIS1 db;
+    QVERIFY(db.selectBound(sql, {}) >= 2);
+    const RowSet whole = db.DATATABLE(0);
+    RowSet handed;
+    QCOMPARE(db.selectEach(sql, [&](Row &&r) { handed.append(std::move(r)); }), int(whole.size()));
+    QCOMPARE(handed, whole);
+    QCOMPARE(db.ROWSCOUNT(0), 0);
+    // No rows: nothing handed, 0.
+    handed.clear();
+    QCOMPARE(db.selectEach(QStringLiteral("select act_id from mis.Activity where act_id='none'"),
+                           [&](Row &&r) { handed.append(std::move(r)); }),
+             0);
+    QVERIFY(handed.isEmpty());
+    dbaccess::SqlErrorGuard guard;
+    guard.expect(1);
+    QCOMPARE(db.selectEach(QStringLiteral("select act_id from mis.NoSuchTable"),
+                           [&](Row &&r) { handed.append(std::move(r)); }),
+             -1);
+    QVERIFY(handed.isEmpty());
+    QCOMPARE(guard.seen(), 1);
 }
 
 void TstDbAccess::runIsAllOrNothing_data()

@@ -4,6 +4,7 @@
 #include "quarterfixture.h"
 
 #include "foundation/dbaccess/sqlerrorguard.h"
+#include "foundation/dbaccess/sqlvalue.h"
 #include "foundation/sqltext.h"
 #include "foundation/testing/scripted.h"
 #include "foundation/xlsx/reader.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 using budgetdb::TestDb;
@@ -290,8 +292,12 @@ private slots:
     void sameAsOneSelect();
     void selectsReadTogether_data();
     void selectsReadTogether();
+    void selectsHandRowsOver_data();
+    void selectsHandRowsOver();
     void vouchersOfTheYear_data();
     void vouchersOfTheYear();
+    void voucherIdsInEitherCase_data();
+    void voucherIdsInEitherCase();
 };
 
 // The plan rule of one row: net budget 1,000 unless said.
@@ -675,6 +681,14 @@ void TstPlanResult::sameAsOneSelect()
     }
 }
 
+// The texts with the one at `failing` (none for -1) naming a missing table.
+QStringList failingAt(QStringList texts, int failing)
+{
+    if (failing >= 0)
+        texts[failing] = QStringLiteral("select Act_Id from mis.NoSuchTable");
+    return texts;
+}
+
 // ReportRun::selectTogether, which read() uses: the row sets in the order of
 // the texts, each as the run's own select reads it; a select that fails
 // (the first, on the run's connection, or one of a reader thread) reads as
@@ -712,9 +726,7 @@ void TstPlanResult::selectsReadTogether()
         {QStringLiteral("101010101011"), QStringLiteral("101010102021")},
         {},
     };
-    QStringList sent = texts;
-    if (failing >= 0)
-        sent[failing] = QStringLiteral("select Act_Id from mis.NoSuchTable");
+    const QStringList sent = failingAt(texts, failing);
     dbaccess::SqlErrorGuard sqlGuard;
     if (failing >= 0)
         sqlGuard.expect(1);
@@ -734,6 +746,76 @@ void TstPlanResult::selectsReadTogether()
         // Each set holds what the run's own select reads.
         QCOMPARE(sets.at(i), run.select(texts.at(i)));
     }
+    if (failing >= 0)
+        QCOMPARE(sqlGuard.seen(), 1);
+}
+
+// selectTogether with rows handed over one by one (what read() uses): the
+// readers' rows reach each() in their order as the run's own select reads
+// them, and their sets come back empty; digest runs for the first select
+// always and for a reader's only when it succeeded, so that the rows a
+// failing select may have handed over are dropped. On both read paths (the
+// component's own and Qt's driver).
+void TstPlanResult::selectsHandRowsOver_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::addColumn<int>("failing"); // the select that names a missing table; -1: none
+    QTest::addColumn<bool>("direct");
+    for (int b : {int(TestDb::SQLite), int(TestDb::PostgreSQL)}) {
+        const char *name = b == TestDb::SQLite ? "sqlite" : "postgresql";
+        for (bool direct : {true, false}) {
+            const char *how = direct ? "direct" : "through Qt";
+            QTest::addRow("%s, %s, all read", name, how) << b << -1 << direct;
+            QTest::addRow("%s, %s, the run's own fails", name, how) << b << 0 << direct;
+            QTest::addRow("%s, %s, a reader's fails", name, how) << b << 2 << direct;
+        }
+    }
+}
+
+void TstPlanResult::selectsHandRowsOver()
+{
+    QFETCH(int, backend);
+    QFETCH(int, failing);
+    QFETCH(bool, direct);
+    QuarterYear year{TestDb::Backend(backend)};
+    QUARTER_REQUIRE(year);
+    dbaccess::detail::setDirectReads(direct);
+    const auto restore = qScopeGuard([] { dbaccess::detail::setDirectReads(true); });
+    const QStringList texts{
+        QStringLiteral("select Act_Id from mis.Activity order by Act_Id"),
+        QStringLiteral("select Act_Id,Budget_Amt from mis.Activity where Act_Id like '2%' order by Act_Id"),
+        QStringLiteral("select Act_Id,Budget_Amt from mis.Activity where Act_Id like '1010101%' order by Act_Id"),
+        QStringLiteral("select Act_Id from mis.Activity where Act_Id='none'"),
+    };
+    std::vector<RowSet> handed(texts.size());
+    std::vector<int> digested(texts.size(), 0);
+    dbaccess::SqlErrorGuard sqlGuard;
+    if (failing >= 0)
+        sqlGuard.expect(1);
+    ReportRun run(nullptr, nullptr);
+    run.connectByYear();
+    const QList<RowSet> sets = run.selectTogether(
+        failingAt(texts, failing), [&](qsizetype i, RowSet &) { ++digested[size_t(i)]; },
+        [&](qsizetype i, Row &&row) { handed[size_t(i)].append(std::move(row)); });
+    QCOMPARE(sets.size(), texts.size());
+    // The first select is kept whole (none when it fails) and digested.
+    QCOMPARE(sets.at(0), failing == 0 ? RowSet() : run.select(texts.at(0)));
+    QVERIFY(handed.at(0).isEmpty());
+    QCOMPARE(digested.at(0), 1);
+    for (int i = 1; i < texts.size(); ++i) {
+        QVERIFY(sets.at(i).isEmpty());
+        if (i == failing) {
+            QVERIFY(handed.at(size_t(i)).isEmpty());
+            QCOMPARE(digested.at(size_t(i)), 0);
+            continue;
+        }
+        QCOMPARE(handed.at(size_t(i)), run.select(texts.at(i)));
+        QCOMPARE(digested.at(size_t(i)), 1);
+    }
+    // Not a comparison of empty sets: two ids of budget type 2, two of 1010101.
+    QCOMPARE(handed.at(1).size(), failing == 1 ? 0 : 2);
+    if (failing != 2)
+        QCOMPARE(handed.at(2).size(), 2);
     if (failing >= 0)
         QCOMPARE(sqlGuard.seen(), 1);
 }
@@ -801,6 +883,100 @@ void TstPlanResult::vouchersOfTheYear()
         QCOMPARE(Amount::fromValue(got->value(planresult::kActual1 + q)), Amount::fromDouble(paid[q]));
         QCOMPARE(Amount::fromValue(exp->value(planresult::kActual1 + q)), Amount::fromDouble(paid[q]));
     }
+}
+
+// Voucher items of one sub-activity (H1 of kEdgeRows) whose id is written in
+// upper case on some items and in lower case on others, paid on the first
+// and last days of the quarters. The ids name one sub-activity however
+// they are written, so every such item adds to H1's sums, whichever way the
+// database groups or reads them. kEdgeRows alone give H1 6.00 paid in the
+// fourth quarter (2.25 + 3.75 on 30/09/2562); the quarters of the year 2562
+// run 01/10/2561-31/12/2561, 01/01/2562-31/03/2562, 01/04/2562-30/06/2562,
+// 01/07/2562-30/09/2562.
+void TstPlanResult::voucherIdsInEitherCase_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::addColumn<QString>("heads");   // values of VCPaid_Head (PaidVC_No,Paid_Date,Chk)
+    QTest::addColumn<QString>("items");   // values of VCPaid_Item (PaidVC_No,Item_No,Act_Id,VC_Amount2)
+    QTest::addColumn<QList<double>>("paid"); // H1 per quarter
+    struct Case
+    {
+        const char *name, *heads, *items;
+        QList<double> paid;
+    };
+    const Case cases[] = {
+        // 1.10 + 2.20 on the first day of the first quarter.
+        {"both cases on one day", "('V106','01/10/2561',' ')",
+         "('V106',1,'2020201010h1',1.10),('V106',2,'2020201010H1',2.20)", {3.30, 0, 0, 6}},
+        // First quarter: 1.10 (upper) on its last day, 2.20 (lower) on its
+        // first; second quarter: 0.40 (lower) on its first day, 0.30
+        // (upper) on its last; the cases alternate in the order of the rows.
+        {"both cases in two quarters", "('V106','31/12/2561',' '),('V107','01/01/2562',' '),"
+                                       "('V108','01/10/2561',' '),('V109','31/03/2562',' ')",
+         "('V106',1,'2020201010H1',1.10),('V107',1,'2020201010h1',0.40),('V108',1,'2020201010h1',2.20),"
+         "('V109',1,'2020201010H1',0.30)",
+         {3.30, 0.70, 0, 6}},
+        // Third quarter's last day (lower) and the fourth's first (upper),
+        // added to the 6.00 of the fourth.
+        {"edges of the third and fourth quarters", "('V106','30/06/2562',' '),('V107','01/07/2562',' ')",
+         "('V106',1,'2020201010h1',0.05),('V106',2,'2020201010H1',0.10),('V107',1,'2020201010H1',1.01)",
+         {0, 0, 0.15, 7.01}},
+        // Upper case alone, and a day after the year (nowhere).
+        {"upper case alone", "('V106','15/11/2561',' '),('V107','01/10/2562',' ')",
+         "('V106',1,'2020201010H1',1.10),('V107',1,'2020201010H1',9.99),('V107',2,'2020201010h1',9.99)",
+         {1.10, 0, 0, 6}},
+    };
+    for (int b : {int(TestDb::SQLite), int(TestDb::PostgreSQL)}) {
+        const char *name = b == TestDb::SQLite ? "sqlite" : "postgresql";
+        for (const Case &c : cases)
+            QTest::addRow("%s, %s", name, c.name)
+                << b << QString::fromLatin1(c.heads) << QString::fromLatin1(c.items) << c.paid;
+    }
+}
+
+void TstPlanResult::voucherIdsInEitherCase()
+{
+    QFETCH(int, backend);
+    QFETCH(QString, heads);
+    QFETCH(QString, items);
+    QFETCH(QList<double>, paid);
+    QuarterYear year{TestDb::Backend(backend)};
+    QUARTER_REQUIRE(year);
+    QStringList inserts;
+    for (const char *sql : kEdgeRows)
+        inserts << QString::fromUtf8(sql);
+    inserts << QStringLiteral("insert into mis.VCPaid_Head (PaidVC_No,Paid_Date,Chk) values ") + heads;
+    // Every item of the year's disbursement 62000101, department 02001.
+    QString rows = items;
+    rows.replace(QStringLiteral(",'2020201010"), QStringLiteral(",'62000101','02001','2020201010"));
+    inserts << QStringLiteral("insert into mis.VCPaid_Item (PaidVC_No,Item_No,CutPaid_No,Dep_Id,Act_Id,VC_Amount2)"
+                              " values ")
+            + rows;
+    for (const QString &sql : std::as_const(inserts)) {
+        QString error;
+        QVERIFY2(year.db().exec(QStringLiteral("DB_MIS1"), sql, &error), qPrintable(error));
+    }
+    // The voucher sums are the same select by either date: read by payment
+    // date, against the one select.
+    dbaccess::SqlErrorGuard sqlGuard;
+    ReportRun run(nullptr, nullptr);
+    run.connectByYear();
+    const RowSet got = planresult::read(run, fixtureInput());
+    const RowSet want = run.select(oneSelect(fixtureInput()));
+    QCOMPARE(got.size(), want.size());
+    const Row *h1 = rowOf(got, QStringLiteral("2020201010H1"));
+    const Row *exp = rowOf(want, QStringLiteral("2020201010H1"));
+    QVERIFY(h1 && exp);
+    for (int q = 0; q < 4; ++q) {
+        QCOMPARE(Amount::fromValue(h1->value(planresult::kActual1 + q)), Amount::fromDouble(paid[q]));
+        QCOMPARE(Amount::fromValue(exp->value(planresult::kActual1 + q)), Amount::fromDouble(paid[q]));
+    }
+    // Every other row as the one select gives it.
+    for (int i = 0; i < got.size(); ++i)
+        for (int q = 0; q < 4; ++q)
+            QVERIFY2(Amount::fromValue(got.at(i).value(planresult::kActual1 + q))
+                         == Amount::fromValue(want.at(i).value(planresult::kActual1 + q)),
+                     qPrintable(want.at(i).value(planresult::kActId).toString()));
 }
 
 QTEST_MAIN(TstPlanResult)
