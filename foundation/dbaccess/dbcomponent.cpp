@@ -450,6 +450,8 @@ void DbComponent::rollbackTransaction()
 
 bool DbComponent::inTransaction() const { return d->outer; }
 
+void DbComponent::releaseTable() { d->clearTable(); }
+
 void DbComponent::DESTROY()
 {
     rollbackTransaction();

@@ -50,6 +50,11 @@ public:
     // differs from the placeholders) answers -1 and holds no table.
     int selectBound(const QString &sql, const QVariantList &values);
 
+    // Drops the held result table, as the next select does. Rows taken from
+    // it (DATATABLE) share their values with it until then: a reader that
+    // changes its rows drops the table first and changes them without a copy.
+    void releaseTable();
+
     // selectBound for a select that runs again and again (a save's checks):
     // on PostgreSQL prepared once per kept connection and bound, so that the
     // server plans it once. The same rows and values as selectBound.

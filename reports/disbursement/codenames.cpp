@@ -50,13 +50,21 @@ Value CodeNames::of(const Value &code)
     return of(code.toString());
 }
 
-Value CodeNames::of(const QString &code)
+const Value *CodeNames::held(const QString &code) const
 {
+    static const Value kNoName;
     const auto found = m_names.constFind(code);
     if (found != m_names.constEnd())
-        return *found;
+        return &*found;
     if (!m_folded.contains(folded(code)))
-        return Value();
+        return &kNoName;
+    return nullptr;
+}
+
+Value CodeNames::of(const QString &code)
+{
+    if (const Value *name = held(code))
+        return *name;
     const auto asked = m_asked.constFind(code);
     if (asked != m_asked.constEnd())
         return *asked;

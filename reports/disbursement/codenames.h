@@ -39,6 +39,12 @@ public:
     // sorted by their codes ask one code many times in a row, and are
     // answered without making a text of the code or hashing it.
     const Value &ofLast(QStringView code);
+    // The name of a code as far as the table read whole answers it, without
+    // asking the database: the row's name for a code found as it stands, no
+    // value for one whose folded form matches no key; nullptr for a code that
+    // only resembles a key, which of() asks. It changes nothing, so several
+    // threads may call it at once.
+    const Value *held(const QString &code) const;
 
 private:
     void keep(const RowSet &all);

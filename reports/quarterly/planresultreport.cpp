@@ -7,10 +7,18 @@
 #include "reports/quarterly/quarters.h"
 
 #include <QHash>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <tuple>
+#include <vector>
 
 namespace planresult {
 
@@ -219,37 +227,67 @@ QString codeNamesSql()
     return parts.join(QStringLiteral(" union all "));
 }
 
+// The levels whose names a row takes, in the order of kCodeTables: the
+// field of the name, the field of the code and the characters of the code
+// that the left join of the code table on "left(<column>,<length>)=<key>"
+// compares (0: all).
+struct Level
+{
+    int nameField, codeField, length;
+};
+constexpr Level kLevels[] = {
+    {kTypeName, kActId, 1}, {kFacultyName, kDepId, 2}, {kDepName, kDepId, 0}, {kMainName, kActId, 8}};
+static_assert(std::size(kLevels) == std::size(kCodeTables));
+
+// The code of a row on a level, a view of the row's text (or of `buffer`
+// for a value that is no text); a null view for no code.
+QStringView codeOf(const Row &row, const Level &level, QString &buffer)
+{
+    const Value &v = row.at(level.codeField);
+    if (isEmptyValue(v))
+        return {};
+    const QString *text = static_cast<const QString *>(v.constData());
+    if (v.typeId() != QMetaType::QString) {
+        buffer = v.toString();
+        text = &buffer;
+    }
+    return QStringView(*text).first(level.length > 0 ? std::min<qsizetype>(level.length, text->size()) : text->size());
+}
+
 // The name of a row's code on one level, as the left join of the code table
-// on "left(<column>,<length>)=<key>" gives it: no value for no code. The rows
-// come sorted by their codes, so a code is looked up once per run of rows
-// (CodeNames::ofLast).
+// gives it: no value for no code. The rows come sorted by their codes, so a
+// code is looked up once per run of rows. It only reads the code table
+// (CodeNames::held), so each part of the rows has one of its own and the
+// parts run at the same time; a code that the table does not answer alone
+// gives nullptr and is asked afterwards (CodeNames::ofLast).
 class LevelName
 {
 public:
-    LevelName(CodeNames &names, int field, int length)
-        : m_names(names), m_field(field), m_length(length)
+    LevelName(const CodeNames &names, const Level &level)
+        : m_names(names), m_level(level)
     {
     }
 
-    Value of(const Row &row)
+    const Value *of(const Row &row)
     {
-        const Value &v = row.at(m_field);
-        if (isEmptyValue(v))
-            return Value();
-        if (v.typeId() != QMetaType::QString)
-            return lookUp(v.toString());
-        return lookUp(*static_cast<const QString *>(v.constData()));
+        static const Value kNoName;
+        const QStringView code = codeOf(row, m_level, m_buffer);
+        if (code.isNull())
+            return &kNoName;
+        if (!m_held || code != m_lastCode || m_lastCode.isNull()) {
+            m_lastCode = code.toString();
+            m_lastName = m_names.held(m_lastCode);
+            m_held = true;
+        }
+        return m_lastName;
     }
 
 private:
-    const Value &lookUp(const QString &text)
-    {
-        return m_names.ofLast(
-            QStringView(text).first(m_length > 0 ? std::min<qsizetype>(m_length, text.size()) : text.size()));
-    }
-
-    CodeNames &m_names;
-    int m_field, m_length;
+    const CodeNames &m_names;
+    const Level &m_level;
+    QString m_buffer, m_lastCode;
+    const Value *m_lastName = nullptr;
+    bool m_held = false;
 };
 
 // The key that the sums of a sub-activity are found by: the id as SQLite
@@ -396,6 +434,133 @@ void applyPlans(Row &row, const Input &in)
         row[kPlan1 + q] = plan[q].toDouble();
 }
 
+namespace {
+
+using SumsById = QHash<QString, QuarterSums>;
+
+// What the rows of the sub-activities are merged with: the names of the code
+// tables (kCodeTables), the actually paid sums by id and, from the select
+// kDisbursed on, the disbursed sums (and with the posting dates the moves).
+struct MergeSources
+{
+    std::vector<CodeNames> &names;
+    const SumsById &actual;
+    const std::vector<SumsById> &sums;
+    size_t firstCut;
+    const Input &in;
+};
+
+// A name that the code table does not answer alone: the row and the level
+// (kLevels), asked after the parts have run.
+struct Ask
+{
+    qsizetype row;
+    int level;
+};
+
+// Rows merged by one thread at least: fewer are not worth starting one.
+constexpr qsizetype kLeastRowsPerPart = 4096;
+
+// Merges rows [begin, end): the names, the sums of the id (no sums read as
+// 0.00), the plans. Reads nothing but the rows of the part and the sources.
+void mergePart(Row *rows, qsizetype begin, qsizetype end, const MergeSources &from, std::vector<Ask> &asks)
+{
+    std::vector<LevelName> levels;
+    levels.reserve(std::size(kLevels));
+    for (size_t l = 0; l < std::size(kLevels); ++l)
+        levels.emplace_back(from.names[l], kLevels[l]);
+    const QuarterSums none{};
+    for (qsizetype i = begin; i < end; ++i) {
+        Row &r = rows[i];
+        for (size_t l = 0; l < levels.size(); ++l) {
+            if (const Value *name = levels[l].of(r))
+                r[kLevels[l].nameField] = *name;
+            else
+                asks.push_back({i, int(l)});
+        }
+        const QString key = idKey(r.at(kActId));
+        QuarterSums cut{};
+        for (size_t s = from.firstCut; s < from.sums.size(); ++s) {
+            const auto c = from.sums[s].constFind(key);
+            if (c != from.sums[s].cend()) {
+                for (int q = 0; q < 4; ++q)
+                    cut[q] += (*c)[q];
+            }
+        }
+        const auto p = from.actual.constFind(key);
+        const QuarterSums &actualSums = p == from.actual.cend() ? none : *p;
+        for (int q = 0; q < 4; ++q) {
+            r[kCut1 + q] = cut[q].toValue();
+            r[kActual1 + q] = actualSums[q].toValue();
+        }
+        applyPlans(r, from.in);
+    }
+}
+
+// Frees `held` in a thread of the global pool (which ends its tasks before
+// the program ends).
+template <typename... T>
+void freeAside(T &&...held)
+{
+    auto left = std::make_shared<std::tuple<std::decay_t<T>...>>(std::move(held)...);
+    QThreadPool::globalInstance()->start([left = std::move(left)]() mutable { left.reset(); });
+}
+
+// Merges every row, in parts of rowsPerPart rows (0: as many parts as there
+// are processors, none under kLeastRowsPerPart rows) that run at the same
+// time, each on a thread. Every row depends on nothing but itself and the
+// sources, which the parts only read; each part remembers its own last code
+// per level. The names a code table does not answer alone are asked
+// afterwards in this thread, in row order, on the run's connection.
+void mergeRows(RowSet &rows, const MergeSources &from, qsizetype rowsPerPart)
+{
+    const qsizetype n = rows.size();
+    if (n == 0)
+        return;
+    const qsizetype processors = std::max(1u, std::thread::hardware_concurrency());
+    if (rowsPerPart <= 0)
+        rowsPerPart = std::max(kLeastRowsPerPart, (n + processors - 1) / processors);
+    const qsizetype parts = (n + rowsPerPart - 1) / rowsPerPart;
+    const qsizetype threads = std::min(parts, processors);
+    // Detached here, before the threads write into the rows.
+    Row *const data = rows.data();
+    std::vector<std::vector<Ask>> asks(static_cast<size_t>(parts));
+    std::atomic<qsizetype> next{0};
+    std::vector<std::exception_ptr> failures(static_cast<size_t>(threads));
+    const auto work = [&](qsizetype t) {
+        try {
+            for (qsizetype p = next++; p < parts; p = next++)
+                mergePart(data, p * rowsPerPart, std::min(n, (p + 1) * rowsPerPart), from, asks[size_t(p)]);
+        } catch (...) {
+            failures[size_t(t)] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> helpers;
+    helpers.reserve(size_t(threads - 1));
+    for (qsizetype t = 1; t < threads; ++t) {
+        try {
+            helpers.emplace_back(work, t);
+        } catch (const std::system_error &) {
+            break; // the threads there are take the parts
+        }
+    }
+    work(0);
+    for (std::thread &h : helpers)
+        h.join();
+    for (const std::exception_ptr &f : failures)
+        if (f)
+            std::rethrow_exception(f);
+    QString buffer;
+    for (const std::vector<Ask> &part : asks)
+        for (const Ask &a : part) {
+            const Level &level = kLevels[a.level];
+            Row &r = data[a.row];
+            r[level.nameField] = from.names[size_t(a.level)].ofLast(codeOf(r, level, buffer));
+        }
+}
+
+} // namespace
+
 // The sums are read apart from the sub-activities and added here by id: as
 // one select, PostgreSQL planned the joined sums into each of its parallel
 // workers (every worker summed every disbursement and voucher again), and
@@ -405,6 +570,11 @@ void applyPlans(Row &row, const Input &in)
 // sums of its id (SQLite compares the ids without case), none gets 0.00. The
 // names are those of the code tables, met as the joins met them (CodeNames).
 RowSet read(ReportRun &run, const Input &in)
+{
+    return read(run, in, 0);
+}
+
+RowSet read(ReportRun &run, const Input &in, qsizetype rowsPerPart)
 {
     // The selects run at the same time, each on a connection of its own;
     // each reader adds its rows up by id in its own thread as soon as they
@@ -450,41 +620,20 @@ RowSet read(ReportRun &run, const Input &in)
         each);
     RowSet rows = std::move(sets[kActivities]);
     sets.clear();
+    // The rows are changed below: the connection lets go of its copy first,
+    // so that they are changed in place instead of copied row by row.
+    run.db().releaseTable();
     if (rows.isEmpty())
         return rows;
-    const QHash<QString, QuarterSums> &actual = sums[kActual];
-
     std::vector<CodeNames> names;
     names.reserve(codeRows.size());
     for (size_t t = 0; t < codeRows.size(); ++t)
         names.emplace_back(run, kCodeTables[t], codeRows[t]);
-    LevelName typeName(names[0], kActId, 1), facultyName(names[1], kDepId, 2), depName(names[2], kDepId, 0),
-        mainName(names[3], kActId, 8);
-
-    const QuarterSums none{};
-    for (Row &r : rows) {
-        r[kTypeName] = typeName.of(r);
-        r[kFacultyName] = facultyName.of(r);
-        r[kDepName] = depName.of(r);
-        r[kMainName] = mainName.of(r);
-        // The sums of the id: by date, and with the posting dates the moves.
-        const QString key = idKey(r.at(kActId));
-        QuarterSums cut{};
-        for (size_t i = kDisbursed; i < sums.size(); ++i) {
-            const auto c = sums[i].constFind(key);
-            if (c != sums[i].cend()) {
-                for (int q = 0; q < 4; ++q)
-                    cut[q] += (*c)[q];
-            }
-        }
-        const auto p = actual.constFind(key);
-        const QuarterSums &actualSums = p == actual.cend() ? none : *p;
-        for (int q = 0; q < 4; ++q) {
-            r[kCut1 + q] = cut[q].toValue();
-            r[kActual1 + q] = actualSums[q].toValue();
-        }
-        applyPlans(r, in);
-    }
+    mergeRows(rows, MergeSources{names, sums[kActual], sums, kDisbursed, in}, rowsPerPart);
+    // What the rows were merged with (on the large year 150,000 sums, each
+    // under a text of its own, and the code tables) is freed by a pooled
+    // thread while the report goes on.
+    freeAside(std::move(sums), std::move(names), std::move(codeRows));
     return rows;
 }
 

@@ -44,6 +44,11 @@ enum Field {
 
 // One row per sub-activity (fields above) with its quarter plans filled in.
 RowSet read(ReportRun &run, const Input &input);
+// The same, the rows merged with their names and sums in parts of at most
+// rowsPerPart rows that run at the same time (read() above takes as many
+// parts as there are processors, of a few thousand rows at least; 0 here
+// does the same). The rows are the same whatever the size of the parts.
+RowSet read(ReportRun &run, const Input &input, qsizetype rowsPerPart);
 // Replaces the plan fields 12-15 of one row by its quarter plans.
 void applyPlans(Row &row, const Input &input);
 

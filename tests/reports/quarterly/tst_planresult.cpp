@@ -252,6 +252,24 @@ const char *const kNameEdgeRows[] = {
     "('2562','3','งานย่อย N5','02001','F01',500,0,0,0,0,'','5',' ')",
 };
 
+// More rows for the merge in parts: a sub-activity whose id has a blank
+// after it, with a disbursement and a voucher item booked under the id
+// without the blank (neither database ignores the blank in the joins, so
+// they are not its: its sums are 0.00; the row without the blank does not
+// exist, so they count nowhere), and a department whose name is an empty
+// text, not no value.
+const char *const kPartEdgeRows[] = {
+    "insert into mis.Department (Dep_Id,Dep_Name) values ('0500E','')",
+    "insert into mis.Activity (Budget_Year,Act_Id,Act_Name,Dep_Id,Fund_Id,Budget_Amt,TransferIn_Amt,"
+    "TransferOut_Amt,Paid_Amt,ChangeDue_Amt,Remark,BudgetSubType,Project_Id) values "
+    "('2562','3030A0101015 ','งานย่อย N6','0500E','F01',600,0,0,0,0,'','1',' ')",
+    "insert into mis.ActivityPaid (Budget_Year,CutPaid_No,CutPaid_Date,Act_Id,Cut_Amt,Actual_Amt,chk) values "
+    "('2562','62000108','2019-01-15','3030A0101015',12.34,0,' ')",
+    "insert into mis.VCPaid_Head (PaidVC_No,Paid_Date,Chk) values ('V106','15/01/2562',' ')",
+    "insert into mis.VCPaid_Item (PaidVC_No,Item_No,CutPaid_No,Act_Id,Dep_Id,VC_Amount2) values "
+    "('V106',1,'62000108','3030A0101015','0500E',12.34)",
+};
+
 planresult::Input fixtureInput()
 {
     planresult::Input in;
@@ -559,14 +577,24 @@ void TstPlanResult::otherYearReadsItsDatabase()
 // read() against the one select, row by row and field by field: on the
 // fixture year with the edge rows above and on the demo year, by
 // disbursement date and by posting date, on SQLite and PostgreSQL.
+// Also with the rows merged in parts of a few rows (rowsPerPart; 0: as
+// read() chooses), which the threads of read() merge at the same time: every
+// part starts inside a run of rows of one code (the names are looked up again
+// at its start), and the codes that only resemble a key (kNameEdgeRows) are
+// asked from several parts.
 void TstPlanResult::sameAsOneSelect_data()
 {
     QTest::addColumn<int>("backend");
     QTest::addColumn<bool>("demo");
+    QTest::addColumn<int>("rowsPerPart");
     for (int b : {int(TestDb::SQLite), int(TestDb::PostgreSQL)}) {
         const char *name = b == TestDb::SQLite ? "sqlite" : "postgresql";
-        QTest::addRow("%s fixture", name) << b << false;
-        QTest::addRow("%s demo", name) << b << true;
+        QTest::addRow("%s fixture", name) << b << false << 0;
+        QTest::addRow("%s demo", name) << b << true << 0;
+        for (int size : {1, 2, 3})
+            QTest::addRow("%s fixture, parts of %d", name, size) << b << false << size;
+        for (int size : {1, 3, 64})
+            QTest::addRow("%s demo, parts of %d", name, size) << b << true << size;
     }
 }
 
@@ -574,6 +602,7 @@ void TstPlanResult::sameAsOneSelect()
 {
     QFETCH(int, backend);
     QFETCH(bool, demo);
+    QFETCH(int, rowsPerPart);
     std::unique_ptr<QuarterYear> year;
     std::unique_ptr<TestDb> demoDb;
     if (demo) {
@@ -585,6 +614,7 @@ void TstPlanResult::sameAsOneSelect()
         QUARTER_REQUIRE(*year);
         QList<const char *> edges(std::begin(kEdgeRows), std::end(kEdgeRows));
         edges.append(QList<const char *>(std::begin(kNameEdgeRows), std::end(kNameEdgeRows)));
+        edges.append(QList<const char *>(std::begin(kPartEdgeRows), std::end(kPartEdgeRows)));
         for (const char *sql : std::as_const(edges)) {
             QString error;
             QVERIFY2(year->db().exec(QStringLiteral("DB_MIS1"), QString::fromUtf8(sql), &error), qPrintable(error));
@@ -596,12 +626,14 @@ void TstPlanResult::sameAsOneSelect()
         in.systemDates = posted;
         ReportRun run(nullptr, nullptr);
         run.connectByYear();
-        const RowSet rows = planresult::read(run, in);
+        const RowSet rows = planresult::read(run, in, rowsPerPart);
         RowSet want = run.select(oneSelect(in));
         for (Row &r : want)
             planresult::applyPlans(r, in);
         QCOMPARE(rows.size(), want.size());
         QVERIFY(rows.size() >= (demo ? 250 : 6));
+        // More parts than one.
+        QVERIFY(rows.size() > 3 * rowsPerPart);
         int moved = 0, paid = 0;
         for (int i = 0; i < rows.size(); ++i) {
             const Row &got = rows.at(i);
@@ -676,6 +708,19 @@ void TstPlanResult::sameAsOneSelect()
                 QCOMPARE(r->value(planresult::kFacultyName), nameValue(n.faculty));
                 QCOMPARE(r->value(planresult::kDepName), nameValue(n.department));
                 QCOMPARE(r->value(planresult::kMainName), nameValue(n.main));
+            }
+            // kPartEdgeRows: the id with the blank keeps it, has no sums and
+            // plans 25/30/25/20 % of 600; its department's name is the
+            // empty text, not no value.
+            const Row *blank = rowOf(rows, QStringLiteral("3030A0101015 "));
+            QVERIFY(blank);
+            QVERIFY(blank->value(planresult::kDepName).isValid() && !blank->value(planresult::kDepName).isNull());
+            QCOMPARE(blank->value(planresult::kDepName).toString(), QString());
+            const double plans[] = {150, 180, 150, 120};
+            for (int q = 0; q < 4; ++q) {
+                QCOMPARE(Amount::fromValue(blank->value(planresult::kCut1 + q)), Amount());
+                QCOMPARE(Amount::fromValue(blank->value(planresult::kActual1 + q)), Amount());
+                QCOMPARE(blank->value(planresult::kPlan1 + q).toDouble(), plans[q]);
             }
         }
     }
