@@ -5,10 +5,11 @@
 //
 // Printed per kind (by payment date; by posting date with the sub-activities'
 // plans and their budget sub-types): the median wall and thread CPU time of
-// rows(), the median time to free the image, and a digest of every cell of
-// the image (value, kind, bold), its outline groups and its size, so that
-// two builds can be compared on the same year. Under callgrind run it with
-// `--toggle-collect='*layOutOnce*'` and 1 round.
+// rows(), the median time to free the image, a digest of every cell of
+// the image (value, kind, bold), its outline groups and its size (so that
+// two builds can be compared on the same year), and the time to free the
+// rows. Under callgrind run it with `--toggle-collect='*layOutOnce*'` and
+// 1 round.
 #include "benchreport.h"
 #include "benchyear.h"
 #include "reports/common/reportrun.h"
@@ -116,9 +117,15 @@ void run(const QString &backend, int scale, int rounds)
             image.reset();
             freeing.push_back(double(t.nsecsElapsed()) / 1e6);
         }
-        std::printf("%s rows(): %d sub-activities, %d sheet rows, wall %7.1f ms, CPU %7.1f ms, free %5.1f ms, digest %016llx\n",
-                    kind == 0 ? "by payment date          " : "by posting date, planned ", int(rows.size()), last,
-                    bench::median(wall), bench::median(cpu), bench::median(freeing), (unsigned long long)digest);
+        const int count = int(rows.size());
+        QElapsedTimer t;
+        t.start();
+        rows = RowSet();
+        const double rowsFreed = double(t.nsecsElapsed()) / 1e6;
+        std::printf("%s rows(): %d sub-activities, %d sheet rows, wall %7.1f ms, CPU %7.1f ms, free %5.1f ms, digest %016llx;"
+                    " the rows freed in %5.1f ms\n",
+                    kind == 0 ? "by payment date          " : "by posting date, planned ", count, last,
+                    bench::median(wall), bench::median(cpu), bench::median(freeing), (unsigned long long)digest, rowsFreed);
         std::fflush(stdout);
     }
 }
