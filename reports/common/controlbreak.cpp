@@ -25,6 +25,11 @@ bool ControlBreak::unchanged(const QString &rowKey, const QString &heldKey, Brea
 
 void ControlBreak::add(const Row &row, const BreakSums &values, const Detail &detail)
 {
+    add(row, values.constData(), int(values.size()), detail);
+}
+
+void ControlBreak::add(const Row &row, const Amount *values, int count, const Detail &detail)
+{
     // The keys of the levels up to the first that changed; open() takes them
     // from here instead of asking the level again.
     m_keys.clear();
@@ -46,16 +51,24 @@ void ControlBreak::add(const Row &row, const BreakSums &values, const Detail &de
     }
     if (detail)
         detail(*this);
-    const int n = qMin(m_valueCount, int(values.size()));
-    const Amount *v = values.constData();
-    Amount *grand = m_grand.data();
-    for (int i = 0; i < n; ++i)
-        grand[i] += v[i];
-    for (State &s : m_state) {
-        Amount *sums = s.sums.data();
-        for (int i = 0; i < n; ++i)
-            sums[i] += v[i];
+    const int n = qMin(m_valueCount, count);
+    addInto(m_grand.data(), values, n);
+    for (State &s : m_state)
+        addInto(s.sums.data(), values, n);
+}
+
+void ControlBreak::addInto(Amount *__restrict sums, const Amount *__restrict values, int n)
+{
+    // Four at a time, which the compiler adds in pairs.
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        sums[i] += values[i];
+        sums[i + 1] += values[i + 1];
+        sums[i + 2] += values[i + 2];
+        sums[i + 3] += values[i + 3];
     }
+    for (; i < n; ++i)
+        sums[i] += values[i];
 }
 
 void ControlBreak::finish()

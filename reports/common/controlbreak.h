@@ -79,6 +79,9 @@ public:
     // sums and the grand sums. Missing values count as 0; extra ones are
     // dropped.
     void add(const Row &row, const BreakSums &values, const Detail &detail = {});
+    // The same with the values in an array of `count` (a report that keeps
+    // them on the stack instead of in a new BreakSums per row).
+    void add(const Row &row, const Amount *values, int count, const Detail &detail = {});
     // Closes every group that has a header row, outermost first.
     void finish();
 
@@ -101,6 +104,7 @@ private:
         int first = 0;     // first row below the header; 0: never opened
         BreakSums sums;
     };
+    static void addInto(Amount *sums, const Amount *values, int n);
     void close(int level, bool atEnd);
     void open(int level, const Row &row);
 

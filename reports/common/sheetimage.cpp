@@ -154,6 +154,49 @@ void SheetImage::set(int row, int column, double number)
     c.slot = -1;
 }
 
+void SheetImage::setNumbers(int row, int firstColumn, const double *numbers, int count)
+{
+    if (count <= 0)
+        return;
+    // A row written from left to right with room for the run: the cells go
+    // at its end in one go.
+    if (row >= 1 && size_t(row) < m_rows.size() && firstColumn >= 1) {
+        Cells &cells = m_rows[size_t(row)];
+        const size_t n = cells.size();
+        if (n != 0 && n + size_t(count) <= cells.capacity() && cells[n - 1].column < firstColumn) {
+            for (int i = 0; i < count; ++i)
+                cells.push_back(Cell{{numbers[i]}, firstColumn + i, -1, Kind::Number, false});
+            m_width = std::max(m_width, int(cells.size()));
+            m_lastColumn = std::max(m_lastColumn, firstColumn + count - 1);
+            return;
+        }
+    }
+    for (int i = 0; i < count; ++i)
+        set(row, firstColumn + i, numbers[i]);
+}
+
+void SheetImage::setJoined(int row, int column, std::initializer_list<QStringView> parts)
+{
+    Cell &c = cell(row, column);
+    qsizetype length = 0;
+    for (QStringView p : parts)
+        length += p.size();
+    c.kind = Kind::Text;
+    c.slot = int(length);
+    if (length == 0) {
+        c.text = nullptr;
+        return;
+    }
+    auto *text = static_cast<char16_t *>(m_arena->allocate(size_t(length) * sizeof(char16_t)));
+    char16_t *at = text;
+    for (QStringView p : parts) {
+        if (!p.isEmpty())
+            std::memcpy(at, p.utf16(), size_t(p.size()) * sizeof(char16_t));
+        at += p.size();
+    }
+    c.text = text;
+}
+
 void SheetImage::set(int row, int column, const QString &text)
 {
     Cell &c = cell(row, column);

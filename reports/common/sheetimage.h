@@ -18,8 +18,10 @@
 #include "foundation/xlsx/arena.h"
 
 #include <QPair>
+#include <QStringView>
 #include <QVector>
 
+#include <initializer_list>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -48,6 +50,12 @@ public:
     {
         set(row, column, Value::fromValue(value));
     }
+    // Numbers into `count` consecutive columns of a row from firstColumn on,
+    // as set() of each in turn would write them.
+    void setNumbers(int row, int firstColumn, const double *numbers, int count);
+    // The parts joined into one text, as set() of the joined text would
+    // write it, without making that text first.
+    void setJoined(int row, int column, std::initializer_list<QStringView> parts);
     // Makes the cells of the row from firstColumn to lastColumn bold.
     void bold(int row, int firstColumn, int lastColumn);
     // An outline group of the rows; nothing when first is below last.

@@ -354,37 +354,90 @@ double percent(Amount part, Amount net)
 }
 
 // Columns 3 to 23 from the sums, 20 and 22 as percentages of the net budget.
-void writeSums(SheetImage &image, int row, const BreakSums &s)
+void writeSums(SheetImage &image, int row, const Amount *s)
 {
-    for (int i = 0; i < kSums; ++i) {
-        if (i == 17)
-            image.set(row, 3 + i, percent(s[16], s[3]));
-        else if (i == 19)
-            image.set(row, 3 + i, percent(s[18], s[3]));
-        else
-            image.set(row, 3 + i, s[i].toDouble());
-    }
+    double cells[kSums];
+    for (int i = 0; i < kSums; ++i)
+        cells[i] = s[i].toDouble();
+    cells[17] = percent(s[16], s[3]);
+    cells[19] = percent(s[18], s[3]);
+    image.setNumbers(row, 3, cells, kSums);
 }
 
-BreakSums valuesOf(const Row &r)
+// The value's own data when it holds a T (not a null one), else null; as
+// typeId() and isNull() tell, without their calls (the lay-out asks this of
+// some twenty fields of every row).
+template <typename T>
+const T *held(const Value &v)
 {
-    BreakSums v(kSums);
-    v[0] = amountOf(r, kBudget);
-    v[1] = amountOf(r, kTransferIn);
-    v[2] = amountOf(r, kTransferOut);
+    const auto &d = v.data_ptr();
+    const QtPrivate::QMetaTypeInterface *type = d.typeInterface();
+    if (d.is_null || !type || type->typeId.loadRelaxed() != QMetaType::fromType<T>().id())
+        return nullptr;
+    return &d.get<T>();
+}
+
+const Value *fieldOf(const Row &r, int field)
+{
+    return field >= 0 && field < r.size() ? &r.at(field) : nullptr;
+}
+
+// amountAt (as amountOf), with the common case (a double of whole satang) taken here.
+Amount amountIn(const Row &row, int field)
+{
+    const Value *v = fieldOf(row, field);
+    if (!v)
+        return Amount();
+    const double *d = held<double>(*v);
+    const qlonglong *whole = d ? nullptr : held<qlonglong>(*v);
+    if (d || whole) {
+        // Amount::fromDouble's first step, rounded without a library call
+        // (adding and taking off 1.5 * 2^52 rounds a number below 2^51 to
+        // the nearest whole number, ties to even, as std::nearbyint does).
+        // A whole number goes the same way as Amount::fromValue takes it.
+        const double baht = d ? *d : double(*whole);
+        if (std::fabs(baht) < 1.0e12) {
+            constexpr double kRound = 6755399441055744.0;
+            const double scaled = (baht * 100.0 + kRound) - kRound;
+            if (scaled / 100.0 == baht)
+                return Amount::fromSatang(std::int64_t(scaled));
+        }
+        return Amount::fromDouble(baht);
+    }
+    return Amount::fromValue(*v);
+}
+
+// textAt as a view: of the row's own text when the field holds one, else of
+// the text made in `scratch`.
+QStringView textView(const Row &r, int field, QString &scratch)
+{
+    if (const Value *v = fieldOf(r, field)) {
+        if (const QString *text = held<QString>(*v))
+            return *text;
+    }
+    scratch = textAt(r, field);
+    return scratch;
+}
+
+void valuesOf(const Row &r, Amount *v)
+{
+    v[0] = amountIn(r, kBudget);
+    v[1] = amountIn(r, kTransferIn);
+    v[2] = amountIn(r, kTransferOut);
     v[3] = v[0] + v[1] - v[2];
     Amount cut, actual;
     for (int q = 0; q < 4; ++q) {
-        v[4 + 3 * q] = amountOf(r, kPlan1 + q);
-        v[5 + 3 * q] = amountOf(r, kCut1 + q);
-        v[6 + 3 * q] = amountOf(r, kActual1 + q);
+        v[4 + 3 * q] = amountIn(r, kPlan1 + q);
+        v[5 + 3 * q] = amountIn(r, kCut1 + q);
+        v[6 + 3 * q] = amountIn(r, kActual1 + q);
         cut += v[5 + 3 * q];
         actual += v[6 + 3 * q];
     }
     v[16] = cut;
+    v[17] = Amount();
     v[18] = actual;
+    v[19] = Amount();
     v[20] = v[3] - cut;
-    return v;
 }
 
 } // namespace
@@ -684,56 +737,96 @@ SheetImage rows(const RowSet &data, const Input &in)
 
     // A level's key: the first `length` characters of a code field (all of
     // it for 0), in upper case. The key is a view of the row's own text, not
-    // a copy: the rows outlive the control break that holds the keys, and a
-    // code in upper case already (PostgreSQL's all, SQLite's mostly) then
-    // takes no new text; toUpper makes one where a letter changes.
-    auto level = [](int field, int length, const char *sentinel, int column,
-                    std::function<QString(const Row &)> caption) {
+    // a copy: the rows outlive the control break that holds the keys. A code
+    // in upper case already (PostgreSQL's all, SQLite's mostly) takes no new
+    // text and is not passed through toUpper: a text of ASCII characters
+    // other than 'a' to 'z' is its own upper case; any other text goes
+    // through toUpper.
+    auto level = [](int field, int length, const char *sentinel) {
         BreakLevel l;
         l.key = [field, length](const Row &r) {
-            if (field >= r.size() || r.at(field).typeId() != QMetaType::QString || r.at(field).isNull()) {
+            const Value *v = fieldOf(r, field);
+            const QString *code = v ? held<QString>(*v) : nullptr;
+            if (!code) {
                 QString text = textAt(r, field);
                 if (length > 0)
                     text.truncate(length);
                 return text.toUpper();
             }
-            const Value &v = r.at(field);
-            const QString &text = *static_cast<const QString *>(v.constData());
-            const qsizetype n = length > 0 ? std::min<qsizetype>(length, text.size()) : text.size();
-            return QString::fromRawData(text.constData(), n).toUpper();
+            const qsizetype n = length > 0 ? std::min<qsizetype>(length, code->size()) : code->size();
+            const char16_t *c = reinterpret_cast<const char16_t *>(code->constData());
+            QString key = QString::fromRawData(code->constData(), n);
+            for (qsizetype i = 0; i < n; ++i) {
+                if (c[i] >= 0x80 || (c[i] >= u'a' && c[i] <= u'z'))
+                    return std::move(key).toUpper();
+            }
+            return key;
         };
         l.sentinel = QLatin1String(sentinel);
-        l.header = [column, caption](SheetImage &img, int at, const Row &r) {
-            img.set(at, column, caption(r));
-            return true;
-        };
-        l.writeSums = writeSums;
+        l.writeSums = [](SheetImage &image, int row, const BreakSums &sums) { writeSums(image, row, sums.constData()); };
         return l;
     };
-    BreakLevel type = level(kActId, 1, "#", 1, [](const Row &r) { return textAt(r, kTypeName); });
+    BreakLevel type = level(kActId, 1, "#");
+    type.header = [](SheetImage &img, int at, const Row &r) {
+        img.set(at, 1, textAt(r, kTypeName));
+        return true;
+    };
     // An empty row above every budget type; the first one lands on row 5.
     type.emptyRowsBefore = 1;
-    const BreakLevel faculty = level(kDepId, 2, "##", 1,
-                                     [](const Row &r) { return QStringLiteral("    ") + textAt(r, kFacultyName); });
-    const BreakLevel department = level(kDepId, 0, "#####", 1,
-                                        [](const Row &r) { return QStringLiteral("      + ") + textAt(r, kDepName); });
-    const BreakLevel mainActivity = level(kActId, 8, "########", 2,
-                                          [](const Row &r) {
-                                              return textAt(r, kMainName).trimmed() + QStringLiteral(" (")
-                                                  + textAt(r, kProjectId).trimmed() + QLatin1Char(')');
-                                          });
+    BreakLevel faculty = level(kDepId, 2, "##");
+    faculty.header = [](SheetImage &img, int at, const Row &r) {
+        QString scratch;
+        img.setJoined(at, 1, {u"    ", textView(r, kFacultyName, scratch)});
+        return true;
+    };
+    BreakLevel department = level(kDepId, 0, "#####");
+    department.header = [](SheetImage &img, int at, const Row &r) {
+        QString scratch;
+        img.setJoined(at, 1, {u"      + ", textView(r, kDepName, scratch)});
+        return true;
+    };
+    BreakLevel mainActivity = level(kActId, 8, "########");
+    mainActivity.header = [](SheetImage &img, int at, const Row &r) {
+        QString name, project;
+        img.setJoined(at, 2, {textView(r, kMainName, name).trimmed(), u" (", textView(r, kProjectId, project).trimmed(), u")"});
+        return true;
+    };
 
     ControlBreak br(image, {type, faculty, department, mainActivity}, kSums, kFirstRow - 1);
+    struct Detail
+    {
+        const Row *row = nullptr;
+        Amount values[kSums];
+        // The sub-type captions of the one-character ASCII codes, asked once
+        // each (the codes are such characters); other codes are asked per row.
+        std::array<QString, 128> subTypeCaptions;
+        std::array<bool, 128> subTypeKnown{};
+    } d;
     for (const Row &r : data) {
-        const BreakSums values = valuesOf(r);
-        br.add(r, values, [&](ControlBreak &b) {
+        d.row = &r;
+        valuesOf(r, d.values);
+        // Captures one reference, so that the callback is made without a
+        // new block per row.
+        br.add(r, d.values, kSums, [&d, subTypes](ControlBreak &b) {
+            const Row &row = *d.row;
             const int at = b.nextRow();
-            QString name = QStringLiteral("    - ") + textAt(r, kActName).trimmed() + QStringLiteral(" (")
-                + textAt(r, kActId) + QLatin1Char(')');
-            if (subTypes)
-                name += CHECKBUDGETSUBTYPENAME(textAt(r, kSubType));
-            image.set(at, 2, name);
-            writeSums(image, at, values);
+            QString name, id, code, subType;
+            if (subTypes) {
+                const QStringView c = textView(row, kSubType, code);
+                if (c.size() == 1 && c.front().unicode() < 128) {
+                    const size_t i = c.front().unicode();
+                    if (!d.subTypeKnown[i]) {
+                        d.subTypeCaptions[i] = CHECKBUDGETSUBTYPENAME(c.toString());
+                        d.subTypeKnown[i] = true;
+                    }
+                    subType = d.subTypeCaptions[i];
+                } else {
+                    subType = CHECKBUDGETSUBTYPENAME(c.toString());
+                }
+            }
+            b.image().setJoined(at, 2, {u"    - ", textView(row, kActName, name).trimmed(), u" (",
+                                        textView(row, kActId, id), u")", subType});
+            writeSums(b.image(), at, d.values);
             b.advance();
         });
     }
@@ -741,7 +834,7 @@ SheetImage rows(const RowSet &data, const Input &in)
     br.advance(); // one empty row above the total
     const int total = br.nextRow();
     image.set(total, 2, QStringLiteral("*** รวม ***"));
-    writeSums(image, total, br.grandSums());
+    writeSums(image, total, br.grandSums().constData());
     return image;
 }
 

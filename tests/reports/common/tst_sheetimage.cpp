@@ -59,6 +59,8 @@ private slots:
     void sameWorkbookBothWays_data();
     void sameWorkbookBothWays();
     void outsideTheSheet();
+    void runsAndJoinedTexts_data();
+    void runsAndJoinedTexts();
 };
 
 void TstSheetImage::readBack()
@@ -374,7 +376,134 @@ void TstSheetImage::outsideTheSheet()
     QVERIFY_THROWS_EXCEPTION(std::out_of_range, image.set(1, 0, QStringLiteral("x")));
     QVERIFY_THROWS_EXCEPTION(std::out_of_range, image.set(1, -3, Value(1)));
     QVERIFY_THROWS_EXCEPTION(std::out_of_range, image.bold(-1, 1, 2));
+    const double numbers[] = {1.0, 2.0};
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, image.setNumbers(0, 3, numbers, 2));
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, image.setNumbers(1, 0, numbers, 2));
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, image.setJoined(1, 0, {u"x"}));
     QCOMPARE(image.lastRow(), 0);
+}
+
+// A run of numbers (setNumbers) and a text joined from parts (setJoined)
+// leave the image that set() of each number and of the whole text leaves:
+// every cell's value and kind, bold, the last row and column, and the cells
+// written afterwards. Each case lays out one image both ways.
+void TstSheetImage::runsAndJoinedTexts_data()
+{
+    QTest::addColumn<Layout>("fast");
+    QTest::addColumn<Layout>("plain");
+
+    const double n[] = {1.25, -0.0, 1e-7, 123456789.125, std::numeric_limits<double>::quiet_NaN(), 3.0, 4.5, 5.0};
+    const int k = int(std::size(n));
+    const auto each = [n](SheetImage &im, int row, int first, int count) {
+        for (int i = 0; i < count; ++i)
+            im.set(row, first + i, n[i]);
+    };
+    // Rows of a text and a run, row after row, as a report writes them.
+    QTest::newRow("a text, then the run") << Layout([n, k](SheetImage &im) {
+        for (int row = 5; row < 9; ++row) {
+            im.setJoined(row, 2, {u"    - ", u"งานย่อย", u" (", u"1A01", u")"});
+            im.setNumbers(row, 3, n, k);
+        }
+    }) << Layout([each, k](SheetImage &im) {
+        for (int row = 5; row < 9; ++row) {
+            im.set(row, 2, QStringLiteral("    - งานย่อย (1A01)"));
+            each(im, row, 3, k);
+        }
+    });
+    // A row not written yet, a row that has no room for the run, a run
+    // wider than any row so far.
+    QTest::newRow("new rows and wide runs") << Layout([n, k](SheetImage &im) {
+        im.setNumbers(3, 1, n, k);
+        im.set(4, 1, 1.0);
+        im.setNumbers(4, 2, n, k);
+        im.setNumbers(4, 20, n, k);
+        im.setNumbers(9, 2, n, 1);
+    }) << Layout([each, k](SheetImage &im) {
+        each(im, 3, 1, k);
+        im.set(4, 1, 1.0);
+        each(im, 4, 2, k);
+        each(im, 4, 20, k);
+        each(im, 9, 2, 1);
+    });
+    // Over cells already written (a text, another value, a bold cell), to
+    // the left of the row's cells, and nothing at all.
+    QTest::newRow("over and before written cells") << Layout([n, k](SheetImage &im) {
+        im.set(5, 4, QStringLiteral("ข้อความ"));
+        im.set(5, 5, Value(QDate(2019, 9, 30)));
+        im.bold(5, 6, 6);
+        im.set(5, 12, 7.0);
+        im.setNumbers(5, 3, n, k);
+        im.set(6, 10, 1.0);
+        im.setNumbers(6, 2, n, 3);
+        im.setNumbers(6, 2, n, 0);
+        im.setNumbers(7, 2, n, -1);
+    }) << Layout([each, k](SheetImage &im) {
+        im.set(5, 4, QStringLiteral("ข้อความ"));
+        im.set(5, 5, Value(QDate(2019, 9, 30)));
+        im.bold(5, 6, 6);
+        im.set(5, 12, 7.0);
+        each(im, 5, 3, k);
+        im.set(6, 10, 1.0);
+        each(im, 6, 2, 3);
+    });
+    // Joined texts: empty (reads as none), one part, empty parts, over a
+    // number and another value, on a bold cell, then overwritten.
+    QTest::newRow("joined texts") << Layout([](SheetImage &im) {
+        im.setJoined(5, 1, {});
+        im.setJoined(5, 2, {QStringView(), u""});
+        im.setJoined(5, 3, {u"เดียว"});
+        im.set(6, 1, 2.5);
+        im.setJoined(6, 1, {u"", u"    ", QStringView(), u"คณะ"});
+        im.set(6, 2, Value(7));
+        im.setJoined(6, 2, {u"a", u"b"});
+        im.bold(7, 1, 2);
+        im.setJoined(7, 2, {u"      + ", u"ภาค"});
+        im.setJoined(8, 1, {u"x"});
+        im.set(8, 1, 3.0);
+    }) << Layout([](SheetImage &im) {
+        im.set(5, 1, QString());
+        im.set(5, 2, QString());
+        im.set(5, 3, QStringLiteral("เดียว"));
+        im.set(6, 1, 2.5);
+        im.set(6, 1, QStringLiteral("    คณะ"));
+        im.set(6, 2, Value(7));
+        im.set(6, 2, QStringLiteral("ab"));
+        im.bold(7, 1, 2);
+        im.set(7, 2, QStringLiteral("      + ภาค"));
+        im.set(8, 1, QStringLiteral("x"));
+        im.set(8, 1, 3.0);
+    });
+}
+
+void TstSheetImage::runsAndJoinedTexts()
+{
+    QFETCH(Layout, fast);
+    QFETCH(Layout, plain);
+    SheetImage a, b;
+    fast(a);
+    plain(b);
+    // The next cells of a row go where they would have gone.
+    for (SheetImage *im : {&a, &b}) {
+        im->set(5, 30, QStringLiteral("ต่อท้าย"));
+        im->set(6, 29, 9.0);
+    }
+    QCOMPARE(a.lastRow(), b.lastRow());
+    QCOMPARE(a.lastColumn(), b.lastColumn());
+    for (int row = 1; row <= b.lastRow() + 1; ++row) {
+        for (int column = 1; column <= b.lastColumn() + 1; ++column) {
+            const Value x = a.value(row, column), y = b.value(row, column);
+            const QByteArray where = QByteArray::number(row) + "," + QByteArray::number(column);
+            QVERIFY2(x.typeId() == y.typeId() && x.isNull() == y.isNull(), where.constData());
+            if (y.typeId() == QMetaType::Double) {
+                const double dx = x.toDouble(), dy = y.toDouble();
+                QVERIFY2((std::isnan(dx) && std::isnan(dy)) || (dx == dy && std::signbit(dx) == std::signbit(dy)),
+                         where.constData());
+            } else {
+                QVERIFY2(x == y, where.constData());
+            }
+            QVERIFY2(a.isBold(row, column) == b.isBold(row, column), where.constData());
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TstSheetImage)

@@ -316,6 +316,8 @@ private slots:
     void vouchersOfTheYear();
     void voucherIdsInEitherCase_data();
     void voucherIdsInEitherCase();
+    void layOutEdges_data();
+    void layOutEdges();
 };
 
 // The plan rule of one row: net budget 1,000 unless said.
@@ -1022,6 +1024,215 @@ void TstPlanResult::voucherIdsInEitherCase()
             QVERIFY2(Amount::fromValue(got.at(i).value(planresult::kActual1 + q))
                          == Amount::fromValue(want.at(i).value(planresult::kActual1 + q)),
                      qPrintable(want.at(i).value(planresult::kActId).toString()));
+}
+
+// The amounts of a row of the lay-out, and of a group as the sum of its rows.
+struct Amounts
+{
+    double budget = 0, in = 0, out = 0;
+    Quarters plan{{0, 0, 0, 0}}, cut{{0, 0, 0, 0}}, actual{{0, 0, 0, 0}};
+};
+
+Amounts sumOf(std::initializer_list<Amounts> rows)
+{
+    Amounts s;
+    for (const Amounts &a : rows) {
+        s.budget += a.budget;
+        s.in += a.in;
+        s.out += a.out;
+        for (int q = 0; q < 4; ++q) {
+            s.plan.q[q] += a.plan.q[q];
+            s.cut.q[q] += a.cut.q[q];
+            s.actual.q[q] += a.actual.q[q];
+        }
+    }
+    return s;
+}
+
+void line(ExpectedCells &e, int row, const Amounts &a)
+{
+    line(e, row, a.budget, a.in, a.out, a.plan, a.cut, a.actual);
+}
+
+// A row as read() gives it: the names and codes, the amounts (as doubles
+// unless `budget` is given another kind) and the sub-type code.
+Row layOutRow(const Value &typeName, const Value &facultyName, const Value &depId, const Value &depName,
+              const Value &projectId, const Value &mainName, const Value &actId, const Value &actName,
+              const Amounts &a, const Value &subType, const Value &budget = Value())
+{
+    Row r(26);
+    r[planresult::kTypeName] = typeName;
+    r[planresult::kFacultyName] = facultyName;
+    r[planresult::kDepId] = depId;
+    r[planresult::kDepName] = depName;
+    r[planresult::kProjectId] = projectId;
+    r[planresult::kMainName] = mainName;
+    r[planresult::kActId] = actId;
+    r[planresult::kActName] = actName;
+    r[planresult::kBudget] = budget.isValid() ? budget : Value(a.budget);
+    r[planresult::kTransferIn] = a.in;
+    r[planresult::kTransferOut] = a.out;
+    r[planresult::kPaid] = 0.0;
+    for (int q = 0; q < 4; ++q) {
+        r[planresult::kPlan1 + q] = a.plan.q[q];
+        r[planresult::kCut1 + q] = a.cut.q[q];
+        r[planresult::kActual1 + q] = a.actual.q[q];
+    }
+    r[planresult::kSubType] = subType;
+    return r;
+}
+
+// The lay-out of rows made by hand, at the edges of the group keys: a level
+// keeps its group while the row's key (the first 1, 2, all or 8 characters
+// of the code, in upper case) begins with the key that opened the group.
+//   R1 1a010101011 / 01001 and R2 1A010101021 / 01001: one main activity
+//      "1A010101" (a lower-case letter in R1's code);
+//   R3 1A01 / 01002: a new department; its code is shorter than the main
+//      activity's eight characters, so its key is "1A01", a new group;
+//   R4 1A0101010 / 01002: its key "1A010101" begins with "1A01": R3's group;
+//   R5 2x010101011 with no department: a new budget type after an empty
+//      row; its faculty and department keys are empty, its names no value;
+//   R6 2X010102011 / 01003: every key begins with the empty one, so only the
+//      main activity (2X010102) opens anew;
+//   R7 the number 301010101011 / 02001: a new budget type "3";
+//   R8 3é010101011 and R9 3É010101021: one main activity "3É010101".
+// Amounts: R2's budget a whole number (qlonglong), its transfer in the text
+// "1,000.50", its transfer out and plans no value; R5's budget below 0 (no
+// percentages); R7 all zero. With sub-types (years after 2554): R1, R2 "2",
+// R5 and R6 "7" (งบดำเนินงาน), R3 "A" (ส่วนกลาง), R4 none, R7 to R9 "3"
+// (งบลงทุน).
+void TstPlanResult::layOutEdges_data()
+{
+    QTest::addColumn<QString>("year");
+    QTest::newRow("with sub-types") << QStringLiteral("2562");
+    QTest::newRow("without sub-types") << QStringLiteral("2554");
+}
+
+void TstPlanResult::layOutEdges()
+{
+    QFETCH(QString, year);
+    const bool subTypes = year == QLatin1String("2562");
+    const auto S = [](const char *text) { return Value(QString::fromUtf8(text)); };
+    Amounts a1, a2, a3, a4, a5, a6, a7, a8, a9;
+    a1.budget = 1000;
+    a1.plan = {{250, 300, 250, 200}};
+    a1.cut = {{100, 0, 0, 0}};
+    a1.actual = {{50, 0, 0, 0}};
+    a2.budget = 500;
+    a2.in = 1000.5;
+    a2.cut = {{0, 0, 0, 25.25}};
+    a3.budget = 200;
+    a3.plan = {{50, 60, 50, 40}};
+    a3.cut = {{0, 20, 0, 0}};
+    a3.actual = {{0, 10, 0, 0}};
+    a4.budget = 100;
+    a4.plan = {{25, 30, 25, 20}};
+    a4.cut = {{0, 0, 5, 0}};
+    a5.budget = -50;
+    a6.budget = 10;
+    a6.plan = {{2.5, 3, 2.5, 2}};
+    a6.cut = {{1, 0, 0, 0}};
+    a6.actual = {{1, 0, 0, 0}};
+    a8.budget = 40;
+    a8.plan = {{10, 12, 10, 8}};
+    a8.cut = {{0, 0, 0, 4}};
+    a8.actual = {{0, 0, 0, 2}};
+    a9.budget = 60;
+    a9.plan = {{15, 18, 15, 12}};
+    a9.cut = {{6, 0, 0, 0}};
+
+    RowSet rows;
+    rows << layOutRow(S("งบ ก"), S("คณะ ก"), S("01001"), S("ภาค ก"), S(" P-1 "), S(" หลัก ก "), S("1a010101011"),
+                      S(" ย่อย 1 "), a1, S("2"));
+    Row r2 = layOutRow(S("งบ ก"), S("คณะ ก"), S("01001"), S("ภาค ก"), S("P-1"), S("หลัก ก"), S("1A010101021"),
+                       S("ย่อย 2"), a2, S("2"), Value(qlonglong(500)));
+    r2[planresult::kTransferIn] = S("1,000.50");
+    r2[planresult::kTransferOut] = Value();
+    for (int q = 0; q < 4; ++q)
+        r2[planresult::kPlan1 + q] = Value();
+    rows << r2;
+    rows << layOutRow(S("งบ ก"), S("คณะ ก"), S("01002"), S("ภาค ข"), S("P-2"), S("หลัก ค"), S("1A01"), S("ย่อย 3"), a3,
+                      S("A"));
+    rows << layOutRow(S("งบ ก"), S("คณะ ก"), S("01002"), S("ภาค ข"), S("P-9"), S("หลัก ซ"), S("1A0101010"),
+                      S("ย่อย 4"), a4, Value());
+    rows << layOutRow(S("งบ ข"), Value(), Value(), Value(), Value(), S("หลัก ข"), S("2x010101011"), S("ย่อย 5"), a5,
+                      S("7"));
+    rows << layOutRow(S("งบ ข"), S("คณะ ซ"), S("01003"), S("ภาค ซ"), S("P-3"), S("หลัก ง"), S("2X010102011"),
+                      S("ย่อย 6"), a6, S("7"));
+    rows << layOutRow(S("งบ ค"), S("คณะ ข"), S("02001"), S("ภาค ค"), S("P-4"), S("หลัก จ"), Value(qlonglong(301010101011)),
+                      S("ย่อย 7"), a7, S("3"));
+    rows << layOutRow(S("งบ ค"), S("คณะ ข"), S("02001"), S("ภาค ค"), S("P-5"), S("หลัก ฉ"), S("3é010101011"),
+                      S("ย่อย 8"), a8, S("3"));
+    rows << layOutRow(S("งบ ค"), S("คณะ ข"), S("02001"), S("ภาค ค"), S("P-5"), S("หลัก ฉ"), S("3É010101021"),
+                      S("ย่อย 9"), a9, S("3"));
+
+    planresult::Input in;
+    in.budgetYear = year;
+    in.todayText = QStringLiteral("01/01/2562");
+    const SheetImage image = planresult::rows(rows, in);
+
+    const auto T = [](const char *text) { return QString::fromUtf8(text); };
+    const auto sub = [subTypes](const char *caption) { return subTypes ? QString::fromUtf8(caption) : QString(); };
+    ExpectedCells e(5);
+    e.text(2, 1, T("ประจำปีงบประมาณ ") + year + T(" รายงาน ณ วันที่ : 01/01/2562"));
+    e.text(5, 1, T("งบ ก"));
+    line(e, 5, sumOf({a1, a2, a3, a4}));
+    e.text(6, 1, T("    คณะ ก"));
+    line(e, 6, sumOf({a1, a2, a3, a4}));
+    e.text(7, 1, T("      + ภาค ก"));
+    line(e, 7, sumOf({a1, a2}));
+    e.text(8, 2, T("หลัก ก (P-1)"));
+    line(e, 8, sumOf({a1, a2}));
+    e.text(9, 2, T("    - ย่อย 1 (1a010101011)") + sub(" [งบดำเนินงาน] "));
+    line(e, 9, a1);
+    e.text(10, 2, T("    - ย่อย 2 (1A010101021)") + sub(" [งบดำเนินงาน] "));
+    line(e, 10, a2);
+    e.text(11, 1, T("      + ภาค ข"));
+    line(e, 11, sumOf({a3, a4}));
+    e.text(12, 2, T("หลัก ค (P-2)"));
+    line(e, 12, sumOf({a3, a4}));
+    e.text(13, 2, T("    - ย่อย 3 (1A01)") + sub(" [งบพัฒนา/จุดเน้น(ส่วนกลาง)] "));
+    line(e, 13, a3);
+    e.text(14, 2, T("    - ย่อย 4 (1A0101010)"));
+    line(e, 14, a4);
+    // row 15 empty
+    e.text(16, 1, T("งบ ข"));
+    line(e, 16, sumOf({a5, a6}));
+    e.text(17, 1, T("    "));
+    line(e, 17, sumOf({a5, a6}));
+    e.text(18, 1, T("      + "));
+    line(e, 18, sumOf({a5, a6}));
+    e.text(19, 2, T("หลัก ข ()"));
+    line(e, 19, a5);
+    e.text(20, 2, T("    - ย่อย 5 (2x010101011)") + sub(" [งบดำเนินงาน] "));
+    line(e, 20, a5);
+    e.text(21, 2, T("หลัก ง (P-3)"));
+    line(e, 21, a6);
+    e.text(22, 2, T("    - ย่อย 6 (2X010102011)") + sub(" [งบดำเนินงาน] "));
+    line(e, 22, a6);
+    // row 23 empty
+    e.text(24, 1, T("งบ ค"));
+    line(e, 24, sumOf({a7, a8, a9}));
+    e.text(25, 1, T("    คณะ ข"));
+    line(e, 25, sumOf({a7, a8, a9}));
+    e.text(26, 1, T("      + ภาค ค"));
+    line(e, 26, sumOf({a7, a8, a9}));
+    e.text(27, 2, T("หลัก จ (P-4)"));
+    line(e, 27, a7);
+    e.text(28, 2, T("    - ย่อย 7 (301010101011)") + sub(" [งบลงทุน] "));
+    line(e, 28, a7);
+    e.text(29, 2, T("หลัก ฉ (P-5)"));
+    line(e, 29, sumOf({a8, a9}));
+    e.text(30, 2, T("    - ย่อย 8 (3é010101011)") + sub(" [งบลงทุน] "));
+    line(e, 30, a8);
+    e.text(31, 2, T("    - ย่อย 9 (3É010101021)") + sub(" [งบลงทุน] "));
+    line(e, 31, a9);
+    // row 32 empty
+    e.text(33, 2, T("*** รวม ***"));
+    line(e, 33, sumOf({a1, a2, a3, a4, a5, a6, a7, a8, a9}));
+    QCOMPARE(image.lastRow(), 33);
+    const QString diff = e.compare(image, 23);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
 
 QTEST_MAIN(TstPlanResult)
