@@ -63,7 +63,8 @@ struct DeflatedPart
 
 // How many pieces of a part in pieces are written and deflated at once, on
 // as many threads (the saving thread among them): 0 (the default) picks by
-// the processors the program may use, at most 4, and by the part's size (one
+// the processors the program may use, at most 4 (up to 8 while as many
+// processors are idle when the save starts), and by the part's size (one
 // thread per 16 pieces, about 8 MB of a sheet's XML); 1 does everything on
 // the saving thread. The bytes written are the same for every setting.
 void setSaveThreads(unsigned threads);
@@ -109,6 +110,11 @@ public:
     void setPieces(const std::string &name, std::size_t count, std::size_t slotCount, PieceWriter write);
     // The buffers a piece writer needs: pieces written but not yet stored.
     static std::size_t pieceSlots();
+    // Starts the threads of a save and, on one of them, makes the buffers
+    // for the deflated bytes of pieces of about pieceBytes, then runs `more`
+    // there (its exceptions are dropped). Returns at once; a save that comes
+    // before it is done makes what it still misses, as without it.
+    static void prepareSave(std::size_t pieceBytes, const std::function<void()> &more);
 
     // Writes the package to path through a temporary file in the same folder
     // that replaces the target in one step. Throws Error on failure.
