@@ -126,6 +126,19 @@ private:
     QString m_template;
     QString path(const QString &name) const { return m_dir.filePath(name); }
     QString copyPath() const { return path(QStringLiteral("work_p.xlsx")); }
+    // The working copy with `rows` rows of a project's name and ten numbers, saved.
+    bool saveNumberedRows(int rows)
+    {
+        SpreadsheetComponent sheet;
+        open(sheet);
+        sheet.INSERTROWS(6, rows - 7);
+        for (int r = 5; r < 5 + rows; ++r) {
+            sheet.SETCELLS(r, 1, QStringLiteral("โครงการ %1").arg(r * 7919 % 100003));
+            for (int c = 3; c <= 12; ++c)
+                sheet.SETCELLS(r, c, double(r * c % 9973) / 4);
+        }
+        return sheet.SETVISIBLE(false);
+    }
     void open(SpreadsheetComponent &sheet)
     {
         sheet.FILEOPEN(m_template, copyPath(), QStringLiteral("Sheet1"), false);
@@ -868,15 +881,7 @@ private slots:
         std::string firstXml, firstDeflated;
         for (unsigned threads : {1u, 2u, 3u, 4u}) {
             xlsx::setSaveThreads(threads);
-            SpreadsheetComponent sheet;
-            open(sheet);
-            sheet.INSERTROWS(6, rows - 7);
-            for (int r = 5; r < 5 + rows; ++r) {
-                sheet.SETCELLS(r, 1, QStringLiteral("โครงการ %1").arg(r * 7919 % 100003));
-                for (int c = 3; c <= 12; ++c)
-                    sheet.SETCELLS(r, c, double(r * c % 9973) / 4);
-            }
-            QVERIFY(sheet.SETVISIBLE(false));
+            QVERIFY(saveNumberedRows(rows));
             const std::string deflated = storedBytes(copyPath(), "xl/worksheets/sheet1.xml");
             const xlsx::Package package = xlsx::Package::fromFile(copyPath());
             const std::string *xml = package.find("xl/worksheets/sheet1.xml");
@@ -905,15 +910,7 @@ private slots:
             xlsx::setSaveThreads(threads);
             if (threads == 8)
                 xlsx::prepareForLargeSheets();
-            SpreadsheetComponent sheet;
-            open(sheet);
-            sheet.INSERTROWS(6, rows - 7);
-            for (int r = 5; r < 5 + rows; ++r) {
-                sheet.SETCELLS(r, 1, QStringLiteral("โครงการ %1").arg(r * 7919 % 100003));
-                for (int c = 3; c <= 12; ++c)
-                    sheet.SETCELLS(r, c, double(r * c % 9973) / 4);
-            }
-            QVERIFY(sheet.SETVISIBLE(false));
+            QVERIFY(saveNumberedRows(rows));
             const std::string deflated = storedBytes(copyPath(), "xl/worksheets/sheet1.xml");
             const xlsx::Package package = xlsx::Package::fromFile(copyPath());
             const std::string *xml = package.find("xl/worksheets/sheet1.xml");
