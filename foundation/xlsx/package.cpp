@@ -82,16 +82,32 @@ std::atomic<unsigned> g_saveThreads{0};
 constexpr unsigned kUsualSaveThreads = 4;
 constexpr unsigned kMostSaveThreads = 8;
 
-unsigned threadsForSave()
+// The processors the program may use.
+unsigned usableProcessors()
 {
-    if (const unsigned set = g_saveThreads.load())
-        return set;
     cpu_set_t cpus;
     unsigned usable = 0;
     if (::sched_getaffinity(0, sizeof cpus, &cpus) == 0)
         usable = unsigned(CPU_COUNT(&cpus));
     if (usable == 0)
         usable = std::max(1u, std::thread::hardware_concurrency());
+    return usable;
+}
+
+// The most threads a save may take: the set number, else by the processors.
+unsigned mostThreadsForSave()
+{
+    if (const unsigned set = g_saveThreads.load())
+        return set;
+    return std::min(usableProcessors(), kMostSaveThreads);
+}
+
+// The threads of the save that starts now (at most mostThreadsForSave()).
+unsigned threadsForSave()
+{
+    if (const unsigned set = g_saveThreads.load())
+        return set;
+    const unsigned usable = usableProcessors();
     const unsigned usual = std::min(usable, kUsualSaveThreads);
     if (usable <= usual)
         return usual;
@@ -719,13 +735,14 @@ void Package::setPieces(const std::string &name, size_t count, size_t slotCount,
 size_t Package::pieceSlots()
 {
     // Room for every thread's piece and for the one being written to the
-    // file, and one more, so that a thread seldom waits for the file.
-    return size_t(threadsForSave()) + 2;
+    // file, and one more, so that a thread seldom waits for the file; for
+    // as many threads as a save may take (a slot costs nothing until used).
+    return size_t(mostThreadsForSave()) + 2;
 }
 
 void Package::prepareSave(size_t pieceBytes, const std::function<void()> &more)
 {
-    const size_t threads = threadsForSave();
+    const size_t threads = mostThreadsForSave();
     const size_t slotCount = pieceSlots();
     SaveWorkers::instance().run(1, [=] {
         try {

@@ -1339,8 +1339,9 @@ void prepareForLargeSheets()
     std::call_once(once, [] {
         Package::prepareSave(kPieceBytes, [] {
             {
-                KeptBuffers outs(Package::pieceSlots());
-                for (size_t i = 0; i < Package::pieceSlots(); ++i)
+                const size_t count = Package::pieceSlots();
+                KeptBuffers outs(count);
+                for (size_t i = 0; i < count; ++i)
                     outs[i].room(kPieceBytes + kPieceBytes / 2); // as a save asks
             }
             Arena::prepare(kPreparedArenaBytes);
