@@ -103,6 +103,17 @@ char *writeNumber(char *out, double value)
 
 char *writeColumnName(char *out, int column)
 {
+    // Up to "ZZ" without the loop: the columns of nearly every sheet.
+    if (column >= 1 && column <= 26) {
+        *out = char('A' + column - 1);
+        return out + 1;
+    }
+    if (column > 26 && column <= 702) {
+        const int c = column - 27; // "AA" is 0
+        out[0] = char('A' + c / 26);
+        out[1] = char('A' + c % 26);
+        return out + 2;
+    }
     char letters[4];
     int n = 0;
     while (column > 0 && n < 4) {

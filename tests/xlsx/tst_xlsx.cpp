@@ -1248,6 +1248,36 @@ private slots:
         }
     }
 
+    // The letters of a column as the sheet's cells are named: by hand at the
+    // edges of one, two and three letters, and the same as columnName for
+    // every column of a sheet.
+    void columnLetters_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("letters");
+        QTest::newRow("first") << 1 << "A";
+        QTest::newRow("last of one letter") << 26 << "Z";
+        QTest::newRow("first of two") << 27 << "AA";
+        QTest::newRow("end of the A's") << 52 << "AZ";
+        QTest::newRow("start of the B's") << 53 << "BA";
+        QTest::newRow("last of two") << 702 << "ZZ";
+        QTest::newRow("first of three") << 703 << "AAA";
+        QTest::newRow("last of a sheet") << xlsx::kMaxColumns << "XFD";
+    }
+
+    void columnLetters()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, letters);
+        char out[8];
+        QCOMPARE(QString::fromLatin1(out, xlsx::writeColumnName(out, column) - out), letters);
+        for (int c = 1; c <= xlsx::kMaxColumns; ++c) {
+            const std::string_view written(out, size_t(xlsx::writeColumnName(out, c) - out));
+            if (written != xlsx::columnName(c))
+                QFAIL(qPrintable(QStringLiteral("column %1").arg(c)));
+        }
+    }
+
     // The report templates made at build time from resources/templates/.
     void templates_data()
     {
