@@ -66,13 +66,6 @@ public:
         m_bytes -= found.second;
         return found;
     }
-    std::size_t bytes()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_bytes;
-    }
-    static constexpr std::size_t kMaxKept = std::size_t(256) << 20;
-
     void giveBack(void *start, std::size_t length)
     {
         {
@@ -88,6 +81,7 @@ public:
     }
 
 private:
+    static constexpr std::size_t kMaxKept = std::size_t(256) << 20;
     std::mutex m_mutex;
     std::vector<std::pair<void *, std::size_t>> m_kept;
     std::size_t m_bytes = 0;
@@ -107,21 +101,6 @@ Arena::~Arena()
         kept().giveBack(m.start, m.length);
     for (const Mapping &m : m_own)
         kept().giveBack(m.start, m.length);
-}
-
-void Arena::prepare(std::size_t bytes)
-{
-    bytes = std::min(bytes, KeptMappings::kMaxKept);
-    const std::size_t page = 4096;
-    for (std::size_t have = kept().bytes(); have < bytes; have += kMaxRegion) {
-        void *region = mapHuge(kMaxRegion);
-        // The pages at once (zeroed by the kernel); a kernel without this
-        // (before Linux 5.14) gets them touched one by one.
-        if (::madvise(region, kMaxRegion, MADV_POPULATE_WRITE) != 0)
-            for (std::size_t at = 0; at < kMaxRegion; at += page)
-                static_cast<volatile char *>(region)[at] = 0;
-        kept().giveBack(region, kMaxRegion);
-    }
 }
 
 std::size_t Arena::rounded(std::size_t bytes)

@@ -29,13 +29,6 @@ public:
     Arena &operator=(const Arena &) = delete;
     ~Arena();
 
-    // Maps regions with their pages in place and keeps them for the arenas
-    // to come, until `bytes` (at most 256 MB) are kept: the first large
-    // sheet of a process then finds its memory ready, as later ones do.
-    // Meant for a thread of its own while the caller does other work.
-    // Throws std::bad_alloc.
-    static void prepare(std::size_t bytes);
-
     // At least `bytes` bytes, aligned for any object of up to 16 bytes'
     // alignment. Throws std::bad_alloc.
     void *allocate(std::size_t bytes);

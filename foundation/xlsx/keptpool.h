@@ -41,12 +41,10 @@ private:
         std::mutex mutex;
         std::vector<std::unique_ptr<T>> kept;
     };
-    // Never destroyed: a save's threads may give objects back while the
-    // program ends.
     static State &state()
     {
-        static State *s = new State;
-        return *s;
+        static State s;
+        return s;
     }
 };
 

@@ -344,18 +344,6 @@ public:
 
     size_t count() const { return m_count; }
 
-    // Slots with room for the deflated bytes of pieces of about pieceBytes,
-    // kept for the saves to come.
-    static void prepareSlots(size_t slotCount, size_t pieceBytes)
-    {
-        std::vector<std::unique_ptr<Slot>> made;
-        KeptPool<Slot>::takeInto(made, slotCount);
-        while (made.size() < slotCount)
-            made.push_back(std::make_unique<Slot>());
-        for (auto &slot : made)
-            slot->out.reserve(deflatedRoom(pieceBytes));
-        KeptPool<Slot>::giveBack(made);
-    }
 
     void stop()
     {
@@ -740,24 +728,6 @@ size_t Package::pieceSlots()
     return size_t(mostThreadsForSave()) + 2;
 }
 
-void Package::prepareSave(size_t pieceBytes, const std::function<void()> &more)
-{
-    const size_t threads = mostThreadsForSave();
-    const size_t slotCount = pieceSlots();
-    SaveWorkers::instance().run(1, [=] {
-        try {
-            PieceSource::prepareSlots(slotCount, pieceBytes);
-            if (more)
-                more();
-        } catch (...) {
-            // Nothing is lost: a save makes what it misses.
-        }
-    });
-    // The other threads of a save (started, they wait for work).
-    if (threads > 2)
-        SaveWorkers::instance().run(threads - 1, [] {});
-}
-
 void setSaveThreads(unsigned threads) { g_saveThreads = threads; }
 unsigned saveThreads() { return threadsForSave(); }
 
@@ -802,7 +772,8 @@ void Package::save(const QString &path) const
         if (part.writePiece) {
             PieceSource pieces(part.writePiece, part.pieceCount, part.pieceSlots);
             if (!pieces.start())
-                throw std::bad_alloc();
+                throw Error(QStringLiteral("cannot write the workbook: no memory for the part %1")
+                                .arg(QString::fromStdString(part.name)));
             zip.begin(part.name, 0, 0, 0);
             for (size_t i = 0; i < pieces.count(); ++i) {
                 std::string_view deflated;

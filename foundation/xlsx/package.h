@@ -110,11 +110,6 @@ public:
     void setPieces(const std::string &name, std::size_t count, std::size_t slotCount, PieceWriter write);
     // The buffers a piece writer needs: pieces written but not yet stored.
     static std::size_t pieceSlots();
-    // Starts the threads of a save and, on one of them, makes the buffers
-    // for the deflated bytes of pieces of about pieceBytes, then runs `more`
-    // there (its exceptions are dropped). Returns at once; a save that comes
-    // before it is done makes what it still misses, as without it.
-    static void prepareSave(std::size_t pieceBytes, const std::function<void()> &more);
 
     // Writes the package to path through a temporary file in the same folder
     // that replaces the target in one step. Throws Error on failure.

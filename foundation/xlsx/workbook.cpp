@@ -19,7 +19,6 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <utility>
 
@@ -33,9 +32,6 @@ constexpr int kMaxTextLength = 32767; // what a cell can hold
 constexpr int kMaxOutlineLevel = 7;
 // The rows of a sheet go out in pieces of about this much XML each.
 constexpr size_t kPieceBytes = size_t(512) << 10;
-// What prepareForLargeSheets maps ahead: about what a report of 50,000 rows
-// of 23 columns takes for its rows and cells, laid out and in the workbook.
-constexpr size_t kPreparedArenaBytes = size_t(128) << 20;
 
 const char *localName(const char *name)
 {
@@ -1331,22 +1327,6 @@ void Workbook::Impl::prepareWorkbookForSave()
         *types = serialize(doc);
     }
     calcChainPath.clear();
-}
-
-void prepareForLargeSheets()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        Package::prepareSave(kPieceBytes, [] {
-            {
-                const size_t count = Package::pieceSlots();
-                KeptBuffers outs(count);
-                for (size_t i = 0; i < count; ++i)
-                    outs[i].room(kPieceBytes + kPieceBytes / 2); // as a save asks
-            }
-            Arena::prepare(kPreparedArenaBytes);
-        });
-    });
 }
 
 Workbook::Workbook() : d(std::make_unique<Impl>()) {}

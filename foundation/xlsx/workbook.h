@@ -63,14 +63,6 @@ struct RowData
     bool isBlank() const;
 };
 
-// Readies, on a save thread, what the first large sheet of a process would
-// otherwise wait for while it is filled and saved: 128 MB of memory for rows
-// and cells (Arena::prepare; marked free for the kernel until used, as the
-// memory that arenas leave for later ones), the save's threads and their
-// buffers. Once per process; returns at once. For the start of a report's
-// run, which reads from the database first.
-void prepareForLargeSheets();
-
 class Workbook
 {
 public:

@@ -4,7 +4,6 @@
 #include "foundation/dbaccess/query.h"
 #include "foundation/numbers.h"
 #include "foundation/seams.h"
-#include "foundation/xlsx/workbook.h"
 #include "shell/errorguard.h"
 #include "reports/common/sheetimage.h"
 #include "shell/sharedstate.h"
@@ -69,9 +68,6 @@ ReportRun::ReportRun(QWidget *dialog, QAbstractButton *printButton)
     if (m_button)
         m_button->setEnabled(false);
     m_clock.start();
-    // While the run reads from the database, the memory and threads that a
-    // large workbook needs are made ready (once per program).
-    xlsx::prepareForLargeSheets();
 }
 
 ReportRun::Timing ReportRun::lastTiming()

@@ -19,7 +19,6 @@ private slots:
     void blocks();
     void containers();
     void mappingsKeptForTheNextArena();
-    void preparedMemoryServesArenas();
 };
 
 namespace {
@@ -146,33 +145,6 @@ void TstArena::mappingsKeptForTheNextArena()
     std::memset(again, 0x11, size); // writable through its whole length
     QCOMPARE(again[size - 1], static_cast<unsigned char>(0x11));
     b.deallocate(again, size);
-}
-
-// Memory prepared ahead serves the arenas that come after: blocks of many
-// sizes (small, large classes, mapped on their own) over more than one
-// prepared region hold what was written into them.
-void TstArena::preparedMemoryServesArenas()
-{
-    xlsx::Arena::prepare(std::size_t(64) << 20);
-    xlsx::Arena::prepare(std::size_t(64) << 20);
-    xlsx::Arena a;
-    std::vector<std::pair<unsigned char *, std::size_t>> blocks;
-    std::size_t total = 0;
-    for (std::size_t i = 0; total < (std::size_t(48) << 20); ++i) {
-        const std::size_t size = i % 97 == 0 ? (std::size_t(3) << 20) + i : 16 + (i * 7919) % 60000;
-        auto *b = static_cast<unsigned char *>(a.allocate(size));
-        QVERIFY(b);
-        QCOMPARE(reinterpret_cast<std::uintptr_t>(b) % 16, std::uintptr_t(0));
-        std::memset(b, int(i % 251), size);
-        blocks.emplace_back(b, size);
-        total += size;
-    }
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        const auto [b, size] = blocks[i];
-        QCOMPARE(b[0], static_cast<unsigned char>(i % 251));
-        QCOMPARE(b[size / 2], static_cast<unsigned char>(i % 251));
-        QCOMPARE(b[size - 1], static_cast<unsigned char>(i % 251));
-    }
 }
 
 QTEST_GUILESS_MAIN(TstArena)

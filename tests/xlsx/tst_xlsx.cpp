@@ -10,7 +10,6 @@
 #include "foundation/xlsx/package.h"
 #include "foundation/xlsx/reader.h"
 #include "foundation/xlsx/spreadsheet.h"
-#include "foundation/xlsx/workbook.h"
 
 #include <QDir>
 #include <QFile>
@@ -898,9 +897,8 @@ private slots:
     }
 
     // The same on up to 8 threads (a save takes that many while processors
-    // are idle), and after the memory and threads of a large save were
-    // prepared ahead (which may still be going on while the next save runs).
-    void sameBytesOnMoreThreadsAndPrepared()
+    // are idle) and with the number picked by the save.
+    void sameBytesOnMoreThreads()
     {
         ScriptedSeams ui;
         const auto automatic = qScopeGuard([] { xlsx::setSaveThreads(0); });
@@ -908,8 +906,6 @@ private slots:
         std::string firstXml, firstDeflated;
         for (unsigned threads : {1u, 8u, 6u, 0u}) {
             xlsx::setSaveThreads(threads);
-            if (threads == 8)
-                xlsx::prepareForLargeSheets();
             QVERIFY(saveNumberedRows(rows));
             const std::string deflated = storedBytes(copyPath(), "xl/worksheets/sheet1.xml");
             const xlsx::Package package = xlsx::Package::fromFile(copyPath());
