@@ -65,6 +65,13 @@ inline void report(const QString &backend, const char *name, int rounds, const s
         write.push_back(timing.writeMs);
         save.push_back(timing.saveMs);
         merge.push_back(std::max(0.0, ms - timing.queryMs - timing.openMs - timing.fillMs));
+        // BUDGET_BENCH_EACH=1: every round apart too (the first of a process
+        // pays for what later ones find ready: memory, threads, connections).
+        if (qEnvironmentVariableIntValue("BUDGET_BENCH_EACH"))
+            std::printf("%-8s %-34s round %d: %7.1f ms | query %7.1f  merge %6.1f  open %5.1f  fill %7.1f (save %6.1f, "
+                        "write %6.1f)\n",
+                        qPrintable(backend), name, i + 1, ms, timing.queryMs, merge.back(), timing.openMs, timing.fillMs,
+                        timing.saveMs, timing.writeMs);
     }
     std::printf("%-8s %-34s min %7.1f  median %7.1f ms | query %7.1f  merge %6.1f  open %5.1f  fill %7.1f"
                 " (save %6.1f, write %6.1f) | peak %5.0f MB\n",

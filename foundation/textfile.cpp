@@ -9,7 +9,7 @@
 #include <cstring>
 #include <unistd.h>
 
-bool writeWholeFile(const QString &fileName, const QByteArray &bytes, QString *error)
+bool writeWholeFile(const QString &fileName, const QByteArray &bytes, QString *error, Sync sync)
 {
     // Unbuffered: a write that fails (a full disk) fails at once, where the
     // check sees it, and not in a buffer flushed at close, whose failure
@@ -26,7 +26,7 @@ bool writeWholeFile(const QString &fileName, const QByteArray &bytes, QString *e
         return fail(file.errorString());
     if (file.write(bytes) != bytes.size() || file.error() != QFileDevice::NoError)
         return fail(file.errorString());
-    if (::fsync(file.handle()) != 0)
+    if (sync == Sync::Yes && ::fsync(file.handle()) != 0)
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
     if (!file.commit()) {
         if (error)

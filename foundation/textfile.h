@@ -9,8 +9,11 @@
 
 // Replaces a file with the bytes, whole or not at all: the old file stays
 // unless every byte reached the disk (a full disk, a failing write or sync
-// answers false, with *error, and leaves no temporary file).
-bool writeWholeFile(const QString &fileName, const QByteArray &bytes, QString *error = nullptr);
+// answers false, with *error, and leaves no temporary file). With
+// Sync::No the bytes are not waited for on the disk (the file is still
+// replaced in one step): for a file that is replaced again moments later.
+enum class Sync { Yes, No };
+bool writeWholeFile(const QString &fileName, const QByteArray &bytes, QString *error = nullptr, Sync sync = Sync::Yes);
 
 // Writes the texts one after the other, with nothing between or after them,
 // replacing the file. The file is replaced whole or not at all; the result

@@ -25,10 +25,15 @@ char *writeNumber(char *out, double value)
     // decimals are the shortest text in fixed notation (the division of m by
     // 10^k and the reading of that text both give the double nearest to
     // m / 10^k), unless the exponent form is shorter, which std::to_chars
-    // then writes. m has at most 15 digits (below 1e13 with two decimals), so
-    // the copies below move a fixed 16 bytes (a few instructions instead of a
-    // call to memcpy) and stay within the 24 bytes of out.
-    static constexpr double kScale[] = {1, 10, 100};
+    // then writes. One test finds every such value: m2, value * 100 rounded
+    // to a whole number, gives value back when divided by 100 exactly when
+    // some k of 0, 1 or 2 does, and then m2 = m * 10^(2 - k) (a value within
+    // half a unit of its last place of m / 10^k is within far less than 0.5
+    // of m2 once multiplied by 100, below 1e13), so the fewest decimals are
+    // those left when m2's trailing zeros (up to two) are taken off. m has at
+    // most 15 digits, so the copies below move a fixed 16 bytes (a few
+    // instructions instead of a call to memcpy) and stay within the 24 bytes
+    // of out.
     // Rounded to the nearest whole number, ties to even, as std::nearbyint in
     // the default rounding mode, without its call: below 2^51 adding 1.5 *
     // 2^52 leaves no fraction bits, so the sum is rounded and taking it off
@@ -42,29 +47,36 @@ char *writeNumber(char *out, double value)
         return at;
     }
     if (std::fabs(value) < 1e13) {
-        for (int k = 0; k < 3; ++k) {
-            const double sum = value * kScale[k] + kRound; // not folded away: no fast-math here
-            const double m = sum - kRound;
-            if (m / kScale[k] != value)
-                continue;
+        const double sum = value * 100 + kRound; // not folded away: no fast-math here
+        const double m2 = sum - kRound;
+        if (m2 / 100 == value) {
+            unsigned long long whole = static_cast<unsigned long long>(std::fabs(m2));
+            int k = 2;
+            if (whole % 10 == 0) {
+                whole /= 10;
+                k = 1;
+                if (whole % 10 == 0) {
+                    whole /= 10;
+                    k = 0;
+                }
+            }
             char digits[24];
-            const long long whole = std::llabs(static_cast<long long>(m));
             const int n = int(std::to_chars(digits, digits + sizeof digits, whole).ptr - digits);
-            // The exponent form: the significant digits (a point after the first when
-            // more than one), "e", the sign and at least two digits of the exponent.
-            int significant = n;
-            while (significant > 1 && digits[significant - 1] == '0')
-                --significant;
-            const int exponent = n - 1 - k;
-            const int exponentDigits = std::abs(exponent) >= 100 ? 3 : 2;
-            const int scientific = significant + (significant > 1 ? 1 : 0) + 2 + exponentDigits;
-            const int fixed = k == 0 ? n : std::max(n, k + 1) + 1;
-            if (scientific < fixed)
-                break;
             char *at = out;
-            if (m < 0)
+            if (m2 < 0)
                 *at++ = '-';
             if (k == 0) {
+                // The exponent form (the significant digits, a point after the
+                // first when more than one, "e+" and two digits) is shorter
+                // only for a whole number with trailing zeros; with decimals
+                // never (their last digit is not 0).
+                if (n >= 6 && digits[n - 1] == '0') {
+                    int significant = n;
+                    while (significant > 1 && digits[significant - 1] == '0')
+                        --significant;
+                    if (significant + (significant > 1 ? 1 : 0) + 4 < n)
+                        return std::to_chars(out, out + 24, value).ptr;
+                }
                 std::memcpy(at, digits, 16);
                 return at + n;
             }
@@ -80,7 +92,7 @@ char *writeNumber(char *out, double value)
             }
             *at++ = '0';
             *at++ = '.';
-            for (int z = integerDigits; z < 0; ++z)
+            if (integerDigits < 0) // 0.0x
                 *at++ = '0';
             std::memcpy(at, digits, 16);
             return at + n;
@@ -91,6 +103,17 @@ char *writeNumber(char *out, double value)
 
 char *writeColumnName(char *out, int column)
 {
+    // Up to "ZZ" without the loop: the columns of nearly every sheet.
+    if (column >= 1 && column <= 26) {
+        *out = char('A' + column - 1);
+        return out + 1;
+    }
+    if (column > 26 && column <= 702) {
+        const int c = column - 27; // "AA" is 0
+        out[0] = char('A' + c / 26);
+        out[1] = char('A' + c % 26);
+        return out + 2;
+    }
     char letters[4];
     int n = 0;
     while (column > 0 && n < 4) {

@@ -72,83 +72,67 @@ std::shared_ptr<const DeflatedPart> deflateBytes(std::string_view bytes)
     return out;
 }
 
-// What libzip reads one part from: its deflated bytes and where libzip reads next.
-struct DeflatedSource
-{
-    std::shared_ptr<const DeflatedPart> part;
-    size_t position = 0;
-};
-
-// The commands that the zip sources here answer alike: their error (none of
-// their own) and what they support.
-zip_int64_t otherSourceCommand(void *data, zip_uint64_t length, zip_source_cmd_t command)
-{
-    switch (command) {
-    case ZIP_SOURCE_ERROR: {
-        zip_error_t error;
-        zip_error_init(&error);
-        const zip_int64_t n = zip_error_to_data(&error, data, length);
-        zip_error_fini(&error);
-        return n;
-    }
-    case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-    default:
-        return -1;
-    }
-}
-
-// A zip source of bytes that are deflated already: libzip stores them as
-// they are (the method, size and CRC in its stat tell it so).
-zip_int64_t readDeflated(void *state, void *data, zip_uint64_t length, zip_source_cmd_t command)
-{
-    auto *source = static_cast<DeflatedSource *>(state);
-    const DeflatedPart &part = *source->part;
-    switch (command) {
-    case ZIP_SOURCE_OPEN:
-        source->position = 0;
-        return 0;
-    case ZIP_SOURCE_READ: {
-        const size_t n = std::min<size_t>(size_t(length), part.length - source->position);
-        std::memcpy(data, part.block.data() + source->position, n);
-        source->position += n;
-        return zip_int64_t(n);
-    }
-    case ZIP_SOURCE_CLOSE:
-    case ZIP_SOURCE_FREE:
-        return 0;
-    case ZIP_SOURCE_STAT: {
-        auto *st = static_cast<zip_stat_t *>(data);
-        zip_stat_init(st);
-        st->size = part.size;
-        st->comp_size = part.length;
-        st->comp_method = ZIP_CM_DEFLATE;
-        st->crc = part.crc;
-        st->encryption_method = ZIP_EM_NONE;
-        st->mtime = std::time(nullptr);
-        st->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC
-            | ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_MTIME;
-        return sizeof(zip_stat_t);
-    }
-    default:
-        return otherSourceCommand(data, length, command);
-    }
-}
-
 std::atomic<unsigned> g_saveThreads{0};
 
-unsigned threadsForSave()
+// A large sheet is saved on as many threads as the program may use, up to
+// kUsualSaveThreads, and up to kMostSaveThreads while that many processors
+// are idle. The pieces are stored in order, so a thread that waits for a
+// processor holds up the others: on a busy machine 8 threads saved slower
+// than 4, on an idle one faster.
+constexpr unsigned kUsualSaveThreads = 4;
+constexpr unsigned kMostSaveThreads = 8;
+
+// The processors the program may use.
+unsigned usableProcessors()
 {
-    if (const unsigned set = g_saveThreads.load())
-        return set;
     cpu_set_t cpus;
     unsigned usable = 0;
     if (::sched_getaffinity(0, sizeof cpus, &cpus) == 0)
         usable = unsigned(CPU_COUNT(&cpus));
     if (usable == 0)
         usable = std::max(1u, std::thread::hardware_concurrency());
-    return std::min(usable, 4u);
+    return usable;
+}
+
+// The most threads a save may take: the set number, else by the processors.
+unsigned mostThreadsForSave()
+{
+    if (const unsigned set = g_saveThreads.load())
+        return set;
+    return std::min(usableProcessors(), kMostSaveThreads);
+}
+
+// The threads of the save that starts now (at most mostThreadsForSave()).
+unsigned threadsForSave()
+{
+    if (const unsigned set = g_saveThreads.load())
+        return set;
+    const unsigned usable = usableProcessors();
+    const unsigned usual = std::min(usable, kUsualSaveThreads);
+    if (usable <= usual)
+        return usual;
+    // More while that many processors are idle: the threads ready to run
+    // right now (the fourth field of /proc/loadavg, "4/912", this one among
+    // them) leave the rest idle.
+    unsigned running = 0;
+    if (FILE *f = std::fopen("/proc/loadavg", "re")) {
+        double load[3];
+        unsigned all = 0;
+        if (std::fscanf(f, "%lf %lf %lf %u/%u", &load[0], &load[1], &load[2], &running, &all) != 5)
+            running = usable; // unknown: as busy
+        std::fclose(f);
+    } else {
+        running = usable;
+    }
+    const unsigned others = running > 0 ? running - 1 : 0;
+    const unsigned idle = others >= usable ? 0 : usable - others;
+    return std::clamp(idle, usual, std::min(usable, kMostSaveThreads));
+}
+
+// The room first made for the deflated bytes of a piece of that size.
+size_t deflatedRoom(size_t bytes)
+{
+    return bytes / 4 + 64 * 1024;
 }
 
 // ISA-L's deflate at level 1: on the XML of a sheet about twice libdeflate's
@@ -174,7 +158,7 @@ public:
         m_stream.next_in = reinterpret_cast<uint8_t *>(const_cast<char *>(bytes.data()));
         m_stream.avail_in = uint32_t(bytes.size());
         // The usual case is a fifth or less of the input; more room when not.
-        out.reserve(bytes.size() / 4 + 64 * 1024);
+        out.reserve(deflatedRoom(bytes.size()));
         length = 0;
         for (;;) {
             m_stream.next_out = reinterpret_cast<uint8_t *>(out.data()) + length;
@@ -265,12 +249,12 @@ private:
     bool m_quit = false;
 };
 
-// A part in pieces while libzip reads it. Pieces are claimed in order by
-// worker threads and by the saving thread (inside libzip's reads); each is
-// written into slot piece % (slot count), its CRC-32 taken and deflated into that
-// slot; libzip reads the slots in piece order, and a slot takes its next
-// piece only after libzip has read the one before. The part's size and CRC
-// are known at the end, when libzip asks for them.
+// A part in pieces while it is saved. Pieces are claimed in order by worker
+// threads and by the saving thread (while it waits for the next piece); each
+// is written into slot piece % (slot count), its CRC-32 taken and deflated
+// into that slot; the saving thread writes the slots to the file in piece
+// order, and a slot takes its next piece only after the one before is
+// written. The part's size and CRC are known at the end.
 class PieceSource
 {
 public:
@@ -285,16 +269,15 @@ public:
         KeptPool<Slot>::giveBack(m_slots);
     }
 
-    bool open()
+    // Starts the threads that help. False when there is no memory for a slot.
+    bool start()
     {
         stop();
         m_failed = false;
         m_stopping = false;
         m_claimed = m_read = 0;
-        m_readOffset = 0;
         m_crc = 0;
         m_size = m_written = 0;
-        m_finished = m_count == 0;
         if (m_slots.empty())
             KeptPool<Slot>::takeInto(m_slots, m_slotCount);
         try {
@@ -330,37 +313,37 @@ public:
         return true;
     }
 
-    // Up to length deflated bytes into data; 0 at the end, -1 on failure.
-    zip_int64_t read(char *data, size_t length)
+    // The deflated bytes of the next piece, in order, once they are there
+    // (the saving thread writes and deflates pieces meanwhile); they stay
+    // until release(). False on failure.
+    bool next(std::string_view &deflated)
     {
-        size_t done = 0;
-        while (done < length && !m_finished) {
-            Slot &slot = *m_slots[m_read % m_used];
-            if (!waitFor(slot))
-                return -1;
-            const size_t n = std::min(length - done, slot.length - m_readOffset);
-            std::memcpy(data + done, slot.out.data() + m_readOffset, n);
-            done += n;
-            m_readOffset += n;
-            if (m_readOffset == slot.length) {
-                m_crc = std::uint32_t(crc32_combine(m_crc, slot.crc, z_off_t(slot.size)));
-                m_size += slot.size;
-                {
-                    std::lock_guard lock(m_mutex);
-                    slot.piece = kNone;
-                    ++m_read;
-                }
-                m_changed.notify_all();
-                m_readOffset = 0;
-                if (m_read == m_count) {
-                    m_finished = true;
-                    stop();
-                }
-            }
-        }
-        m_written += done;
-        return zip_int64_t(done);
+        Slot &slot = *m_slots[m_read % m_used];
+        if (!waitFor(slot))
+            return false;
+        deflated = std::string_view(slot.out.data(), slot.length);
+        return true;
     }
+
+    // The piece given by next() is written: its slot takes another piece.
+    void release()
+    {
+        Slot &slot = *m_slots[m_read % m_used];
+        m_crc = std::uint32_t(crc32_combine(m_crc, slot.crc, z_off_t(slot.size)));
+        m_size += slot.size;
+        m_written += slot.length;
+        {
+            std::lock_guard lock(m_mutex);
+            slot.piece = kNone;
+            ++m_read;
+        }
+        m_changed.notify_all();
+        if (m_read == m_count)
+            stop();
+    }
+
+    size_t count() const { return m_count; }
+
 
     void stop()
     {
@@ -373,7 +356,6 @@ public:
         m_changed.wait(lock, [this] { return m_working == 0; });
     }
 
-    bool finished() const { return m_finished; }
     std::uint32_t crc() const { return m_crc; }
     std::uint64_t size() const { return m_size; }
     std::uint64_t written() const { return m_written; }
@@ -439,7 +421,7 @@ private:
 
     static constexpr size_t kPiecesPerThread = 16;
 
-    // Until the slot holds the piece libzip reads next; the saving thread
+    // Until the slot holds the piece to be written next; the saving thread
     // works on pieces meanwhile. False on failure.
     bool waitFor(Slot &slot)
     {
@@ -462,47 +444,176 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     size_t m_claimed = 0; // pieces handed to a thread
-    size_t m_read = 0;    // pieces libzip has read whole
-    size_t m_readOffset = 0;
+    size_t m_read = 0;    // pieces written to the file
     bool m_failed = false;
     bool m_stopping = false;
-    bool m_finished = false;
     std::uint32_t m_crc = 0;
     std::uint64_t m_size = 0;
     std::uint64_t m_written = 0;
 };
 
-zip_int64_t readPieces(void *state, void *data, zip_uint64_t length, zip_source_cmd_t command)
+// The zip archive of a package written straight to an open file: for each
+// part a local header, the deflated bytes and, at the end, the central
+// directory, laid out as libzip lays them out (no data descriptors, no extra
+// fields, made on Unix by version 6.3, files of mode 0666). A part whose size
+// and CRC are known only once it is written gets its header's three fields
+// filled in afterwards.
+// Sizes of 4 GB or more (zip64) are refused: no sheet comes near that.
+class ZipWriter
 {
-    auto *source = static_cast<PieceSource *>(state);
-    switch (command) {
-    case ZIP_SOURCE_OPEN:
-        return source->open() ? 0 : -1;
-    case ZIP_SOURCE_READ:
-        return source->read(static_cast<char *>(data), size_t(std::min<zip_uint64_t>(length, 1u << 30)));
-    case ZIP_SOURCE_CLOSE:
-    case ZIP_SOURCE_FREE:
-        source->stop();
-        return 0;
-    case ZIP_SOURCE_STAT: {
-        auto *st = static_cast<zip_stat_t *>(data);
-        zip_stat_init(st);
-        st->comp_method = ZIP_CM_DEFLATE;
-        st->encryption_method = ZIP_EM_NONE;
-        st->mtime = std::time(nullptr);
-        st->valid |= ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_MTIME;
-        if (source->finished()) {
-            st->size = source->size();
-            st->comp_size = source->written();
-            st->crc = source->crc();
-            st->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC;
+public:
+    ZipWriter(int fd, const QString &path) : m_fd(fd), m_path(path)
+    {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        ::localtime_r(&now, &local);
+        m_dosTime = std::uint16_t((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+        m_dosDate = std::uint16_t((std::max(local.tm_year - 80, 0) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+    }
+
+    // Starts a part: its local header, with the CRC and the sizes when known.
+    void begin(const std::string &name, std::uint32_t crc, std::uint64_t size, std::uint64_t deflatedSize)
+    {
+        if (name.size() > 0xFFFF || m_entries.size() >= 0xFFFF)
+            throw Error(QStringLiteral("cannot write the workbook: too many or too long part names"));
+        // A name beyond ASCII is marked as UTF-8.
+        const bool utf8 = std::any_of(name.begin(), name.end(), [](char c) { return (unsigned char)c >= 0x80; });
+        Entry entry{name, crc, 0, 0, checkedOffset(m_offset), std::uint16_t(utf8 ? 0x0800 : 0)};
+        setSizes(entry, size, deflatedSize);
+        std::string header;
+        header.reserve(30 + name.size());
+        put32(header, 0x04034b50);
+        put16(header, 20); // version needed: deflate
+        put16(header, entry.flags);
+        put16(header, 8);  // deflated
+        put16(header, m_dosTime);
+        put16(header, m_dosDate);
+        put32(header, entry.crc);
+        put32(header, entry.deflatedSize);
+        put32(header, entry.size);
+        put16(header, std::uint16_t(name.size()));
+        put16(header, 0); // extra field
+        header += name;
+        m_entries.push_back(std::move(entry));
+        write(header);
+    }
+
+    // The part's CRC and sizes, learnt after its bytes were written: into its
+    // local header.
+    void end(std::uint32_t crc, std::uint64_t size, std::uint64_t deflatedSize)
+    {
+        Entry &entry = m_entries.back();
+        entry.crc = crc;
+        setSizes(entry, size, deflatedSize);
+        std::string fields;
+        put32(fields, entry.crc);
+        put32(fields, entry.deflatedSize);
+        put32(fields, entry.size);
+        writeAt(entry.offset + 14, fields);
+    }
+
+    void write(std::string_view bytes)
+    {
+        while (!bytes.empty()) {
+            const ssize_t n = ::write(m_fd, bytes.data(), std::min<size_t>(bytes.size(), size_t(1) << 30));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                fail();
+            bytes.remove_prefix(size_t(n));
+            m_offset += std::uint64_t(n);
         }
-        return sizeof(zip_stat_t);
     }
-    default:
-        return otherSourceCommand(data, length, command);
+
+    // The central directory and its end record, then everything to the disk.
+    void finish()
+    {
+        const std::uint32_t directoryOffset = checkedOffset(m_offset);
+        std::string directory;
+        for (const Entry &entry : m_entries) {
+            put32(directory, 0x02014b50);
+            put16(directory, 0x033F); // made on Unix by version 6.3
+            put16(directory, 20);
+            put16(directory, entry.flags);
+            put16(directory, 8);
+            put16(directory, m_dosTime);
+            put16(directory, m_dosDate);
+            put32(directory, entry.crc);
+            put32(directory, entry.deflatedSize);
+            put32(directory, entry.size);
+            put16(directory, std::uint16_t(entry.name.size()));
+            put16(directory, 0);          // extra field
+            put16(directory, 0);          // comment
+            put16(directory, 0);          // disk
+            put16(directory, 0);          // internal attributes
+            put32(directory, 0100666u << 16); // a regular file, rw-rw-rw-
+            put32(directory, entry.offset);
+            directory += entry.name;
+        }
+        const std::uint32_t directorySize = checkedOffset(directory.size());
+        put32(directory, 0x06054b50);
+        put16(directory, 0);
+        put16(directory, 0);
+        put16(directory, std::uint16_t(m_entries.size()));
+        put16(directory, std::uint16_t(m_entries.size()));
+        put32(directory, directorySize);
+        put32(directory, directoryOffset);
+        put16(directory, 0); // comment
+        write(directory);
+        if (::fsync(m_fd) != 0)
+            fail();
     }
-}
+
+private:
+    struct Entry
+    {
+        std::string name;
+        std::uint32_t crc;
+        std::uint32_t size;
+        std::uint32_t deflatedSize;
+        std::uint32_t offset;
+        std::uint16_t flags;
+    };
+
+    static void put16(std::string &out, std::uint16_t v)
+    {
+        out += char(v & 0xFF);
+        out += char(v >> 8);
+    }
+    static void put32(std::string &out, std::uint32_t v)
+    {
+        put16(out, std::uint16_t(v & 0xFFFF));
+        put16(out, std::uint16_t(v >> 16));
+    }
+    static std::uint32_t checkedOffset(std::uint64_t v)
+    {
+        if (v >= 0xFFFFFFFFu)
+            throw Error(QStringLiteral("cannot write the workbook: it would be 4 GB or larger"));
+        return std::uint32_t(v);
+    }
+    static void setSizes(Entry &entry, std::uint64_t size, std::uint64_t deflatedSize)
+    {
+        entry.size = checkedOffset(size);
+        entry.deflatedSize = checkedOffset(deflatedSize);
+    }
+    void writeAt(std::uint64_t offset, std::string_view bytes)
+    {
+        if (::pwrite(m_fd, bytes.data(), bytes.size(), off_t(offset)) != ssize_t(bytes.size()))
+            fail();
+    }
+    [[noreturn]] void fail()
+    {
+        throw Error(QStringLiteral("cannot write the workbook %1: %2")
+                        .arg(m_path, QString::fromLocal8Bit(std::strerror(errno ? errno : EIO))));
+    }
+
+    int m_fd;
+    QString m_path;
+    std::uint64_t m_offset = 0;
+    std::uint16_t m_dosTime = 0;
+    std::uint16_t m_dosDate = 0;
+    std::vector<Entry> m_entries;
+};
 
 } // namespace
 
@@ -611,9 +722,10 @@ void Package::setPieces(const std::string &name, size_t count, size_t slotCount,
 
 size_t Package::pieceSlots()
 {
-    // Room for every thread's piece and for the one libzip reads, and one
-    // more, so that a thread seldom waits for libzip.
-    return size_t(threadsForSave()) + 2;
+    // Room for every thread's piece and for the one being written to the
+    // file, and one more, so that a thread seldom waits for the file; for
+    // as many threads as a save may take (a slot costs nothing until used).
+    return size_t(mostThreadsForSave()) + 2;
 }
 
 void setSaveThreads(unsigned threads) { g_saveThreads = threads; }
@@ -649,63 +761,40 @@ void Package::save(const QString &path) const
     const QFileDevice::Permissions permissions = target.exists()
         ? target.permissions()
         : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    // A temporary name beside the target, so that the final rename stays on one file system.
+    // A temporary name beside the target, so that the final rename stays on
+    // one file system; removed again when anything fails before it.
     QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.%1.XXXXXX").arg(target.fileName()));
     if (!temp.open())
         throw Error(QStringLiteral("cannot write in %1: %2").arg(target.absolutePath(), temp.errorString()));
     const QString tempPath = temp.fileName();
-    temp.close();
-
-    int errorCode = 0;
-    zip_t *archive = zip_open(QFile::encodeName(tempPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &errorCode);
-    if (!archive)
-        throw Error(QStringLiteral("cannot create %1").arg(tempPath));
-    std::list<DeflatedSource> sources; // alive until the archive is closed
-    std::list<PieceSource> pieced;
+    ZipWriter zip(temp.handle(), tempPath);
     for (const Part &part : m_parts) {
-        zip_source_t *src;
         if (part.writePiece) {
-            pieced.emplace_back(part.writePiece, part.pieceCount, part.pieceSlots);
-            src = zip_source_function(archive, readPieces, &pieced.back());
-        } else {
-            try {
-                sources.push_back({deflateBytes(part.data)});
-            } catch (...) {
-                zip_discard(archive);
-                throw;
+            PieceSource pieces(part.writePiece, part.pieceCount, part.pieceSlots);
+            if (!pieces.start())
+                throw Error(QStringLiteral("cannot write the workbook: no memory for the part %1")
+                                .arg(QString::fromStdString(part.name)));
+            zip.begin(part.name, 0, 0, 0);
+            for (size_t i = 0; i < pieces.count(); ++i) {
+                std::string_view deflated;
+                if (!pieces.next(deflated))
+                    throw Error(QStringLiteral("cannot write the workbook: the part %1 could not be written")
+                                    .arg(QString::fromStdString(part.name)));
+                zip.write(deflated);
+                pieces.release();
             }
-            src = zip_source_function(archive, readDeflated, &sources.back());
+            zip.end(pieces.crc(), pieces.size(), pieces.written());
+        } else {
+            const std::shared_ptr<const DeflatedPart> deflated = deflateBytes(part.data);
+            zip.begin(part.name, deflated->crc, deflated->size, deflated->length);
+            zip.write(deflated->bytes());
         }
-        zip_int64_t index = src ? zip_file_add(archive, part.name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
-        if (index < 0) {
-            if (src)
-                zip_source_free(src);
-            const QString text = QString::fromLocal8Bit(zip_strerror(archive));
-            zip_discard(archive);
-            throw Error(QStringLiteral("cannot write the workbook: %1").arg(text));
-        }
-        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 0);
-    }
-    if (zip_close(archive) != 0) {
-        const QString text = QString::fromLocal8Bit(zip_strerror(archive));
-        zip_discard(archive);
-        throw Error(QStringLiteral("cannot write the workbook: %1").arg(text));
     }
     // Every byte on the disk before the workbook replaces the old one.
-    {
-        const int fd = ::open(QFile::encodeName(tempPath).constData(), O_RDONLY | O_CLOEXEC);
-        const bool synced = fd >= 0 && ::fsync(fd) == 0;
-        if (fd >= 0)
-            ::close(fd);
-        if (!synced) {
-            QFile::remove(tempPath);
-            throw Error(QStringLiteral("cannot write the workbook: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
-        }
-    }
-    if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
-        QFile::remove(tempPath);
+    zip.finish();
+    if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
         throw Error(QStringLiteral("cannot replace %1").arg(path));
-    }
+    temp.setAutoRemove(false); // its name is the workbook's now
     // The temporary file is private to the user; give the workbook the permissions of the file it replaces.
     QFile::setPermissions(target.absoluteFilePath(), permissions);
 }

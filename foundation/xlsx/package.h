@@ -63,7 +63,8 @@ struct DeflatedPart
 
 // How many pieces of a part in pieces are written and deflated at once, on
 // as many threads (the saving thread among them): 0 (the default) picks by
-// the processors the program may use, at most 4, and by the part's size (one
+// the processors the program may use, at most 4 (up to 8 while as many
+// processors are idle when the save starts), and by the part's size (one
 // thread per 16 pieces, about 8 MB of a sheet's XML); 1 does everything on
 // the saving thread. The bytes written are the same for every setting.
 void setSaveThreads(unsigned threads);

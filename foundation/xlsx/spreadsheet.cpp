@@ -101,8 +101,12 @@ void SpreadsheetComponent::FILEOPEN(const QString &templatePath, const QString &
         throw xlsx::OpenError(Kind::TemplateUnreadable, QString::fromStdString(e.what()));
     }
 
+    // The copy is not synced to the disk: it is a starting point that the
+    // report's save replaces (and syncs) moments later, and syncing it made
+    // every report wait for the disk to finish with the large copy it
+    // replaced (10 to 20 ms).
     QString why;
-    if (!writeWholeFile(target, bytes, &why))
+    if (!writeWholeFile(target, bytes, &why, Sync::No))
         throw xlsx::OpenError(Kind::CopyNotWritable, QStringLiteral("%1 cannot be replaced: %2").arg(target, why));
 
     m_workbook = std::move(workbook);

@@ -19,7 +19,6 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <utility>
 
@@ -1062,6 +1061,36 @@ void Workbook::Impl::adjustReferences(const RowEdit &edit)
     }
 }
 
+namespace {
+
+// Writers through a plain pointer, for the cells of a row: a pointer kept in
+// a local variable stays in a register, where one in the buffer object would
+// be read and written again around every byte stored (a char may alias it).
+// Room is made before, as with XmlOut.
+template <size_t N>
+inline char *putAt(char *at, const char (&literal)[N])
+{
+    std::memcpy(at, literal, N - 1);
+    return at + N - 1;
+}
+
+inline char *putAt(char *at, std::string_view s)
+{
+    if (!s.empty())
+        std::memcpy(at, s.data(), s.size());
+    return at + s.size();
+}
+
+// Up to 16 bytes held in a buffer of at least 16: copied whole (a few
+// instructions), the pointer moved by their length.
+inline char *putShort(char *at, const char *sixteen, size_t length)
+{
+    std::memcpy(at, sixteen, 16);
+    return at + length;
+}
+
+} // namespace
+
 void Workbook::Impl::writeRow(XmlOut &out, int number, const RowData &row) const
 {
     if (row.isBlank())
@@ -1100,9 +1129,11 @@ void Workbook::Impl::writeRow(XmlOut &out, int number, const RowData &row) const
         return;
     }
     out.put('>');
-    // The row's number once, for the names of its cells.
-    char digits[12];
-    const std::string_view rowDigits(digits, size_t(std::to_chars(digits, digits + sizeof digits, number).ptr - digits));
+    // The row's number once, for the names of its cells (16 bytes, so that
+    // it is copied whole).
+    char digits[16] = {};
+    const size_t rowDigits = size_t(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
+    const bool plain = p.empty();
     for (const Cell &cell : row.cells) {
         if (!cell.hasValue() && cell.style == 0)
             continue;
@@ -1122,29 +1153,44 @@ void Workbook::Impl::writeRow(XmlOut &out, int number, const RowData &row) const
             ? std::string_view()
             : stored(cell.text);
         out.room(200 + 16 * p.size() + 6 * (formula.size() + text.size()) + range.size());
-        out.put('<'); out.put(p); out.put("c r=\"");
-        out.skip(writeColumnName(out.at(), cell.column));
-        out.put(rowDigits);
-        out.put('"');
+        char *at = out.at();
+        *at++ = '<';
+        if (!plain)
+            at = putAt(at, p);
+        at = putAt(at, "c r=\"");
+        at = writeColumnName(at, cell.column);
+        at = putShort(at, digits, rowDigits);
+        *at++ = '"';
         if (cell.style != 0) {
-            out.put(" s=\"");
-            out.putInt(cell.style);
-            out.put('"');
+            at = putAt(at, " s=\"");
+            at = std::to_chars(at, at + 12, cell.style).ptr;
+            *at++ = '"';
         }
         switch (kind) {
-        case Cell::Kind::SharedString: out.put(" t=\"s\""); break;
-        case Cell::Kind::InlineString: out.put(" t=\"inlineStr\""); break;
-        case Cell::Kind::Boolean: out.put(" t=\"b\""); break;
-        case Cell::Kind::Error: out.put(" t=\"e\""); break;
-        case Cell::Kind::FormulaString: out.put(" t=\"str\""); break;
-        case Cell::Kind::Date: out.put(" t=\"d\""); break;
+        case Cell::Kind::SharedString: at = putAt(at, " t=\"s\""); break;
+        case Cell::Kind::InlineString: at = putAt(at, " t=\"inlineStr\""); break;
+        case Cell::Kind::Boolean: at = putAt(at, " t=\"b\""); break;
+        case Cell::Kind::Error: at = putAt(at, " t=\"e\""); break;
+        case Cell::Kind::FormulaString: at = putAt(at, " t=\"str\""); break;
+        case Cell::Kind::Date: at = putAt(at, " t=\"d\""); break;
         default: break;
         }
         if (!cell.hasValue()) {
-            out.put("/>");
+            at = putAt(at, "/>");
+            out.skip(at);
             continue;
         }
-        out.put('>');
+        *at++ = '>';
+        // A number, the usual cell, straight on.
+        if (plain && !withFormula
+            && (kind == Cell::Kind::Number || kind == Cell::Kind::SharedString || kind == Cell::Kind::Boolean)) {
+            at = putAt(at, "<v>");
+            at = writeNumber(at, cell.number);
+            at = putAt(at, "</v></c>");
+            out.skip(at);
+            continue;
+        }
+        out.skip(at);
         if (withFormula) {
             out.put('<'); out.put(p); out.put('f');
             if (cell.arrayFormula) {

@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -124,6 +125,19 @@ private:
     QString m_template;
     QString path(const QString &name) const { return m_dir.filePath(name); }
     QString copyPath() const { return path(QStringLiteral("work_p.xlsx")); }
+    // The working copy with `rows` rows of a project's name and ten numbers, saved.
+    bool saveNumberedRows(int rows)
+    {
+        SpreadsheetComponent sheet;
+        open(sheet);
+        sheet.INSERTROWS(6, rows - 7);
+        for (int r = 5; r < 5 + rows; ++r) {
+            sheet.SETCELLS(r, 1, QStringLiteral("โครงการ %1").arg(r * 7919 % 100003));
+            for (int c = 3; c <= 12; ++c)
+                sheet.SETCELLS(r, c, double(r * c % 9973) / 4);
+        }
+        return sheet.SETVISIBLE(false);
+    }
     void open(SpreadsheetComponent &sheet)
     {
         sheet.FILEOPEN(m_template, copyPath(), QStringLiteral("Sheet1"), false);
@@ -866,20 +880,37 @@ private slots:
         std::string firstXml, firstDeflated;
         for (unsigned threads : {1u, 2u, 3u, 4u}) {
             xlsx::setSaveThreads(threads);
-            SpreadsheetComponent sheet;
-            open(sheet);
-            sheet.INSERTROWS(6, rows - 7);
-            for (int r = 5; r < 5 + rows; ++r) {
-                sheet.SETCELLS(r, 1, QStringLiteral("โครงการ %1").arg(r * 7919 % 100003));
-                for (int c = 3; c <= 12; ++c)
-                    sheet.SETCELLS(r, c, double(r * c % 9973) / 4);
-            }
-            QVERIFY(sheet.SETVISIBLE(false));
+            QVERIFY(saveNumberedRows(rows));
             const std::string deflated = storedBytes(copyPath(), "xl/worksheets/sheet1.xml");
             const xlsx::Package package = xlsx::Package::fromFile(copyPath());
             const std::string *xml = package.find("xl/worksheets/sheet1.xml");
             QVERIFY(xml && xml->size() > 4u << 20);
             QVERIFY(deflated.size() > 100000 && deflated.size() < xml->size() / 3);
+            if (threads == 1) {
+                firstXml = *xml;
+                firstDeflated = deflated;
+                continue;
+            }
+            QVERIFY2(*xml == firstXml, qPrintable(QStringLiteral("%1 threads").arg(threads)));
+            QVERIFY2(deflated == firstDeflated, qPrintable(QStringLiteral("%1 threads").arg(threads)));
+        }
+    }
+
+    // The same on up to 8 threads (a save takes that many while processors
+    // are idle) and with the number picked by the save.
+    void sameBytesOnMoreThreads()
+    {
+        ScriptedSeams ui;
+        const auto automatic = qScopeGuard([] { xlsx::setSaveThreads(0); });
+        const int rows = 12000;
+        std::string firstXml, firstDeflated;
+        for (unsigned threads : {1u, 8u, 6u, 0u}) {
+            xlsx::setSaveThreads(threads);
+            QVERIFY(saveNumberedRows(rows));
+            const std::string deflated = storedBytes(copyPath(), "xl/worksheets/sheet1.xml");
+            const xlsx::Package package = xlsx::Package::fromFile(copyPath());
+            const std::string *xml = package.find("xl/worksheets/sheet1.xml");
+            QVERIFY(xml && xml->size() > 4u << 20);
             if (threads == 1) {
                 firstXml = *xml;
                 firstDeflated = deflated;
@@ -982,6 +1013,111 @@ private slots:
         QVERIFY(back.find("xl/workbook.xml")); // the other parts still there
     }
 
+    // The archive as written: each part's local header says what its entry
+    // in the central directory says (flags, method, CRC, sizes, name), the
+    // parts lie one after the other from the start, the directory follows
+    // the last and the end record counts and finds it; a name beyond ASCII
+    // is marked UTF-8. libzip, checking the archive's consistency, reads
+    // every part back as it was.
+    void archiveRecordsAgree_data()
+    {
+        QTest::addColumn<unsigned>("threads");
+        QTest::addColumn<int>("pieces");
+        QTest::newRow("sheet in pieces, one thread") << 1u << 40;
+        QTest::newRow("sheet in pieces, four threads") << 4u << 40;
+        QTest::newRow("sheet of one piece") << 2u << 1;
+    }
+
+    void archiveRecordsAgree()
+    {
+        QFETCH(unsigned, threads);
+        QFETCH(int, pieces);
+        xlsx::setSaveThreads(threads);
+        const auto automatic = qScopeGuard([] { xlsx::setSaveThreads(0); });
+        xlsx::Package package = xlsx::Package::fromFile(m_template);
+        std::map<std::string, std::string> expected;
+        for (const auto &part : package.parts())
+            expected[part.name] = part.data;
+        std::vector<std::string> texts;
+        std::string whole;
+        for (int i = 0; i < pieces; ++i) {
+            texts.push_back(std::string(size_t(5000 + 37 * i), char('a' + i % 26)) + "<v>" + std::to_string(i) + "</v>");
+            whole += texts.back();
+        }
+        package.setPieces("xl/media/pieces.bin", texts.size(), 3,
+                          [&](size_t piece, size_t) -> std::string_view { return texts[piece]; });
+        expected["xl/media/pieces.bin"] = whole;
+        const std::string thai = "xl/media/\xE0\xB8\xA0\xE0\xB8\xB2\xE0\xB8\x9E.xml"; // "ภาพ" in UTF-8
+        package.set(thai, "<a>ภาพ</a>");
+        expected[thai] = "<a>ภาพ</a>";
+        package.set("xl/empty.bin", std::string());
+        expected["xl/empty.bin"] = std::string();
+        const QString file = path(QStringLiteral("records.zip"));
+        package.save(file);
+
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        const auto u16 = [&](qsizetype at) { return unsigned(uchar(bytes[at])) | unsigned(uchar(bytes[at + 1])) << 8; };
+        const auto u32 = [&](qsizetype at) { return quint32(u16(at)) | quint32(u16(at + 2)) << 16; };
+        const qsizetype end = bytes.size() - 22; // no comment
+        QVERIFY(end > 0);
+        QCOMPARE(u32(end), quint32(0x06054b50));
+        const unsigned entries = u16(end + 10);
+        QCOMPARE(entries, unsigned(expected.size()));
+        QCOMPARE(u16(end + 8), entries);
+        const quint32 directorySize = u32(end + 12), directory = u32(end + 16);
+        QCOMPARE(qsizetype(directory) + qsizetype(directorySize), end);
+        qsizetype at = directory;
+        quint32 nextLocal = 0;
+        std::set<std::string> names;
+        for (unsigned i = 0; i < entries; ++i) {
+            QCOMPARE(u32(at), quint32(0x02014b50));
+            const unsigned flags = u16(at + 8), method = u16(at + 10);
+            const quint32 crc = u32(at + 16), deflated = u32(at + 20), size = u32(at + 24);
+            const unsigned nameLength = u16(at + 28), extra = u16(at + 30), comment = u16(at + 32);
+            const quint32 local = u32(at + 42);
+            const std::string name = bytes.mid(at + 46, nameLength).toStdString();
+            QVERIFY2(expected.count(name), name.c_str());
+            QCOMPARE(size, quint32(expected[name].size()));
+            QCOMPARE(method, 8u);
+            QCOMPARE(flags, std::any_of(name.begin(), name.end(), [](char c) { return uchar(c) >= 0x80; }) ? 0x0800u : 0u);
+            QCOMPARE(extra + comment, 0u);
+            QCOMPARE(local, nextLocal); // one after the other
+            QCOMPARE(u32(local), quint32(0x04034b50));
+            QCOMPARE(u16(local + 6), flags);
+            QCOMPARE(u16(local + 8), method);
+            QCOMPARE(u32(local + 14), crc);
+            QCOMPARE(u32(local + 18), deflated);
+            QCOMPARE(u32(local + 22), size);
+            QCOMPARE(u16(local + 26), nameLength);
+            QCOMPARE(u16(local + 28), 0u);
+            QCOMPARE(bytes.mid(local + 30, nameLength).toStdString(), name);
+            nextLocal = local + 30 + nameLength + deflated;
+            names.insert(name);
+            at += 46 + nameLength;
+        }
+        QCOMPARE(nextLocal, directory); // the directory right after the last part
+        QCOMPARE(names.size(), expected.size());
+
+        int error = 0;
+        zip_t *archive = zip_open(QFile::encodeName(file).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+        QVERIFY2(archive, qPrintable(QString::number(error)));
+        const auto closing = qScopeGuard([&] { zip_close(archive); });
+        for (const auto &[name, data] : expected) {
+            zip_file_t *part = zip_fopen(archive, name.c_str(), 0);
+            QVERIFY2(part, name.c_str());
+            std::string read;
+            char buffer[65536];
+            zip_int64_t n;
+            while ((n = zip_fread(part, buffer, sizeof buffer)) > 0) // the CRC is checked at the end
+                read.append(buffer, size_t(n));
+            zip_fclose(part);
+            QCOMPARE(n, zip_int64_t(0));
+            QVERIFY2(read == data, name.c_str());
+        }
+    }
+
     void rowsOutOfOrderAndFarApart()
     {
         ScriptedSeams ui;
@@ -1082,6 +1218,12 @@ private slots:
         QTest::newRow("negative below one") << -0.05 << "-0.05";
         QTest::newRow("half at the top of the fast range") << 9999999999999.5 << "9999999999999.5";
         QTest::newRow("tie rounded to even (not two decimals)") << 0.125 << "0.125";
+        QTest::newRow("exponent from six digits") << 100000.0 << "1e+05";
+        QTest::newRow("trailing zeros, still shorter fixed") << 12000.0 << "12000";
+        QTest::newRow("one decimal after zeros") << 12000000.5 << "12000000.5";
+        QTest::newRow("negative hundredths") << -0.07 << "-0.07";
+        QTest::newRow("two decimals below 1e13") << 9999999999999.99 << "9999999999999.99";
+        QTest::newRow("at 1e13: the general way") << 1e13 << "1e+13";
     }
 
     void numberTexts()
@@ -1099,6 +1241,36 @@ private slots:
                 const std::string_view b(general, size_t(std::to_chars(general, general + 32, v).ptr - general));
                 QCOMPARE(a, b);
             }
+        }
+    }
+
+    // The letters of a column as the sheet's cells are named: by hand at the
+    // edges of one, two and three letters, and the same as columnName for
+    // every column of a sheet.
+    void columnLetters_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("letters");
+        QTest::newRow("first") << 1 << "A";
+        QTest::newRow("last of one letter") << 26 << "Z";
+        QTest::newRow("first of two") << 27 << "AA";
+        QTest::newRow("end of the A's") << 52 << "AZ";
+        QTest::newRow("start of the B's") << 53 << "BA";
+        QTest::newRow("last of two") << 702 << "ZZ";
+        QTest::newRow("first of three") << 703 << "AAA";
+        QTest::newRow("last of a sheet") << xlsx::kMaxColumns << "XFD";
+    }
+
+    void columnLetters()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, letters);
+        char out[8];
+        QCOMPARE(QString::fromLatin1(out, xlsx::writeColumnName(out, column) - out), letters);
+        for (int c = 1; c <= xlsx::kMaxColumns; ++c) {
+            const std::string_view written(out, size_t(xlsx::writeColumnName(out, c) - out));
+            if (written != xlsx::columnName(c))
+                QFAIL(qPrintable(QStringLiteral("column %1").arg(c)));
         }
     }
 
