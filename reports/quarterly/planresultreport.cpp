@@ -364,47 +364,18 @@ void writeSums(SheetImage &image, int row, const Amount *s)
     image.setNumbers(row, 3, cells, kSums);
 }
 
-// The value's own data when it holds a T (not a null one), else null; as
-// typeId() and isNull() tell, without their calls (the lay-out asks this of
-// some twenty fields of every row).
+// The value's own data when it holds a T (not a null one), else null.
 template <typename T>
 const T *held(const Value &v)
 {
-    const auto &d = v.data_ptr();
-    const QtPrivate::QMetaTypeInterface *type = d.typeInterface();
-    if (d.is_null || !type || type->typeId.loadRelaxed() != QMetaType::fromType<T>().id())
+    if (v.isNull() || v.typeId() != QMetaType::fromType<T>().id())
         return nullptr;
-    return &d.get<T>();
+    return static_cast<const T *>(v.constData());
 }
 
 const Value *fieldOf(const Row &r, int field)
 {
     return field >= 0 && field < r.size() ? &r.at(field) : nullptr;
-}
-
-// amountAt (as amountOf), with the common case (a double of whole satang) taken here.
-Amount amountIn(const Row &row, int field)
-{
-    const Value *v = fieldOf(row, field);
-    if (!v)
-        return Amount();
-    const double *d = held<double>(*v);
-    const qlonglong *whole = d ? nullptr : held<qlonglong>(*v);
-    if (d || whole) {
-        // Amount::fromDouble's first step, rounded without a library call
-        // (adding and taking off 1.5 * 2^52 rounds a number below 2^51 to
-        // the nearest whole number, ties to even, as std::nearbyint does).
-        // A whole number goes the same way as Amount::fromValue takes it.
-        const double baht = d ? *d : double(*whole);
-        if (std::fabs(baht) < 1.0e12) {
-            constexpr double kRound = 6755399441055744.0;
-            const double scaled = (baht * 100.0 + kRound) - kRound;
-            if (scaled / 100.0 == baht)
-                return Amount::fromSatang(std::int64_t(scaled));
-        }
-        return Amount::fromDouble(baht);
-    }
-    return Amount::fromValue(*v);
 }
 
 // textAt as a view: of the row's own text when the field holds one, else of
@@ -421,15 +392,15 @@ QStringView textView(const Row &r, int field, QString &scratch)
 
 void valuesOf(const Row &r, Amount *v)
 {
-    v[0] = amountIn(r, kBudget);
-    v[1] = amountIn(r, kTransferIn);
-    v[2] = amountIn(r, kTransferOut);
+    v[0] = amountOf(r, kBudget);
+    v[1] = amountOf(r, kTransferIn);
+    v[2] = amountOf(r, kTransferOut);
     v[3] = v[0] + v[1] - v[2];
     Amount cut, actual;
     for (int q = 0; q < 4; ++q) {
-        v[4 + 3 * q] = amountIn(r, kPlan1 + q);
-        v[5 + 3 * q] = amountIn(r, kCut1 + q);
-        v[6 + 3 * q] = amountIn(r, kActual1 + q);
+        v[4 + 3 * q] = amountOf(r, kPlan1 + q);
+        v[5 + 3 * q] = amountOf(r, kCut1 + q);
+        v[6 + 3 * q] = amountOf(r, kActual1 + q);
         cut += v[5 + 3 * q];
         actual += v[6 + 3 * q];
     }
