@@ -871,14 +871,15 @@ private slots:
     }
 
     // The deflated bytes of the sheet, as the file stores them, and its XML
-    // do not depend on how many threads wrote them.
+    // do not depend on how many threads wrote them: up to 8 (a save takes
+    // that many while processors are idle) and the number the save picks (0).
     void sameBytesWhateverTheThreads()
     {
         ScriptedSeams ui;
         const auto automatic = qScopeGuard([] { xlsx::setSaveThreads(0); });
         const int rows = 12000; // about 5 MB of XML, 10 pieces of rows
         std::string firstXml, firstDeflated;
-        for (unsigned threads : {1u, 2u, 3u, 4u}) {
+        for (unsigned threads : {1u, 2u, 3u, 4u, 8u, 6u, 0u}) {
             xlsx::setSaveThreads(threads);
             QVERIFY(saveNumberedRows(rows));
             const std::string deflated = storedBytes(copyPath(), "xl/worksheets/sheet1.xml");
@@ -886,31 +887,6 @@ private slots:
             const std::string *xml = package.find("xl/worksheets/sheet1.xml");
             QVERIFY(xml && xml->size() > 4u << 20);
             QVERIFY(deflated.size() > 100000 && deflated.size() < xml->size() / 3);
-            if (threads == 1) {
-                firstXml = *xml;
-                firstDeflated = deflated;
-                continue;
-            }
-            QVERIFY2(*xml == firstXml, qPrintable(QStringLiteral("%1 threads").arg(threads)));
-            QVERIFY2(deflated == firstDeflated, qPrintable(QStringLiteral("%1 threads").arg(threads)));
-        }
-    }
-
-    // The same on up to 8 threads (a save takes that many while processors
-    // are idle) and with the number picked by the save.
-    void sameBytesOnMoreThreads()
-    {
-        ScriptedSeams ui;
-        const auto automatic = qScopeGuard([] { xlsx::setSaveThreads(0); });
-        const int rows = 12000;
-        std::string firstXml, firstDeflated;
-        for (unsigned threads : {1u, 8u, 6u, 0u}) {
-            xlsx::setSaveThreads(threads);
-            QVERIFY(saveNumberedRows(rows));
-            const std::string deflated = storedBytes(copyPath(), "xl/worksheets/sheet1.xml");
-            const xlsx::Package package = xlsx::Package::fromFile(copyPath());
-            const std::string *xml = package.find("xl/worksheets/sheet1.xml");
-            QVERIFY(xml && xml->size() > 4u << 20);
             if (threads == 1) {
                 firstXml = *xml;
                 firstDeflated = deflated;
