@@ -116,6 +116,18 @@ QDate dateFromText(const QString &text)
     return QDate();
 }
 
+QDate withinTypedYears(const QDate &date)
+{
+    if (!date.isValid() || date.year() < kFirstTypedYear || date.year() > kLastTypedYear)
+        return QDate();
+    return date;
+}
+
+QDate typedDateFromText(const QString &text)
+{
+    return withinTypedYears(dateFromText(text));
+}
+
 QDate QZ_DATETHAITOENG(const QString &text)
 {
     const QString yearText = text.size() > 8 ? text.mid(6, 4) : QStringLiteral("25") + text.mid(6, 2);

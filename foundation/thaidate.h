@@ -36,6 +36,20 @@ QDate QZ_DATETHAITOENG(const QString &text);
 // Christian year ("d/m/yyyy" too); the empty date when the text forms none.
 QDate dateFromText(const QString &text);
 
+// The years a date typed with the Christian year may have: from 1957 (2500
+// BE) to the last year of the date picker's calendar. A Buddhist-era year
+// typed by habit (15/01/2562) lies outside, and so does its date.
+inline constexpr int kFirstTypedYear = 1957;
+inline constexpr int kLastTypedYear = 2099;
+
+// The date itself when its year lies in kFirstTypedYear..kLastTypedYear;
+// the empty date otherwise (also for the empty date).
+QDate withinTypedYears(const QDate &date);
+
+// dateFromText for a date the user typed: the empty date also when its year
+// lies outside kFirstTypedYear..kLastTypedYear.
+QDate typedDateFromText(const QString &text);
+
 // "'2019-01-05'", or 2019-01-05 when bare. The empty date gives blanks in
 // place of the digits.
 QString QZ_SQLDATE(const QDate &date, bool bare = false);

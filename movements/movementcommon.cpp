@@ -2,6 +2,7 @@
 
 #include "foundation/numbers.h"
 #include "foundation/sqltext.h"
+#include "foundation/thaidate.h"
 #include "shell/formstyle.h"
 #include "shell/sharedstate.h"
 #include "shell/yeardatabase.h"
@@ -130,12 +131,9 @@ void makeDateEdit(QLineEdit *edit)
 
 QDate dateOf(const QLineEdit *edit)
 {
-    const QDate d = QDate::fromString(edit->text(), kDateForm);
     // A Buddhist-era year typed by habit (15/01/2562) would be stored as the
     // year 2562 AD: years outside the calendar's range count as no date.
-    if (!d.isValid() || d.year() < kFirstDateYear || d.year() > kLastDateYear)
-        return QDate();
-    return d;
+    return withinTypedYears(QDate::fromString(edit->text(), kDateForm));
 }
 
 void setDate(QLineEdit *edit, const QDate &date) { edit->setText(date.toString(kDateForm)); }

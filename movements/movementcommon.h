@@ -65,12 +65,9 @@ QPushButton *makeButton(QWidget *form, const char *name, const QString &text, co
 // the Christian year (typed or picked; its tooltip says so); view mode shows
 // the stored date as Buddhist-era text instead.
 void makeDateEdit(QLineEdit *edit);
-// The years an entry dialog's date may have: from 1957 (2500 BE) to the last
-// year of the date picker's calendar.
-inline constexpr int kFirstDateYear = 1957;
-inline constexpr int kLastDateYear = 2099;
 // The date the edit holds; the empty date when it holds no valid date or a
-// year outside kFirstDateYear..kLastDateYear (a Buddhist-era year typed in).
+// year outside the years a typed date may have (withinTypedYears,
+// foundation/thaidate.h: a Buddhist-era year typed in).
 QDate dateOf(const QLineEdit *edit);
 void setDate(QLineEdit *edit, const QDate &date);
 

@@ -4,7 +4,9 @@
 #include "foundation/seams.h"
 #include "foundation/thaidate.h"
 
+#include <QFontMetrics>
 #include <QLineEdit>
+#include <QToolTip>
 
 namespace asof {
 
@@ -42,6 +44,23 @@ bool sqlDate(QWidget *dialog, const QString &text, QString *sqlDate)
     }
     *sqlDate = QZ_SQLDATE(date, true);
     return true;
+}
+
+void makeChristianDateEdit(QLineEdit *edit)
+{
+    edit->setMinimumWidth(QFontMetrics(edit->font()).horizontalAdvance(QStringLiteral("00/00/00000")) + 16);
+    edit->setToolTip(christianDateHint());
+}
+
+QString christianDateHint()
+{
+    return QStringLiteral("วัน/เดือน/ปี ค.ศ. เช่น 31/12/2019");
+}
+
+void pointAtRefusedDate(QLineEdit *edit)
+{
+    edit->setFocus();
+    QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), edit->toolTip(), edit);
 }
 
 } // namespace asof

@@ -26,4 +26,16 @@ bool sqlDate(QWidget *dialog, const QString &text, QString *sqlDate);
 
 QString incompleteText();
 
+// The date edits of the dialogs that take a range of dates with the
+// Christian year ("dd/mm/yyyy", typed or picked): wide enough for a date,
+// with the hint christianDateHint() as the tooltip. A typed date counts only
+// with a year of 1957 to 2099 (typedDateFromText, foundation/thaidate.h), so
+// that a Buddhist-era year typed by habit is refused.
+void makeChristianDateEdit(QLineEdit *edit);
+QString christianDateHint();
+
+// After the box that refused the date of an edit: the edit takes the focus
+// and shows its hint beside it.
+void pointAtRefusedDate(QLineEdit *edit);
+
 } // namespace asof

@@ -428,14 +428,6 @@ SheetImage rows(const RowSet &data, const QString &heading)
     return image;
 }
 
-QDate dateOfText(const QString &text)
-{
-    const QDate d = dateFromText(text);
-    if (!d.isValid() || d.year() < 1957 || d.year() > 2099)
-        return QDate();
-    return d;
-}
-
 QString printStamp()
 {
     const QDateTime now = seam::clock().now();

@@ -74,10 +74,6 @@ QString rangeHeading(const Input &input);
 // becomes an empty cell.
 SheetImage rows(const RowSet &data, const QString &heading);
 
-// The text of a date edit ("dd/mm/yyyy", Christian year) as a date; the
-// empty date when it is none, or its year lies outside 1957-2099 (a
-// Buddhist-era year typed by habit).
-QDate dateOfText(const QString &text);
 // "dd/mm/yyyy hh:mm" of now, the year in the Buddhist era.
 QString printStamp();
 

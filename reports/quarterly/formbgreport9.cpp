@@ -5,11 +5,11 @@
 #include "controls/qz_listview.h"
 #include "foundation/numbers.h"
 #include "foundation/seams.h"
+#include "foundation/thaidate.h"
 #include "reports/common/asofdate.h"
 #include "shell/sharedstate.h"
 
 #include <QCheckBox>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,8 +48,7 @@ FORMBGREPORT9::FORMBGREPORT9(QWidget *owner)
     auto dateEdit = [&](const char *name) {
         auto *e = new QLineEdit(dates);
         e->setObjectName(QLatin1String(name));
-        e->setMinimumWidth(QFontMetrics(e->font()).horizontalAdvance(QStringLiteral("00/00/00000")) + 16);
-        e->setToolTip(QStringLiteral("วัน/เดือน/ปี ค.ศ. เช่น 31/12/2019"));
+        asof::makeChristianDateEdit(e);
         return e;
     };
     auto findButton = [&](const char *name) {
@@ -157,11 +156,11 @@ void FORMBGREPORT9::PRINT2()
     form301::Input input;
     input.types = types();
     // Both dates are checked before anything is read.
-    input.from = form301::dateOfText(REP_DATE());
-    input.to = form301::dateOfText(REP_DATE1());
+    input.from = typedDateFromText(REP_DATE());
+    input.to = typedDateFromText(REP_DATE1());
     if (!input.from.isValid() || !input.to.isValid()) {
         seam::errorBox(this, asof::incompleteText());
-        (input.from.isValid() ? m_to : m_from)->setFocus();
+        asof::pointAtRefusedDate(input.from.isValid() ? m_to : m_from);
         return;
     }
     if (input.from > input.to) {

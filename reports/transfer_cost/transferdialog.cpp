@@ -1,6 +1,7 @@
 #include "reports/transfer_cost/transferdialog.h"
 
 #include "controls/calendardlg.h"
+#include "reports/common/asofdate.h"
 #include "foundation/thaidate.h"
 #include "shell/formstyle.h"
 
@@ -18,7 +19,7 @@ QLineEdit *dateEdit(QWidget *parent, const QString &name)
     auto *e = new QLineEdit(parent);
     e->setObjectName(name);
     e->setFont(reportform::angsanaFont());
-    e->setMinimumWidth(QFontMetrics(e->font()).horizontalAdvance(QStringLiteral("00/00/00000")) + 16);
+    asof::makeChristianDateEdit(e);
     return e;
 }
 
@@ -120,14 +121,19 @@ void TransferReportDialog::CMB_PRINT()
     transfers::Input input;
     input.fromText = REP_DATE();
     input.toText = REP_DATE1();
-    input.from = dateFromText(input.fromText);
-    input.to = dateFromText(input.toText);
+    input.from = typedDateFromText(input.fromText);
+    input.to = typedDateFromText(input.toText);
     input.budgetType = comboValue(findChild<QComboBox *>(QStringLiteral("CBB_BGTYPE")));
     fillInput(input);
     runReport([&](ReportRun &run) {
-        // Both dates first: an empty or impossible one reads nothing.
-        if (!input.from.isValid() || !input.to.isValid())
-            return run.noData();
+        // Both dates first: an empty or impossible one, or one with a year
+        // outside 1957-2099 (a Buddhist-era year typed by habit), reads
+        // nothing; the edit then shows its hint.
+        if (!input.from.isValid() || !input.to.isValid()) {
+            run.noData();
+            asof::pointAtRefusedDate(input.from.isValid() ? m_to : m_from);
+            return;
+        }
         run.connect(std::make_unique<DB_MIS1>());
         const RowSet rows = transfers::read(run, input);
         if (rows.isEmpty())

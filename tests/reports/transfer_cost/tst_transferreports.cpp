@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolTip>
 
 using budgetdb::TestDb;
 
@@ -95,6 +96,8 @@ private slots:
     void manyTransfers();
     void dateRefusals_data();
     void dateRefusals();
+    void typedYears_data();
+    void typedYears();
     void datePicker();
     void workingCopyOpen();
     void dialogs();
@@ -254,7 +257,6 @@ void TstTransferReports::dateRefusals_data()
     QTest::newRow("not a date") << "1 ต.ค. 61" << "31/10/2018" << false;
     QTest::newRow("text after the date") << "01/10/2018' or '1'='1" << "31/10/2018" << false;
     QTest::newRow("from after to") << "31/10/2018" << "01/10/2018" << true;
-    QTest::newRow("Buddhist-era years") << "01/10/2561" << "31/10/2561" << true;
 }
 
 void TstTransferReports::dateRefusals()
@@ -279,6 +281,87 @@ void TstTransferReports::dateRefusals()
         QVERIFY(ui.launcher.started.isEmpty());
         QVERIFY(!QFile::exists(year.reportFolder() + QStringLiteral("TFReport%1_p.xlsx").arg(report)));
     }
+}
+
+// The date edits take the Christian year, as their tooltip says: a year of
+// 1957 to 2099 only. A Buddhist-era year typed by habit is refused before
+// anything is read, with the box of a date that is none, and the refused
+// edit shows its hint. Typed through the dialog's widgets.
+void TstTransferReports::typedYears_data()
+{
+    QTest::addColumn<int>("report");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("refused"); // the edit refused; empty: printed
+    QTest::addColumn<QStringList>("numbers"); // the transfers printed, from row 4
+    const QStringList october{"62000005", "62000001", "62000002"};
+    // Every transfer that is not cancelled, by budget-type name, then number.
+    const QStringList all{"62000005", "62000001", "62000003", "62000006", "62000002"};
+    for (int report : {1, 2}) {
+        const auto row = [report](const char *what) -> QTestData & {
+            return QTest::newRow(qPrintable(QStringLiteral("FORMTRREPORT%1: %2").arg(report).arg(QLatin1String(what))))
+                << report;
+        };
+        row("Christian years") << "01/10/2018" << "31/10/2018" << "" << october;
+        row("first and last years taken") << "01/01/1957" << "31/12/2099" << "" << all;
+        row("Buddhist-era years") << "01/10/2561" << "31/10/2561" << "REP_DATE" << QStringList();
+        row("Buddhist-era to date") << "01/10/2018" << "31/10/2561" << "REP_DATE1" << QStringList();
+        row("year before 1957") << "31/12/1956" << "31/10/2018" << "REP_DATE" << QStringList();
+        row("year after 2099") << "01/10/2018" << "01/01/2100" << "REP_DATE1" << QStringList();
+        row("Buddhist-era year of the first day") << "01/10/2500" << "31/10/2018" << "REP_DATE" << QStringList();
+    }
+}
+
+void TstTransferReports::typedYears()
+{
+    QFETCH(int, report);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, refused);
+    QFETCH(QStringList, numbers);
+    CostYear year{TestDb::SQLite};
+    COSTYEAR_REQUIRE(year);
+    ScriptedSeams ui;
+    dbaccess::SqlErrorGuard sqlGuard;
+    std::unique_ptr<TransferReportDialog> form(report == 1 ? static_cast<TransferReportDialog *>(new FORMTRREPORT1)
+                                                           : new FORMTRREPORT2);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    for (const char *name : {"REP_DATE", "REP_DATE1"}) {
+        auto *edit = form->findChild<QLineEdit *>(QLatin1String(name));
+        QCOMPARE(edit->toolTip(), QStringLiteral("วัน/เดือน/ปี ค.ศ. เช่น 31/12/2019"));
+        QTest::keyClicks(edit, QLatin1String(name) == QLatin1String("REP_DATE") ? from : to);
+    }
+    QCOMPARE(form->REP_DATE(), from);
+    QCOMPARE(form->REP_DATE1(), to);
+    QTest::mouseClick(form->printButton(), Qt::LeftButton);
+    const QString copy = year.reportFolder() + QStringLiteral("TFReport%1_p.xlsx").arg(report);
+    if (!refused.isEmpty()) {
+        QCOMPARE(ui.boxes.texts(), QStringList{QStringLiteral("ไม่พบข้อมูลที่ต้องการ!")});
+        // Nothing was read, nothing opened.
+        QCOMPARE(ReportRun::lastTiming().queryMs, 0.0);
+        QVERIFY(ui.launcher.started.isEmpty());
+        QVERIFY(!QFile::exists(copy));
+        QVERIFY(form->printButton()->isEnabled());
+        // The refused edit has the focus and shows its hint.
+        auto *edit = form->findChild<QLineEdit *>(refused);
+        QCOMPARE(form->focusWidget(), edit);
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QStringLiteral("วัน/เดือน/ปี ค.ศ. เช่น 31/12/2019"));
+        QCOMPARE(form->REP_DATE(), from); // the texts stay for correction
+        QCOMPARE(form->REP_DATE1(), to);
+        QToolTip::hideText();
+        return;
+    }
+    QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join(QLatin1Char('|'))));
+    QCOMPARE(ui.launcher.started.size(), 1);
+    xlsx::Reader book(copy);
+    QCOMPARE(book.value(2, 1).toString(), QStringLiteral("เริ่มวันที่ : %1 ถึงวันที่ : %2").arg(from, to));
+    QStringList printed;
+    for (int r = 4; r < 4 + numbers.size() + 1; ++r)
+        if (book.value(r, 1).isValid())
+            printed << book.value(r, 1).toString();
+    QCOMPARE(printed, numbers);
 }
 
 // The "?" buttons put the picked date into their edit; a closed picker
