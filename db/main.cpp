@@ -245,7 +245,8 @@ int main(int argc, char **argv)
         {QStringLiteral("dialect"), QStringLiteral("sqlite or postgres."), QStringLiteral("dialect")},
         {QStringLiteral("backend"), QStringLiteral("sqlite or postgres."), QStringLiteral("backend")},
         {QStringLiteral("quiet"), QStringLiteral("Print nothing on success.")},
-        {QStringLiteral("check"), QStringLiteral("upgrade: print what would change, change nothing.")},
+        {QStringLiteral("check"),
+         QStringLiteral("upgrade: print what would change and what would be left as it is, change nothing.")},
     });
     p.process(app);
     const QStringList args = p.positionalArguments();
@@ -343,14 +344,18 @@ int main(int argc, char **argv)
         if (!parseKind(p, name, &kind))
             return 1;
         const bool checkOnly = p.isSet(QStringLiteral("check"));
-        QStringList steps;
-        if (!upgradeDatabase(name, workdir, kind, checkOnly, &steps, &error))
+        QStringList steps, leftOff;
+        if (!upgradeDatabase(name, workdir, kind, checkOnly, &steps, &error, &leftOff))
             return fail(error);
         for (const QString &step : std::as_const(steps))
             out() << name << ": " << (checkOnly ? "to do: " : "done: ") << step << Qt::endl;
-        if (steps.isEmpty() && !quiet)
+        // What the upgrade leaves as it is (a key that the rows do not
+        // allow): said every time, in both modes.
+        for (const QString &note : std::as_const(leftOff))
+            out() << name << ": " << note << Qt::endl;
+        if (steps.isEmpty() && leftOff.isEmpty() && !quiet)
             out() << name << ": the schema is current" << Qt::endl;
-        // --check answers 3 when the database needs an upgrade.
+        // --check answers 3 when the upgrade has something to do.
         return checkOnly && !steps.isEmpty() ? 3 : 0;
     }
     if (command == QLatin1String("check")) {

@@ -436,7 +436,8 @@ QString qualified(const Table &t)
     return t.inMis ? QStringLiteral("mis.") + QLatin1String(t.name) : QString::fromLatin1(t.name);
 }
 
-QString createTable(const Table &t, Dialect d)
+// The column definitions of a table, one line each.
+QStringList columnLines(const Table &t, Dialect d)
 {
     QStringList parts;
     for (const Col &c : t.cols) {
@@ -447,7 +448,15 @@ QString createTable(const Table &t, Dialect d)
             line += QStringLiteral(" CHECK (%1 IS NULL OR %1 = date(%1))").arg(QLatin1String(c.name));
         parts << line;
     }
-    if (*t.keys)
+    return parts;
+}
+
+// withKeys false: without the table's key constraints (an upgrade that
+// cannot take them yet).
+QString createTable(const Table &t, Dialect d, bool withKeys = true)
+{
+    QStringList parts = columnLines(t, d);
+    if (*t.keys && withKeys)
         parts << QStringLiteral("    ") + QLatin1String(t.keys);
     return QStringLiteral("CREATE TABLE %1 (\n%2\n)").arg(qualified(t), parts.join(QStringLiteral(",\n")));
 }
@@ -991,11 +1000,343 @@ bool viewIsCurrent(QSqlDatabase &db, Dialect d, const View &v, const QString &st
     return ok && comparable(current) == comparable(stored);
 }
 
+// A key constraint of a table's list: "PRIMARY KEY" or "UNIQUE" and its
+// columns.
+struct Key
+{
+    QString kind;
+    QStringList cols;
+};
+
+QList<Key> keysOf(const Table &t)
+{
+    QList<Key> out;
+    static const QRegularExpression re(QStringLiteral("(PRIMARY KEY|UNIQUE)\\s*\\(([^)]*)\\)"));
+    for (auto it = re.globalMatch(QLatin1String(t.keys)); it.hasNext();) {
+        const auto m = it.next();
+        Key k{m.captured(1), {}};
+        for (const QString &c : m.captured(2).split(QLatin1Char(',')))
+            k.cols << c.trimmed();
+        out << k;
+    }
+    return out;
+}
+
+// The columns of a key as compared: lower case, in name order.
+QString keyColumns(QStringList cols)
+{
+    for (QString &c : cols)
+        c = c.trimmed().toLower();
+    cols.sort();
+    return cols.join(QLatin1Char(','));
+}
+
+// The default of a column in its list ("NOT NULL DEFAULT ' '" gives "' '");
+// empty when it has none.
+QString listedDefault(const Col &c)
+{
+    static const QRegularExpression re(QStringLiteral("\\bDEFAULT\\s+(.+)$"));
+    const auto m = re.match(QLatin1String(c.tail));
+    return m.hasMatch() ? m.captured(1).trimmed() : QString();
+}
+
+// A default expression as compared: without blanks around it and without
+// parentheses around the whole of it.
+QString comparableDefault(QString text)
+{
+    text = text.trimmed();
+    while (text.startsWith(QLatin1Char('(')) && text.endsWith(QLatin1Char(')')))
+        text = text.mid(1, text.size() - 2).trimmed();
+    return text;
+}
+
+// A column of a table as the catalogue gives it.
+struct LiveColumn
+{
+    QString name;
+    QString type;       // as declared (SQLite), as formatted (PostgreSQL)
+    bool notNull = false;
+    QString defaultText; // empty: no default
+};
+
+// A table as the catalogue gives it: its columns in order; its keys (the
+// unique indexes without a condition, and the primary key), each with
+// whether the table's own definition holds it (SQLite: made by CREATE
+// TABLE, not by CREATE UNIQUE INDEX); and on SQLite the texts of its
+// indexes and triggers, which go with the table when it is dropped.
+struct LiveTable
+{
+    bool exists = false;
+    QList<LiveColumn> columns;
+    QHash<QString, bool> keys; // keyColumns -> in the table's definition
+    QStringList indexAndTriggerSql;
+};
+
+bool queryFailed(QSqlQuery &q, const QString &sql, QString *error)
+{
+    if (error)
+        *error = QStringLiteral("%1\n-- in --\n%2").arg(q.lastError().text(), sql);
+    return false;
+}
+
+// The columns of a table: schema is "mis", "main" or "temp" on SQLite, a
+// schema name on PostgreSQL ("pg_temp" for the temporary ones).
+bool readColumns(QSqlDatabase &db, Dialect d, const QString &schema, const QString &table,
+                 QList<LiveColumn> *out, QString *error)
+{
+    out->clear();
+    const QString sql = d == Dialect::PostgreSQL
+        ? QStringLiteral("SELECT a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull,"
+                         " pg_get_expr(x.adbin, x.adrelid)"
+                         " FROM pg_attribute a LEFT JOIN pg_attrdef x ON x.adrelid = a.attrelid AND x.adnum = a.attnum"
+                         " WHERE a.attrelid = to_regclass('%1.%2') AND a.attnum > 0 AND NOT a.attisdropped"
+                         " ORDER BY a.attnum")
+              .arg(schema, table.toLower())
+        : QStringLiteral("SELECT name, type, \"notnull\", dflt_value FROM pragma_table_info('%2', '%1') ORDER BY cid")
+              .arg(schema, table);
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        return queryFailed(q, sql, error);
+    while (q.next())
+        out->append({q.value(0).toString(), q.value(1).toString(), q.value(2).toBool(), q.value(3).toString()});
+    return true;
+}
+
+bool readLiveTable(QSqlDatabase &db, Dialect d, const Table &t, LiveTable *out, QString *error)
+{
+    *out = LiveTable();
+    const bool pg = d == Dialect::PostgreSQL;
+    const QString schema = t.inMis ? QStringLiteral("mis") : (pg ? QStringLiteral("public") : QStringLiteral("main"));
+    const QString name = QLatin1String(t.name);
+    if (!readColumns(db, d, schema, name, &out->columns, error))
+        return false;
+    out->exists = !out->columns.isEmpty();
+    if (!out->exists)
+        return true;
+    QSqlQuery q(db);
+    QString sql;
+    // (index, column, in the table's definition), ordered by index.
+    if (pg) {
+        sql = QStringLiteral("SELECT i.indexrelid::text, a.attname, true FROM pg_index i"
+                             " CROSS JOIN LATERAL unnest(i.indkey::int2[]) WITH ORDINALITY AS k(attnum, ord)"
+                             " JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum"
+                             " WHERE i.indrelid = to_regclass('%1.%2') AND i.indisunique AND i.indpred IS NULL"
+                             " ORDER BY i.indexrelid, k.ord")
+                  .arg(schema, name.toLower());
+    } else {
+        sql = QStringLiteral("SELECT il.name, ii.name, il.origin <> 'c' FROM pragma_index_list('%2', '%1') il"
+                             " JOIN pragma_index_info(il.name, '%1') ii"
+                             " WHERE il.\"unique\" = 1 AND il.partial = 0 ORDER BY il.name, ii.seqno")
+                  .arg(schema, name);
+    }
+    if (!q.exec(sql))
+        return queryFailed(q, sql, error);
+    QMap<QString, QPair<QStringList, bool>> indexes;
+    while (q.next()) {
+        auto &entry = indexes[q.value(0).toString()];
+        entry.first << q.value(1).toString();
+        entry.second = q.value(2).toBool();
+    }
+    for (auto it = indexes.cbegin(); it != indexes.cend(); ++it)
+        out->keys.insert(keyColumns(it->first), it->second);
+    if (!pg) {
+        // A primary key on an INTEGER column is the row id: no index.
+        sql = QStringLiteral("SELECT name FROM pragma_table_info('%2', '%1') WHERE pk > 0 ORDER BY pk").arg(schema, name);
+        if (!q.exec(sql))
+            return queryFailed(q, sql, error);
+        QStringList pk;
+        while (q.next())
+            pk << q.value(0).toString();
+        if (!pk.isEmpty())
+            out->keys.insert(keyColumns(pk), true);
+        sql = QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type IN ('index', 'trigger')"
+                             " AND tbl_name = '%2' COLLATE NOCASE AND sql IS NOT NULL ORDER BY type, name")
+                  .arg(schema, name);
+        if (!q.exec(sql))
+            return queryFailed(q, sql, error);
+        // The stored text names the object without its schema: made again
+        // in the table's own file.
+        static const QRegularExpression head(QStringLiteral("^\\s*CREATE\\s+(UNIQUE\\s+)?(INDEX|TRIGGER)\\s+"
+                                                            "(IF\\s+NOT\\s+EXISTS\\s+)?"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        while (q.next()) {
+            QString text = q.value(0).toString();
+            const auto m = head.match(text);
+            if (m.hasMatch())
+                text.insert(m.capturedEnd(), schema + QLatin1Char('.'));
+            out->indexAndTriggerSql << text;
+        }
+    }
+    return true;
+}
+
+// The columns of a table as a new database has them, read back from a
+// temporary table made from the same list: the defaults in the very form
+// the catalogue gives them.
+bool probeColumns(QSqlDatabase &db, Dialect d, const Table &t, QList<LiveColumn> *out, QString *error)
+{
+    const bool pg = d == Dialect::PostgreSQL;
+    const QString probe = QStringLiteral("budget_upgrade_probe");
+    const QString drop = QStringLiteral("DROP TABLE %1.%2").arg(pg ? QStringLiteral("pg_temp") : QStringLiteral("temp"), probe);
+    const QString create = QStringLiteral("CREATE TEMPORARY TABLE %1 (\n%2\n)")
+                               .arg(probe, columnLines(t, d).join(QStringLiteral(",\n")));
+    QSqlQuery q(db);
+    if (!q.exec(create))
+        return queryFailed(q, create, error);
+    q.finish();
+    const bool ok = readColumns(db, d, pg ? QStringLiteral("pg_temp") : QStringLiteral("temp"), probe, out, error);
+    if (!q.exec(drop) && ok)
+        return queryFailed(q, drop, error);
+    return ok;
+}
+
+const LiveColumn *columnNamed(const QList<LiveColumn> &columns, const QString &name)
+{
+    for (const LiveColumn &c : columns)
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+// The same columns, in the same order, of the same declared types and
+// nullability.
+bool sameColumns(const QList<LiveColumn> &a, const QList<LiveColumn> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i].name.compare(b[i].name, Qt::CaseInsensitive) != 0 || comparable(a[i].type) != comparable(b[i].type)
+            || a[i].notNull != b[i].notNull)
+            return false;
+    }
+    return true;
+}
+
+// The defaults that the live table lacks or holds otherwise than a new
+// database: one step per table. PostgreSQL sets them in place (a code
+// column made text from citext keeps a default cast to citext until then).
+// SQLite cannot change a column's default in place: the table is made
+// again from the list, its rows copied by column name, and its indexes and
+// triggers made again from their stored texts; only where its columns are
+// those of the list, else the defaults are left with a note.
+void defaultChanges(const Table &t, Dialect d, const LiveTable &live, const QList<LiveColumn> &wanted,
+                    QList<SchemaChange> *changes, QStringList *leftOff)
+{
+    QStringList names, sets;
+    for (const Col &c : t.cols) {
+        const QString listed = listedDefault(c);
+        const LiveColumn *want = columnNamed(wanted, QLatin1String(c.name));
+        const LiveColumn *have = columnNamed(live.columns, QLatin1String(c.name));
+        if (listed.isEmpty() || !want || !have
+            || comparableDefault(have->defaultText) == comparableDefault(want->defaultText))
+            continue;
+        names << QLatin1String(c.name);
+        sets << QStringLiteral("ALTER COLUMN %1 SET DEFAULT %2").arg(QLatin1String(c.name), listed);
+    }
+    if (names.isEmpty())
+        return;
+    const QString which = QStringLiteral("%1 (%2)").arg(qualified(t), names.join(QStringLiteral(", ")));
+    if (d == Dialect::PostgreSQL) {
+        changes->append({QStringLiteral("defaults set: ") + which,
+                         {QStringLiteral("ALTER TABLE %1 %2").arg(qualified(t), sets.join(QStringLiteral(", ")))}});
+        return;
+    }
+    if (!sameColumns(live.columns, wanted)) {
+        if (leftOff)
+            *leftOff << QStringLiteral("defaults left as they are: %1: the table's columns differ from those of a"
+                                       " new database")
+                            .arg(which);
+        return;
+    }
+    // The table's own key constraints come along only where it has them
+    // now; a key it lacks is the key step's (a unique index).
+    bool keysInTable = false;
+    for (const Key &k : keysOf(t))
+        keysInTable = keysInTable || live.keys.value(keyColumns(k.cols), false);
+    QStringList columns;
+    for (const Col &c : t.cols)
+        columns << QLatin1String(c.name);
+    const QString copy = QStringLiteral("temp.budget_upgrade_rows");
+    QStringList statements{QStringLiteral("DROP TABLE IF EXISTS %1").arg(copy),
+                           QStringLiteral("CREATE TEMPORARY TABLE budget_upgrade_rows AS SELECT * FROM %1").arg(qualified(t)),
+                           QStringLiteral("DROP TABLE %1").arg(qualified(t)),
+                           createTable(t, d, keysInTable),
+                           QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
+                               .arg(qualified(t), columns.join(QStringLiteral(", ")), copy),
+                           QStringLiteral("DROP TABLE %1").arg(copy)};
+    statements << live.indexAndTriggerSql;
+    changes->append({QStringLiteral("table made again for its defaults: ") + which, statements});
+}
+
+// A key of the list that the live table lacks: added where its rows allow
+// it (in a savepoint of its own, so that rows written meanwhile that break
+// it leave it off instead of failing the upgrade); where several rows share
+// a value, or a primary key's column is empty, every row is kept and the key
+// left off with a note.
+bool keyChanges(QSqlDatabase &db, const Table &t, Dialect d, const LiveTable &live, QList<SchemaChange> *changes,
+                QStringList *leftOff, QString *error)
+{
+    for (const Key &k : keysOf(t)) {
+        if (live.keys.contains(keyColumns(k.cols)))
+            continue;
+        bool missingColumn = false;
+        for (const QString &c : k.cols)
+            missingColumn = missingColumn || !columnNamed(live.columns, c);
+        const QString cols = k.cols.join(QStringLiteral(", "));
+        const QString which = QStringLiteral("%1 %2 (%3)").arg(qualified(t), k.kind, cols);
+        if (missingColumn) {
+            if (leftOff)
+                *leftOff << QStringLiteral("key left off: %1: the table lacks its columns").arg(which);
+            continue;
+        }
+        QStringList empty;
+        for (const QString &c : k.cols)
+            empty << QStringLiteral("%1 IS NULL").arg(c);
+        const QString sql =
+            QStringLiteral("SELECT (SELECT count(*) FROM (SELECT 1 FROM %1 GROUP BY %2 HAVING count(*) > 1) s), %3")
+                .arg(qualified(t), cols,
+                     k.kind == QLatin1String("PRIMARY KEY")
+                         ? QStringLiteral("(SELECT count(*) FROM %1 WHERE %2)").arg(qualified(t), empty.join(QStringLiteral(" OR ")))
+                         : QStringLiteral("0"));
+        QSqlQuery q(db);
+        if (!q.exec(sql) || !q.next())
+            return queryFailed(q, sql, error);
+        const qint64 shared = q.value(0).toLongLong();
+        const qint64 emptyRows = q.value(1).toLongLong();
+        if (shared > 0 || emptyRows > 0) {
+            if (leftOff)
+                *leftOff << (shared > 0 ? QStringLiteral("key left off: %1: more than one row holds the same value"
+                                                         " (%2 such %3); every row is kept")
+                                              .arg(which)
+                                              .arg(shared)
+                                              .arg(shared == 1 ? QStringLiteral("value") : QStringLiteral("values"))
+                                        : QStringLiteral("key left off: %1: rows without a value in it (%2 %3);"
+                                                         " every row is kept")
+                                              .arg(which)
+                                              .arg(emptyRows)
+                                              .arg(emptyRows == 1 ? QStringLiteral("row") : QStringLiteral("rows")));
+            continue;
+        }
+        const QString add = d == Dialect::PostgreSQL
+            ? QStringLiteral("ALTER TABLE %1 ADD %2 (%3)").arg(qualified(t), k.kind, cols)
+            : QStringLiteral("CREATE UNIQUE INDEX %1.%2_key ON %3 (%4)")
+                  .arg(t.inMis ? QStringLiteral("mis") : QStringLiteral("main"), QString::fromLatin1(t.name).toLower(),
+                       QLatin1String(t.name), cols);
+        SchemaChange change{QStringLiteral("key added: ") + which, {add}};
+        change.mayBeRefused = true;
+        changes->append(change);
+    }
+    return true;
+}
+
 } // namespace
 
-bool schemaChanges(QSqlDatabase &db, Kind kind, Dialect dialect, QList<SchemaChange> *changes, QString *error)
+bool schemaChanges(QSqlDatabase &db, Kind kind, Dialect dialect, QList<SchemaChange> *changes, QString *error,
+                   QStringList *leftOff)
 {
     changes->clear();
+    if (leftOff)
+        leftOff->clear();
     const bool pg = dialect == Dialect::PostgreSQL;
     QHash<QString, QString> indexes, views, citextColumns, triggers;
     const bool read =
@@ -1036,6 +1377,23 @@ bool schemaChanges(QSqlDatabase &db, Kind kind, Dialect dialect, QList<SchemaCha
         changes->append({QStringLiteral("codes as text: %1 (%2)").arg(qualified(t), names.join(QStringLiteral(", "))),
                          {QStringLiteral("ALTER TABLE %1 %2").arg(qualified(t), alters.join(QStringLiteral(", ")))}});
     }
+    // Defaults and keys: each table of the list against the catalogue. A
+    // table the database lacks is not made here.
+    QList<SchemaChange> defaults, keys;
+    for (const Table &t : tablesOf(kind)) {
+        LiveTable live;
+        QList<LiveColumn> wanted;
+        if (!readLiveTable(db, dialect, t, &live, error))
+            return false;
+        if (!live.exists)
+            continue;
+        if (!probeColumns(db, dialect, t, &wanted, error))
+            return false;
+        defaultChanges(t, dialect, live, wanted, &defaults, leftOff);
+        if (!keyChanges(db, t, dialect, live, &keys, leftOff, error))
+            return false;
+    }
+    changes->append(defaults);
     QList<SchemaChange> viewChanges;
     QStringList dropViews;
     for (const View &v : viewsOf(kind, dialect)) {
@@ -1072,6 +1430,7 @@ bool schemaChanges(QSqlDatabase &db, Kind kind, Dialect dialect, QList<SchemaCha
                              .arg(name, QLatin1String(i.cols)),
                          statements});
     }
+    changes->append(keys);
     if (pg) {
         for (const CodeTrigger &t : codeTriggers(kind)) {
             if (!triggers.contains(t.name))
@@ -1081,24 +1440,70 @@ bool schemaChanges(QSqlDatabase &db, Kind kind, Dialect dialect, QList<SchemaCha
     return true;
 }
 
-bool upgradeSchema(QSqlDatabase &db, Kind kind, Dialect dialect, QStringList *done, QString *error)
+bool upgradeSchema(QSqlDatabase &db, Kind kind, Dialect dialect, QStringList *done, QString *error,
+                   QStringList *leftOff)
 {
     if (done)
         done->clear();
     QList<SchemaChange> changes;
-    if (!schemaChanges(db, kind, dialect, &changes, error))
+    QStringList notDone;
+    if (!schemaChanges(db, kind, dialect, &changes, error, &notDone))
         return false;
-    if (changes.isEmpty())
+    if (changes.isEmpty()) {
+        if (leftOff)
+            *leftOff = notDone;
         return true;
-    QStringList statements;
-    for (const SchemaChange &c : std::as_const(changes))
-        statements << c.statements;
-    if (!runAll(db, statements, error))
-        return false;
-    if (done) {
-        for (const SchemaChange &c : std::as_const(changes))
-            *done << c.what;
     }
+    if (!db.transaction()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    QSqlQuery q(db);
+    QStringList did;
+    const auto failed = [&](const QString &stmt) {
+        if (error)
+            *error = QStringLiteral("%1\n-- in --\n%2").arg(q.lastError().text(), stmt);
+        q.finish();
+        db.rollback();
+        return false;
+    };
+    for (const SchemaChange &c : std::as_const(changes)) {
+        if (c.mayBeRefused && !q.exec(QStringLiteral("SAVEPOINT budget_upgrade_step")))
+            return failed(QStringLiteral("SAVEPOINT budget_upgrade_step"));
+        QString refusal;
+        for (const QString &stmt : c.statements) {
+            if (q.exec(stmt))
+                continue;
+            if (!c.mayBeRefused)
+                return failed(stmt);
+            refusal = q.lastError().text();
+            break;
+        }
+        if (c.mayBeRefused) {
+            // Refused (rows written since the check break the key): undone
+            // alone, the rest goes on.
+            if (!refusal.isEmpty() && !q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT budget_upgrade_step")))
+                return failed(QStringLiteral("ROLLBACK TO SAVEPOINT budget_upgrade_step"));
+            if (!q.exec(QStringLiteral("RELEASE SAVEPOINT budget_upgrade_step")))
+                return failed(QStringLiteral("RELEASE SAVEPOINT budget_upgrade_step"));
+        }
+        if (refusal.isEmpty())
+            did << c.what;
+        else
+            notDone << QStringLiteral("%1: left off, the database refused it: %2").arg(c.what, refusal.simplified());
+    }
+    q.finish();
+    if (!db.commit()) {
+        if (error)
+            *error = db.lastError().text();
+        db.rollback();
+        return false;
+    }
+    if (done)
+        *done = did;
+    if (leftOff)
+        *leftOff = notDone;
     return true;
 }
 

@@ -62,26 +62,42 @@ bool hasSchema(QSqlDatabase &db, dbconn::Dialect dialect);
 
 // One step that brings a database made by an earlier version of this schema
 // to the current one: what it does, for people, and its statements.
+// mayBeRefused: a key added to rows that other sessions may write in the
+// meantime; upgradeSchema takes it in a savepoint of its own and leaves it
+// off, with a note, when the database refuses it.
 struct SchemaChange
 {
     QString what;
     QStringList statements;
+    bool mayBeRefused = false;
 };
 
 // The steps that upgradeSchema would take, read from the database's
-// catalogue (nothing is changed): code columns of PostgreSQL still of type
-// citext (the views are then all made again), views whose text differs from
-// the current one or that are missing, indexes missing or on other columns
-// than the current ones (by name). Empty when the database is current.
-// Tables, their columns otherwise, triggers and rows are not compared.
+// catalogue against the same lists that create a new database (nothing is
+// changed): code columns of PostgreSQL still of type citext (the views are
+// then all made again); column defaults missing or other than a new
+// database's (also those still cast to citext); views whose text differs
+// from the current one or that are missing; indexes missing or on other
+// columns than the current ones (by name); keys (primary keys and unique
+// constraints) missing. Empty when the database is current. Tables missing
+// altogether, columns otherwise, triggers other than those of the codes,
+// and rows are not compared.
+// *leftOff (when given) gets what differs and that the upgrade leaves as it
+// is, one line each with the reason: a key that the rows do not allow
+// (several rows share a value: natural where the table had no key; every
+// row is kept), and on SQLite the defaults of a table whose columns differ
+// from the list's.
 bool schemaChanges(QSqlDatabase &db, Kind kind, dbconn::Dialect dialect, QList<SchemaChange> *changes,
-                   QString *error);
+                   QString *error, QStringList *leftOff = nullptr);
 
 // Takes the steps of schemaChanges in one transaction (both backends keep
 // table, view and index changes transactional): all or nothing, the rows
-// stay. *done gets what was done, one line per step; nothing when the
-// database was current, so a second run changes nothing. The caller
-// gathers statistics afterwards (analyze) when something was done.
-bool upgradeSchema(QSqlDatabase &db, Kind kind, dbconn::Dialect dialect, QStringList *done, QString *error);
+// stay, except that a key that the database refuses at that moment is left
+// off alone (SchemaChange::mayBeRefused). *done gets what was done, one line
+// per step; nothing when the database was current, so a second run changes
+// nothing; *leftOff what was left as it is and why. The caller gathers
+// statistics afterwards (analyze) when something was done.
+bool upgradeSchema(QSqlDatabase &db, Kind kind, dbconn::Dialect dialect, QStringList *done, QString *error,
+                   QStringList *leftOff = nullptr);
 
 } // namespace budgetdb

@@ -103,9 +103,11 @@ QSqlDatabase openExisting(const QString &name, const QString &workdir, Dialect *
 }
 
 bool upgradeDatabase(const QString &name, const QString &workdir, Kind kind, bool checkOnly, QStringList *steps,
-                     QString *error)
+                     QString *error, QStringList *leftOff)
 {
     steps->clear();
+    if (leftOff)
+        leftOff->clear();
     if (!schemaExists(name, workdir)) {
         if (error)
             *error = QStringLiteral("%1: no database of ours to upgrade").arg(name);
@@ -122,11 +124,11 @@ bool upgradeDatabase(const QString &name, const QString &workdir, Kind kind, boo
         ok = false;
     } else if (checkOnly) {
         QList<SchemaChange> changes;
-        ok = schemaChanges(db, kind, dialect, &changes, error);
+        ok = schemaChanges(db, kind, dialect, &changes, error, leftOff);
         for (const SchemaChange &c : std::as_const(changes))
             *steps << c.what;
     } else {
-        ok = upgradeSchema(db, kind, dialect, steps, error);
+        ok = upgradeSchema(db, kind, dialect, steps, error, leftOff);
         // New indexes and columns of a new type start without statistics.
         if (ok && !steps->isEmpty())
             ok = analyze(db, dialect, error);

@@ -29,12 +29,14 @@ bool dropDatabase(const QString &name, const QString &workdir, QString *error);
 QSqlDatabase openExisting(const QString &name, const QString &workdir, dbconn::Dialect *dialect, QString *error);
 
 // Brings the database of a connection name to the current schema
-// (upgradeSchema: views, indexes, PostgreSQL code columns), then gathers the
-// statistics when something changed. With checkOnly nothing is changed and
-// *steps gets what would be done. Refused for sources other than SQLite and
-// PostgreSQL (their schema is kept by their own administrators).
+// (upgradeSchema: PostgreSQL code columns, defaults, views, indexes, keys),
+// then gathers the statistics when something changed. With checkOnly
+// nothing is changed and *steps gets what would be done. *leftOff gets what
+// differs and is left as it is, with the reason (schemaChanges). Refused for
+// sources other than SQLite and PostgreSQL (their schema is kept by their
+// own administrators).
 bool upgradeDatabase(const QString &name, const QString &workdir, Kind kind, bool checkOnly, QStringList *steps,
-                     QString *error);
+                     QString *error, QStringList *leftOff = nullptr);
 
 bool loadDemoInto(const QString &name, const QString &workdir, Kind kind, const DemoOptions &options, QString *error,
                   DemoCounts *counts = nullptr);

@@ -5,6 +5,7 @@
 #include <QAtomicInteger>
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -215,6 +216,74 @@ QVariant TestDb::scalar(const QString &name, const QString &sql) const
     }
     dbconn::close(db);
     return v;
+}
+
+bool TestDb::shapeOfBefore(const QString &name, const QString &table, bool withoutKeys,
+                           const QStringList &withoutDefaults, QString *error)
+{
+    dropAtEnd();
+    const dbconn::Dialect d = dialect();
+    const bool pg = d == dbconn::Dialect::PostgreSQL;
+    const QStringList listed = ddl(kindForConnection(name), d);
+    const QString head = QStringLiteral("CREATE TABLE mis.%1 (").arg(table);
+    QString create;
+    for (const QString &st : listed)
+        if (st.startsWith(head, Qt::CaseInsensitive))
+            create = st;
+    if (create.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("no table mis.%1 in the list").arg(table);
+        return false;
+    }
+    static const QRegularExpression keyLine(QStringLiteral(",\n    (PRIMARY KEY|UNIQUE) \\(([^)]*)\\)"));
+    QStringList statements;
+    if (pg) {
+        if (withoutKeys) {
+            for (auto it = keyLine.globalMatch(create); it.hasNext();) {
+                const auto m = it.next();
+                const QString def = QStringLiteral("%1 (%2)").arg(m.captured(1), m.captured(2)).toLower();
+                QSqlDatabase c = open(name);
+                QSqlQuery q(c);
+                q.exec(QStringLiteral("SELECT conname, lower(pg_get_constraintdef(oid)) FROM pg_constraint"
+                                      " WHERE conrelid = 'mis.%1'::regclass AND contype IN ('p', 'u')")
+                           .arg(table.toLower()));
+                while (q.next())
+                    if (q.value(1).toString().remove(QLatin1Char(' ')) == QString(def).remove(QLatin1Char(' ')))
+                        statements << QStringLiteral("ALTER TABLE mis.%1 DROP CONSTRAINT %2").arg(table, q.value(0).toString());
+                q.finish();
+                dbconn::close(c);
+            }
+        }
+        for (const QString &col : withoutDefaults)
+            statements << QStringLiteral("ALTER TABLE mis.%1 ALTER COLUMN %2 DROP DEFAULT").arg(table, col);
+    } else {
+        if (scalar(name, QStringLiteral("SELECT count(*) FROM mis.%1").arg(table)).toLongLong() != 0) {
+            if (error)
+                *error = QStringLiteral("mis.%1 is not empty").arg(table);
+            return false;
+        }
+        if (withoutKeys)
+            create.remove(keyLine);
+        for (const QString &col : withoutDefaults)
+            create.replace(QRegularExpression(QStringLiteral("(\n    %1 [^\n]*?)\\s+DEFAULT\\s+('[^']*'|[^\\s,]+)")
+                                                  .arg(QRegularExpression::escape(col)),
+                                              QRegularExpression::CaseInsensitiveOption),
+                           QStringLiteral("\\1"));
+        statements << QStringLiteral("DROP TABLE mis.%1").arg(table) << create;
+        const QRegularExpression onTable(QStringLiteral("^CREATE (INDEX|TRIGGER) .*\\bON %1\\b").arg(table),
+                                         QRegularExpression::CaseInsensitiveOption
+                                             | QRegularExpression::DotMatchesEverythingOption);
+        for (const QString &st : listed)
+            if (onTable.match(st).hasMatch())
+                statements << st;
+    }
+    for (const QString &st : std::as_const(statements))
+        if (!exec(name, st, error)) {
+            if (error)
+                *error = st + QStringLiteral(": ") + *error;
+            return false;
+        }
+    return true;
 }
 
 } // namespace budgetdb

@@ -68,6 +68,15 @@ public:
     // fixtures take their databases from (emptied, with the schema kept).
     void dropAtEnd() { m_dropAtEnd = true; }
 
+    // For upgrade tests: takes a table of schema mis back to the shape of a
+    // database made before its key and defaults were listed: without its
+    // key constraints (withoutKeys) and without the defaults of the columns
+    // named, its indexes and triggers kept. PostgreSQL changes the table in
+    // place; SQLite makes it again from the listed text, so the table must
+    // still be empty there. Calls dropAtEnd().
+    bool shapeOfBefore(const QString &name, const QString &table, bool withoutKeys,
+                       const QStringList &withoutDefaults, QString *error);
+
 private:
     bool setUp(Content content);
 

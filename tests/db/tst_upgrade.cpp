@@ -66,6 +66,25 @@ QMap<QString, QStringList> pgCodeColumns()
     return out;
 }
 
+// The defaults of those code columns: table -> (column, default).
+QMap<QString, QList<QPair<QString, QString>>> pgCodeDefaults()
+{
+    QMap<QString, QList<QPair<QString, QString>>> out;
+    static const QRegularExpression table(QStringLiteral("^CREATE TABLE (\\S+) \\("));
+    static const QRegularExpression column(QStringLiteral("^    (\\w+) text\\b[^\\n]*\\bDEFAULT ('[^']*')"),
+                                           QRegularExpression::MultilineOption);
+    for (const QString &st : budgetdb::ddl(budgetdb::Kind::Year, dbconn::Dialect::PostgreSQL)) {
+        const auto t = table.match(st);
+        if (!t.hasMatch())
+            continue;
+        for (auto it = column.globalMatch(st); it.hasNext();) {
+            const auto m = it.next();
+            out[t.captured(1)] << qMakePair(m.captured(1), m.captured(2));
+        }
+    }
+    return out;
+}
+
 bool runAll(QSqlDatabase &c, const QStringList &statements, QString *error)
 {
     QSqlQuery q(c);
@@ -102,10 +121,14 @@ bool makeOld(const TestDb &db, QString *error)
         }
         st << QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext WITH SCHEMA public");
         const auto codes = pgCodeColumns();
+        const auto defaults = pgCodeDefaults();
         for (auto it = codes.begin(); it != codes.end(); ++it) {
             QStringList alters;
             for (const QString &c : it.value())
                 alters << QStringLiteral("ALTER COLUMN %1 TYPE citext").arg(c);
+            // A citext column was made with its default of that type.
+            for (const auto &d : defaults.value(it.key()))
+                alters << QStringLiteral("ALTER COLUMN %1 SET DEFAULT %2::citext").arg(d.first, d.second);
             st << QStringLiteral("ALTER TABLE %1 %2").arg(it.key(), alters.join(QStringLiteral(", ")));
         }
     }
@@ -191,6 +214,68 @@ QStringList whatNeedsDoing(const TestDb &db)
     return out;
 }
 
+// The keys (unique column sets of each table) and column defaults of the
+// tables of the year database, as the catalogue gives them: what a new
+// database and an upgraded one must have alike. A key shows as its columns,
+// whether the database keeps it as a constraint or as a unique index.
+QStringList keysAndDefaults(const TestDb &db)
+{
+    QStringList out;
+    if (db.dialect() == dbconn::Dialect::PostgreSQL) {
+        out << column(db, "SELECT 'default ' || n.nspname || '.' || c.relname || '.' || a.attname || ' = '"
+                          " || pg_get_expr(x.adbin, x.adrelid)"
+                          " FROM pg_attrdef x JOIN pg_class c ON c.oid = x.adrelid"
+                          " JOIN pg_namespace n ON n.oid = c.relnamespace"
+                          " JOIN pg_attribute a ON a.attrelid = x.adrelid AND a.attnum = x.adnum"
+                          " WHERE n.nspname IN ('mis', 'public') AND c.relkind = 'r'")
+            << column(db, "SELECT 'key ' || n.nspname || '.' || c.relname || ' ('"
+                          " || string_agg(a.attname, ',' ORDER BY a.attname) || ')'"
+                          " FROM pg_index i JOIN pg_class c ON c.oid = i.indrelid"
+                          " JOIN pg_namespace n ON n.oid = c.relnamespace"
+                          " JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = ANY (i.indkey)"
+                          " WHERE n.nspname IN ('mis', 'public') AND i.indisunique"
+                          " GROUP BY i.indexrelid, n.nspname, c.relname");
+    } else {
+        QStringList tables;
+        for (const QString &t : budgetdb::misTableNames(budgetdb::Kind::Year))
+            tables << "mis." + t;
+        tables << "main.Operator";
+        for (const QString &t : tables) {
+            const QString schema = t.section('.', 0, 0), name = t.section('.', 1);
+            for (const QString &r : column(db, QStringLiteral("SELECT name, dflt_value FROM pragma_table_info('%1', '%2')"
+                                                              " WHERE dflt_value IS NOT NULL").arg(name, schema)))
+                out << QStringLiteral("default %1.%2 = %3").arg(t.toLower(), r.section('|', 0, 0).toLower(),
+                                                                 r.section('|', 1));
+            for (const QString &r : column(db, QStringLiteral("SELECT group_concat(lower(name), ',') FROM"
+                                                              " (SELECT name FROM pragma_table_info('%1', '%2')"
+                                                              " WHERE pk > 0 ORDER BY lower(name))"
+                                                              " HAVING count(*) > 0").arg(name, schema))
+                                + column(db, QStringLiteral("SELECT (SELECT group_concat(lower(n), ',') FROM"
+                                                            " (SELECT ii.name AS n FROM pragma_index_info(il.name, '%2') ii"
+                                                            " ORDER BY lower(ii.name)))"
+                                                            " FROM pragma_index_list('%1', '%2') il"
+                                                            " WHERE il.\"unique\" = 1 AND il.origin <> 'pk'")
+                                                 .arg(name, schema)))
+                out << QStringLiteral("key %1 (%2)").arg(t.toLower(), r);
+        }
+    }
+    out.sort();
+    return out;
+}
+
+// What the check would do, and what it would leave as it is.
+QStringList leftAsItIs(const TestDb &db)
+{
+    QSqlDatabase c = db.open(kYear);
+    QList<budgetdb::SchemaChange> changes;
+    QStringList notes;
+    QString error;
+    if (!budgetdb::schemaChanges(c, budgetdb::Kind::Year, db.dialect(), &changes, &error, &notes))
+        notes << QStringLiteral("error: ") + error;
+    dbconn::close(c);
+    return notes;
+}
+
 struct Run
 {
     int code = -1;
@@ -208,6 +293,14 @@ Run tool(const QString &workdir, const QStringList &args)
             QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
 }
 
+// The data rows of the tests that run on both backends.
+void backendRows()
+{
+    QTest::addColumn<TestDb::Backend>("backend");
+    QTest::newRow("sqlite") << TestDb::SQLite;
+    QTest::newRow("postgres") << TestDb::PostgreSQL;
+}
+
 } // namespace
 
 class TstUpgrade : public QObject
@@ -217,9 +310,7 @@ class TstUpgrade : public QObject
 private slots:
     void upgradesEarlierSchema_data()
     {
-        QTest::addColumn<TestDb::Backend>("backend");
-        QTest::newRow("sqlite") << TestDb::SQLite;
-        QTest::newRow("postgres") << TestDb::PostgreSQL;
+        backendRows();
     }
     void upgradesEarlierSchema()
     {
@@ -333,12 +424,172 @@ private slots:
                  QStringList{QString::number(budgetdb::viewNames(budgetdb::Kind::Year).size())});
     }
 
+    // A database made before a key and some defaults were listed: upgrade
+    // brings every key and default that a new database has, keeping the
+    // rows, and finds nothing more to do afterwards. On PostgreSQL the code
+    // columns of before were citext, and their defaults stay cast to citext
+    // until the upgrade sets them again. On SQLite a default is changed by
+    // making the table again: its rows, indexes and triggers stay.
+    void keysAndDefaultsBroughtBack_data()
+    {
+        backendRows();
+    }
+    void keysAndDefaultsBroughtBack()
+    {
+        QFETCH(TestDb::Backend, backend);
+        TestDb db(backend, TestDb::Empty);
+        BUDGETDB_REQUIRE(db);
+        db.dropAtEnd();
+        const bool pg = backend == TestDb::PostgreSQL;
+        const QStringList fresh = keysAndDefaults(db);
+        QVERIFY(fresh.contains("key mis.gf_budget (budget_id)"));
+        QVERIFY(fresh.contains("key mis.activitylock (act_id)"));
+        QVERIFY(fresh.contains(pg ? "default mis.activity.schedulemonth = '000000000000'::text"
+                                  : "default mis.activity.schedulemonth = '000000000000'"));
+        const QString activityObjects =
+            "SELECT type, name FROM mis.sqlite_master WHERE tbl_name = 'Activity' AND sql IS NOT NULL ORDER BY name";
+        const QStringList freshObjects = pg ? QStringList() : column(db, activityObjects);
+        const QStringList freshIndexes = indexList(db);
+
+        QString error;
+        if (pg)
+            QVERIFY2(makeOld(db, &error), qPrintable(error));
+        QVERIFY2(db.shapeOfBefore(kYear, "gf_Budget", true, {}, &error), qPrintable(error));
+        QVERIFY2(db.shapeOfBefore(kYear, "ActivityLock", true, {}, &error), qPrintable(error));
+        QVERIFY2(db.shapeOfBefore(kYear, "Activity", false, {"ScheduleMonth", "BudgetSubType"}, &error),
+                 qPrintable(error));
+        const QStringList old = keysAndDefaults(db);
+        QVERIFY(!old.contains("key mis.gf_budget (budget_id)"));
+        QVERIFY(!old.contains("key mis.activitylock (act_id)"));
+        if (pg)
+            QVERIFY(old.contains("default mis.activitypaid.chk = ' '::citext"));
+        for (const char *sql :
+             {"INSERT INTO mis.Activity (Budget_Year, Act_Id, Act_Name, Dep_Id, Fund_Id, Budget_Amt, ScheduleMonth,"
+              " BudgetSubType) VALUES ('2562', '101101010122', 'ย่อยหนึ่ง', '02000', '1', 500.00, '100000000001', '2'),"
+              " ('2562', 'B01101010124', 'ย่อยบี', '01000', '1', 1000.00, NULL, NULL)",
+              "INSERT INTO mis.gf_Budget (budget_id, budget_name, func_id) VALUES"
+              " ('0662000000000001', 'งบ ก', '06620000000001'), ('0662000000000002', 'งบ ข', '06620000000002')",
+              "INSERT INTO mis.ActivityLock (Act_Id, Remark, Lock_Stt) VALUES ('101101010122', '-', '1')"})
+            QVERIFY2(db.exec(kYear, sql, &error), qPrintable(error));
+
+        const QStringList before = whatNeedsDoing(db);
+        QVERIFY2(before.contains("key added: mis.gf_Budget UNIQUE (budget_id)"), qPrintable(before.join('\n')));
+        QVERIFY(before.contains("key added: mis.ActivityLock PRIMARY KEY (Act_Id)"));
+        QVERIFY2(before.contains(pg ? "defaults set: mis.Activity (ScheduleMonth, BudgetSubType, Project_Id, Chk)"
+                                    : "table made again for its defaults: mis.Activity (ScheduleMonth, BudgetSubType)"),
+                 qPrintable(before.join('\n')));
+        QCOMPARE(before.contains("defaults set: mis.ActivityPaid (chk)"), pg);
+        QCOMPARE(leftAsItIs(db), QStringList());
+
+        Run r = tool(db.workdir(), {"upgrade", "DB_MIS1", "--check"});
+        QCOMPARE(r.code, 3);
+        QVERIFY2(r.out.contains("DB_MIS1: to do: key added: mis.gf_Budget UNIQUE (budget_id)\n"), qPrintable(r.out));
+        QCOMPARE(keysAndDefaults(db), old); // the check changes nothing
+        r = tool(db.workdir(), {"upgrade", "DB_MIS1"});
+        QVERIFY2(r.code == 0, qPrintable(r.out));
+        QVERIFY2(r.out.contains("DB_MIS1: done: key added: mis.gf_Budget UNIQUE (budget_id)\n"), qPrintable(r.out));
+        QVERIFY(r.out.contains("DB_MIS1: done: key added: mis.ActivityLock PRIMARY KEY (Act_Id)\n"));
+
+        // Every key and default of a new database, nothing more to do.
+        QCOMPARE(keysAndDefaults(db), fresh);
+        QVERIFY(whatNeedsDoing(db).isEmpty());
+        QCOMPARE(leftAsItIs(db), QStringList());
+        QCOMPARE(indexList(db), freshIndexes);
+        if (pg)
+            QCOMPARE(column(db, "SELECT count(*) FROM pg_attrdef WHERE pg_get_expr(adbin, adrelid) LIKE '%citext%'"),
+                     QStringList{"0"});
+        else
+            QCOMPARE(column(db, activityObjects), freshObjects); // indexes and triggers made again
+        // The rows of before, as they were.
+        QCOMPARE(column(db, "SELECT Act_Id, Act_Name, Budget_Amt, COALESCE(ScheduleMonth, 'none'),"
+                            " COALESCE(BudgetSubType, 'none') FROM mis.Activity ORDER BY Act_Id"),
+                 (QStringList{"101101010122|ย่อยหนึ่ง|500|100000000001|2", "B01101010124|ย่อยบี|1000|none|none"}));
+        QCOMPARE(column(db, "SELECT budget_id, budget_name, func_id FROM mis.gf_Budget ORDER BY budget_id"),
+                 (QStringList{"0662000000000001|งบ ก|06620000000001", "0662000000000002|งบ ข|06620000000002"}));
+        QCOMPARE(column(db, "SELECT Act_Id, Remark, Lock_Stt FROM mis.ActivityLock"), QStringList{"101101010122|-|1"});
+        // The defaults and keys at work, and the tidy trigger of Activity.
+        QVERIFY2(db.exec(kYear, "INSERT INTO mis.Activity (Budget_Year, Act_Id, Act_Name, Dep_Id)"
+                                " VALUES ('2562', '201101010122', 'ย่อยสอง', '03000  ')", &error),
+                 qPrintable(error));
+        QCOMPARE(column(db, "SELECT ScheduleMonth, '[' || BudgetSubType || ']', '[' || Dep_Id || ']' FROM mis.Activity"
+                            " WHERE Act_Id = '201101010122'"),
+                 QStringList{"000000000000|[ ]|[03000]"});
+        QVERIFY(!db.exec(kYear, "INSERT INTO mis.gf_Budget (budget_id, budget_name) VALUES ('0662000000000001', 'ซ้ำ')"));
+        QVERIFY(!db.exec(kYear, "INSERT INTO mis.ActivityLock (Act_Id, Remark) VALUES ('101101010122', 'ซ้ำ')"));
+        r = tool(db.workdir(), {"upgrade", "DB_MIS1", "--check"});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, QStringLiteral("DB_MIS1: the schema is current\n"));
+    }
+
+    // Where the table had no key, a site's table may hold several rows for
+    // one GF budget code. The upgrade keeps every row, leaves the key off and
+    // says so, in the check and in the upgrade, and does the rest; the
+    // newest row of the code counts (v_gf_Activity), and a save that adds
+    // another row for the code still works.
+    void sharedKeyValuesKept_data()
+    {
+        backendRows();
+    }
+    void sharedKeyValuesKept()
+    {
+        QFETCH(TestDb::Backend, backend);
+        TestDb db(backend, TestDb::Empty);
+        BUDGETDB_REQUIRE(db);
+        const bool pg = backend == TestDb::PostgreSQL;
+        QString error;
+        QVERIFY2(db.shapeOfBefore(kYear, "gf_Budget", true, {}, &error), qPrintable(error));
+        QVERIFY2(db.shapeOfBefore(kYear, "Activity", false, {"ScheduleMonth"}, &error), qPrintable(error));
+        for (const char *sql :
+             {"INSERT INTO mis.Activity (Budget_Year, Act_Id, Act_Name, Dep_Id, Fund_Id, Budget_Amt)"
+              " VALUES ('2562', 'H01101010161', 'งานพัสดุย่อย', '11001', '1', 500.00)",
+              "INSERT INTO mis.gf_Budget (budget_id, budget_name, func_id) VALUES"
+              " ('0662000000000001', 'งบเก่า', '06620000000001')",
+              "INSERT INTO mis.gf_Budget (budget_id, budget_name, func_id) VALUES"
+              " ('0662000000000001', 'งบใหม่', '06620000000009')",
+              "INSERT INTO mis.gf_Budget (budget_id, budget_name, func_id) VALUES"
+              " ('0662000000000002', 'งบ ข', '06620000000002')",
+              "INSERT INTO mis.gf_Activity (act_id, budget_id, fund_id, limit_amount)"
+              " VALUES ('H01101010161', '0662000000000001', '6210001', 500.00)"})
+            QVERIFY2(db.exec(kYear, sql, &error), qPrintable(error));
+        const QString rows = "SELECT budget_id, budget_name, func_id FROM mis.gf_Budget ORDER BY Seq_No";
+        const QStringList before = column(db, rows);
+        QCOMPARE(before.size(), 3);
+        const QString note = "key left off: mis.gf_Budget UNIQUE (budget_id): more than one row holds the same value"
+                             " (1 such value); every row is kept";
+        QCOMPARE(leftAsItIs(db), QStringList{note});
+        const QStringList toDo = whatNeedsDoing(db);
+        QCOMPARE(toDo.size(), 1); // the default of Activity: the rest goes on
+        QVERIFY2(toDo.first().contains("mis.Activity (ScheduleMonth)"), qPrintable(toDo.first()));
+
+        Run r = tool(db.workdir(), {"upgrade", "DB_MIS1", "--check"});
+        QCOMPARE(r.code, 3);
+        QVERIFY2(r.out.contains("DB_MIS1: " + note + "\n"), qPrintable(r.out));
+        r = tool(db.workdir(), {"upgrade", "DB_MIS1"});
+        QVERIFY2(r.code == 0, qPrintable(r.out));
+        QCOMPARE(r.out, QStringLiteral("DB_MIS1: done: %1\nDB_MIS1: %2\n").arg(toDo.first(), note));
+
+        QCOMPARE(column(db, rows), before);
+        QVERIFY(!keysAndDefaults(db).contains("key mis.gf_budget (budget_id)"));
+        QVERIFY(keysAndDefaults(db).contains(pg ? "default mis.activity.schedulemonth = '000000000000'::text"
+                                                : "default mis.activity.schedulemonth = '000000000000'"));
+        // The newest row of the code counts.
+        QCOMPARE(column(db, "SELECT budget_id, Budget_Name, func_id FROM mis.v_gf_Activity"),
+                 QStringList{"0662000000000001|งบใหม่|06620000000009"});
+        QVERIFY(whatNeedsDoing(db).isEmpty());
+        r = tool(db.workdir(), {"upgrade", "DB_MIS1", "--check"});
+        QCOMPARE(r.code, 0); // nothing the upgrade could do
+        QCOMPARE(r.out, "DB_MIS1: " + note + "\n");
+        // Another row for the code is taken, and it is the newest.
+        QVERIFY2(db.exec(kYear, "INSERT INTO mis.gf_Budget (budget_id, budget_name, func_id) VALUES"
+                                " ('0662000000000001', 'งบล่าสุด', '06620000000010')", &error),
+                 qPrintable(error));
+        QCOMPARE(column(db, "SELECT func_id FROM mis.v_gf_Activity"), QStringList{"06620000000010"});
+    }
+
     // budgetdb upgrade NAME [--check] as a user runs it.
     void toolCommand_data()
     {
-        QTest::addColumn<TestDb::Backend>("backend");
-        QTest::newRow("sqlite") << TestDb::SQLite;
-        QTest::newRow("postgres") << TestDb::PostgreSQL;
+        backendRows();
     }
     void toolCommand()
     {

@@ -563,6 +563,74 @@ private slots:
         QCOMPARE(count(QStringLiteral("select count(*) from mis.gf_Activity where act_id='%1'").arg(actId)), 1);
     }
 
+    // A database made before the GF budget code was the key of mis.gf_Budget
+    // may hold several rows of one code: budgetdb upgrade keeps them and
+    // leaves the key off. Saves work there without the key: an edit updates
+    // every row of its code, an add with a code already there updates its
+    // rows, an add with a new code inserts one, and the newest row of a code
+    // is what the view (and the form) reads.
+    void savesWhereGfCodesShareRows()
+    {
+        TestDb own(m_backend, TestDb::Empty);
+        BUDGETDB_REQUIRE(own);
+        QString error;
+        QVERIFY2(own.shapeOfBefore(QStringLiteral("DB_MIS1"), QStringLiteral("gf_Budget"), true, {}, &error),
+                 qPrintable(error));
+        const QString actId = QStringLiteral("H01101T6Q122");
+        for (const QString &sql : {
+                 QStringLiteral("insert into mis.Activity (Budget_Year, Act_Id, Act_Name, Dep_Id, Fund_Id, Budget_Amt)"
+                                " values ('2562', '%1', 'มีรหัสซ้ำ', '%2', '01', 300)").arg(actId, m_depId),
+                 QStringLiteral("insert into mis.gf_Activity (act_id, budget_id, fund_id, limit_amount)"
+                                " values ('%1', 'GFDUP', '6211220', 300)").arg(actId),
+                 QStringLiteral("insert into mis.gf_Budget (budget_id, budget_name, fund_id, func_id, Budget_Amt)"
+                                " values ('GFDUP', 'เก่า', '6211220', 'FNOLD1', 300)"),
+                 QStringLiteral("insert into mis.gf_Budget (budget_id, budget_name, fund_id, func_id, Budget_Amt)"
+                                " values ('GFDUP', 'ใหม่', '6211220', 'FNOLD2', 300)")})
+            QVERIFY2(own.exec(QStringLiteral("DB_MIS1"), sql, &error), qPrintable(error));
+        const auto funcs = [&](const QString &code) {
+            QStringList out;
+            for (const Row &r : planenv::rows(own, QStringLiteral("select func_id from mis.gf_Budget"
+                                                                  " where budget_id='%1' order by Seq_No").arg(code)))
+                out << r.at(0).toString();
+            return out;
+        };
+        const auto viewed = [&](const QString &act) {
+            return planenv::scalar(own, QStringLiteral("select func_id from mis.v_gf_Activity where act_id='%1'")
+                                            .arg(act)).toString();
+        };
+        dbaccess::SqlErrorGuard guard;
+        {
+            ScriptedSeams ui;
+            auto f = openForm(actId.left(8), actId);
+            QCOMPARE(f->GF_BUDGET_ID(), QStringLiteral("GFDUP"));
+            QCOMPARE(f->GF_FUNCTION_ID(), QStringLiteral("FNOLD2")); // the newest row
+            typeInto(f.get(), "GF_FUNCTION_ID", QStringLiteral("FN777"));
+            save(*f);
+            QCOMPARE(ui.boxes.texts(), QStringList{kUpdatedText});
+        }
+        QCOMPARE(funcs(QStringLiteral("GFDUP")), (QStringList{"FN777", "FN777"}));
+        QCOMPARE(viewed(actId), QStringLiteral("FN777"));
+        // Adds another sub-activity of the main activity with a GF code.
+        const auto add = [&](const QString &code, const QString &gfBudget, const QString &gfFunction) {
+            ScriptedSeams ui;
+            Entry e = entry();
+            e.code = code;
+            e.gfBudget = gfBudget;
+            e.gfFunction = gfFunction;
+            auto f = openForm(actId.left(8));
+            fill(*f, e);
+            save(*f);
+            return ui.boxes.texts();
+        };
+        QCOMPARE(add(QStringLiteral("Q2"), QStringLiteral("GFDUP"), QStringLiteral("FN778")), QStringList{kAddedText});
+        QCOMPARE(funcs(QStringLiteral("GFDUP")), (QStringList{"FN778", "FN778"}));
+        QCOMPARE(viewed(QStringLiteral("H01101T6Q222")), QStringLiteral("FN778"));
+        QCOMPARE(viewed(actId), QStringLiteral("FN778"));
+        QCOMPARE(add(QStringLiteral("Q3"), QStringLiteral("GFONE"), QStringLiteral("FN779")), QStringList{kAddedText});
+        QCOMPARE(funcs(QStringLiteral("GFONE")), QStringList{"FN779"});
+        QCOMPARE(viewed(QStringLiteral("H01101T6Q322")), QStringLiteral("FN779"));
+    }
+
     void cancelCloses()
     {
         ScriptedSeams ui;
@@ -670,6 +738,7 @@ static RegisterBudgetTreeTest registerActivityPostgres([](int argc, char **argv)
                                         QStringLiteral("failedEditWritesNoGfRows"),
                                         QStringLiteral("failedAddWritesNoGfRows"),
                                         QStringLiteral("firstSavesOfOneGfCodeAtOnce"),
+                                        QStringLiteral("savesWhereGfCodesShareRows"),
                                         QStringLiteral("findDepartment")});
     return QTest::qExec(&t, argc, argv);
 });
