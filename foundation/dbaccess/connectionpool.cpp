@@ -389,6 +389,17 @@ QByteArray preparedSelect(const QSqlDatabase &db, const QByteArray &text, int pa
     return name;
 }
 
+void forgetKeptSelects(const QSqlDatabase &db)
+{
+    Session *s = sessionOf(db);
+    PGconn *c = postgresHandle(db);
+    if (!s || !c)
+        return;
+    for (const auto &kept : s->selects)
+        PQclear(PQexec(c, ("DEALLOCATE " + kept.second).constData()));
+    s->selects.clear();
+}
+
 void spoil(const QSqlDatabase &db)
 {
     if (Session *s = sessionOf(db))

@@ -89,6 +89,12 @@ QByteArray preparedSelect(const QSqlDatabase &db, const QByteArray &text, int pa
 // until it is prepared again).
 void spoil(const QSqlDatabase &db);
 
+// PostgreSQL: the selects kept with db (preparedSelect) are deallocated on
+// the server and forgotten, so that the next preparedSelect prepares them
+// afresh (a table they read changed its columns' types). Not inside a
+// failed transaction: the server refuses everything there but ROLLBACK.
+void forgetKeptSelects(const QSqlDatabase &db);
+
 // Facts about a pooled connection that stay as long as it lives (SQLite: the
 // table that takes the mis file's write lock), kept with it between users.
 // *known false when nothing was kept under key (or db is not pooled).

@@ -55,6 +55,8 @@ struct DbComponent::Private
     QList<Statement> list;
     QList<int> runCounts;
     bool outer = false; // an explicit transaction is open
+    int sentInOuter = 0; // statements sent inside it so far
+    bool staleKeptSelects = false; // the kept selects are to be prepared afresh
     bool settled = false; // the connection's first statement went out
 
     // Before the first statement on the connection: what the pool left for
@@ -130,6 +132,8 @@ struct DbComponent::Private
         if (text.isEmpty() || !ready())
             return false;
         dbconn::noteStatement(db, text);
+        if (outer)
+            ++sentInOuter;
         // A statement with bound values runs again and again (the saves):
         // prepared once per pooled connection.
         QString prepareError;
@@ -315,6 +319,13 @@ struct DbComponent::Private
         if (text.isEmpty() || !ready())
             return -1;
         dbconn::noteStatement(db, text);
+        if (keep && staleKeptSelects && (!outer || sentInOuter == 0)) {
+            dbconn::forgetKeptSelects(db);
+            staleKeptSelects = false;
+        }
+        const int sentBefore = sentInOuter;
+        if (outer)
+            ++sentInOuter;
         // SQLite and PostgreSQL: read straight through the handle. Qt's
         // driver turns every value into a QVariant of its own, every text
         // through UTF-16, and keeps a row copy per step (on PostgreSQL a
@@ -335,6 +346,11 @@ struct DbComponent::Private
             auto direct = dbaccess::detail::readSqlite(db, text, &columns, &rows, &why, bound, sink);
             if (direct == dbaccess::detail::DirectRead::Unavailable)
                 direct = dbaccess::detail::readPostgres(db, text, &columns, &rows, &why, bound, keep, sink);
+            if (direct == dbaccess::detail::DirectRead::Failed && keep && handed == 0
+                && renewStaleKeptSelects(why, sentBefore)) {
+                why.clear();
+                direct = dbaccess::detail::readPostgres(db, text, &columns, &rows, &why, bound, keep, sink);
+            }
             if (direct == dbaccess::detail::DirectRead::Failed) {
                 fail(text, why);
                 clearTable();
@@ -398,6 +414,36 @@ struct DbComponent::Private
         return int(rows.size());
     }
 
+    // A kept select of PostgreSQL fails with "cached plan must not change
+    // result type" (SQLSTATE 0A000) once a table it reads has changed its
+    // columns' types since it was prepared: budgetdb upgrade ran while this
+    // connection stayed open. Nothing of that statement took effect. Where
+    // running it again is safe, outside a transaction or as the first
+    // statement of one (sentBefore 0: the transaction is rolled back and
+    // begun anew), the connection's kept selects are prepared afresh and
+    // true asks the caller to run it once more. Later in a transaction the
+    // failure stands (the server has aborted the transaction, so only its
+    // caller can repeat it from the start); the kept selects are then
+    // prepared afresh at the next safe point. Any other failure: false.
+    bool renewStaleKeptSelects(const QString &why, int sentBefore)
+    {
+        if (dialect != dbconn::Dialect::PostgreSQL || !why.contains(QLatin1String("(0A000)")))
+            return false;
+        if (outer && sentBefore > 0) {
+            staleKeptSelects = true;
+            return false;
+        }
+        if (outer)
+            rollback();
+        dbconn::forgetKeptSelects(db);
+        staleKeptSelects = false;
+        if (outer && !begin()) {
+            outer = false;
+            return false;
+        }
+        return true;
+    }
+
     int column(const Value &field) const
     {
         if (!haveTable)
@@ -426,6 +472,7 @@ bool DbComponent::beginTransaction()
     if (!d->open || d->outer)
         return false;
     d->outer = d->begin();
+    d->sentInOuter = 0;
     return d->outer;
 }
 

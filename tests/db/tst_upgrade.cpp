@@ -6,7 +6,11 @@
 #include "db/schema.h"
 #include "db/setup.h"
 #include "db/testing/testdb.h"
+#include "foundation/dbaccess/db_keld1.h"
+#include "foundation/dbaccess/dbcomponent.h"
 #include "foundation/dbaccess/dialect.h"
+#include "foundation/dbaccess/sqlerrorguard.h"
+#include "movements/disbursement.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -291,6 +295,16 @@ Run tool(const QString &workdir, const QStringList &args)
     p.waitForFinished(120000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
+}
+
+// A year database of the earlier schema (makeOld) with one sub-activity,
+// 101101010122 of department 02000, budget 500.00.
+bool oldYearWithOneActivity(TestDb &db, QString *error)
+{
+    db.dropAtEnd();
+    return makeOld(db, error)
+        && db.exec(kYear, "INSERT INTO mis.Activity (Budget_Year, Act_Id, Act_Name, Dep_Id, Budget_Amt)"
+                          " VALUES ('2562', '101101010122', 'ย่อยหนึ่ง', '02000', 500.00)", error);
 }
 
 // The data rows of the tests that run on both backends.
@@ -584,6 +598,119 @@ private slots:
                                 " ('0662000000000001', 'งบล่าสุด', '06620000000010')", &error),
                  qPrintable(error));
         QCOMPARE(column(db, "SELECT func_id FROM mis.v_gf_Activity"), QStringList{"06620000000010"});
+    }
+
+    // A client keeps its connection, and the statements of its saves
+    // prepared on it, while the database is upgraded (the code columns of
+    // PostgreSQL go from citext to text, so the kept selects of a save no
+    // longer give the type they were prepared for). Where running the
+    // statement again is safe (no transaction, or nothing of the transaction
+    // done yet), the kept statements are prepared again and the statement
+    // runs once more: the clerk sees no error. After another statement of
+    // the transaction the error stands (the transaction is lost), but the
+    // next transaction on the same connection works.
+    void keptStatementsAcrossUpgrade_data()
+    {
+        QTest::addColumn<bool>("inTransaction");
+        QTest::addColumn<bool>("afterAnother");
+        QTest::newRow("first statement of the transaction") << true << false;
+        QTest::newRow("outside a transaction") << false << false;
+        QTest::newRow("after another statement of the transaction") << true << true;
+    }
+    void keptStatementsAcrossUpgrade()
+    {
+        QFETCH(bool, inTransaction);
+        QFETCH(bool, afterAnother);
+        TestDb db(TestDb::PostgreSQL, TestDb::Empty);
+        BUDGETDB_REQUIRE(db);
+        QString error;
+        QVERIFY2(oldYearWithOneActivity(db, &error), qPrintable(error));
+        // A save's statements: the counter, then the figures.
+        const QString counter = "update mis.runno set cutpaid_no=cutpaid_no+1 returning Budget_Year, CutPaid_No";
+        const QString figures = "select act_name, dep_id from mis.Activity where Budget_Year=? and act_id=?";
+        const QVariantList key{"2562", "101101010122"};
+        dbaccess::SqlErrorGuard guard;
+        qint64 pid = 0;
+        {
+            DbComponent c;
+            QVERIFY(c.CONNECT(kYear, {}, {}));
+            QVERIFY(c.beginTransaction());
+            QCOMPARE(c.selectKept(counter, {}), 1);
+            QCOMPARE(c.selectKept(figures, key), 1);
+            QVERIFY(c.commitTransaction());
+            QCOMPARE(c.SQLSELECT("select pg_backend_pid()"), 1);
+            pid = c.FIELDVALUE(0, 0, 0).toLongLong();
+        } // the connection goes back to the pool with its statements
+
+        {
+            QSqlDatabase u = db.open(kYear);
+            QStringList done;
+            QVERIFY2(budgetdb::upgradeSchema(u, budgetdb::Kind::Year, db.dialect(), &done, &error), qPrintable(error));
+            dbconn::close(u);
+            QVERIFY(!done.isEmpty());
+        }
+
+        DbComponent c;
+        QVERIFY(c.CONNECT(kYear, {}, {}));
+        QCOMPARE(c.SQLSELECT("select pg_backend_pid()"), 1);
+        QCOMPARE(c.FIELDVALUE(0, 0, 0).toLongLong(), pid); // the same connection, kept across the upgrade
+        if (inTransaction)
+            QVERIFY(c.beginTransaction());
+        if (afterAnother) {
+            QCOMPARE(c.selectBound("select count(*) from mis.Activity where Budget_Year=?", {"2562"}), 1);
+            guard.expect(1);
+            QCOMPARE(c.selectKept(counter, {}), -1);
+            QVERIFY(dbaccess::sqlErrors().last().message.contains("0A000"));
+            c.rollbackTransaction();
+            QVERIFY(c.beginTransaction());
+        }
+        QCOMPARE(c.selectKept(counter, {}), 1);
+        QCOMPARE(c.FIELDVALUE(0, 0, "CutPaid_No").toLongLong(), 2); // the failed one changed nothing
+        QCOMPARE(c.selectKept(figures, key), 1);
+        QCOMPARE(c.FIELDVALUE(0, 0, "dep_id").toString(), QStringLiteral("02000"));
+        if (inTransaction)
+            QVERIFY(c.commitTransaction());
+        QCOMPARE(column(db, "SELECT CutPaid_No FROM mis.RunNo"), QStringList{"2"});
+    }
+
+    // A disbursement saved through a kept connection before and after an
+    // upgrade: the second save goes through without an error.
+    void saveAcrossUpgrade()
+    {
+        TestDb db(TestDb::PostgreSQL, TestDb::Empty);
+        BUDGETDB_REQUIRE(db);
+        QString error;
+        QVERIFY2(oldYearWithOneActivity(db, &error), qPrintable(error));
+        dbaccess::SqlErrorGuard guard;
+        movements::DisbursementInput in;
+        in.budgetYear = "2562";
+        in.actId = "101101010122";
+        in.date = QDate(2019, 1, 15);
+        in.item = "วัสดุ";
+        in.remark = "ครั้งที่ 1";
+        in.processType = "1";
+        in.pgiId = "2201";
+        in.userId = "10001";
+        in.amount = Amount::fromSatang(10000);
+        const auto save = [&] {
+            DB_MIS1 c;
+            return movements::saveDisbursement(c, in).outcome;
+        };
+        movements::SaveOutcome first = save();
+        QCOMPARE(first.kind, movements::SaveOutcome::Saved);
+        {
+            QSqlDatabase u = db.open(kYear);
+            QStringList done;
+            QVERIFY2(budgetdb::upgradeSchema(u, budgetdb::Kind::Year, db.dialect(), &done, &error), qPrintable(error));
+            dbconn::close(u);
+        }
+        in.remark = "ครั้งที่ 2";
+        const movements::SaveOutcome second = save();
+        QCOMPARE(second.kind, movements::SaveOutcome::Saved);
+        QCOMPARE(second.number, QStringLiteral("62000002"));
+        QCOMPARE(column(db, "SELECT CutPaid_No, Remark, Cut_Amt FROM mis.ActivityPaid ORDER BY CutPaid_No"),
+                 (QStringList{"62000001|ครั้งที่ 1|100", "62000002|ครั้งที่ 2|100"}));
+        QCOMPARE(column(db, "SELECT Paid_Amt FROM mis.Activity"), QStringList{"200"});
     }
 
     // budgetdb upgrade NAME [--check] as a user runs it.
