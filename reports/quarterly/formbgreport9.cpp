@@ -5,7 +5,6 @@
 #include "controls/qz_listview.h"
 #include "foundation/numbers.h"
 #include "foundation/seams.h"
-#include "reports/common/asofdate.h"
 #include "shell/sharedstate.h"
 
 #include <QCheckBox>
@@ -156,11 +155,13 @@ void FORMBGREPORT9::PRINT2()
 {
     form301::Input input;
     input.types = types();
-    // Both dates are checked before anything is read.
+    // Both dates are checked before anything is read. An empty or unreadable
+    // date (a Buddhist-era year too) finds nothing to print: the no-data
+    // box, with the date to mend in focus.
     input.from = form301::dateOfText(REP_DATE());
     input.to = form301::dateOfText(REP_DATE1());
     if (!input.from.isValid() || !input.to.isValid()) {
-        seam::errorBox(this, asof::incompleteText());
+        seam::errorBox(this, ReportRun::noDataText());
         (input.from.isValid() ? m_to : m_from)->setFocus();
         return;
     }
