@@ -311,29 +311,34 @@ bool insertSharedCodes(QSqlDatabase &db, int scale, QString *error)
 const std::vector<Code> kPaidTypes = {
     {"1", "งบบุคลากร"}, {"2", "งบดำเนินงาน"}, {"3", "งบลงทุน"}, {"4", "งบเงินอุดหนุน"}, {"5", "งบรายจ่ายอื่น"},
 };
+// Expense categories as the spending action plan's amount columns take
+// them: 11 and 13 salaries, 12 temporary wages, 21 remuneration, services
+// and materials, 22 utilities, 31 equipment, 32 land and buildings, 41
+// subsidies, 51 other expenses.
 const std::vector<Code> kPaidSubTypes = {
-    {"11", "เงินเดือน"},    {"12", "ค่าจ้างประจำ"},      {"13", "ค่าจ้างชั่วคราว"},       {"21", "ค่าตอบแทน"},
-    {"22", "ค่าใช้สอย"},    {"23", "ค่าวัสดุ"},          {"24", "ค่าสาธารณูปโภค"},       {"31", "ค่าครุภัณฑ์"},
+    {"11", "เงินเดือน"},   {"12", "ค่าจ้างชั่วคราว"},           {"13", "ค่าจ้างประจำ"},
+    {"21", "ตอบแทนใช้สอยวัสดุ"}, {"22", "ค่าสาธารณูปโภค"}, {"31", "ค่าครุภัณฑ์"},
     {"32", "ค่าที่ดินและสิ่งก่อสร้าง"}, {"41", "เงินอุดหนุนทั่วไป"}, {"51", "รายจ่ายอื่น"},
 };
 // How often each expense category is used, in the order above.
-const std::vector<int> kPaidSubWeights = {2, 1, 3, 10, 16, 12, 4, 4, 1, 2, 1};
+const std::vector<int> kPaidSubWeights = {2, 1, 3, 38, 4, 4, 1, 2, 1};
 
+// Expense items; the first two digits are their expense category.
 const std::vector<Code> kItems = {
     {"1101", "เงินเดือนข้าราชการ"},
-    {"1201", "ค่าจ้างประจำ"},
-    {"1301", "ค่าจ้างพนักงานราชการ"},
+    {"1201", "ค่าจ้างชั่วคราว"},
+    {"1301", "ค่าจ้างประจำ"},
     {"2101", "ค่าตอบแทนวิทยากร"},
     {"2102", "ค่าตอบแทนการปฏิบัติงานนอกเวลาราชการ"},
-    {"2201", "ค่าเบี้ยเลี้ยง ค่าที่พัก และค่าพาหนะ"},
-    {"2202", "ค่าจ้างเหมาบริการ"},
-    {"2203", "ค่าอาหารและอาหารว่าง"},
-    {"2301", "วัสดุสำนักงาน"},
-    {"2302", "วัสดุคอมพิวเตอร์"},
-    {"2303", "วัสดุวิทยาศาสตร์"},
-    {"2401", "ค่าไฟฟ้า"},
-    {"2402", "ค่าน้ำประปา"},
-    {"2403", "ค่าโทรศัพท์และอินเทอร์เน็ต"},
+    {"2103", "ค่าเบี้ยเลี้ยง ค่าที่พัก และค่าพาหนะ"},
+    {"2104", "ค่าจ้างเหมาบริการ"},
+    {"2105", "ค่าอาหารและอาหารว่าง"},
+    {"2106", "วัสดุสำนักงาน"},
+    {"2107", "วัสดุคอมพิวเตอร์"},
+    {"2108", "วัสดุวิทยาศาสตร์"},
+    {"2201", "ค่าไฟฟ้า"},
+    {"2202", "ค่าน้ำประปา"},
+    {"2203", "ค่าโทรศัพท์และอินเทอร์เน็ต"},
     {"3101", "ครุภัณฑ์คอมพิวเตอร์"},
     {"3102", "ครุภัณฑ์การศึกษา"},
     {"3201", "ค่าปรับปรุงอาคาร"},
@@ -537,16 +542,18 @@ bool loadYear(QSqlDatabase &db, const DemoOptions &o, QString *error, DemoCounts
     std::vector<Movement> moves;
     moves.reserve(size_t(subs.size()) * 11);
     qint64 seq = 0;
-    const std::vector<int> itemOfCat = [] {
-        std::vector<int> v;
+    // The expense items of each category (the last item for a category
+    // without one); a sub-activity disburses on one of them.
+    const std::vector<std::vector<int>> itemsOfCat = [] {
+        std::vector<std::vector<int>> v;
         for (const Code &c : kPaidSubTypes) {
-            int found = int(kItems.size()) - 1;
+            std::vector<int> items;
             for (size_t i = 0; i < kItems.size(); ++i)
-                if (QByteArray(kItems[i].id).startsWith(c.id)) {
-                    found = int(i);
-                    break;
-                }
-            v.push_back(found);
+                if (QByteArray(kItems[i].id).startsWith(c.id))
+                    items.push_back(int(i));
+            if (items.empty())
+                items.push_back(int(kItems.size()) - 1);
+            v.push_back(items);
         }
         return v;
     }();
@@ -596,7 +603,8 @@ bool loadYear(QSqlDatabase &db, const DemoOptions &o, QString *error, DemoCounts
                 if (mv.amount <= 0)
                     continue;
                 mv.before = available;
-                mv.item = itemOfCat[size_t(catIndex)];
+                const std::vector<int> &items = itemsOfCat[size_t(catIndex)];
+                mv.item = items[size_t(s) % items.size()];
                 mv.process = int(rng.range(1, 4));
                 if (!mv.cancelled)
                     sub.paid += mv.amount;
@@ -638,8 +646,12 @@ bool loadYear(QSqlDatabase &db, const DemoOptions &o, QString *error, DemoCounts
             QString months;
             for (int k = 0; k < 12; ++k)
                 months += rng.chance(0.4) ? QLatin1Char('1') : QLatin1Char('0');
+            // The request project that the main activity carries out: the
+            // budget-request database holds, for each project type, a
+            // request project numbered after it.
+            const QString requestProject = yy + QStringLiteral("%1").arg(s.projectIndex + 1, 4, 10, QLatin1Char('0'));
             if (!b.add({year, s.actId, s.name, s.depId, s.fundId, money(s.budget), money(s.income), money(s.paid),
-                        money(0), money(s.tin), money(s.tout), QString(), months, s.budgetSubType, QStringLiteral(" "),
+                        money(0), money(s.tin), money(s.tout), QString(), months, s.budgetSubType, requestProject,
                         QStringLiteral(" ")})) {
                 *error = b.error();
                 return false;
@@ -694,12 +706,13 @@ bool loadYear(QSqlDatabase &db, const DemoOptions &o, QString *error, DemoCounts
     auto gfBudgetId = [&](const Sub &s) {
         return QStringLiteral("06%1%2").arg(yy).arg(s.mainIndex + 1, 12, 10, QLatin1Char('0'));
     };
+    // The GF account of an expense item: the first prefix of its id listed.
     auto accountOf = [&](const QString &item) {
-        const int group = item.left(2).toInt();
-        static const std::vector<std::pair<int, int>> map = {{11, 0}, {12, 1}, {13, 1}, {21, 2}, {22, 4}, {23, 5},
-                                                             {24, 6}, {31, 7}, {32, 8}, {41, 9}, {51, 10}};
-        for (const auto &[g, a] : map)
-            if (g == group)
+        static const std::vector<std::pair<const char *, int>> map = {
+            {"11", 0},   {"12", 1},   {"13", 1}, {"2101", 2}, {"2102", 2}, {"2103", 3}, {"2104", 4},
+            {"2105", 4}, {"21", 5},   {"22", 6}, {"31", 7},   {"32", 8},   {"41", 9},   {"51", 10}};
+        for (const auto &[prefix, a] : map)
+            if (item.startsWith(QLatin1String(prefix)))
                 return u(kAccounts[size_t(a)].id);
         return u(kAccounts.back().id);
     };
@@ -977,6 +990,8 @@ bool loadRequest(QSqlDatabase &db, const DemoOptions &o, QString *error, DemoCou
         const Project &pj = projs[size_t(p) % projs.size()];
         const Tac &tac = tacs[size_t(rng.range(0, qint64(tacs.size()) - 1))];
         const Dept &d = deps[size_t(rng.range(0, qint64(deps.size()) - 1))];
+        // Project p serves project type p (as the year's sub-activities
+        // name it in Project_Id), then the types again from the first.
         const QString id = QStringLiteral("62%1").arg(p + 1, 4, 10, QLatin1Char('0'));
         const QString author = u(kFirstNames[size_t(p) % kFirstNames.size()]) + QLatin1Char(' ')
                                + u(kLastNames[size_t(p * 3) % kLastNames.size()]);

@@ -81,6 +81,8 @@ struct Table
 };
 
 constexpr const char *kActive = "NOT NULL DEFAULT ' '";
+// Operator.user_password holds a crypto_pwhash_str hash (under 128 characters).
+constexpr int kPasswordWidth = 128;
 constexpr const char *kZero = "NOT NULL DEFAULT 0";
 
 // Code tables present in both kinds.
@@ -134,7 +136,7 @@ std::vector<Table> yearTables()
     const std::vector<Table> more = {
         {"Operator", false,
          {{"user_id", T::Code, 5, "NOT NULL"},
-          {"user_password", T::Text, 128, "NOT NULL"},
+          {"user_password", T::Text, kPasswordWidth, "NOT NULL"},
           {"user_name", T::Text, 100},
           {"user_right", T::Text, 50}},
          "PRIMARY KEY (user_id)"},
@@ -1329,6 +1331,30 @@ bool keyChanges(QSqlDatabase &db, const Table &t, Dialect d, const LiveTable &li
     return true;
 }
 
+// A login table brought from an earlier system may keep passwords in a
+// column too narrow for the hash that replaces each at its user's first
+// login: such a column (PostgreSQL; SQLite does not hold texts to their
+// declared width) is widened to the width of ours.
+bool passwordColumnChange(QSqlDatabase &db, QList<SchemaChange> *changes, QString *error)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT data_type, character_maximum_length FROM information_schema.columns"
+                               " WHERE table_schema = 'public' AND table_name = 'operator'"
+                               " AND column_name = 'user_password'"))) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    if (!q.next() || q.value(1).isNull() || q.value(1).toInt() >= kPasswordWidth)
+        return true;
+    changes->append({QStringLiteral("password column widened for hashes: Operator.user_password (%1 characters)")
+                         .arg(kPasswordWidth),
+                     {QStringLiteral("ALTER TABLE Operator ALTER COLUMN user_password TYPE VARCHAR(%1)"
+                                     " USING rtrim(user_password)")
+                          .arg(kPasswordWidth)}});
+    return true;
+}
+
 } // namespace
 
 bool schemaChanges(QSqlDatabase &db, Kind kind, Dialect dialect, QList<SchemaChange> *changes, QString *error,
@@ -1437,6 +1463,8 @@ bool schemaChanges(QSqlDatabase &db, Kind kind, Dialect dialect, QList<SchemaCha
                 changes->append({QStringLiteral("codes kept upper case: %1").arg(t.name), t.statements});
         }
     }
+    if (pg && kind == Kind::Year && !passwordColumnChange(db, changes, error))
+        return false;
     return true;
 }
 

@@ -50,6 +50,27 @@ bool verifyNone(const QString &password)
     return false;
 }
 
+namespace {
+QString withoutTrailingBlanks(const QString &text)
+{
+    qsizetype n = text.size();
+    while (n > 0 && text.at(n - 1).isSpace())
+        --n;
+    return text.left(n);
+}
+} // namespace
+
+bool isPlainText(const QString &stored)
+{
+    const qsizetype n = withoutTrailingBlanks(stored).size();
+    return n >= 1 && n <= kMaxLoginLength;
+}
+
+bool matchesPlainText(const QString &typed, const QString &stored)
+{
+    return isPlainText(stored) && typed == withoutTrailingBlanks(stored);
+}
+
 QString loginRuleRefusal(const QString &password)
 {
     if (password.isEmpty())

@@ -83,6 +83,12 @@ TransferSaved saveTransfer(DB_KELD1 &db, const TransferInput &in)
     return result;
 }
 
+QString receiverShortfallText(const QString &receiver, Amount shortfall)
+{
+    return kMsgCancelFailed + QStringLiteral("\nกิจกรรม %1 ที่รับโอนได้ใช้เงินไปแล้ว ยอดคงเหลือจะติดลบ %2 บาท")
+                                  .arg(receiver, amountText(shortfall));
+}
+
 CancelOutcome cancelTransfer(DB_KELD1 &db, const QString &budgetYear, const QString &number,
                              const QString &shownActId, const QString &incomeLimitLetters)
 {
@@ -104,8 +110,12 @@ CancelOutcome cancelTransfer(DB_KELD1 &db, const QString &budgetYear, const QStr
         lockActivities(db, budgetYear, storedSender, receiver);
         if (storedSender.compare(receiver, Qt::CaseInsensitive) != 0) {
             const DisbursementFigures f = readDisbursementFigures(db, activityRowSql(budgetYear, receiver));
-            if (!f.found || f.limit(receiver, incomeLimitLetters) < Amount::fromValue(stored.value(1)))
+            if (!f.found)
                 return kCancelFailed;
+            const Amount amount = Amount::fromValue(stored.value(1));
+            const Amount left = f.limit(receiver, incomeLimitLetters);
+            if (left < amount)
+                return receiverShortfallText(receiver, amount - left);
         }
         return QString();
     };

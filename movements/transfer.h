@@ -53,15 +53,20 @@ struct TransferSaved
 // both running sums.
 TransferSaved saveTransfer(DB_KELD1 &db, const TransferInput &in);
 
+// The refusal of a cancellation that would leave the receiving sub-activity
+// below zero: the failure box's text, then the receiver and the amount its
+// balance would fall below zero by.
+QString receiverShortfallText(const QString &receiver, Amount shortfall);
+
 // Cancels the transfer of a year and number sent by the shown sub-activity,
 // in one transaction: the stored row is read again locked; a row with a mark
 // is refused (kMsgInUse); a row that the shown sub-activity did not send is
-// not touched (Failed); so is a transfer whose receiver has spent so much
-// that its balance (its spending limit, the sender's limit rule with
-// incomeLimitLetters) would fall below zero (Failed). Otherwise the row is
-// marked "X" while still active and its stored amount taken off
-// TransferOut_Amt of the stored sender and TransferIn_Amt of the stored
-// receiver.
+// not touched (Failed). A transfer whose receiver has spent so much that its
+// balance (its spending limit, the sender's limit rule with
+// incomeLimitLetters) would fall below zero is refused with
+// receiverShortfallText. Otherwise the row is marked "X" while still active
+// and its stored amount taken off TransferOut_Amt of the stored sender and
+// TransferIn_Amt of the stored receiver.
 CancelOutcome cancelTransfer(DB_KELD1 &db, const QString &budgetYear, const QString &number,
                              const QString &shownActId, const QString &incomeLimitLetters = QStringLiteral("-"));
 

@@ -132,15 +132,37 @@ bool FORM_ENTERPASSWORD::checkOperator(const QString &userId, const QString &pas
     }
     if (result == 0 || db.ROWSCOUNT(0) <= 0)
         return passwordhash::verifyNone(password); // as slow as a wrong password
-    const QString hash = db.FIELDVALUE(0, 0, QStringLiteral("user_password")).toString().trimmed();
-    if (!passwordhash::verify(password, hash))
+    const QString stored = db.FIELDVALUE(0, 0, QStringLiteral("user_password")).toString();
+    const QString storedId = db.FIELDVALUE(0, 0, QStringLiteral("user_id")).toString();
+    if (passwordhash::isPlainText(stored)) {
+        // A row of a table brought from an earlier system holds the
+        // password as plain text; once it matches, its hash replaces it.
+        if (!passwordhash::matchesPlainText(password, stored))
+            return passwordhash::verifyNone(password);
+        shell::replacePlainTextPassword(db, storedId, stored, password);
+    } else if (!passwordhash::verify(password, stored.trimmed())) {
         return false;
+    }
     SharedState &g = shell::state();
-    g.gcUserId = db.FIELDVALUE(0, 0, QStringLiteral("user_id")).toString();
+    g.gcUserId = storedId;
     g.gcUserName = db.FIELDVALUE(0, 0, QStringLiteral("user_name")).toString().trimmed();
     const QString right = db.FIELDVALUE(0, 0, QStringLiteral("user_right")).toString().trimmed();
     g.gcUserRight = right == QLatin1String("@") ? allRights() : right;
     return true;
+}
+
+bool shell::replacePlainTextPassword(DbComponent &db, const QString &storedUserId, const QString &storedText,
+                                     const QString &password)
+{
+    const QString hash = passwordhash::hash(password);
+    if (hash.isEmpty())
+        return false;
+    db.GS_CLEARSTATEMENT();
+    // Bound texts lose their trailing blanks (as SQL Server compares them):
+    // the columns' are dropped too, for a fixed-width or blank-padded column.
+    db.gsAddBound(QStringLiteral("update Operator set user_password=? where rtrim(user_id)=? and rtrim(user_password)=?"),
+                  {hash, storedUserId, storedText});
+    return db.SQLEXECUTERUNAUTO() > 0;
 }
 
 void FORM_ENTERPASSWORD::CANCEL()

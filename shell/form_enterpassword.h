@@ -9,9 +9,12 @@
 // security/adminPasswordHash; with no hash set it cannot log in. Every other
 // code is looked up in Operator by user_id only, and the typed password is
 // verified against the libsodium hash in user_password; the password never
-// enters SQL text and is not kept.
+// enters SQL text and is not kept. A row that still holds its password as
+// plain text (a table brought from an earlier system) logs in with that
+// password, and its text is then replaced by the hash.
 #include <QDialog>
 
+class DbComponent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -39,3 +42,17 @@ private:
     QLineEdit *m_userId = nullptr;
     QLineEdit *m_password = nullptr;
 };
+
+namespace shell {
+
+// Replaces the plain-text password of a row of Operator by the hash of the
+// password, which the login has just found equal to it. The row is the one
+// read (its user_id and user_password as stored, bound as values) and is
+// changed only while it still holds that text, so that a password set or
+// hashed meanwhile by someone else stays. False when nothing changed: no such
+// row any more, or the database refused (a column too narrow for a hash);
+// the row then keeps what it held.
+bool replacePlainTextPassword(DbComponent &db, const QString &storedUserId, const QString &storedText,
+                              const QString &password);
+
+} // namespace shell

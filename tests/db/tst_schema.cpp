@@ -423,6 +423,62 @@ private slots:
                                           qstrlen(budgetdb::kDemoUserPassword)), 0);
     }
 
+    // The demo year fits the reports that group it: every expense category
+    // is one of those the spending action plan has a column for (11 and 13
+    // salaries, 12 temporary wages, 21, 22, 31, 32, 41-44, 51-54), and
+    // every sub-activity carries the id of the request project its main
+    // activity carries out, one of the budget-request database of the same
+    // project type (plan against result shows it after the main activity).
+    void demoFitsTheReports_data() { addBackends(); }
+    void demoFitsTheReports()
+    {
+        QFETCH(TestDb::Backend, backend);
+        TestDb &db = demo(backend);
+        BUDGETDB_REQUIRE(db);
+        const QString columns = QStringLiteral("('11','12','13','21','22','31','32','41','42','43','44','51','52','53','54')");
+        QMap<QString, QString> requestProjects; // id -> project type
+        {
+            QSqlDatabase c = db.open(QStringLiteral("DB_MIS2"));
+            QSqlQuery q(c);
+            QVERIFY(q.exec(QStringLiteral("SELECT Project_Id, ProjectType_id FROM mis.ProjectJobs")));
+            while (q.next())
+                requestProjects.insert(q.value(0).toString(), q.value(1).toString());
+            q.finish();
+            dbconn::close(c);
+        }
+        QVERIFY(requestProjects.size() >= 15);
+        for (const QString &name : {QStringLiteral("DB_MIS1"), QStringLiteral("DB_MIS61")}) {
+            QCOMPARE(db.scalar(name, QStringLiteral("SELECT count(*) FROM mis.PaidSubType WHERE PaidSubType_id NOT IN ")
+                                         + columns)
+                         .toInt(),
+                     0);
+            QCOMPARE(db.scalar(name, QStringLiteral("SELECT count(*) FROM mis.Activity WHERE substr(Act_Id, 11, 2) NOT IN ")
+                                         + columns)
+                         .toInt(),
+                     0);
+            QSqlDatabase c = db.open(name);
+            QSqlQuery q(c);
+            QVERIFY(q.exec(QStringLiteral("SELECT Act_Id, Project_Id FROM mis.Activity")));
+            QMap<QString, QString> projectOfMain;
+            int rows = 0;
+            while (q.next()) {
+                ++rows;
+                const QString act = q.value(0).toString();
+                const QString project = q.value(1).toString().trimmed();
+                QVERIFY2(project.size() == 6 && project.startsWith(name.right(2) == QLatin1String("61") ? "61" : "62"),
+                         qPrintable(act + ": " + project));
+                // One request project per main activity.
+                QCOMPARE(projectOfMain.value(act.left(8), project), project);
+                projectOfMain.insert(act.left(8), project);
+                if (name == QLatin1String("DB_MIS1"))
+                    QCOMPARE(requestProjects.value(project), act.mid(1, 5));
+            }
+            q.finish();
+            dbconn::close(c);
+            QVERIFY(rows >= 200);
+        }
+    }
+
     // The check finds a running sum that disagrees with the documents.
     void checkFindsMismatch_data() { addBackends(); }
     void checkFindsMismatch()

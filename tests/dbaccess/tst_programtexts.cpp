@@ -80,9 +80,9 @@ void TstProgramTexts::sameRowsOnBothBackends_data()
         QTest::newRow(name) << sql << ordered << minRows;
     };
     row("movement list", "select CutPaid_no,CutPaid_Date,Item,Cut_Amt,chk from mis.ActivityPaid  where  act_id="
-            + QZ_SQLSTRING("103101020523") + "  and chk not IN ('x','X') ", false, 1);
+            + QZ_SQLSTRING("103101020521") + "  and chk not IN ('x','X') ", false, 1);
     row("sub-activity by id typed in lower case", "select * from mis.v_Activity2  where  Budget_Year=" + QZ_SQLSTRING("2562")
-            + " and act_id=" + QZ_SQLSTRING(dbaccess::typedCode("b01101010124")), false, 1);
+            + " and act_id=" + QZ_SQLSTRING(dbaccess::typedCode("b01101010122")), false, 1);
     row("sums by budget type and department",
         "select Left(act_id,1) AS BudgetType_Id,dep_id,sum(Cut_Amt) AS Paid_Amount from mis.v_ActivityPaid where CutPaid_Date<='"
             "2019-03-31' group by Left(act_id,1),dep_id", false, 5);

@@ -141,49 +141,69 @@ void TstSaveFaults::init() { shell::resetSharedState(); }
 void TstSaveFaults::transferCancelKeepsReceiverAboveZero_data()
 {
     movtest::addBackendColumn();
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QString>("receiver");
+    QTest::addColumn<qint64>("amount");    // transferred
     QTest::addColumn<qint64>("spent");     // what the receiver disburses after the transfer
-    QTest::addColumn<bool>("cancelled");
+    QTest::addColumn<QString>("shortfall"); // empty: cancelled; else the refusal names it
     // kActB: budget 100,000.00, in 5,000.00, out 2,000.00, paid 40,000.00:
     // balance 63,000.00. A transfer of 500.00 from kActA raises it to
     // 63,500.00; taking it back needs 500.00 of that left.
+    // kActA: balance 850.00; 1,234.50 from kActB raise it to 2,084.50.
     forEachBackend([](const QString &b) {
-        QTest::newRow(qPrintable(b + ": nothing spent")) << b << qint64(0) << true;
-        QTest::newRow(qPrintable(b + ": exactly the amount left")) << b << qint64(6300000) << true;
-        QTest::newRow(qPrintable(b + ": one satang too little left")) << b << qint64(6300001) << false;
-        QTest::newRow(qPrintable(b + ": all spent")) << b << qint64(6350000) << false;
+        QTest::newRow(qPrintable(b + ": nothing spent")) << b << kActA << kActB << qint64(50000) << qint64(0) << QString();
+        QTest::newRow(qPrintable(b + ": exactly the amount left"))
+            << b << kActA << kActB << qint64(50000) << qint64(6300000) << QString();
+        QTest::newRow(qPrintable(b + ": one satang too little left"))
+            << b << kActA << kActB << qint64(50000) << qint64(6300001) << QStringLiteral("0.01");
+        QTest::newRow(qPrintable(b + ": all spent"))
+            << b << kActA << kActB << qint64(50000) << qint64(6350000) << QStringLiteral("500.00");
+        QTest::newRow(qPrintable(b + ": all spent, thousands"))
+            << b << kActB << kActA << qint64(123450) << qint64(208450) << QStringLiteral("1,234.50");
     });
 }
 
 void TstSaveFaults::transferCancelKeepsReceiverAboveZero()
 {
+    QFETCH(QString, sender);
+    QFETCH(QString, receiver);
+    QFETCH(qint64, amount);
     QFETCH(qint64, spent);
-    QFETCH(bool, cancelled);
+    QFETCH(QString, shortfall);
+    const bool cancelled = shortfall.isEmpty();
     MOVTEST_USE(m_dbs, db);
     dbaccess::SqlErrorGuard guard;
     DB_MIS1 conn;
-    const movements::TransferSaved saved = movements::saveTransfer(conn, transfer(kActA, kActB, 50000));
+    const movements::TransferSaved saved = movements::saveTransfer(conn, transfer(sender, receiver, amount));
     QCOMPARE(saved.outcome.kind, movements::SaveOutcome::Saved);
     if (spent > 0) {
-        const movements::DisbursementSaved paid = movements::saveDisbursement(conn, disbursement(kActB, spent));
+        const movements::DisbursementSaved paid = movements::saveDisbursement(conn, disbursement(receiver, spent));
         QCOMPARE(paid.outcome.kind, movements::SaveOutcome::Saved);
     }
-    const qint64 outA = sumOf(db, "TransferOut_Amt", kActA);
-    const qint64 inB = sumOf(db, "TransferIn_Amt", kActB);
+    const qint64 outS = sumOf(db, "TransferOut_Amt", sender);
+    const qint64 inR = sumOf(db, "TransferIn_Amt", receiver);
 
     const movements::CancelOutcome out =
-        movements::cancelTransfer(conn, QStringLiteral("2562"), saved.outcome.number, kActA, QStringLiteral("-"));
-    QCOMPARE(out.kind, cancelled ? movements::CancelOutcome::Cancelled : movements::CancelOutcome::Failed);
+        movements::cancelTransfer(conn, QStringLiteral("2562"), saved.outcome.number, sender, QStringLiteral("-"));
+    QCOMPARE(out.kind, cancelled ? movements::CancelOutcome::Cancelled : movements::CancelOutcome::Refused);
+    if (!cancelled) {
+        // The failure box's text, then why: the receiver and how far below
+        // zero its balance would go.
+        QCOMPARE(out.refusal, QStringLiteral("ไม่สามารถทำการลบข้อมูลได้\nกิจกรรม %1 ที่รับโอนได้ใช้เงินไปแล้ว"
+                                             " ยอดคงเหลือจะติดลบ %2 บาท")
+                                  .arg(receiver, shortfall));
+    }
     const QString chk =
         db->scalar("DB_MIS1", "select chk from mis.ActivityTransfer where Transfer_No='" + saved.outcome.number + "'")
             .toString()
             .trimmed();
     QCOMPARE(chk, cancelled ? QStringLiteral("X") : QString());
-    QCOMPARE(sumOf(db, "TransferOut_Amt", kActA), cancelled ? outA - 50000 : outA);
-    QCOMPARE(sumOf(db, "TransferIn_Amt", kActB), cancelled ? inB - 50000 : inB);
+    QCOMPARE(sumOf(db, "TransferOut_Amt", sender), cancelled ? outS - amount : outS);
+    QCOMPARE(sumOf(db, "TransferIn_Amt", receiver), cancelled ? inR - amount : inR);
     // The receiver's balance never goes below zero.
-    const qint64 balanceB = sumOf(db, "Budget_Amt", kActB) + sumOf(db, "TransferIn_Amt", kActB)
-        - sumOf(db, "TransferOut_Amt", kActB) - sumOf(db, "Paid_Amt", kActB);
-    QVERIFY2(balanceB >= 0, qPrintable(QString::number(balanceB)));
+    const qint64 balance = sumOf(db, "Budget_Amt", receiver) + sumOf(db, "TransferIn_Amt", receiver)
+        - sumOf(db, "TransferOut_Amt", receiver) - sumOf(db, "Paid_Amt", receiver);
+    QVERIFY2(balance >= 0, qPrintable(QString::number(balance)));
 }
 
 void TstSaveFaults::transferCancelFromTheList_data()
@@ -192,8 +212,9 @@ void TstSaveFaults::transferCancelFromTheList_data()
     forEachBackend([](const QString &b) { QTest::newRow(qPrintable(b)) << b; });
 }
 
-// The list's cancel button: the refusal is the failure box, inside the
-// cancellation's transaction, and nothing changes.
+// The list's cancel button: the refusal, made inside the cancellation's
+// transaction, shows the failure box's text with the receiver's shortfall,
+// and nothing changes.
 void TstSaveFaults::transferCancelFromTheList()
 {
     MOVTEST_USE(m_dbs, db);
@@ -220,7 +241,10 @@ void TstSaveFaults::transferCancelFromTheList()
     form.listItem()->ITEMNO(at + 1);
     answerConfirm(ui, true);
     click(&form, "DEL");
-    QCOMPARE(ui.boxes.texts(), QStringList{kMsgCancelFailed});
+    QCOMPARE(ui.boxes.texts(),
+             QStringList{QStringLiteral("ไม่สามารถทำการลบข้อมูลได้\nกิจกรรม 101001010241 ที่รับโอนได้ใช้เงินไปแล้ว"
+                                        " ยอดคงเหลือจะติดลบ 500.00 บาท")});
+    QCOMPARE(ui.boxes.shown.first().kind, seam::BoxKind::Error);
     QCOMPARE(sumOf(db, "TransferIn_Amt", kActB), 550000);
     QCOMPARE(db->scalar("DB_MIS1", "select chk from mis.ActivityTransfer where Transfer_No='" + number + "'")
                  .toString()

@@ -1,6 +1,9 @@
 // The login dialog against a real Operator table, and the log-off loop.
 #include "foundation/passwordhash.h"
+#include "db/setup.h"
 #include "db/testing/testdb.h"
+#include "foundation/dbaccess/db_keld1.h"
+#include "foundation/dbaccess/sqlerrorguard.h"
 #include "foundation/questionbox.h"
 #include "foundation/testing/scripted.h"
 #include "shell/form_enterpassword.h"
@@ -63,6 +66,58 @@ bool addOperator(const budgetdb::TestDb &db, const QString &id, const QString &p
     return ok;
 }
 
+// A login table as a site brings it from its earlier system: codes in a
+// fixed-width column, passwords as plain text in a column of the Part's ten
+// characters, no key.
+bool makeSiteOperatorTable(const budgetdb::TestDb &db)
+{
+    QString error;
+    const bool ok = db.exec(QStringLiteral("DB_MIS1"), QStringLiteral("drop table Operator"), &error)
+                    && db.exec(QStringLiteral("DB_MIS1"),
+                               QStringLiteral("create table Operator (user_id char(5) not null, user_password varchar(10),"
+                                              " user_name varchar(50), user_right varchar(50))"),
+                               &error);
+    if (!ok)
+        qWarning() << error;
+    return ok;
+}
+
+QString literal(QString t)
+{
+    return QLatin1Char('\'') + t.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+// The one row of the site's table: its code, the stored password text.
+bool putSiteRow(const budgetdb::TestDb &db, const QString &id, const QString &stored)
+{
+    QString error;
+    const bool ok = db.exec(QStringLiteral("DB_MIS1"), QStringLiteral("delete from Operator"), &error)
+                    && db.exec(QStringLiteral("DB_MIS1"),
+                               QStringLiteral("insert into Operator (user_id, user_password, user_name, user_right)"
+                                              " values (%1, %2, 'ผู้ใช้เดิม', '@')")
+                                   .arg(literal(id), literal(stored)),
+                               &error);
+    if (!ok)
+        qWarning() << error;
+    return ok;
+}
+
+QString storedPassword(const budgetdb::TestDb &db)
+{
+    return db.scalar(QStringLiteral("DB_MIS1"), QStringLiteral("select user_password from Operator")).toString();
+}
+
+// One login through the dialog; true when it succeeded.
+bool logIn(const QString &user, const QString &password, QStringList *boxes = nullptr)
+{
+    ScriptedSeams ui;
+    FORM_ENTERPASSWORD dlg(nullptr);
+    typeAndPress(&dlg, user, password, "OK");
+    if (boxes)
+        *boxes = ui.boxes.texts();
+    return dlg.PASSWORDOK();
+}
+
 } // namespace
 
 class TstLogin : public QObject
@@ -71,6 +126,27 @@ class TstLogin : public QObject
 private:
     QString m_adminHash;
     std::unique_ptr<budgetdb::TestDb> m_db;
+    std::unique_ptr<budgetdb::TestDb> m_site;
+
+    // One database per backend whose Operator is a site's table, brought to
+    // the current schema with the set-up tool's upgrade.
+    budgetdb::TestDb *siteFixture(int backend)
+    {
+        if (m_site && m_site->backend() == backend)
+            return m_site.get();
+        m_site.reset();
+        m_site = std::make_unique<budgetdb::TestDb>(budgetdb::TestDb::Backend(backend), budgetdb::TestDb::Empty);
+        if (m_site->ok()) {
+            m_site->dropAtEnd();
+            QStringList steps;
+            QString error;
+            if (!makeSiteOperatorTable(*m_site)
+                || !budgetdb::upgradeDatabase(QStringLiteral("DB_MIS1"), m_site->workdir(), budgetdb::Kind::Year, false,
+                                              &steps, &error))
+                qWarning() << "could not make the site's table:" << error;
+        }
+        return m_site.get();
+    }
 
     // One database with the test operators per backend, shared by the tests.
     budgetdb::TestDb *fixture(int backend)
@@ -97,7 +173,11 @@ private slots:
         QVERIFY(sodium_init() >= 0);
         m_adminHash = hashOf(QStringLiteral("adm'in 1"));
     }
-    void cleanupTestCase() { m_db.reset(); }
+    void cleanupTestCase()
+    {
+        m_db.reset();
+        m_site.reset();
+    }
     void init()
     {
         shell::resetSharedState();
@@ -170,6 +250,147 @@ private slots:
         }
     }
 
+    // A site's Operator rows hold their passwords as plain text. Such a row
+    // logs in with its password, compared as typed (blanks at both ends
+    // dropped, case as it stands), and its text is replaced by the hash at
+    // once; hashed rows log in as before. A hash typed in as the password
+    // never logs in.
+    void plainTextPasswords_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("stored");   // "#" + password: the hash of that password
+        QTest::addColumn<QString>("password"); // as typed
+        QTest::addColumn<bool>("success");
+        const QString hashed = QStringLiteral("#s3cret");
+        for (int b : {int(budgetdb::TestDb::SQLite), int(budgetdb::TestDb::PostgreSQL)}) {
+            const char *tag = b == budgetdb::TestDb::SQLite ? "sqlite: " : "postgresql: ";
+            auto row = [&](const char *name) -> QTestData & { return QTest::newRow((QByteArray(tag) + name).constData()); };
+            row("plain text") << b << "10001" << "s3cret" << "s3cret" << true;
+            row("code shorter than its column") << b << "7" << "s3cret" << "s3cret" << true;
+            row("blanks around the typed password") << b << "10001" << "s3cret" << "  s3cret " << true;
+            row("blanks after the stored password") << b << "10001" << "s3cret    " << "s3cret" << true;
+            row("ten characters") << b << "10001" << "abcdefghij" << "abcdefghij" << true;
+            row("apostrophe") << b << "10001" << "it's me" << "it's me" << true;
+            row("Thai") << b << "10001" << "รหัสลับ" << "รหัสลับ" << true;
+            row("other case") << b << "10001" << "s3cret" << "S3CRET" << false;
+            row("wrong password") << b << "10001" << "s3cret" << "s3cre" << false;
+            row("blank inside") << b << "10001" << "s3 cret" << "s3cret" << false;
+            row("empty stored password") << b << "10001" << "" << "" << false;
+            row("hashed") << b << "10001" << hashed << "s3cret" << true;
+            row("hashed, wrong password") << b << "10001" << hashed << "s3cre" << false;
+            row("hashed, its hash typed in") << b << "10001" << hashed << "=hash" << false;
+        }
+    }
+    void plainTextPasswords()
+    {
+        QFETCH(int, backend);
+        QFETCH(QString, user);
+        QFETCH(QString, stored);
+        QFETCH(QString, password);
+        QFETCH(bool, success);
+        budgetdb::TestDb *db = siteFixture(backend);
+        BUDGETDB_REQUIRE(*db);
+        if (stored.startsWith(QLatin1Char('#')))
+            stored = hashOf(stored.mid(1));
+        if (password == QLatin1String("=hash"))
+            password = stored;
+        QVERIFY(putSiteRow(*db, user, stored));
+        shell::state().gcUserId = QStringLiteral("before");
+        QStringList boxes;
+        QCOMPARE(logIn(user, password, &boxes), success);
+        const QString after = storedPassword(*db);
+        if (!success) {
+            QCOMPARE(boxes, QStringList{kWrong});
+            QCOMPARE(shell::state().gcUserId, QStringLiteral("before"));
+            QCOMPARE(after, stored); // nothing written
+            return;
+        }
+        QVERIFY(boxes.isEmpty());
+        QCOMPARE(shell::state().gcUserId.trimmed(), user);
+        QCOMPARE(shell::state().gcUserName, QStringLiteral("ผู้ใช้เดิม"));
+        if (stored.startsWith(QLatin1String("$argon2"))) {
+            QCOMPARE(after, stored); // a hash stays as it was
+        } else {
+            // The plain text is gone; a hash of the password stands instead.
+            QVERIFY2(after.startsWith(QLatin1String("$argon2id$")), qPrintable(after));
+            QVERIFY(passwordhash::verify(password.trimmed(), after));
+            QCOMPARE(db->scalar(QStringLiteral("DB_MIS1"), QStringLiteral("select count(*) from Operator")).toInt(), 1);
+        }
+        // The next login checks the hash.
+        QVERIFY(logIn(user, password));
+        QVERIFY(!logIn(user, QStringLiteral("s3cre")));
+    }
+
+    // The hash replaces the plain text only while the row still holds the
+    // text that the login compared: a password changed meanwhile stays.
+    void plainTextReplacedOnlyWhileStored_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::newRow("sqlite") << int(budgetdb::TestDb::SQLite);
+        QTest::newRow("postgresql") << int(budgetdb::TestDb::PostgreSQL);
+    }
+    void plainTextReplacedOnlyWhileStored()
+    {
+        QFETCH(int, backend);
+        budgetdb::TestDb *db = siteFixture(backend);
+        BUDGETDB_REQUIRE(*db);
+        QVERIFY(putSiteRow(*db, QStringLiteral("10001"), QStringLiteral("n3w")));
+        DB_MIS1 conn;
+        // The login read "old", someone set "n3w" since.
+        QVERIFY(!shell::replacePlainTextPassword(conn, QStringLiteral("10001"), QStringLiteral("old"),
+                                                 QStringLiteral("old")));
+        QCOMPARE(storedPassword(*db), QStringLiteral("n3w"));
+        QVERIFY(shell::replacePlainTextPassword(conn, QStringLiteral("10001"), QStringLiteral("n3w"),
+                                                QStringLiteral("n3w")));
+        QVERIFY(passwordhash::verify(QStringLiteral("n3w"), storedPassword(*db)));
+    }
+
+    // A site's password column of ten characters cannot hold a hash on
+    // PostgreSQL: the login still succeeds and the row keeps its text, until
+    // the set-up tool's upgrade widens the column; the next login then
+    // stores the hash.
+    void narrowPasswordColumnWidenedByUpgrade()
+    {
+        budgetdb::TestDb db(budgetdb::TestDb::PostgreSQL, budgetdb::TestDb::Empty);
+        BUDGETDB_REQUIRE(db);
+        db.dropAtEnd();
+        QVERIFY(makeSiteOperatorTable(db));
+        QVERIFY(putSiteRow(db, QStringLiteral("10001"), QStringLiteral("s3cret")));
+        {
+            dbaccess::SqlErrorGuard guard;
+            guard.expect(1); // the hash is longer than the column
+            QVERIFY(logIn(QStringLiteral("10001"), QStringLiteral("s3cret")));
+        }
+        QCOMPARE(storedPassword(db), QStringLiteral("s3cret"));
+
+        QStringList steps;
+        QString error;
+        QVERIFY2(budgetdb::upgradeDatabase(QStringLiteral("DB_MIS1"), db.workdir(), budgetdb::Kind::Year, true, &steps,
+                                           &error),
+                 qPrintable(error));
+        QVERIFY2(steps.filter(QStringLiteral("Operator.user_password")).size() == 1, qPrintable(steps.join('\n')));
+        QVERIFY2(budgetdb::upgradeDatabase(QStringLiteral("DB_MIS1"), db.workdir(), budgetdb::Kind::Year, false, &steps,
+                                           &error),
+                 qPrintable(error));
+        QCOMPARE(db.scalar(QStringLiteral("DB_MIS1"),
+                           QStringLiteral("select character_maximum_length from information_schema.columns"
+                                          " where table_name = 'operator' and column_name = 'user_password'"))
+                     .toInt(),
+                 128);
+        QCOMPARE(storedPassword(db), QStringLiteral("s3cret"));
+        {
+            dbaccess::SqlErrorGuard guard;
+            QVERIFY(logIn(QStringLiteral("10001"), QStringLiteral("s3cret")));
+        }
+        QVERIFY(passwordhash::verify(QStringLiteral("s3cret"), storedPassword(db)));
+        // Once current, the upgrade finds nothing more to do for it.
+        QVERIFY2(budgetdb::upgradeDatabase(QStringLiteral("DB_MIS1"), db.workdir(), budgetdb::Kind::Year, true, &steps,
+                                           &error),
+                 qPrintable(error));
+        QVERIFY2(steps.filter(QStringLiteral("Operator")).isEmpty(), qPrintable(steps.join('\n')));
+    }
+
     void programHashes()
     {
         // As the program (and the set-up tool) makes them: salted, verifiable.
@@ -181,6 +402,13 @@ private slots:
         QVERIFY(!passwordhash::verify(QStringLiteral("รหัส'2"), a));
         QVERIFY(!passwordhash::verify(QStringLiteral("รหัส'1"), QStringLiteral("รหัส'1")));
         QVERIFY(!passwordhash::verify(QString(), QString()));
+        // A hash is never taken for a password kept as plain text.
+        QVERIFY(!passwordhash::isPlainText(a));
+        QVERIFY(!passwordhash::matchesPlainText(a, a));
+        QVERIFY(!passwordhash::matchesPlainText(a.left(10), a));
+        QVERIFY(passwordhash::isPlainText(QStringLiteral("abcdefghij  ")));
+        QVERIFY(!passwordhash::isPlainText(QStringLiteral("abcdefghijk")));
+        QVERIFY(!passwordhash::isPlainText(QStringLiteral("   ")));
     }
 
     void loginRule_data()

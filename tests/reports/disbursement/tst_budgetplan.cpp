@@ -4,6 +4,7 @@
 
 #include "controls/qz_listview.h"
 #include "foundation/cp874.h"
+#include "foundation/dbaccess/query.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
 #include "foundation/numbers.h"
 #include "foundation/testing/scripted.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -69,6 +71,8 @@ private slots:
     void groups();
     void budgetNames_data();
     void budgetNames();
+    void demoYearTotalsAsTheBudgetLine_data();
+    void demoYearTotalsAsTheBudgetLine();
 };
 
 void TstBudgetPlan::dialogAndPage_data()
@@ -355,6 +359,66 @@ void TstBudgetPlan::budgetNames()
     QFETCH(QString, letter);
     QFETCH(QString, name);
     QCOMPARE(GETBUDGETNAME(letter), name);
+}
+
+
+void TstBudgetPlan::demoYearTotalsAsTheBudgetLine_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::newRow("sqlite") << int(TestDb::SQLite);
+    QTest::newRow("postgresql") << int(TestDb::PostgreSQL);
+}
+
+// The expense-category page of every main activity and department of the
+// demo year: every budget amount stands in one of the sixteen columns, so the
+// revenue columns of the totals row add up to the revenue budget of the
+// budget line and the state columns to the state budget.
+void TstBudgetPlan::demoYearTotalsAsTheBudgetLine()
+{
+    QFETCH(int, backend);
+    TestDb db(TestDb::Backend(backend), TestDb::Demo);
+    BUDGETDB_REQUIRE(db);
+    shell::resetSharedState();
+    dbaccess::SqlErrorGuard guard;
+    DB_MIS1 conn;
+    const RowSet pairs = QZ_SQLSELECTDBTOARRAY(
+        QStringLiteral("select distinct substring(Act_Id,1,8), Dep_Id from mis.Activity where Budget_Year='2562'"), &conn,
+        {}, false);
+    QVERIFY(pairs.size() >= 100);
+    const QRegularExpression line(QStringLiteral("งบประมาณเงินรายได้ <u>([^<]*) บาท</u>.*งบประมาณแผ่นดิน <u>([^<]*) บาท</u>"));
+    const QRegularExpression cell(QStringLiteral("<td align=right>([^<]*)</td>"));
+    const auto amount = [](const QString &text) {
+        return text.trimmed() == QLatin1String("-") ? Amount() : amountOfText(text.trimmed());
+    };
+    int pages = 0;
+    for (const Row &pair : pairs) {
+        budgetplan::PageInput input;
+        input.mainActivityCode = QZ_ASSTRING(pair.value(0));
+        const QString dep = QZ_ASSTRING(pair.value(1));
+        input.rows = QZ_SQLSELECTDBTOARRAY(budgetplan::subActivitySql(false, QStringLiteral("2562"),
+                                                                      input.mainActivityCode, dep),
+                                           &conn, {}, false);
+        QVERIFY(!input.rows.isEmpty());
+        const QString page = budgetplan::page(input);
+        const QString where = input.mainActivityCode + QLatin1Char('/') + dep;
+        const QRegularExpressionMatch m = line.match(page);
+        QVERIFY2(m.hasMatch(), qPrintable(where));
+        const qsizetype totals = page.indexOf(QStringLiteral("<b>รวมทั้งสิ้น</b>"));
+        QVERIFY2(totals > 0, qPrintable(where));
+        QList<Amount> sums;
+        for (auto it = cell.globalMatch(page, totals); it.hasNext();)
+            sums << amount(it.next().captured(1));
+        QCOMPARE(sums.size(), 16);
+        Amount revenue, state;
+        for (int c = 0; c < 16; ++c)
+            (c < 8 ? revenue : state) += sums.at(c);
+        QVERIFY2(revenue == amount(m.captured(1)) && state == amount(m.captured(2)),
+                 qPrintable(QStringLiteral("%1: totals %2 / %3, budget line %4 / %5")
+                                .arg(where, formAmountText(revenue), formAmountText(state), m.captured(1),
+                                     m.captured(2))));
+        ++pages;
+    }
+    QCOMPARE(pages, int(pairs.size()));
 }
 
 QTEST_MAIN(TstBudgetPlan)

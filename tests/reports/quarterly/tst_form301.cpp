@@ -628,18 +628,19 @@ void TstForm301::typeChoice()
 }
 
 // The dates of the range are checked before anything is read: an empty or
-// impossible date, a Buddhist-era year, or a start after the end.
+// impossible date, a Buddhist-era year (each finds nothing to print: the
+// no-data box), or a start after the end.
 void TstForm301::refusedDates_data()
 {
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
     QTest::addColumn<QString>("box");
-    const QString incomplete = QStringLiteral("ใส่ข้อมูลยังไม่ครบ!");
-    QTest::newRow("from empty") << "" << "31/03/2019" << incomplete;
-    QTest::newRow("to empty") << "01/01/2019" << "  " << incomplete;
-    QTest::newRow("impossible") << "31/02/2019" << "31/03/2019" << incomplete;
-    QTest::newRow("not a date") << "01/13/2019" << "31/03/2019" << incomplete;
-    QTest::newRow("Buddhist-era year") << "01/01/2562" << "31/03/2562" << incomplete;
+    const QString noData = QStringLiteral("ไม่พบข้อมูลที่ต้องการ!");
+    QTest::newRow("from empty") << "" << "31/03/2019" << noData;
+    QTest::newRow("to empty") << "01/01/2019" << "  " << noData;
+    QTest::newRow("impossible") << "31/02/2019" << "31/03/2019" << noData;
+    QTest::newRow("not a date") << "01/13/2019" << "31/03/2019" << noData;
+    QTest::newRow("Buddhist-era year") << "01/01/2562" << "31/03/2562" << noData;
     QTest::newRow("start after end") << "01/04/2019" << "31/03/2019" << FORMBGREPORT9::rangeOrderText();
 }
 
