@@ -19,21 +19,6 @@ double serialOf(const QDate &date)
     return double(QDate(1899, 12, 30).daysTo(date));
 }
 
-// A formula that reaches outside the workbook through a DDE link ("|") is
-// written as text, so that a text from the database cannot start a program
-// on the user's machine when the workbook opens.
-bool isDdeFormula(QStringView formula)
-{
-    bool inText = false;
-    for (QChar c : formula) {
-        if (c == u'"')
-            inText = !inText;
-        else if (c == u'|' && !inText)
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 SpreadsheetComponent::SpreadsheetComponent() = default;
@@ -147,10 +132,18 @@ void SpreadsheetComponent::setText(int row, int column, QStringView text)
     xlsx::Workbook &wb = open();
     if (text.isEmpty())
         wb.clearValue(row, column);
-    else if (text.startsWith(u'=') && text.size() > 1 && !isDdeFormula(text))
-        wb.setFormula(row, column, text.mid(1).toString());
     else
         wb.setText(row, column, text);
+}
+
+void SpreadsheetComponent::setFormula(int row, int column, QStringView formula)
+{
+    xlsx::Workbook &wb = open();
+    if (formula.startsWith(u'='))
+        formula = formula.mid(1);
+    if (formula.isEmpty())
+        throw xlsx::Error(QStringLiteral("an empty formula for the cell (%1, %2)").arg(row).arg(column));
+    wb.setFormula(row, column, formula.toString());
 }
 
 void SpreadsheetComponent::SETCELLS(int row, int column, const Value &value)
