@@ -636,45 +636,91 @@ Package Package::fromBytes(const QByteArray &bytes)
     }
     zip_error_fini(&error);
 
-    Package package;
+    const auto refuse = [archive](const QString &why) {
+        zip_close(archive);
+        throw Error(why);
+    };
+    const auto partName = [](const zip_stat_t &st) { return QString::fromUtf8(st.name); };
+
+    // What the parts declare, before any is read: their sizes all together
+    // stay within the bound (a part without a declared size may take what
+    // the others leave).
     const zip_int64_t count = zip_get_num_entries(archive, 0);
-    package.m_parts.reserve(size_t(count));
+    std::vector<zip_stat_t> entries;
+    entries.reserve(size_t(std::max<zip_int64_t>(count, 0)));
+    std::uint64_t declared = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         if (zip_stat_index(archive, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
             continue;
+        const std::string_view name(st.name);
+        if (!name.empty() && name.back() == '/')
+            continue; // folders carry nothing
+        if (st.valid & ZIP_STAT_SIZE) {
+            declared += std::min<std::uint64_t>(st.size, kMaxExpandedBytes + 1);
+            if (declared > kMaxExpandedBytes)
+                refuse(QStringLiteral("the workbook is damaged: its parts would take more than %1 MB (up to %2)")
+                           .arg(kMaxExpandedBytes >> 20)
+                           .arg(partName(st)));
+        }
+        entries.push_back(st);
+    }
+
+    Package package;
+    package.m_parts.reserve(entries.size());
+    std::uint64_t expanded = 0;
+    for (const zip_stat_t &st : entries) {
         Part part;
         part.name = st.name;
-        if (!part.name.empty() && part.name.back() == '/')
-            continue; // folders carry nothing
-        zip_file_t *file = zip_fopen_index(archive, zip_uint64_t(i), 0);
-        if (!file) {
-            zip_close(archive);
-            throw Error(QStringLiteral("cannot read the part %1 of the workbook").arg(QString::fromStdString(part.name)));
-        }
-        if (st.valid & ZIP_STAT_SIZE)
-            part.data.reserve(size_t(st.size));
+        // A part may not yield more than it declares, nor the parts more
+        // than the bound: reading stops at the first byte beyond.
+        const std::uint64_t room = kMaxExpandedBytes - expanded;
+        const std::uint64_t most = (st.valid & ZIP_STAT_SIZE) ? std::min<std::uint64_t>(st.size, room) : room;
+        zip_file_t *file = zip_fopen_index(archive, st.index, 0);
+        if (!file)
+            refuse(QStringLiteral("cannot read the part %1 of the workbook").arg(partName(st)));
+        part.data.reserve(size_t(std::min<std::uint64_t>(most, 64u << 20)));
         char buffer[65536];
         zip_int64_t n;
-        while ((n = zip_fread(file, buffer, sizeof buffer)) > 0)
+        bool tooLarge = false;
+        while ((n = zip_fread(file, buffer, sizeof buffer)) > 0) {
+            if (std::uint64_t(n) > most - part.data.size()) {
+                tooLarge = true;
+                break;
+            }
             part.data.append(buffer, size_t(n));
-        zip_fclose(file);
-        if (n < 0) {
-            zip_close(archive);
-            throw Error(QStringLiteral("the part %1 of the workbook is damaged").arg(QString::fromStdString(part.name)));
         }
+        zip_fclose(file);
+        if (tooLarge)
+            refuse(QStringLiteral("the part %1 of the workbook is damaged: it expands beyond %2")
+                       .arg(partName(st),
+                            most < room ? QStringLiteral("its declared size")
+                                        : QStringLiteral("%1 MB").arg(kMaxExpandedBytes >> 20)));
+        if (n < 0)
+            refuse(QStringLiteral("the part %1 of the workbook is damaged").arg(partName(st)));
+        expanded += part.data.size();
         package.m_parts.push_back(std::move(part));
     }
     zip_close(archive);
     return package;
 }
 
-Package Package::fromFile(const QString &path)
+QByteArray Package::readFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
-    return fromBytes(file.readAll());
+    if (std::uint64_t(file.size()) > kMaxExpandedBytes)
+        throw Error(QStringLiteral("%1 is no workbook: it is larger than %2 MB").arg(path).arg(kMaxExpandedBytes >> 20));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw Error(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    return bytes;
+}
+
+Package Package::fromFile(const QString &path)
+{
+    return fromBytes(readFile(path));
 }
 
 std::string *Package::find(const std::string &name)

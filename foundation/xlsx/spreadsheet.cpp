@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <new>
+
 namespace {
 
 QString g_viewerCommand = QStringLiteral("xdg-open");
@@ -76,12 +78,17 @@ void SpreadsheetComponent::FILEOPEN(const QString &templatePath, const QString &
     if (!file.open(QIODevice::ReadOnly))
         throw xlsx::OpenError(QFileInfo(source).isFile() ? Kind::TemplateUnreadable : Kind::TemplateMissing,
                               QStringLiteral("cannot read the template %1: %2").arg(source, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    file.close();
-    // Parse before copying: a broken template leaves the old working copy alone.
+    // Parse before copying: a broken template leaves the old working copy
+    // alone. Running out of memory is no fault of the template: it goes on
+    // as it is.
+    QByteArray bytes;
     std::unique_ptr<xlsx::Workbook> workbook;
     try {
+        file.close();
+        bytes = xlsx::Package::readFile(source);
         workbook = xlsx::Workbook::fromBytes(bytes, sheetName);
+    } catch (const std::bad_alloc &) {
+        throw;
     } catch (const std::exception &e) {
         throw xlsx::OpenError(Kind::TemplateUnreadable, QString::fromStdString(e.what()));
     }

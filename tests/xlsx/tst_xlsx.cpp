@@ -2,6 +2,7 @@
 // groups, the open-copy guard and the hand-over to the viewer, read back with
 // our reader and with openpyxl.
 #include "fixture.h"
+#include "hostiletemplates.h"
 #include "openpyxl_dump.h"
 
 #include "foundation/testing/fulldisk.h"
@@ -26,6 +27,7 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,6 +36,7 @@ using xlsx::Reader;
 using CellType = xlsx::Reader::CellType;
 
 Q_DECLARE_METATYPE(xlsx::Reader::CellType)
+Q_DECLARE_METATYPE(QList<hostile::Expansion>)
 
 namespace {
 
@@ -768,6 +771,109 @@ private slots:
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("the previous report"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("work_p.xlsx")});
+    }
+
+    // Templates made to harm are refused by the opening as unreadable (the
+    // report shows its damaged-template box), without a crash and without
+    // taking the memory they ask for; the working copy as it stood stays.
+    void refusesHostileTemplates_data()
+    {
+        QTest::addColumn<int>("kind"); // 0: nested, 1: expanding
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QList<hostile::Expansion>>("expansions");
+        using E = hostile::Expansion;
+        const QList<E> none;
+        // 7 KB that nest 30,000 elements deep: the row edits walked them by
+        // recursion, off the end of the stack.
+        QTest::newRow("sheet nested 30,000 deep") << 0 << "xl/worksheets/sheet1.xml" << none;
+        QTest::newRow("styles nested 30,000 deep") << 0 << "xl/styles.xml" << none;
+        QTest::newRow("workbook part nested 30,000 deep") << 0 << "xl/workbook.xml" << none;
+        QTest::newRow("shared strings nested 30,000 deep") << 0 << "xl/sharedStrings.xml" << none;
+        // About a megabyte that expands to a gigabyte.
+        QTest::newRow("a part of 1 GB, declared") << 1 << QString() << QList<E>{E{1024}};
+        QTest::newRow("a part of 1 GB declared as 4 KB") << 1 << QString() << QList<E>{E{1024, 4096}};
+        QTest::newRow("three parts of 200 MB") << 1 << QString() << QList<E>{E{200}, E{200}, E{200}};
+    }
+
+    void refusesHostileTemplates()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, part);
+        QFETCH(QList<hostile::Expansion>, expansions);
+        QTemporaryDir dir;
+        const QString hostileTemplate = dir.filePath(QStringLiteral("hostile.xlsx"));
+        if (kind == 0) {
+            QVERIFY(hostile::writeDeep(m_template, hostileTemplate, part.toLatin1().constData(), 30000));
+            QVERIFY(QFileInfo(hostileTemplate).size() < 16 * 1024);
+        } else {
+            QVERIFY(hostile::writeExpanding(m_template, hostileTemplate, expansions));
+            QVERIFY(QFileInfo(hostileTemplate).size() < 8 * 1024 * 1024);
+        }
+        const QString copy = dir.filePath(QStringLiteral("work_p.xlsx"));
+        {
+            QFile old(copy);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("the previous report");
+        }
+        const bool measured = hostile::resetPeak();
+        SpreadsheetComponent sheet;
+        std::optional<xlsx::OpenError::Kind> refused;
+        try {
+            sheet.FILEOPEN(hostileTemplate, copy, QStringLiteral("Sheet1"), false);
+            // Were it opened, the filling must not crash either.
+            sheet.INSERTROWS(6, 3);
+            sheet.SETCELLS(6, 1, QStringLiteral("ข้อความ"));
+            sheet.SETCELLSFONTBLOD(6, 1, true);
+        } catch (const xlsx::OpenError &e) {
+            refused = e.kind();
+        } catch (const std::exception &e) {
+            QFAIL(qPrintable(QStringLiteral("not refused by the opening: %1").arg(QString::fromLocal8Bit(e.what()))));
+        }
+        if (measured) {
+            const double grown = hostile::peakGrowthMb();
+            QVERIFY2(grown >= 0 && grown < 64, qPrintable(QStringLiteral("the opening took %1 MB").arg(grown)));
+        }
+        QVERIFY2(refused.has_value(), "the hostile template was opened");
+        QCOMPARE(*refused, xlsx::OpenError::Kind::TemplateUnreadable);
+        QVERIFY(!sheet.workbook());
+        QFile old(copy);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("the previous report"));
+        // Our reader refuses them as well.
+        const Reader book(hostileTemplate);
+        QVERIFY(!book.isOpen());
+    }
+
+    // Templates within the bounds open and fill as ever: nested as deep as
+    // allowed, a picture of some megabytes.
+    void templatesWithinTheBoundsOpen_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<QList<hostile::Expansion>>("expansions");
+        QTest::newRow("sheet nested 100 levels deep, the most") << 99 << QList<hostile::Expansion>();
+        QTest::newRow("a part of 16 MB") << 0 << QList<hostile::Expansion>{hostile::Expansion{16}};
+    }
+
+    void templatesWithinTheBoundsOpen()
+    {
+        QFETCH(int, depth);
+        QFETCH(QList<hostile::Expansion>, expansions);
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("source.xlsx"));
+        // The sheet's root element and 99 nested ones: 100 levels.
+        QVERIFY(depth == 0 ? hostile::writeExpanding(m_template, source, expansions)
+                           : hostile::writeDeep(m_template, source, "xl/worksheets/sheet1.xml", depth));
+        ScriptedSeams ui;
+        SpreadsheetComponent sheet;
+        sheet.FILEOPEN(source, copyPath(), QStringLiteral("Sheet1"), false);
+        sheet.INSERTROWS(6, 3);
+        sheet.SETCELLS(6, 1, QStringLiteral("ข้อความ"));
+        sheet.SETCELLSFONTBLOD(6, 1, true);
+        QVERIFY(sheet.SETVISIBLE(false));
+        Reader book(copyPath());
+        QVERIFY2(book.isOpen(), qPrintable(book.errorString()));
+        QCOMPARE(book.value(6, 1), Value(QStringLiteral("ข้อความ")));
+        QCOMPARE(book.formula(15, 3), QStringLiteral("=SUM(C5:C14)"));
     }
 
     void refusesCellsOutsideTheSheet_data()

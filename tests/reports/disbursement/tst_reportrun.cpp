@@ -8,6 +8,7 @@
 #include "foundation/dbaccess/sqlerrorguard.h"
 #include "foundation/testing/scripted.h"
 #include "foundation/xlsx/reader.h"
+#include "hostiletemplates.h"
 #include "reports/common/reportrun.h"
 #include "reports/disbursement/reportsql.h"
 #include "reports/disbursement/rowconventions.h"
@@ -177,6 +178,10 @@ void TstReportRun::openFailures_data()
         << "lock" << "คุณเปิดรายงานนี้ค้างไว้! กรุณาปิดก่อนนะครับ";
     QTest::newRow("template is no workbook")
         << "broken" << "แบบฟอร์มรายงาน BGReport1.xlsx ในโฟลเดอร์รายงาน %1 เสียหายหรือเปิดอ่านไม่ได้";
+    QTest::newRow("template nested 30,000 deep")
+        << "deep" << "แบบฟอร์มรายงาน BGReport1.xlsx ในโฟลเดอร์รายงาน %1 เสียหายหรือเปิดอ่านไม่ได้";
+    QTest::newRow("template that expands to a gigabyte")
+        << "expanding" << "แบบฟอร์มรายงาน BGReport1.xlsx ในโฟลเดอร์รายงาน %1 เสียหายหรือเปิดอ่านไม่ได้";
     QTest::newRow("working copy is a folder")
         << "folder copy" << "ไม่สามารถเขียนไฟล์รายงาน BGReport1_p.xlsx ลงในโฟลเดอร์รายงาน %1 ได้ กรุณาตรวจสอบสิทธิ์การเขียนโฟลเดอร์";
     QTest::newRow("working copy read-only")
@@ -200,6 +205,10 @@ void TstReportRun::openFailures()
         QFile t(folder + "BGReport1.xlsx");
         QVERIFY(t.open(QIODevice::WriteOnly | QIODevice::Truncate));
         t.write("not a workbook");
+    } else if (failure == "deep") {
+        QVERIFY(hostile::writeDeep(folder + "BGReport1.xlsx", folder + "BGReport1.xlsx", "xl/worksheets/sheet1.xml", 30000));
+    } else if (failure == "expanding") {
+        QVERIFY(hostile::writeExpanding(folder + "BGReport1.xlsx", folder + "BGReport1.xlsx", {{1024, 4096}}));
     } else if (failure == "readonly copy") {
         QFile c(copy);
         QVERIFY(c.open(QIODevice::WriteOnly));
@@ -226,8 +235,10 @@ void TstReportRun::openFailures()
     bool opened = true;
     ReportRun::execute(&dialog, button, [&](ReportRun &run) {
         opened = run.open("BGReport1.xls", "BGReport1_p.xls");
-        if (opened)
+        if (opened) {
+            run.planRows(6, 20, 3); // the row edits walk the sheet's elements
             run.show();
+        }
     });
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
