@@ -3,6 +3,7 @@
 #include "foundation/xlsx/keptpool.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <condition_variable>
 #include <cstdlib>
 #include <cerrno>
@@ -30,7 +32,9 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace xlsx {
@@ -275,6 +279,7 @@ public:
         stop();
         m_failed = false;
         m_stopping = false;
+        m_outOfMemory = false;
         m_claimed = m_read = 0;
         m_crc = 0;
         m_size = m_written = 0;
@@ -359,6 +364,12 @@ public:
     std::uint32_t crc() const { return m_crc; }
     std::uint64_t size() const { return m_size; }
     std::uint64_t written() const { return m_written; }
+    // Whether a piece failed for want of memory (after next() answered false).
+    bool outOfMemory()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_outOfMemory;
+    }
 
 private:
     static constexpr size_t kNone = size_t(-1);
@@ -389,6 +400,7 @@ private:
         Slot &slot = *m_slots[slotIndex];
         lock.unlock();
         bool ok = false;
+        bool outOfMemory = false;
         try {
             const std::string_view bytes = m_write(piece, slotIndex);
             slot.crc = bytes.empty() ? 0 : crc32_gzip_refl(0, reinterpret_cast<const unsigned char *>(bytes.data()),
@@ -398,6 +410,8 @@ private:
             if (!deflater)
                 deflater = std::make_unique<PieceDeflater>();
             ok = deflater->deflate(bytes, piece + 1 == m_count, slot.out, slot.length);
+        } catch (const std::bad_alloc &) {
+            outOfMemory = true;
         } catch (...) {
             ok = false;
         }
@@ -406,6 +420,7 @@ private:
             slot.piece = piece;
         else
             m_failed = true;
+        m_outOfMemory = m_outOfMemory || outOfMemory;
         m_changed.notify_all();
         return true;
     }
@@ -446,6 +461,7 @@ private:
     size_t m_claimed = 0; // pieces handed to a thread
     size_t m_read = 0;    // pieces written to the file
     bool m_failed = false;
+    bool m_outOfMemory = false;
     bool m_stopping = false;
     std::uint32_t m_crc = 0;
     std::uint64_t m_size = 0;
@@ -614,6 +630,42 @@ private:
     std::uint16_t m_dosDate = 0;
     std::vector<Entry> m_entries;
 };
+
+// The temporary files of earlier saves of the workbook that never ended
+// (the program was killed or the machine stopped while it saved), removed:
+// the files ".<name>.XXXXXX" beside it (QTemporaryFile's six letters or
+// digits), regular files that no save holds locked. A save in progress
+// holds its own locked, and a link or a folder of such a name stays.
+void removeLeftoverTemporaries(const QFileInfo &target, const QString &ownTemporary)
+{
+    const QString prefix = QLatin1Char('.') + target.fileName() + QLatin1Char('.');
+    const QDir folder = target.absoluteDir();
+    QDirIterator entries(folder.path(), QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    while (entries.hasNext()) {
+        entries.next();
+        const QString name = entries.fileName();
+        if (name.size() != prefix.size() + 6 || !name.startsWith(prefix))
+            continue;
+        const QStringView tail = QStringView(name).sliced(prefix.size());
+        const bool random = std::all_of(tail.begin(), tail.end(), [](QChar c) {
+            return c.unicode() < 128 && std::isalnum(int(c.unicode()));
+        });
+        const QString path = folder.filePath(name);
+        if (!random || path == ownTemporary)
+            continue;
+        const QByteArray encoded = QFile::encodeName(path);
+        const int fd = ::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened{}, named{};
+        // Locked here: no save holds it. Still the same file under that name: removed.
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && ::lstat(encoded.constData(), &named) == 0 && named.st_dev == opened.st_dev
+            && named.st_ino == opened.st_ino)
+            ::unlink(encoded.constData());
+        ::close(fd);
+    }
+}
 
 } // namespace
 
@@ -813,19 +865,27 @@ void Package::save(const QString &path) const
     if (!temp.open())
         throw Error(QStringLiteral("cannot write in %1: %2").arg(target.absolutePath(), temp.errorString()));
     const QString tempPath = temp.fileName();
+    // Held while the save writes, so that another save of the workbook
+    // leaves the file alone; a save that is killed lets go of it.
+    ::flock(temp.handle(), LOCK_EX | LOCK_NB);
+    removeLeftoverTemporaries(target, tempPath);
     ZipWriter zip(temp.handle(), tempPath);
     for (const Part &part : m_parts) {
         if (part.writePiece) {
+            // Running out of memory is told as such (std::bad_alloc), not as
+            // a workbook that cannot be written.
             PieceSource pieces(part.writePiece, part.pieceCount, part.pieceSlots);
             if (!pieces.start())
-                throw Error(QStringLiteral("cannot write the workbook: no memory for the part %1")
-                                .arg(QString::fromStdString(part.name)));
+                throw std::bad_alloc();
             zip.begin(part.name, 0, 0, 0);
             for (size_t i = 0; i < pieces.count(); ++i) {
                 std::string_view deflated;
-                if (!pieces.next(deflated))
+                if (!pieces.next(deflated)) {
+                    if (pieces.outOfMemory())
+                        throw std::bad_alloc();
                     throw Error(QStringLiteral("cannot write the workbook: the part %1 could not be written")
                                     .arg(QString::fromStdString(part.name)));
+                }
                 zip.write(deflated);
                 pieces.release();
             }

@@ -98,8 +98,10 @@ void SpreadsheetComponent::FILEOPEN(const QString &templatePath, const QString &
     // every report wait for the disk to finish with the large copy it
     // replaced (10 to 20 ms).
     QString why;
-    if (!writeWholeFile(target, bytes, &why, Sync::No))
-        throw xlsx::OpenError(Kind::CopyNotWritable, QStringLiteral("%1 cannot be replaced: %2").arg(target, why));
+    bool noRoom = false;
+    if (!writeWholeFile(target, bytes, &why, Sync::No, &noRoom))
+        throw xlsx::OpenError(noRoom ? Kind::DiskFull : Kind::CopyNotWritable,
+                              QStringLiteral("%1 cannot be replaced: %2").arg(target, why));
 
     m_workbook = std::move(workbook);
     m_workingCopy = target;

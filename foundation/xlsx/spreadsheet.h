@@ -36,6 +36,7 @@ public:
         TemplateMissing,    // no template file at that path
         TemplateUnreadable, // the template cannot be read, is no workbook or lacks the sheet
         CopyNotWritable,    // the working copy cannot be written (folder or file not writable)
+        DiskFull,           // no room for the working copy (the disk or the quota is full)
     };
     OpenError(Kind kind, const QString &message) : Error(message), m_kind(kind) {}
     Kind kind() const { return m_kind; }

@@ -12,14 +12,21 @@
 #include "foundation/xlsx/reader.h"
 #include "foundation/xlsx/spreadsheet.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QTest>
+#include <QThread>
 #include <zip.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -745,32 +752,56 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("work_p.xlsx")});
     }
 
-    // The disk is full when the template is copied: the opening fails (the
-    // report's guard shows its message) and the working copy as it stood
-    // stays, not an empty file.
+    void fullDiskAtOpeningKeepsTheWorkingCopy_data()
+    {
+        QTest::addColumn<bool>("fileSystem");
+        // The file-size limit of the process (EFBIG): works for every user.
+        QTest::newRow("no room left for the file") << false;
+        // A small tmpfs filled up (ENOSPC): where the test may mount one.
+        QTest::newRow("file system full") << true;
+    }
+
+    // The disk is full when the template is copied: the opening fails as a
+    // full disk (the report's guard says so) and the working copy as it
+    // stood stays, not an empty file.
     void fullDiskAtOpeningKeepsTheWorkingCopy()
     {
+        QFETCH(bool, fileSystem);
         QTemporaryDir dir;
+        std::optional<FullFileSystem> small;
+        if (fileSystem) {
+            small.emplace(dir.path());
+            if (!small->mounted())
+                QSKIP("this process may not mount a file system of its own");
+        }
         const QString copy = dir.filePath(QStringLiteral("work_p.xlsx"));
         QFile old(copy);
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("the previous report");
         old.close();
+        if (small)
+            QVERIFY(small->fill());
         SpreadsheetComponent sheet;
-        bool thrown = false;
+        std::optional<xlsx::OpenError::Kind> refused;
         {
-            FullDisk full{rlim_t(0)};
-            QVERIFY(full.active());
+            std::optional<FullDisk> full;
+            if (!small) {
+                full.emplace(rlim_t(0));
+                QVERIFY(full->active());
+            }
             try {
                 sheet.FILEOPEN(m_template, copy, QStringLiteral("Sheet1"), false);
-            } catch (const xlsx::Error &) {
-                thrown = true;
+            } catch (const xlsx::OpenError &e) {
+                refused = e.kind();
             }
         }
-        QVERIFY(thrown);
+        QVERIFY(refused.has_value());
+        QCOMPARE(*refused, xlsx::OpenError::Kind::DiskFull);
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("the previous report"));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("work_p.xlsx")});
+        QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        left.removeOne(QStringLiteral(".filler"));
+        QCOMPARE(left, QStringList{QStringLiteral("work_p.xlsx")});
     }
 
     // Templates made to harm are refused by the opening as unreadable (the
@@ -874,6 +905,85 @@ private slots:
         QVERIFY2(book.isOpen(), qPrintable(book.errorString()));
         QCOMPARE(book.value(6, 1), Value(QStringLiteral("ข้อความ")));
         QCOMPARE(book.formula(15, 3), QStringLiteral("=SUM(C5:C14)"));
+    }
+
+    // The hidden temporary files that saves cut off by a kill left beside
+    // the working copy go with its next save; everything else stays: the
+    // file of a save in progress (it holds a lock on it), other names, a
+    // folder and a link of such a name.
+    void nextSaveRemovesLeftovers()
+    {
+        QTemporaryDir dir;
+        QTemporaryDir elsewhere;
+        const QString copy = dir.filePath(QStringLiteral("work_p.xlsx"));
+        const auto make = [&](const QString &name) {
+            QFile f(dir.filePath(name));
+            return f.open(QIODevice::WriteOnly) && f.write("PK\x03\x04 half a workbook") > 0;
+        };
+        const QStringList leftovers{QStringLiteral(".work_p.xlsx.AbC123"), QStringLiteral(".work_p.xlsx.x9Y8z7")};
+        const QStringList kept{QStringLiteral(".work_p.xlsx.Live01"), QStringLiteral(".work_p.xlsx.bak"),
+                               QStringLiteral(".work_p.xlsx.AbC12"), QStringLiteral(".work_p.xlsx.AbC-23"),
+                               QStringLiteral(".work_p.xlsx.AbC1234"), QStringLiteral(".other_p.xlsx.AbC123"),
+                               QStringLiteral("work_p.xlsx.AbC123"), QStringLiteral(".work_p.xlsxAAbC123")};
+        for (const QString &name : leftovers + kept)
+            QVERIFY(make(name));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral(".work_p.xlsx.Dir123")));
+        const QString target = elsewhere.filePath(QStringLiteral("keep.xlsx"));
+        QVERIFY(QFile(target).open(QIODevice::WriteOnly));
+        QVERIFY(QFile::link(target, dir.filePath(QStringLiteral(".work_p.xlsx.Lnk123"))));
+        // A save of another process in progress: it holds its file locked.
+        const int live = ::open(QFile::encodeName(dir.filePath(kept[0])).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(live >= 0);
+        const auto closeLive = qScopeGuard([live] { ::close(live); });
+        QCOMPARE(::flock(live, LOCK_EX | LOCK_NB), 0);
+
+        ScriptedSeams ui;
+        SpreadsheetComponent sheet;
+        sheet.FILEOPEN(m_template, copy, QStringLiteral("Sheet1"), false);
+        sheet.SETCELLS(5, 1, QStringLiteral("ข้อความ"));
+        QVERIFY(sheet.SETVISIBLE(false));
+
+        QStringList want = kept;
+        want << QStringLiteral("work_p.xlsx") << QStringLiteral(".work_p.xlsx.Lnk123");
+        QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        want.sort();
+        left.sort();
+        QCOMPARE(left, want);
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral(".work_p.xlsx.Dir123"))).isDir());
+        QVERIFY(QFile::exists(target));
+        QCOMPARE(Reader(copy).value(5, 1), Value(QStringLiteral("ข้อความ")));
+    }
+
+    // A save really cut off: another process saves a large workbook again
+    // and again and is killed while a temporary file of it lies beside the
+    // working copy. The next save (here) removes the file.
+    void nextSaveRemovesWhatAKilledSaveLeft()
+    {
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(QStringLiteral("work_p.xlsx"));
+        const auto temporaries = [&] {
+            return QDir(dir.path()).entryList({QStringLiteral(".work_p.xlsx.*")}, QDir::Files | QDir::Hidden);
+        };
+        QStringList left;
+        // The kill may come just after a save renamed its file: then again.
+        for (int attempt = 0; attempt < 20 && left.isEmpty(); ++attempt) {
+            QProcess saver;
+            saver.start(QStringLiteral(XLSX_SAVE_HELPER), {m_template, copy});
+            QVERIFY2(saver.waitForStarted(60000), qPrintable(saver.errorString()));
+            QDeadlineTimer deadline(120000);
+            while (temporaries().isEmpty() && saver.state() == QProcess::Running && !deadline.hasExpired())
+                QThread::msleep(5);
+            QCOMPARE(saver.state(), QProcess::Running);
+            saver.kill();
+            QVERIFY(saver.waitForFinished(60000));
+            left = temporaries();
+        }
+        QVERIFY2(!left.isEmpty(), "no save was cut off");
+        ScriptedSeams ui;
+        SpreadsheetComponent sheet;
+        sheet.FILEOPEN(m_template, copy, QStringLiteral("Sheet1"), false);
+        QVERIFY(sheet.SETVISIBLE(false));
+        QCOMPARE(temporaries(), QStringList());
     }
 
     void refusesCellsOutsideTheSheet_data()
