@@ -9,25 +9,50 @@
 #include <cstring>
 #include <unistd.h>
 
-bool writeWholeFile(const QString &fileName, const QByteArray &bytes, QString *error, Sync sync)
+bool isNoRoomError(int error)
 {
-    // Unbuffered: a write that fails (a full disk) fails at once, where the
-    // check sees it, and not in a buffer flushed at close, whose failure
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
+bool writeWholeFile(const QString &fileName, const QByteArray &bytes, QString *error, Sync sync, bool *noRoom)
+{
+    // Unbuffered, written straight to the descriptor: a write that fails (a
+    // full disk) fails at once, where the check sees it and its errno tells
+    // why, and not in a buffer flushed at close, whose failure
     // QSaveFile::commit() does not notice. The data must reach the disk
     // (fsync) before the new file replaces the old one.
     QSaveFile file(fileName);
-    const auto fail = [&](const QString &why) {
+    if (noRoom)
+        *noRoom = false;
+    const auto fail = [&](const QString &why, int errorNumber) {
         if (error)
             *error = why;
+        if (noRoom)
+            *noRoom = isNoRoomError(errorNumber);
         file.cancelWriting();
         return false;
     };
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail(file.errorString());
-    if (file.write(bytes) != bytes.size() || file.error() != QFileDevice::NoError)
-        return fail(file.errorString());
+    const auto failWithErrno = [&](int errorNumber) {
+        return fail(QString::fromLocal8Bit(std::strerror(errorNumber)), errorNumber);
+    };
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        const int errorNumber = errno; // creating the temporary file
+        return fail(file.errorString(), errorNumber);
+    }
+    const char *at = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(file.handle(), at, size_t(std::min<qsizetype>(left, qsizetype(1) << 30)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return failWithErrno(n < 0 ? errno : EIO);
+        at += n;
+        left -= n;
+    }
     if (sync == Sync::Yes && ::fsync(file.handle()) != 0)
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+        return failWithErrno(errno);
     if (!file.commit()) {
         if (error)
             *error = file.errorString();

@@ -1,5 +1,7 @@
 #include "shell/errorguard.h"
 
+#include <new>
+
 namespace shell {
 
 namespace {
@@ -63,6 +65,12 @@ ErrorGuard::~ErrorGuard()
     setErrorHandler(m_saved);
 }
 
+QString outOfMemoryText()
+{
+    return QStringLiteral("หน่วยความจำของเครื่องไม่พอ ทำงานนี้ต่อไม่ได้ "
+                          "กรุณาปิดโปรแกรมอื่นที่ไม่ได้ใช้แล้วลองใหม่อีกครั้ง");
+}
+
 bool guarded(const std::function<void()> &steps,
              const std::function<void(const RuntimeError &)> &recovery)
 {
@@ -76,6 +84,8 @@ bool guarded(const std::function<void()> &steps,
             caught = b.error;
         } catch (const RuntimeError &e) {
             caught = e;
+        } catch (const std::bad_alloc &) {
+            caught = RuntimeError(outOfMemoryText());
         } catch (const std::exception &e) {
             caught = RuntimeError(QString::fromLocal8Bit(e.what()));
         } catch (...) {

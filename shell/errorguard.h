@@ -60,8 +60,12 @@ private:
     ErrorHandler m_saved;
 };
 
+// What running out of memory says to the user (std::bad_alloc).
+QString outOfMemoryText();
+
 // Runs steps inside an ErrorGuard. On any error runs recovery with it and
-// returns false; returns true when the steps ran to their end.
+// returns false; returns true when the steps ran to their end. Running out
+// of memory reaches recovery as an error of outOfMemoryText().
 bool guarded(const std::function<void()> &steps,
              const std::function<void(const RuntimeError &)> &recovery);
 

@@ -1,10 +1,25 @@
 #pragma once
 // A full disk for tests: while a FullDisk lives, no file of this process can
 // grow beyond `bytes` (the file-size limit of the process); a write past it
-// fails as a write on a full disk does, with an error, instead of ending the
-// process. Files already larger stay as they are and can be read.
+// fails as a write on a full disk does, with an error (EFBIG), instead of
+// ending the process. Files already larger stay as they are and can be read.
+//
+// A FullFileSystem is the real thing where the process may mount one (as
+// root, or with the right to mount): a small tmpfs over a folder, filled up,
+// so that a write there fails with ENOSPC. It is mounted in a mount namespace
+// of the calling thread alone, made private first, so that nothing of it is
+// seen outside; mounted() is false where that cannot be done.
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 class FullDisk
 {
@@ -31,4 +46,45 @@ private:
     rlimit m_old{};
     void (*m_oldHandler)(int) = nullptr;
     bool m_active = false;
+};
+
+class FullFileSystem
+{
+public:
+    explicit FullFileSystem(const QString &folder) : m_folder(QFile::encodeName(folder))
+    {
+        if (::unshare(CLONE_NEWNS) != 0)
+            return;
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return;
+        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k") == 0;
+    }
+    ~FullFileSystem()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    FullFileSystem(const FullFileSystem &) = delete;
+    FullFileSystem &operator=(const FullFileSystem &) = delete;
+
+    bool mounted() const { return m_mounted; }
+    // Takes every byte left with a file of its own; true once a write
+    // failed with ENOSPC.
+    bool fill()
+    {
+        const QByteArray path = m_folder + "/.filler";
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        const QByteArray block(4096, 'x');
+        bool full = false;
+        for (int i = 0; i < 1024 && !full; ++i)
+            full = ::write(fd, block.constData(), size_t(block.size())) < 0 && errno == ENOSPC;
+        ::close(fd);
+        return full;
+    }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
 };

@@ -3,6 +3,7 @@
 #include "foundation/xlsx/keptpool.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <condition_variable>
 #include <cstdlib>
 #include <cerrno>
@@ -30,7 +32,9 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace xlsx {
@@ -275,6 +279,7 @@ public:
         stop();
         m_failed = false;
         m_stopping = false;
+        m_outOfMemory = false;
         m_claimed = m_read = 0;
         m_crc = 0;
         m_size = m_written = 0;
@@ -359,6 +364,12 @@ public:
     std::uint32_t crc() const { return m_crc; }
     std::uint64_t size() const { return m_size; }
     std::uint64_t written() const { return m_written; }
+    // Whether a piece failed for want of memory (after next() answered false).
+    bool outOfMemory()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_outOfMemory;
+    }
 
 private:
     static constexpr size_t kNone = size_t(-1);
@@ -389,6 +400,7 @@ private:
         Slot &slot = *m_slots[slotIndex];
         lock.unlock();
         bool ok = false;
+        bool outOfMemory = false;
         try {
             const std::string_view bytes = m_write(piece, slotIndex);
             slot.crc = bytes.empty() ? 0 : crc32_gzip_refl(0, reinterpret_cast<const unsigned char *>(bytes.data()),
@@ -398,6 +410,8 @@ private:
             if (!deflater)
                 deflater = std::make_unique<PieceDeflater>();
             ok = deflater->deflate(bytes, piece + 1 == m_count, slot.out, slot.length);
+        } catch (const std::bad_alloc &) {
+            outOfMemory = true;
         } catch (...) {
             ok = false;
         }
@@ -406,6 +420,7 @@ private:
             slot.piece = piece;
         else
             m_failed = true;
+        m_outOfMemory = m_outOfMemory || outOfMemory;
         m_changed.notify_all();
         return true;
     }
@@ -446,6 +461,7 @@ private:
     size_t m_claimed = 0; // pieces handed to a thread
     size_t m_read = 0;    // pieces written to the file
     bool m_failed = false;
+    bool m_outOfMemory = false;
     bool m_stopping = false;
     std::uint32_t m_crc = 0;
     std::uint64_t m_size = 0;
@@ -615,6 +631,42 @@ private:
     std::vector<Entry> m_entries;
 };
 
+// The temporary files of earlier saves of the workbook that never ended
+// (the program was killed or the machine stopped while it saved), removed:
+// the files ".<name>.XXXXXX" beside it (QTemporaryFile's six letters or
+// digits), regular files that no save holds locked. A save in progress
+// holds its own locked, and a link or a folder of such a name stays.
+void removeLeftoverTemporaries(const QFileInfo &target, const QString &ownTemporary)
+{
+    const QString prefix = QLatin1Char('.') + target.fileName() + QLatin1Char('.');
+    const QDir folder = target.absoluteDir();
+    QDirIterator entries(folder.path(), QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    while (entries.hasNext()) {
+        entries.next();
+        const QString name = entries.fileName();
+        if (name.size() != prefix.size() + 6 || !name.startsWith(prefix))
+            continue;
+        const QStringView tail = QStringView(name).sliced(prefix.size());
+        const bool random = std::all_of(tail.begin(), tail.end(), [](QChar c) {
+            return c.unicode() < 128 && std::isalnum(int(c.unicode()));
+        });
+        const QString path = folder.filePath(name);
+        if (!random || path == ownTemporary)
+            continue;
+        const QByteArray encoded = QFile::encodeName(path);
+        const int fd = ::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened{}, named{};
+        // Locked here: no save holds it. Still the same file under that name: removed.
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && ::lstat(encoded.constData(), &named) == 0 && named.st_dev == opened.st_dev
+            && named.st_ino == opened.st_ino)
+            ::unlink(encoded.constData());
+        ::close(fd);
+    }
+}
+
 } // namespace
 
 Package Package::fromBytes(const QByteArray &bytes)
@@ -636,45 +688,91 @@ Package Package::fromBytes(const QByteArray &bytes)
     }
     zip_error_fini(&error);
 
-    Package package;
+    const auto refuse = [archive](const QString &why) {
+        zip_close(archive);
+        throw Error(why);
+    };
+    const auto partName = [](const zip_stat_t &st) { return QString::fromUtf8(st.name); };
+
+    // What the parts declare, before any is read: their sizes all together
+    // stay within the bound (a part without a declared size may take what
+    // the others leave).
     const zip_int64_t count = zip_get_num_entries(archive, 0);
-    package.m_parts.reserve(size_t(count));
+    std::vector<zip_stat_t> entries;
+    entries.reserve(size_t(std::max<zip_int64_t>(count, 0)));
+    std::uint64_t declared = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         if (zip_stat_index(archive, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
             continue;
+        const std::string_view name(st.name);
+        if (!name.empty() && name.back() == '/')
+            continue; // folders carry nothing
+        if (st.valid & ZIP_STAT_SIZE) {
+            declared += std::min<std::uint64_t>(st.size, kMaxExpandedBytes + 1);
+            if (declared > kMaxExpandedBytes)
+                refuse(QStringLiteral("the workbook is damaged: its parts would take more than %1 MB (up to %2)")
+                           .arg(kMaxExpandedBytes >> 20)
+                           .arg(partName(st)));
+        }
+        entries.push_back(st);
+    }
+
+    Package package;
+    package.m_parts.reserve(entries.size());
+    std::uint64_t expanded = 0;
+    for (const zip_stat_t &st : entries) {
         Part part;
         part.name = st.name;
-        if (!part.name.empty() && part.name.back() == '/')
-            continue; // folders carry nothing
-        zip_file_t *file = zip_fopen_index(archive, zip_uint64_t(i), 0);
-        if (!file) {
-            zip_close(archive);
-            throw Error(QStringLiteral("cannot read the part %1 of the workbook").arg(QString::fromStdString(part.name)));
-        }
-        if (st.valid & ZIP_STAT_SIZE)
-            part.data.reserve(size_t(st.size));
+        // A part may not yield more than it declares, nor the parts more
+        // than the bound: reading stops at the first byte beyond.
+        const std::uint64_t room = kMaxExpandedBytes - expanded;
+        const std::uint64_t most = (st.valid & ZIP_STAT_SIZE) ? std::min<std::uint64_t>(st.size, room) : room;
+        zip_file_t *file = zip_fopen_index(archive, st.index, 0);
+        if (!file)
+            refuse(QStringLiteral("cannot read the part %1 of the workbook").arg(partName(st)));
+        part.data.reserve(size_t(std::min<std::uint64_t>(most, 64u << 20)));
         char buffer[65536];
         zip_int64_t n;
-        while ((n = zip_fread(file, buffer, sizeof buffer)) > 0)
+        bool tooLarge = false;
+        while ((n = zip_fread(file, buffer, sizeof buffer)) > 0) {
+            if (std::uint64_t(n) > most - part.data.size()) {
+                tooLarge = true;
+                break;
+            }
             part.data.append(buffer, size_t(n));
-        zip_fclose(file);
-        if (n < 0) {
-            zip_close(archive);
-            throw Error(QStringLiteral("the part %1 of the workbook is damaged").arg(QString::fromStdString(part.name)));
         }
+        zip_fclose(file);
+        if (tooLarge)
+            refuse(QStringLiteral("the part %1 of the workbook is damaged: it expands beyond %2")
+                       .arg(partName(st),
+                            most < room ? QStringLiteral("its declared size")
+                                        : QStringLiteral("%1 MB").arg(kMaxExpandedBytes >> 20)));
+        if (n < 0)
+            refuse(QStringLiteral("the part %1 of the workbook is damaged").arg(partName(st)));
+        expanded += part.data.size();
         package.m_parts.push_back(std::move(part));
     }
     zip_close(archive);
     return package;
 }
 
-Package Package::fromFile(const QString &path)
+QByteArray Package::readFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
-    return fromBytes(file.readAll());
+    if (std::uint64_t(file.size()) > kMaxExpandedBytes)
+        throw Error(QStringLiteral("%1 is no workbook: it is larger than %2 MB").arg(path).arg(kMaxExpandedBytes >> 20));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw Error(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    return bytes;
+}
+
+Package Package::fromFile(const QString &path)
+{
+    return fromBytes(readFile(path));
 }
 
 std::string *Package::find(const std::string &name)
@@ -767,19 +865,27 @@ void Package::save(const QString &path) const
     if (!temp.open())
         throw Error(QStringLiteral("cannot write in %1: %2").arg(target.absolutePath(), temp.errorString()));
     const QString tempPath = temp.fileName();
+    // Held while the save writes, so that another save of the workbook
+    // leaves the file alone; a save that is killed lets go of it.
+    ::flock(temp.handle(), LOCK_EX | LOCK_NB);
+    removeLeftoverTemporaries(target, tempPath);
     ZipWriter zip(temp.handle(), tempPath);
     for (const Part &part : m_parts) {
         if (part.writePiece) {
+            // Running out of memory is told as such (std::bad_alloc), not as
+            // a workbook that cannot be written.
             PieceSource pieces(part.writePiece, part.pieceCount, part.pieceSlots);
             if (!pieces.start())
-                throw Error(QStringLiteral("cannot write the workbook: no memory for the part %1")
-                                .arg(QString::fromStdString(part.name)));
+                throw std::bad_alloc();
             zip.begin(part.name, 0, 0, 0);
             for (size_t i = 0; i < pieces.count(); ++i) {
                 std::string_view deflated;
-                if (!pieces.next(deflated))
+                if (!pieces.next(deflated)) {
+                    if (pieces.outOfMemory())
+                        throw std::bad_alloc();
                     throw Error(QStringLiteral("cannot write the workbook: the part %1 could not be written")
                                     .arg(QString::fromStdString(part.name)));
+                }
                 zip.write(deflated);
                 pieces.release();
             }

@@ -70,6 +70,16 @@ struct DeflatedPart
 void setSaveThreads(unsigned threads);
 unsigned saveThreads();
 
+// The most bytes that the parts of one package may expand to, all together,
+// and so the most that one part may: 512 MB. The templates are a few
+// kilobytes (a site's template with a picture a few megabytes) and the
+// largest sheet the program writes, plan and result of a year of 50,000
+// sub-activities, is 105 MB of XML; a package that says it holds more, or a
+// part that expands beyond the size it declares, is refused as damaged
+// before its bytes take the memory. The file of a package may not be larger
+// either.
+constexpr std::uint64_t kMaxExpandedBytes = std::uint64_t(512) << 20;
+
 class Package
 {
 public:
@@ -90,9 +100,13 @@ public:
         PieceWriter writePiece;
     };
 
-    // Throws Error when the bytes are no zip archive.
+    // Throws Error when the bytes are no zip archive, or when its parts would
+    // expand beyond kMaxExpandedBytes or beyond the sizes they declare.
     static Package fromBytes(const QByteArray &bytes);
     static Package fromFile(const QString &path);
+    // The bytes of a package file (fromFile reads it so). Throws Error when
+    // it cannot be read or is larger than kMaxExpandedBytes.
+    static QByteArray readFile(const QString &path);
 
     // nullptr when the package has no such part (or holds it in pieces only).
     std::string *find(const std::string &name);

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <new>
+
 namespace {
 
 QString g_viewerCommand = QStringLiteral("xdg-open");
@@ -17,21 +19,6 @@ QString g_viewerCommand = QStringLiteral("xdg-open");
 double serialOf(const QDate &date)
 {
     return double(QDate(1899, 12, 30).daysTo(date));
-}
-
-// A formula that reaches outside the workbook through a DDE link ("|") is
-// written as text, so that a text from the database cannot start a program
-// on the user's machine when the workbook opens.
-bool isDdeFormula(QStringView formula)
-{
-    bool inText = false;
-    for (QChar c : formula) {
-        if (c == u'"')
-            inText = !inText;
-        else if (c == u'|' && !inText)
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -91,12 +78,17 @@ void SpreadsheetComponent::FILEOPEN(const QString &templatePath, const QString &
     if (!file.open(QIODevice::ReadOnly))
         throw xlsx::OpenError(QFileInfo(source).isFile() ? Kind::TemplateUnreadable : Kind::TemplateMissing,
                               QStringLiteral("cannot read the template %1: %2").arg(source, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    file.close();
-    // Parse before copying: a broken template leaves the old working copy alone.
+    // Parse before copying: a broken template leaves the old working copy
+    // alone. Running out of memory is no fault of the template: it goes on
+    // as it is.
+    QByteArray bytes;
     std::unique_ptr<xlsx::Workbook> workbook;
     try {
+        file.close();
+        bytes = xlsx::Package::readFile(source);
         workbook = xlsx::Workbook::fromBytes(bytes, sheetName);
+    } catch (const std::bad_alloc &) {
+        throw;
     } catch (const std::exception &e) {
         throw xlsx::OpenError(Kind::TemplateUnreadable, QString::fromStdString(e.what()));
     }
@@ -106,8 +98,10 @@ void SpreadsheetComponent::FILEOPEN(const QString &templatePath, const QString &
     // every report wait for the disk to finish with the large copy it
     // replaced (10 to 20 ms).
     QString why;
-    if (!writeWholeFile(target, bytes, &why, Sync::No))
-        throw xlsx::OpenError(Kind::CopyNotWritable, QStringLiteral("%1 cannot be replaced: %2").arg(target, why));
+    bool noRoom = false;
+    if (!writeWholeFile(target, bytes, &why, Sync::No, &noRoom))
+        throw xlsx::OpenError(noRoom ? Kind::DiskFull : Kind::CopyNotWritable,
+                              QStringLiteral("%1 cannot be replaced: %2").arg(target, why));
 
     m_workbook = std::move(workbook);
     m_workingCopy = target;
@@ -147,10 +141,18 @@ void SpreadsheetComponent::setText(int row, int column, QStringView text)
     xlsx::Workbook &wb = open();
     if (text.isEmpty())
         wb.clearValue(row, column);
-    else if (text.startsWith(u'=') && text.size() > 1 && !isDdeFormula(text))
-        wb.setFormula(row, column, text.mid(1).toString());
     else
         wb.setText(row, column, text);
+}
+
+void SpreadsheetComponent::setFormula(int row, int column, QStringView formula)
+{
+    xlsx::Workbook &wb = open();
+    if (formula.startsWith(u'='))
+        formula = formula.mid(1);
+    if (formula.isEmpty())
+        throw xlsx::Error(QStringLiteral("an empty formula for the cell (%1, %2)").arg(row).arg(column));
+    wb.setFormula(row, column, formula.toString());
 }
 
 void SpreadsheetComponent::SETCELLS(int row, int column, const Value &value)

@@ -7,7 +7,8 @@
 //     try { sheet.FILEOPEN(folder + "BGReport1.xlsx", folder + "BGReport1_p.xlsx", "Sheet1", false); }
 //     catch (const std::exception &) { ... "คุณเปิดรายงานนี้ค้างไว้! กรุณาปิดก่อนนะครับ" ... }
 //     sheet.INSERTROWS(6, n - 7);          // at most once per prepared area, before any cell
-//     sheet.SETCELLS(2, 1, heading);       // numbers, texts, "=..." formulas
+//     sheet.SETCELLS(2, 1, heading);       // numbers and texts, always as values
+//     sheet.setFormula(9, 3, "=SUM(C5:C8)"); // a formula of the program's own
 //     sheet.SETCELLSFONTBLOD(5, 1, true);
 //     sheet.GROUPROWS(6, 9);
 //     sheet.DELETEROWSM(r, n + 2);         // at most once, after the last cell
@@ -35,6 +36,7 @@ public:
         TemplateMissing,    // no template file at that path
         TemplateUnreadable, // the template cannot be read, is no workbook or lacks the sheet
         CopyNotWritable,    // the working copy cannot be written (folder or file not writable)
+        DiskFull,           // no room for the working copy (the disk or the quota is full)
     };
     OpenError(Kind kind, const QString &message) : Error(message), m_kind(kind) {}
     Kind kind() const { return m_kind; }
@@ -63,10 +65,11 @@ public:
     // count empty rows before row; they take the style of the row above.
     // A count below 1 inserts nothing.
     void INSERTROWS(int row, int count);
-    // A number goes in as a number, a text as a text, a text beginning with "="
-    // as a formula (computed when the workbook opens). A date goes in as the
-    // date's serial number, a logical as a logical; no value and the empty text
-    // clear the cell's value (its style stays).
+    // A number goes in as a number, a text as a text, whatever it begins with
+    // ("=1+1", "+66", "-", "@x" stay texts: the texts of a report come from
+    // the data, and a workbook must not compute what a user typed). A date
+    // goes in as the date's serial number, a logical as a logical; no value
+    // and the empty text clear the cell's value (its style stays).
     void SETCELLS(int row, int column, const Value &value);
     // SETCELLS with a number or a text, without a Value on the way (the same
     // cells as SETCELLS(row, column, Value(number)) or Value(text)).
@@ -75,6 +78,10 @@ public:
     void setText(int row, int column, QStringView text);
     // setNumber for count cells of one row from firstColumn on.
     void setNumbers(int row, int firstColumn, const double *numbers, int count);
+    // A formula that the program itself writes ("=B7+C7", the leading "="
+    // may be left out), computed when the workbook opens. Only for formulas
+    // made by the program's code, never for a text from the data.
+    void setFormula(int row, int column, QStringView formula);
     // Gives the cell a bold variant of its own style; FALSE changes nothing.
     void SETCELLSFONTBLOD(int row, int column, bool bold = true);
     // Makes the rows one outline group: each call puts them one level deeper.

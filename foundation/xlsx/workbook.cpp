@@ -52,14 +52,28 @@ pugi::xml_node childLocal(const pugi::xml_node &parent, const char *name)
     return {};
 }
 
+// The node after `node` in document order below `root`, skipping the
+// children of `node` when `intoChildren` is false; an empty node at the end.
+// Walks without recursion.
+pugi::xml_node nextInOrder(const pugi::xml_node &root, pugi::xml_node node, bool intoChildren = true)
+{
+    if (intoChildren)
+        if (pugi::xml_node child = node.first_child())
+            return child;
+    while (node != root) {
+        if (pugi::xml_node sibling = node.next_sibling())
+            return sibling;
+        node = node.parent();
+    }
+    return {};
+}
+
+// The first element below root (in document order) with that local name.
 pugi::xml_node findLocal(const pugi::xml_node &root, const char *name)
 {
-    for (pugi::xml_node c : root.children()) {
+    for (pugi::xml_node c = root.first_child(); c; c = nextInOrder(root, c))
         if (isLocal(c, name))
             return c;
-        if (pugi::xml_node found = findLocal(c, name))
-            return found;
-    }
     return {};
 }
 
@@ -89,12 +103,36 @@ std::string serialize(const pugi::xml_document &doc)
     return out;
 }
 
+// How deep the elements of a part may lie. The parts of a workbook nest a
+// dozen levels or less (a conditional format of an extension list, the runs
+// of a rich text); a part nested deeper is damaged or made to harm, and the
+// walks over a sheet's elements (the row edits among them) need not go
+// deeper than this.
+constexpr int kMaxDepth = 100;
+
 void parseInto(pugi::xml_document &doc, const std::string &data, const std::string &partName)
 {
     const pugi::xml_parse_result result = doc.load_buffer(data.data(), data.size(), kParseOptions, pugi::encoding_utf8);
     if (!result)
         throw Error(QStringLiteral("the part %1 of the workbook is damaged: %2")
                         .arg(QString::fromStdString(partName), QString::fromLatin1(result.description())));
+    // The depth, walked without recursion (the parser does not recurse either).
+    int depth = 0;
+    for (pugi::xml_node n = doc.first_child(); n;) {
+        if (pugi::xml_node child = n.first_child()) {
+            n = child;
+            if (++depth >= kMaxDepth)
+                throw Error(QStringLiteral("the part %1 of the workbook is damaged: its elements nest deeper than %2 levels")
+                                .arg(QString::fromStdString(partName))
+                                .arg(kMaxDepth));
+            continue;
+        }
+        while (n != doc && !n.next_sibling()) {
+            n = n.parent();
+            --depth;
+        }
+        n = n == doc ? pugi::xml_node() : n.next_sibling();
+    }
 }
 
 // Folder of a part ("xl/workbook.xml" -> "xl/").
@@ -735,6 +773,16 @@ void Workbook::Impl::load(const QByteArray &bytes, const QString &name)
     while (pugi::xml_node c = data.first_child())
         data.remove_child(c);
     data.append_child(pugi::node_pcdata).set_value(kSheetDataMarker);
+
+    // The parts read later (bold cells, texts, the save) are read now, so
+    // that a damaged one fails the opening and not the filling.
+    if (!stylesPath.empty() && package.find(stylesPath))
+        loadStyles();
+    loadSharedStrings();
+    if (const std::string *types = package.find("[Content_Types].xml")) {
+        pugi::xml_document doc;
+        parseInto(doc, *types, "[Content_Types].xml");
+    }
 }
 
 void Workbook::Impl::loadSheetData(pugi::xml_node sheetData)
@@ -967,6 +1015,8 @@ void Workbook::Impl::loadSharedStrings() const
             sharedStrings.push_back(collectText(si));
 }
 
+// Recursive: the depth of the sheet's elements is bounded when it is loaded
+// (parseInto).
 bool Workbook::Impl::adjustNode(pugi::xml_node node, const RowEdit &edit)
 {
     bool removeSelf = false;
@@ -1341,10 +1391,7 @@ std::unique_ptr<Workbook> Workbook::fromBytes(const QByteArray &bytes, const QSt
 
 std::unique_ptr<Workbook> Workbook::fromFile(const QString &path, const QString &sheetName)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
-    return fromBytes(file.readAll(), sheetName);
+    return fromBytes(Package::readFile(path), sheetName);
 }
 
 QString Workbook::sheetName() const { return QString::fromStdString(d->sheetName); }
@@ -1710,11 +1757,9 @@ namespace {
 QStringList attributesOf(const pugi::xml_node &root, const char *element, const char *attribute)
 {
     QStringList out;
-    for (pugi::xml_node c : root.children()) {
+    for (pugi::xml_node c = root.first_child(); c; c = nextInOrder(root, c, !isLocal(c, "sheetData"))) {
         if (isLocal(c, element))
             out << QString::fromUtf8(c.attribute(attribute).value());
-        if (!isLocal(c, "sheetData"))
-            out += attributesOf(c, element, attribute);
     }
     return out;
 }

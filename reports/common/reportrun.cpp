@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <exception>
 #include <future>
+#include <new>
 #include <optional>
 
 namespace {
@@ -107,6 +108,8 @@ void ReportRun::execute(QWidget *dialog, QAbstractButton *printButton,
             failure = noConnectionText();
         } catch (const shell::RuntimeError &e) {
             failure = e.description();
+        } catch (const std::bad_alloc &) {
+            failure = outOfMemoryText();
         } catch (const std::exception &e) {
             failure = QString::fromLocal8Bit(e.what());
         }
@@ -252,6 +255,11 @@ QString ReportRun::noConnectionText()
     return QStringLiteral("รายงานนี้อ่านข้อมูลก่อนเลือกฐานข้อมูล (ข้อผิดพลาดของโปรแกรม) กรุณาแจ้งผู้ดูแลระบบ");
 }
 
+QString ReportRun::outOfMemoryText()
+{
+    return shell::outOfMemoryText();
+}
+
 QString ReportRun::openFailureText(const xlsx::OpenError *error, const QString &templatePath, const QString &copyPath)
 {
     using Kind = xlsx::OpenError::Kind;
@@ -270,6 +278,10 @@ QString ReportRun::openFailureText(const xlsx::OpenError *error, const QString &
     case Kind::CopyNotWritable:
         return QStringLiteral("ไม่สามารถเขียนไฟล์รายงาน %1 ลงในโฟลเดอร์รายงาน %2 ได้ กรุณาตรวจสอบสิทธิ์การเขียนโฟลเดอร์")
             .arg(copyFile.fileName(), copyFile.absolutePath());
+    case Kind::DiskFull:
+        return QStringLiteral("พื้นที่ดิสก์เต็ม ไม่สามารถเขียนไฟล์รายงาน %1 ลงในโฟลเดอร์รายงาน %2 ได้ "
+                              "กรุณาลบไฟล์ที่ไม่ใช้ออกจากดิสก์นั้นแล้วลองใหม่อีกครั้ง")
+            .arg(copyFile.fileName(), copyFile.absolutePath());
     }
     return openReportText();
 }
@@ -278,24 +290,29 @@ bool ReportRun::open(const QString &templateName, const QString &copyName)
 {
     const QString folder = shell::state().gcReportPath;
     bool failed = false;
+    bool outOfMemory = false;
     std::optional<xlsx::OpenError> cause;
     const qint64 start = m_clock.nsecsElapsed();
     std::unique_ptr<SpreadsheetComponent> sheet;
     shell::guarded(
         [&] {
-            sheet = std::make_unique<SpreadsheetComponent>();
             try {
+                sheet = std::make_unique<SpreadsheetComponent>();
                 sheet->FILEOPEN(folder + templateName, folder + copyName, QStringLiteral("Sheet1"), false);
             } catch (const xlsx::OpenError &e) {
                 cause = e;
+                throw;
+            } catch (const std::bad_alloc &) {
+                outOfMemory = true;
                 throw;
             }
         },
         [&](const shell::RuntimeError &) { failed = true; });
     if (failed) {
-        seam::errorBox(m_dialog, openFailureText(cause ? &*cause : nullptr,
-                                                 SpreadsheetComponent::workbookPath(folder + templateName),
-                                                 SpreadsheetComponent::workbookPath(folder + copyName)));
+        seam::errorBox(m_dialog, outOfMemory ? outOfMemoryText()
+                                             : openFailureText(cause ? &*cause : nullptr,
+                                                               SpreadsheetComponent::workbookPath(folder + templateName),
+                                                               SpreadsheetComponent::workbookPath(folder + copyName)));
         return false;
     }
     m_sheet = std::move(sheet);

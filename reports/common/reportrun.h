@@ -24,7 +24,7 @@
 // every path that ends the run (refusals, no data, a failed opening, and
 // errors raised by a later spreadsheet call or query). execute() also turns
 // such an error into an error box with its description instead of letting it
-// escape into the event loop.
+// escape into the event loop; running out of memory shows outOfMemoryText().
 //
 // A run reads only through the connection it was given: connectByYear(),
 // connectByYear(year) or connect(DB_MIS2 ...). A select before that is a
@@ -180,6 +180,8 @@ public:
                                    const QString &copyPath);
     // What a select without a connection shows.
     static QString noConnectionText();
+    // What a run that ran out of memory shows (shell::outOfMemoryText()).
+    static QString outOfMemoryText();
     // "ข้อมูล ณ วันที่ : " + the as-of text as the edit holds it, trimmed.
     static QString asOfHeading(const QString &asOfText);
 

@@ -32,8 +32,10 @@ SheetImage::SheetImage(const SheetImage &other) : SheetImage()
         to.reserve(from.size());
         for (const Cell &c : from) {
             to.push_back(c);
-            if (c.kind == Kind::Text)
+            if (c.kind == Kind::Text || c.kind == Kind::Formula) {
                 setText(to.back(), other.textOf(c));
+                to.back().kind = c.kind;
+            }
         }
     }
     m_values = other.m_values;
@@ -197,6 +199,13 @@ void SheetImage::setJoined(int row, int column, std::initializer_list<QStringVie
     c.text = text;
 }
 
+void SheetImage::setFormula(int row, int column, const QString &formula)
+{
+    Cell &c = cell(row, column);
+    setText(c, formula);
+    c.kind = Kind::Formula;
+}
+
 void SheetImage::set(int row, int column, const QString &text)
 {
     Cell &c = cell(row, column);
@@ -256,6 +265,7 @@ Value SheetImage::valueOf(const Cell &c) const
     case Kind::Number:
         return Value(c.number);
     case Kind::Text:
+    case Kind::Formula:
         return Value(textOf(c).toString());
     case Kind::Other:
         return m_values[size_t(c.slot)];
@@ -269,6 +279,12 @@ Value SheetImage::value(int row, int column) const
     if (!c || (c->kind == Kind::Text && c->slot == 0))
         return Value();
     return valueOf(*c);
+}
+
+bool SheetImage::isFormula(int row, int column) const
+{
+    const Cell *c = find(row, column);
+    return c && c->kind == Kind::Formula;
 }
 
 bool SheetImage::isBold(int row, int column) const
@@ -323,6 +339,8 @@ void SheetImage::writeTo(SpreadsheetComponent &sheet) const
             flush();
             if (c.kind == Kind::Text)
                 sheet.setText(int(row), c.column, textOf(c));
+            else if (c.kind == Kind::Formula)
+                sheet.setFormula(int(row), c.column, textOf(c));
             else if (c.kind == Kind::Other)
                 sheet.SETCELLS(int(row), c.column, m_values[size_t(c.slot)]);
         }
@@ -340,7 +358,9 @@ void SheetImage::writeCellByCell(SpreadsheetComponent &sheet) const
 {
     for (size_t row = 1; row < m_rows.size(); ++row) {
         for (const Cell &c : m_rows[row]) {
-            if (c.kind != Kind::None)
+            if (c.kind == Kind::Formula)
+                sheet.setFormula(int(row), c.column, textOf(c));
+            else if (c.kind != Kind::None)
                 sheet.SETCELLS(int(row), c.column, valueOf(c));
             if (c.bold)
                 sheet.SETCELLSFONTBLOD(int(row), c.column, true);

@@ -13,7 +13,9 @@
 //
 // Writing a cell twice keeps the last value (a group header gets its sums
 // when the group closes). A cell that is only made bold keeps the template's
-// value.
+// value. Every text goes into its cell as a text, whatever it begins with
+// ("=1+1" from the data stays "=1+1"); a formula of the report's own goes in
+// through setFormula only.
 #include "foundation/value.h"
 #include "foundation/xlsx/arena.h"
 
@@ -56,15 +58,20 @@ public:
     // The parts joined into one text, as set() of the joined text would
     // write it, without making that text first.
     void setJoined(int row, int column, std::initializer_list<QStringView> parts);
+    // A formula that the report itself makes ("=B7+C7+D7+E7"), computed
+    // when the workbook opens. Never a text from the data.
+    void setFormula(int row, int column, const QString &formula);
     // Makes the cells of the row from firstColumn to lastColumn bold.
     void bold(int row, int firstColumn, int lastColumn);
     // An outline group of the rows; nothing when first is below last.
     void group(int firstRow, int lastRow);
 
     // Read back: the value written (no value when none; an empty text reads
-    // as none, as SETCELLS clears the cell for it), bold, the outline level
-    // (the number of groups that hold the row).
+    // as none, as SETCELLS clears the cell for it; a formula as its text),
+    // whether it is a formula, bold, the outline level (the number of groups
+    // that hold the row).
     Value value(int row, int column) const;
+    bool isFormula(int row, int column) const;
     bool isBold(int row, int column) const;
     int outlineLevel(int row) const;
     // The last row that has a cell written or made bold; 0 when none.
@@ -73,23 +80,24 @@ public:
     int lastColumn() const;
     const QVector<QPair<int, int>> &groups() const { return m_groups; }
 
-    // Writes the image into the sheet: every value as SETCELLS would write it,
-    // every bold cell as SETCELLSFONTBLOD, then every group as GROUPROWS in
-    // the order made. Numbers and texts go straight to the sheet's typed
+    // Writes the image into the sheet: every value as SETCELLS would write it
+    // and every formula through setFormula, every bold cell as
+    // SETCELLSFONTBLOD, then every group as GROUPROWS in the order made. Numbers and texts go straight to the sheet's typed
     // setters, row by row in column order.
     void writeTo(SpreadsheetComponent &sheet) const;
-    // The same through the plain calls, one SETCELLS per value and one
-    // SETCELLSFONTBLOD per bold cell, row by row in column order: the
+    // The same through the plain calls, one SETCELLS per value (setFormula
+    // per formula) and one SETCELLSFONTBLOD per bold cell, row by row in column order: the
     // reference that writeTo is checked against.
     void writeCellByCell(SpreadsheetComponent &sheet) const;
 
 private:
     enum class Kind : unsigned char
     {
-        None,   // only made bold
-        Number, // a double, in number
-        Text,   // a text of `slot` UTF-16 units at `text` (in the arena or in m_texts)
-        Other,  // any other value, m_values[slot]
+        None,    // only made bold
+        Number,  // a double, in number
+        Text,    // a text of `slot` UTF-16 units at `text` (in the arena or in m_texts)
+        Formula, // a formula of the report's own, held as Text is
+        Other,   // any other value, m_values[slot]
     };
     // 24 bytes, so that a sheet of a million cells stays small and quick to
     // lay out; texts lie in the arena, other values beside the cells.

@@ -174,8 +174,8 @@ SheetImage rows(const Data &data)
         image.set(r, 2, pay1.toValue());
         image.set(r, 3, pay3.toValue());
         image.set(r, 4, pay2.toValue());
-        image.set(r, 6, QStringLiteral("=B%1+C%1+D%1+E%1").arg(n));
-        image.set(r, 9, QStringLiteral("=if(G%1>0,F%1/G%1,F%1)").arg(n));
+        image.setFormula(r, 6, QStringLiteral("=B%1+C%1+D%1+E%1").arg(n));
+        image.setFormula(r, 9, QStringLiteral("=if(G%1>0,F%1/G%1,F%1)").arg(n));
         if (data.kind == Kind::Account) {
             const int c = RRCHECKCELL(id);
             image.set(r, 11, c);

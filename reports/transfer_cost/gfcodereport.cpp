@@ -130,11 +130,11 @@ SheetImage rows(const RowSet &rows)
             image.set(r, 1 + c, row.value(c).isValid() ? amountAt(row, c).toValue() : Value());
         // Built in one piece each: three QString::arg per row were a fifth
         // of the lay-out's time on 24,000 rows.
-        image.set(r, 12, QString(QLatin1String("=I") % n % QLatin1String("+J") % n % QLatin1String("-K") % n));
+        image.setFormula(r, 12, QString(QLatin1String("=I") % n % QLatin1String("+J") % n % QLatin1String("-K") % n));
         image.set(r, 13, row.value(11).isValid() ? amountAt(row, 11).toValue() : Value());
         image.set(r, 14, amountAt(row, 12).toValue());
-        image.set(r, 15, QString(QLatin1String("=L") % n % QLatin1String("-M") % n));
-        image.set(r, 16, QString(QLatin1String("=L") % n % QLatin1String("-N") % n));
+        image.setFormula(r, 15, QString(QLatin1String("=L") % n % QLatin1String("-M") % n));
+        image.setFormula(r, 16, QString(QLatin1String("=L") % n % QLatin1String("-N") % n));
         for (int c = 13; c < 18; ++c)
             image.set(r, 4 + c, row.value(c));
         ++r;

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
+
 namespace {
 
 QByteArray readBytes(const QString &path)
@@ -60,6 +62,8 @@ private slots:
     void writeFailsWithoutFolder();
     void writeFailsOnFullDisk_data();
     void writeFailsOnFullDisk();
+    void writeTellsWhenThereIsNoRoom_data();
+    void writeTellsWhenThereIsNoRoom();
     void readLines();
     void readPairs();
     void dataKey_data();
@@ -174,6 +178,49 @@ void TstTextFile::writeFailsOnFullDisk()
     QVERIFY(!ok);
     QCOMPARE(readBytes(path), old);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("BgRep1.html")});
+}
+
+void TstTextFile::writeTellsWhenThereIsNoRoom_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<bool>("noRoom");
+    QTest::newRow("the file may not grow (EFBIG)") << "limit" << true;
+    QTest::newRow("the file system is full (ENOSPC)") << "full" << true;
+    QTest::newRow("no such folder") << "folder" << false;
+    QTest::newRow("the target is a folder") << "target" << false;
+}
+
+// A write that fails says whether it found no room: what the opening of a
+// report tells as a full disk.
+void TstTextFile::writeTellsWhenThereIsNoRoom()
+{
+    QFETCH(QString, failure);
+    QFETCH(bool, noRoom);
+    QTemporaryDir dir;
+    std::optional<FullFileSystem> small;
+    if (failure == "full") {
+        small.emplace(dir.path());
+        if (!small->mounted())
+            QSKIP("this process may not mount a file system of its own");
+        QVERIFY(small->fill());
+    }
+    QString path = dir.filePath(QStringLiteral("BGReport1_p.xlsx"));
+    if (failure == "folder")
+        path = dir.filePath(QStringLiteral("missing/BGReport1_p.xlsx"));
+    if (failure == "target")
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("BGReport1_p.xlsx")));
+    QString why;
+    bool saidNoRoom = !noRoom;
+    bool written = true;
+    {
+        std::optional<FullDisk> full;
+        if (failure == "limit")
+            full.emplace(rlim_t(0));
+        written = writeWholeFile(path, QByteArray(20000, 'x'), &why, Sync::Yes, &saidNoRoom);
+    }
+    QVERIFY(!written);
+    QVERIFY(!why.isEmpty());
+    QCOMPARE(saidNoRoom, noRoom);
 }
 
 void TstTextFile::readLines()

@@ -89,8 +89,8 @@ private slots:
                 sheet.SETCELLS(row, 3, 1000.0 * (d + 1));
                 sheet.SETCELLS(row, 4, 250.25);
                 sheet.SETCELLS(row, 5, 50.0);
-                sheet.SETCELLS(row, 6, QStringLiteral("=C%1+D%1-E%1").arg(row));
-                sheet.SETCELLS(row, 9, QStringLiteral("=if(E%1>0,C%1/E%1,C%1)").arg(row)); // as the reports spell it
+                sheet.setFormula(row, 6, QStringLiteral("=C%1+D%1-E%1").arg(row));
+                sheet.setFormula(row, 9, QStringLiteral("=if(E%1>0,C%1/E%1,C%1)").arg(row)); // as the reports spell it
             }
             sheet.GROUPROWS(first, row - 1);
             sheet.GROUPROWS(first + 2, first + 4);

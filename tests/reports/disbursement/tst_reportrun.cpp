@@ -6,8 +6,12 @@
 
 #include "foundation/dbaccess/connectionpool.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
+#include "foundation/testing/fulldisk.h"
+#include "foundation/testing/memorylimit.h"
 #include "foundation/testing/scripted.h"
+#include "foundation/xlsx/cellref.h"
 #include "foundation/xlsx/reader.h"
+#include "hostiletemplates.h"
 #include "reports/common/reportrun.h"
 #include "reports/disbursement/reportsql.h"
 #include "reports/disbursement/rowconventions.h"
@@ -21,6 +25,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <optional>
 #include <cstring>
 
 // Qt connections in use: open ones minus the idle PostgreSQL connections
@@ -43,6 +48,8 @@ private slots:
     void cleanUpOnEveryPath();
     void openFailures_data();
     void openFailures();
+    void outOfMemory_data();
+    void outOfMemory();
     void connectionByYear_data();
     void connectionByYear();
     void readBeforeConnecting();
@@ -177,6 +184,13 @@ void TstReportRun::openFailures_data()
         << "lock" << "คุณเปิดรายงานนี้ค้างไว้! กรุณาปิดก่อนนะครับ";
     QTest::newRow("template is no workbook")
         << "broken" << "แบบฟอร์มรายงาน BGReport1.xlsx ในโฟลเดอร์รายงาน %1 เสียหายหรือเปิดอ่านไม่ได้";
+    QTest::newRow("template nested 30,000 deep")
+        << "deep" << "แบบฟอร์มรายงาน BGReport1.xlsx ในโฟลเดอร์รายงาน %1 เสียหายหรือเปิดอ่านไม่ได้";
+    QTest::newRow("template that expands to a gigabyte")
+        << "expanding" << "แบบฟอร์มรายงาน BGReport1.xlsx ในโฟลเดอร์รายงาน %1 เสียหายหรือเปิดอ่านไม่ได้";
+    QTest::newRow("disk full")
+        << "full" << "พื้นที่ดิสก์เต็ม ไม่สามารถเขียนไฟล์รายงาน BGReport1_p.xlsx ลงในโฟลเดอร์รายงาน %1 ได้ "
+                     "กรุณาลบไฟล์ที่ไม่ใช้ออกจากดิสก์นั้นแล้วลองใหม่อีกครั้ง";
     QTest::newRow("working copy is a folder")
         << "folder copy" << "ไม่สามารถเขียนไฟล์รายงาน BGReport1_p.xlsx ลงในโฟลเดอร์รายงาน %1 ได้ กรุณาตรวจสอบสิทธิ์การเขียนโฟลเดอร์";
     QTest::newRow("working copy read-only")
@@ -200,6 +214,10 @@ void TstReportRun::openFailures()
         QFile t(folder + "BGReport1.xlsx");
         QVERIFY(t.open(QIODevice::WriteOnly | QIODevice::Truncate));
         t.write("not a workbook");
+    } else if (failure == "deep") {
+        QVERIFY(hostile::writeDeep(folder + "BGReport1.xlsx", folder + "BGReport1.xlsx", "xl/worksheets/sheet1.xml", 30000));
+    } else if (failure == "expanding") {
+        QVERIFY(hostile::writeExpanding(folder + "BGReport1.xlsx", folder + "BGReport1.xlsx", {{1024, 4096}}));
     } else if (failure == "readonly copy") {
         QFile c(copy);
         QVERIFY(c.open(QIODevice::WriteOnly));
@@ -208,6 +226,10 @@ void TstReportRun::openFailures()
         QVERIFY(c.setPermissions(QFile::ReadOwner));
     } else if (failure == "folder copy") {
         QVERIFY(QDir().mkpath(copy));
+    } else if (failure == "full") {
+        QFile c(copy);
+        QVERIFY(c.open(QIODevice::WriteOnly));
+        c.write("old");
     } else {
         QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
     }
@@ -224,11 +246,17 @@ void TstReportRun::openFailures()
     QDialog dialog;
     auto *button = new QPushButton(&dialog);
     bool opened = true;
+    std::optional<FullDisk> full; // no file of the process may grow: a full disk
+    if (failure == "full")
+        full.emplace(rlim_t(0));
     ReportRun::execute(&dialog, button, [&](ReportRun &run) {
         opened = run.open("BGReport1.xls", "BGReport1_p.xls");
-        if (opened)
+        if (opened) {
+            run.planRows(6, 20, 3); // the row edits walk the sheet's elements
             run.show();
+        }
     });
+    full.reset();
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
     if (!refused)
@@ -237,7 +265,7 @@ void TstReportRun::openFailures()
     QCOMPARE(ui.boxes.texts(), QStringList{box.contains("%1") ? box.arg(QDir(folder).absolutePath()) : box});
     QVERIFY(ui.launcher.started.isEmpty());
     QVERIFY(button->isEnabled());
-    if (failure == "readonly copy") {
+    if (failure == "readonly copy" || failure == "full") {
         QFile c(copy);
         QVERIFY(c.open(QIODevice::ReadOnly));
         QCOMPARE(c.readAll(), QByteArray("old"));
@@ -246,6 +274,70 @@ void TstReportRun::openFailures()
     } else if (failure != "lock") {
         QVERIFY(!QFile::exists(copy));
     }
+}
+
+// Running out of memory while the workbook is opened, filled or saved shows
+// a Thai box that says so (not "std::bad_alloc"), nothing is shown in the
+// viewer, the working copy is whole and no temporary file is left.
+void TstReportRun::outOfMemory_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::newRow("opening") << "opening";
+    QTest::newRow("filling") << "filling";
+    QTest::newRow("saving") << "saving";
+}
+
+void TstReportRun::outOfMemory()
+{
+    QFETCH(QString, when);
+    FixtureYear year{TestDb::SQLite};
+    FIXTURE_REQUIRE(year);
+    const QString folder = year.reportFolder();
+    if (when == "opening") // a picture of 256 MB: within the bounds, but it takes the memory
+        QVERIFY(hostile::writeExpanding(folder + "BGReport1.xlsx", folder + "BGReport1.xlsx", {{256}}));
+    ScriptedSeams ui;
+    QDialog dialog;
+    dialog.setObjectName("REPORTDIALOG");
+    auto *button = new QPushButton(&dialog);
+    bool limited = true;
+    ReportRun::execute(&dialog, button, [&](ReportRun &run) {
+        std::optional<MemoryLimit> limit;
+        if (when == "opening") {
+            limit.emplace();
+            limited = limit->active();
+        }
+        if (!run.open("BGReport1.xls", "BGReport1_p.xls"))
+            return;
+        run.sheet().SETCELLS(5, 1, QStringLiteral("ข้อความ"));
+        if (when == "filling") {
+            limit.emplace();
+            limited = limit->active();
+            for (int r = 6; r <= xlsx::kMaxRows; ++r)
+                for (int c = 1; c <= 64; ++c)
+                    run.sheet().SETCELLS(r, c, QStringLiteral("แถว %1 คอลัมน์ %2 ของรายงานที่ยาว").arg(r).arg(c));
+        }
+        if (when == "saving") {
+            limit.emplace();
+            limited = limit->active();
+        }
+        run.show();
+    });
+    QVERIFY(limited);
+    QCOMPARE(ui.boxes.texts(), QStringList{ReportRun::outOfMemoryText()});
+    QCOMPARE(ui.boxes.shown[0].kind, seam::BoxKind::Error);
+    QCOMPARE(ui.boxes.shown[0].ownerName, QStringLiteral("REPORTDIALOG"));
+    QVERIFY(ui.launcher.started.isEmpty());
+    QVERIFY(button->isEnabled());
+    const QString copy = folder + "BGReport1_p.xlsx";
+    if (when != "opening") { // the template's copy, as the opening left it
+        xlsx::Reader book(copy);
+        QVERIFY2(book.isOpen(), qPrintable(book.errorString()));
+        QCOMPARE(book.value(5, 1), Value());
+    } else {
+        QVERIFY(!QFile::exists(copy));
+    }
+    QCOMPARE(QDir(folder).entryList({QStringLiteral(".BGReport1_p.xlsx.*")}, QDir::Files | QDir::Hidden),
+             QStringList());
 }
 
 void TstReportRun::connectionByYear_data()
