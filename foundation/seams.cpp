@@ -1,12 +1,16 @@
 #include "foundation/seams.h"
 
+#include "foundation/titlebar.h"
+
 #include <QDialog>
 #include <QAbstractButton>
 #include <QDir>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QProcess>
+#include <algorithm>
 #include <memory>
 
 namespace seam {
@@ -127,6 +131,14 @@ QMessageBox *newMessageBox(QWidget *owner, BoxKind kind, const QString &text, co
     box->setObjectName(QStringLiteral("MESSAGEBOX"));
     box->setDefaultButton(kind == BoxKind::YesNo ? QMessageBox::No : QMessageBox::Ok);
     thaiButtonTexts(box);
+    // Qt leaves room for little more than the title's text; the title bar's
+    // icon and buttons take more.
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout())) {
+        const QMargins m = grid->contentsMargins();
+        grid->addItem(new QSpacerItem(std::max(0, titleBarWidth(box) - m.left() - m.right()), 0, QSizePolicy::Fixed,
+                                      QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     return box;
 }
 
