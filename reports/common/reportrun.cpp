@@ -287,7 +287,7 @@ QString ReportRun::workingCopyOpenText(const xlsx::FileLock &lock, const QString
     else if (lock.host.isEmpty())
         text += QStringLiteral("เปิดอยู่โดย %1").arg(holder);
     else
-        text += QStringLiteral("เปิดอยู่โดย %1 ที่เครื่อง %2").arg(holder, lock.host);
+        text += QStringLiteral("เปิดอยู่โดย %1\nที่เครื่อง %2").arg(holder, lock.host);
     if (!lock.heldHere)
         text += QStringLiteral("\nหากไม่มีผู้ใดเปิดไฟล์นี้อยู่ ให้ลบไฟล์ล็อก\n%1\nแล้วสั่งพิมพ์ใหม่").arg(shown(lock.lockPath));
     return text;

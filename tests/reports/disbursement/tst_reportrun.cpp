@@ -276,11 +276,11 @@ void TstReportRun::lockBesideCopy_data()
     QTest::newRow("live: the viewer here holds the copy")
         << lo << lockfiles::libreOffice(QString(), me, here) << true
         << "คุณเปิดรายงานนี้ค้างไว้! กรุณาปิดก่อนนะครับ\nไฟล์ที่เปิดค้างอยู่\n%1/BGReport1_p.xlsx\n"
-           "เปิดอยู่โดย %2 ที่เครื่อง %3";
+           "เปิดอยู่โดย %2\nที่เครื่อง %3";
     QTest::newRow("live: another machine")
         << lo << lockfiles::libreOffice("สมชาย ใจดี", "somchai", "pc-finance-02") << false
         << "คุณเปิดรายงานนี้ค้างไว้! กรุณาปิดก่อนนะครับ\nไฟล์ที่เปิดค้างอยู่\n%1/BGReport1_p.xlsx\n"
-           "เปิดอยู่โดย สมชาย ใจดี (somchai) ที่เครื่อง pc-finance-02\n"
+           "เปิดอยู่โดย สมชาย ใจดี (somchai)\nที่เครื่อง pc-finance-02\n"
            "หากไม่มีผู้ใดเปิดไฟล์นี้อยู่ ให้ลบไฟล์ล็อก\n%1/.~lock.BGReport1_p.xlsx#\nแล้วสั่งพิมพ์ใหม่";
     QTest::newRow("live: Excel")
         << "~$BGReport1_p.xlsx" << lockfiles::excel("สมชาย") << false
