@@ -1,6 +1,9 @@
 #include "controls/designlayout.h"
 
+#include "foundation/titlebar.h"
+
 #include <QAbstractScrollArea>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
@@ -213,10 +216,16 @@ DesignLayout::Axis DesignLayout::axis(Qt::Orientation o) const
     return a;
 }
 
+int DesignLayout::titleWidth() const
+{
+    const QWidget *w = parentWidget();
+    return w && w->isWindow() ? titleBarWidth(w) : 0;
+}
+
 QSize DesignLayout::sizeAt(double factor) const
 {
     const QMargins m = contentsMargins();
-    return QSize(axis(Qt::Horizontal).length(factor) + m.left() + m.right(),
+    return QSize(std::max(axis(Qt::Horizontal).length(factor) + m.left() + m.right(), titleWidth()),
                  axis(Qt::Vertical).length(factor) + m.top() + m.bottom());
 }
 
@@ -230,7 +239,7 @@ QSize DesignLayout::maximumSize() const
 {
     const Axis x = axis(Qt::Horizontal), y = axis(Qt::Vertical);
     const QMargins m = contentsMargins();
-    return QSize(x.resizable ? QLAYOUTSIZE_MAX : x.length(1.0) + m.left() + m.right(),
+    return QSize(x.resizable ? QLAYOUTSIZE_MAX : std::max(x.length(1.0) + m.left() + m.right(), titleWidth()),
                  y.resizable ? QLAYOUTSIZE_MAX : y.length(1.0) + m.top() + m.bottom());
 }
 
@@ -253,6 +262,9 @@ void DesignLayout::setGeometry(const QRect &r)
     const Axis ax = axis(Qt::Horizontal), ay = axis(Qt::Vertical);
     const std::vector<double> px = ax.positions(ax.factorFor(c.width()));
     const std::vector<double> py = ay.positions(ay.factorFor(c.height()));
+    // A form made wider than its design for its title keeps the controls in
+    // the middle.
+    const int spareX = ax.resizable || titleWidth() == 0 ? 0 : std::max(0, c.width() - ax.length(1.0));
     const auto at = [](const Axis &a, const std::vector<double> &pos, int edge) {
         const auto i = std::lower_bound(a.edges.begin(), a.edges.end(), edge) - a.edges.begin();
         return int(std::lround(pos[size_t(i)] - pos[0]));
@@ -260,7 +272,7 @@ void DesignLayout::setGeometry(const QRect &r)
     for (const Entry &e : std::as_const(m_entries)) {
         const int left = at(ax, px, e.design.left()), right = at(ax, px, e.design.left() + e.design.width());
         const int top = at(ay, py, e.design.top()), bottom = at(ay, py, e.design.top() + e.design.height());
-        e.item->setGeometry(QRect(c.left() + left, c.top() + top, right - left, bottom - top));
+        e.item->setGeometry(QRect(c.left() + spareX / 2 + left, c.top() + top, right - left, bottom - top));
     }
 }
 
@@ -320,8 +332,8 @@ void install(QWidget *container, const DialogUnits &du, bool top)
 
 namespace {
 
-// Lays the form out again when it is shown: the texts its constructor filled
-// in after fitToFont count as well.
+// Lays the window out again when it is shown: the texts its constructor
+// filled in after its layout count as well. A new title is measured again.
 class RelayoutOnShow : public QObject
 {
 public:
@@ -335,11 +347,51 @@ protected:
                 l->invalidate();
                 l->activate();
             }
+        if (event->type() == QEvent::WindowTitleChange)
+            if (QLayout *l = static_cast<QWidget *>(watched)->layout())
+                l->invalidate();
         return QObject::eventFilter(watched, event);
     }
 };
 
+// An empty item of a window's box layout as wide as the window's title needs
+// (less the layout's margins), so that the box layout makes the window that
+// wide at least.
+class TitleRoom : public QLayoutItem
+{
+public:
+    explicit TitleRoom(QWidget *window) : m_window(window) {}
+
+    QSize sizeHint() const override
+    {
+        const QLayout *l = m_window->layout();
+        const QMargins m = l ? l->contentsMargins() : QMargins();
+        return QSize(std::max(0, titleBarWidth(m_window) - m.left() - m.right()), 0);
+    }
+    QSize minimumSize() const override { return sizeHint(); }
+    QSize maximumSize() const override { return QSize(QLAYOUTSIZE_MAX, 0); }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    // Empty: no spacing around it.
+    bool isEmpty() const override { return true; }
+    void setGeometry(const QRect &r) override { m_geometry = r; }
+    QRect geometry() const override { return m_geometry; }
+
+private:
+    QWidget *m_window;
+    QRect m_geometry;
+};
+
 } // namespace
+
+void keepTitleWhole(QWidget *window)
+{
+    // In a column the widest item sets the width; in a row items add up.
+    auto *box = qobject_cast<QBoxLayout *>(window->layout());
+    if (!box || box->direction() == QBoxLayout::LeftToRight || box->direction() == QBoxLayout::RightToLeft)
+        return;
+    box->addItem(new TitleRoom(window));
+    window->installEventFilter(new RelayoutOnShow(window));
+}
 
 void fitToFont(QWidget *form, const DialogUnits &du)
 {

@@ -17,7 +17,10 @@
 //   - a form that holds a list, a tree or a grid can be resized: the spare
 //     room goes to the gaps spanned by those views (and by as few other
 //     controls as possible), which may also shrink to half their designed
-//     size. Other forms keep their smallest size.
+//     size. Other forms keep their smallest size;
+//   - a form is at least as wide as its title needs (titleBarWidth in
+//     foundation/titlebar.h); a form
+//     that cannot grow otherwise keeps its controls in the middle of it.
 // Group boxes get their own DesignLayout below the title.
 // Fonts are made Thai at the same time (see thaiFontFor in dialogunits.h).
 #include "controls/dialogunits.h"
@@ -52,6 +55,9 @@ public:
     void invalidate() override;
 
 private:
+    // The width the window's title needs, when this lays out a window.
+    int titleWidth() const;
+
     struct Entry
     {
         QLayoutItem *item;
@@ -64,6 +70,11 @@ private:
     QList<Entry> m_entries;
     QRect m_area;
 };
+
+// Keeps a window that a vertical box layout lays out at least as wide as its
+// title needs (titleBarWidth), also when its title changes later. Call once
+// its layout is installed. Forms laid out by fitToFont need no call.
+void keepTitleWhole(QWidget *window);
 
 // Installs a DesignLayout on form (and on its group boxes and plain panels)
 // from the current geometry of its children, which were placed with du.

@@ -10,6 +10,8 @@
 //     find.Show();
 //     if (find.RESULT() == "1") { const Row r = find.READDATA(); ... }
 //
+// The window opens as large as the list's columns and rows need.
+//
 // A row is taken by OK (button, Enter) with a tracked row, or by a double
 // click on a row. OK without a tracked row shows "ท่านยังไม่ได้เลือกรายการ"
 // and the dialog stays open. Cancel, Esc or the close box leave RESULT "0".
@@ -51,6 +53,9 @@ public:
 
     QZ_LISTVIEW *list() const { return m_list; }
 
+    // Sizes the window to the list's rows before it is first shown.
+    void setVisible(bool visible) override;
+
 public slots:
     void OK();
     void CANCEL();
@@ -58,6 +63,10 @@ public slots:
 
 private:
     void POSTINIT();
+    // The list as large as its columns and rows (at least a few rows, at most
+    // what a 1366 x 768 screen holds, with scroll bars beyond that), the
+    // window around it.
+    void fitToRows();
 
     QZ_LISTVIEW *m_list;
     QPushButton *m_ok;

@@ -1,12 +1,16 @@
 #include "foundation/seams.h"
 
+#include "foundation/titlebar.h"
+
 #include <QDialog>
 #include <QAbstractButton>
 #include <QDir>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QProcess>
+#include <algorithm>
 #include <memory>
 
 namespace seam {
@@ -46,7 +50,16 @@ public:
     {
         if (program.isEmpty())
             return false;
-        return QProcess::startDetached(program, arguments, workingDirectory);
+        // The viewer talks to the desktop, not to the terminal the program
+        // was started from: its messages would only bury the program's own.
+        QProcess process;
+        process.setProgram(program);
+        process.setArguments(arguments);
+        process.setWorkingDirectory(workingDirectory);
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        return process.startDetached();
     }
 
     std::optional<QString> defaultApplication(const QString &mimeType) override
@@ -118,6 +131,14 @@ QMessageBox *newMessageBox(QWidget *owner, BoxKind kind, const QString &text, co
     box->setObjectName(QStringLiteral("MESSAGEBOX"));
     box->setDefaultButton(kind == BoxKind::YesNo ? QMessageBox::No : QMessageBox::Ok);
     thaiButtonTexts(box);
+    // Qt leaves room for little more than the title's text; the title bar's
+    // icon and buttons take more.
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout())) {
+        const QMargins m = grid->contentsMargins();
+        grid->addItem(new QSpacerItem(std::max(0, titleBarWidth(box) - m.left() - m.right()), 0, QSizePolicy::Fixed,
+                                      QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     return box;
 }
 
@@ -178,9 +199,11 @@ QString noProgramForTypeText(const QString &filePath)
 bool openSavedFile(QWidget *owner, const QString &viewerCommand, const QString &filePath)
 {
     // xdg-open hands the file to the program that the desktop registers for
-    // its type; with none it fails after it was started, seen only on standard
-    // error. Ask the registry first, then start the viewer anyway: xdg-open may
-    // still find a fallback.
+    // its type; with none it fails after it was started, or falls back to
+    // whatever program it finds, which may not run on this desktop (a
+    // spreadsheet program without a display crashes and leaves its lock beside
+    // the file). Ask the registry first and start nothing when it knows no
+    // program for the type; when it cannot be asked, xdg-open decides.
     QStringList words = QProcess::splitCommand(viewerCommand.trimmed());
     const bool viaRegistry = words.isEmpty() || QFileInfo(words.first()).fileName() == QLatin1String("xdg-open");
     std::optional<QString> registered;
@@ -188,12 +211,12 @@ bool openSavedFile(QWidget *owner, const QString &viewerCommand, const QString &
         const QString mimeType = QMimeDatabase().mimeTypeForFile(filePath, QMimeDatabase::MatchExtension).name();
         registered = launcher().defaultApplication(mimeType);
     }
-    if (!openWith(viewerCommand, filePath)) {
-        warningBox(owner, viewerNotStartedText(filePath));
-        return false;
-    }
     if (registered && registered->isEmpty()) {
         warningBox(owner, noProgramForTypeText(filePath));
+        return false;
+    }
+    if (!openWith(viewerCommand, filePath)) {
+        warningBox(owner, viewerNotStartedText(filePath));
         return false;
     }
     return true;

@@ -51,7 +51,8 @@ public:
 };
 
 // Starts another program without waiting. Arguments are passed as a list,
-// never through a shell.
+// never through a shell. The program reads nothing from the terminal and
+// writes nothing onto it (its input and output are the null device).
 class Launcher
 {
 public:
@@ -104,11 +105,12 @@ inline int showModal(QDialog *dialog) { return modal().showModal(dialog); }
 bool openWith(const QString &viewerCommand, const QString &filePath);
 
 // Opens a saved report file (a workbook, an HTML page) with the viewer command,
-// like openWith, without waiting. When the viewer cannot be started, or the
-// command is xdg-open and the desktop has no program for the file's type, a
-// warning box tells the user where the file was saved so that it can be opened
-// by hand; the file stays saved either way. Answers false when that box was
-// shown.
+// like openWith, without waiting. When the command is xdg-open and the
+// desktop's registry knows no program for the file's type, nothing is started;
+// then, and when the viewer cannot be started, a warning box tells the user
+// where the file was saved so that it can be opened by hand; the file stays
+// saved either way. Any other command is started as it stands. Answers false
+// when that box was shown.
 bool openSavedFile(QWidget *owner, const QString &viewerCommand, const QString &filePath);
 // The texts of that warning box.
 QString viewerNotStartedText(const QString &filePath);

@@ -5,7 +5,6 @@
 #include "foundation/xlsx/workbook.h"
 
 #include <QDate>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -42,20 +41,7 @@ QString SpreadsheetComponent::workbookPath(const QString &path)
 
 QString SpreadsheetComponent::lockFileOf(const QString &path)
 {
-    const QFileInfo info(path);
-    const QString name = info.fileName();
-    const QDir dir = info.absoluteDir();
-    // LibreOffice writes ".~lock.<name>#"; Excel writes "~$<name>", with the
-    // first one or two characters of a longer name left out.
-    QStringList candidates{QStringLiteral(".~lock.%1#").arg(name), QStringLiteral("~$") + name};
-    if (name.size() > 1)
-        candidates << QStringLiteral("~$") + name.mid(1);
-    if (name.size() > 2)
-        candidates << QStringLiteral("~$") + name.mid(2);
-    for (const QString &c : candidates)
-        if (QFileInfo::exists(dir.filePath(c)))
-            return dir.filePath(c);
-    return QString();
+    return xlsx::FileLock::of(path).lockPath;
 }
 
 void SpreadsheetComponent::FILEOPEN(const QString &templatePath, const QString &workingCopyPath,
@@ -66,10 +52,9 @@ void SpreadsheetComponent::FILEOPEN(const QString &templatePath, const QString &
     const QString target = workbookPath(workingCopyPath);
 
     using Kind = xlsx::OpenError::Kind;
-    const QString lock = lockFileOf(target);
-    if (!lock.isEmpty())
-        throw xlsx::OpenError(Kind::WorkingCopyOpen,
-                              QStringLiteral("%1 is open in a spreadsheet program (%2)").arg(target, lock));
+    const xlsx::FileLock lock = xlsx::FileLock::clearStale(target);
+    if (lock.locked())
+        throw xlsx::OpenError(lock, QStringLiteral("%1 is open in a spreadsheet program (%2)").arg(target, lock.lockPath));
     const QFileInfo targetInfo(target);
     if (targetInfo.exists() && (!targetInfo.isFile() || !targetInfo.isWritable()))
         throw xlsx::OpenError(Kind::CopyNotWritable, QStringLiteral("%1 cannot be replaced").arg(target));

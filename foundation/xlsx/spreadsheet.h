@@ -17,6 +17,7 @@
 // The sheet is edited in memory and written once, by SETVISIBLE. Every member
 // signals failure by throwing xlsx::Error (a std::runtime_error).
 #include "foundation/value.h"
+#include "foundation/xlsx/filelock.h"
 #include "foundation/xlsx/package.h"
 
 #include <QString>
@@ -39,10 +40,15 @@ public:
         DiskFull,           // no room for the working copy (the disk or the quota is full)
     };
     OpenError(Kind kind, const QString &message) : Error(message), m_kind(kind) {}
+    // WorkingCopyOpen, with the lock that says who holds the copy.
+    OpenError(const FileLock &lock, const QString &message)
+        : Error(message), m_kind(Kind::WorkingCopyOpen), m_lock(lock) {}
     Kind kind() const { return m_kind; }
+    const FileLock &lock() const { return m_lock; }
 
 private:
     Kind m_kind;
+    FileLock m_lock;
 };
 } // namespace xlsx
 
@@ -55,9 +61,11 @@ public:
     SpreadsheetComponent &operator=(const SpreadsheetComponent &) = delete;
 
     // Copies the template over the working copy and opens the copy on the named
-    // sheet. A path ending in ".xls" means the ".xlsx" file of that name. Throws
-    // xlsx::OpenError when the working copy is open in a spreadsheet program (its
-    // lock file lies beside it) or cannot be replaced, or when the template is
+    // sheet. A path ending in ".xls" means the ".xlsx" file of that name. A stale
+    // lock of a spreadsheet program beside the copy is removed first
+    // (xlsx::FileLock::clearStale). Throws xlsx::OpenError when the working copy
+    // is open in a spreadsheet program (a live lock lies beside it; the error
+    // carries it) or cannot be replaced, or when the template is
     // missing, is no workbook or has no such sheet; its kind says which. The flag
     // has no meaning here.
     void FILEOPEN(const QString &templatePath, const QString &workingCopyPath, const QString &sheetName,
@@ -106,7 +114,8 @@ public:
 
     // The ".xlsx" path for a path that names the legacy ".xls" file.
     static QString workbookPath(const QString &path);
-    // The lock file of a spreadsheet program beside the file, empty when none.
+    // The lock file of a spreadsheet program beside the file, empty when none
+    // (xlsx::FileLock::of).
     static QString lockFileOf(const QString &path);
 
 private:

@@ -1,5 +1,6 @@
 #include "reports/common/reportdialog.h"
 
+#include "controls/designlayout.h"
 #include "reports/common/asofdate.h"
 #include "shell/formstyle.h"
 
@@ -94,6 +95,7 @@ ReportDialog::ReportDialog(QWidget *owner, const QString &objectName, const QStr
 
     m_main = new QVBoxLayout(this);
     m_main->setSizeConstraint(QLayout::SetFixedSize);
+    keepTitleWhole(this);
     m_rows = new QGridLayout;
     m_rows->setColumnStretch(1, 1);
     m_main->addLayout(m_rows);

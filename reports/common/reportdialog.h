@@ -6,8 +6,9 @@
 // captioned input rows, the report's own controls below them and the print
 // button "แสดง/พิมพ์ รายงาน" (CMB_PRINT, font "AngsanaUPC" 16) at the bottom
 // right. Everything is placed by Qt layouts, so captions and Thai marks are
-// never cut and the dialog takes the size its contents need (it stays well
-// inside a 1366 x 768 screen). Optional standard rows:
+// never cut and the dialog takes the size its contents need, at least the
+// width its title needs in the title bar (it stays well inside a 1366 x 768
+// screen). Optional standard rows:
 //   - the as-of date: label FIXEDTEXT9 "รายงานยอดถึง ณ วันที่", the edit
 //     TXT_START_DATE (a Buddhist-era "dd/mm/yyyy", today at the start) and the
 //     "?" button CMB_FIND_START_DATE that opens the date picker;

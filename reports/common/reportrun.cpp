@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QThreadPool>
 #include <QWidget>
@@ -268,6 +269,8 @@ QString ReportRun::openFailureText(const xlsx::OpenError *error, const QString &
     const QFileInfo templateFile(templatePath), copyFile(copyPath);
     switch (error->kind()) {
     case Kind::WorkingCopyOpen:
+        if (error->lock().locked())
+            return workingCopyOpenText(error->lock(), copyPath);
         break;
     case Kind::TemplateMissing:
         return QStringLiteral("ไม่พบแบบฟอร์มรายงาน %1 ในโฟลเดอร์รายงาน %2")
@@ -284,6 +287,22 @@ QString ReportRun::openFailureText(const xlsx::OpenError *error, const QString &
             .arg(copyFile.fileName(), copyFile.absolutePath());
     }
     return openReportText();
+}
+
+QString ReportRun::workingCopyOpenText(const xlsx::FileLock &lock, const QString &copyPath)
+{
+    const auto shown = [](const QString &path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); };
+    QString text = openReportText() + QStringLiteral("\nไฟล์ที่เปิดค้างอยู่\n") + shown(copyPath) + QLatin1Char('\n');
+    const QString holder = lock.holder();
+    if (holder.isEmpty())
+        text += QStringLiteral("ไม่ทราบว่าผู้ใดเปิดอยู่");
+    else if (lock.host.isEmpty())
+        text += QStringLiteral("เปิดอยู่โดย %1").arg(holder);
+    else
+        text += QStringLiteral("เปิดอยู่โดย %1\nที่เครื่อง %2").arg(holder, lock.host);
+    if (!lock.heldHere)
+        text += QStringLiteral("\nหากไม่มีผู้ใดเปิดไฟล์นี้อยู่ ให้ลบไฟล์ล็อก\n%1\nแล้วสั่งพิมพ์ใหม่").arg(shown(lock.lockPath));
+    return text;
 }
 
 bool ReportRun::open(const QString &templateName, const QString &copyName)

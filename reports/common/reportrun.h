@@ -178,6 +178,10 @@ public:
     // of the report folder.
     static QString openFailureText(const xlsx::OpenError *error, const QString &templatePath,
                                    const QString &copyPath);
+    // The working copy is open: openReportText, then the copy and who holds
+    // it as the lock names them, and, unless a process on this machine holds
+    // the copy, the lock file to delete when nobody has the copy open.
+    static QString workingCopyOpenText(const xlsx::FileLock &lock, const QString &copyPath);
     // What a select without a connection shows.
     static QString noConnectionText();
     // What a run that ran out of memory shows (shell::outOfMemoryText()).

@@ -7,6 +7,7 @@
 #include "foundation/seams.h"
 #include "foundation/thaidate.h"
 #include "reports/common/asofdate.h"
+#include "shell/formstyle.h"
 #include "shell/sharedstate.h"
 
 #include <QCheckBox>
@@ -21,10 +22,7 @@ namespace {
 // labels and check boxes.
 void paintBlue(QWidget *w)
 {
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, QColor(211, 240, 254));
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
+    shell::setBackground(w, QColor(211, 240, 254));
 }
 
 } // namespace

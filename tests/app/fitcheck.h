@@ -3,15 +3,19 @@
 // radio button, check box, group box title, column header, line edit, combo
 // box and list cell, its text measured in its own font (width, and height
 // from the top of the highest Thai upper mark to the bottom of the lowest
-// lower mark) lies inside the room the style gives the text; and that the
-// window fits a 1366 x 768 screen with room for a title bar.
+// lower mark) lies inside the room the style gives the text; that the
+// window fits a 1366 x 768 screen with room for a title bar, and is wide
+// enough for its whole title in the title bar; and that check boxes and radio
+// buttons stand on the colour of the form around them.
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,6 +32,9 @@ namespace fitcheck {
 inline constexpr int kScreenWidth = 1366;
 inline constexpr int kScreenHeight = 768;
 inline constexpr int kTitleBar = 32;
+// Room in a window manager's title bar beside the title: the window's icon or
+// menu, minimise, maximise and close, at 96 dots per inch.
+inline constexpr int kTitleBarRoom = 120;
 
 // The height a line of text needs: the font's line box, or the ink of the
 // text where marks reach beyond it.
@@ -194,10 +201,68 @@ inline void checkCells(QStringList &problems, const QTableView *t)
         }
 }
 
+// The title bar shows the whole title: the title in the bold title-bar font
+// and the room for the icon and the buttons fit the window's width.
+inline void checkTitle(QStringList &problems, const QWidget *window)
+{
+    if (window->windowTitle().isEmpty())
+        return;
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const int need = QFontMetrics(font).horizontalAdvance(window->windowTitle())
+        + kTitleBarRoom * window->logicalDpiX() / 96;
+    if (window->width() < need)
+        problems << QStringLiteral("%1 title \"%2\": needs a window %3 wide, has %4")
+                        .arg(where(window), window->windowTitle())
+                        .arg(need)
+                        .arg(window->width());
+}
+
+// The colour a widget stands on: that of the nearest enclosing widget that
+// paints its background (the window at last).
+inline QColor surfaceOf(const QWidget *w)
+{
+    const QWidget *p = w->parentWidget();
+    while (p && !p->isWindow() && !p->autoFillBackground())
+        p = p->parentWidget();
+    return p ? p->palette().color(p->backgroundRole()) : QColor();
+}
+
+// The corners of every check box and radio button, where neither the mark
+// nor the text reaches, show the colour around it (no strip of another
+// colour behind it).
+inline void checkButtonBackgrounds(QStringList &problems, QWidget *window)
+{
+    QList<QAbstractButton *> buttons;
+    for (QAbstractButton *b : window->findChildren<QAbstractButton *>())
+        if (b->isVisible() && b->window() == window && (qobject_cast<QCheckBox *>(b) || qobject_cast<QRadioButton *>(b)))
+            buttons << b;
+    if (buttons.isEmpty())
+        return;
+    const QImage picture = window->grab().toImage();
+    const qreal ratio = picture.devicePixelRatio();
+    for (const QAbstractButton *b : std::as_const(buttons)) {
+        const QColor surface = surfaceOf(b);
+        const QRect r(b->mapTo(window, QPoint(0, 0)), b->size());
+        for (const QPoint &corner : {r.topLeft() + QPoint(1, 1), r.topRight() + QPoint(-1, 1),
+                                     r.bottomLeft() + QPoint(1, -1), r.bottomRight() + QPoint(-1, -1)}) {
+            const QColor shown = picture.pixelColor(corner * ratio);
+            if (std::abs(shown.red() - surface.red()) > 8 || std::abs(shown.green() - surface.green()) > 8
+                || std::abs(shown.blue() - surface.blue()) > 8) {
+                problems << QStringLiteral("%1 stands on %2, the form around it is %3")
+                                .arg(where(b), shown.name(), surface.name());
+                break;
+            }
+        }
+    }
+}
+
 // Every problem of the window (shown and laid out by the caller).
 inline QStringList problemsOf(QWidget *window)
 {
     QStringList problems;
+    checkTitle(problems, window);
+    checkButtonBackgrounds(problems, window);
     if (window->width() > kScreenWidth || window->height() + kTitleBar > kScreenHeight)
         problems << QStringLiteral("%1 is %2 x %3, larger than %4 x %5 with its title bar")
                         .arg(where(window))

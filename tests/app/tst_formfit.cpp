@@ -1,7 +1,9 @@
 // Every form and dialog that the main menu and the forms open, with the forms
 // of every layer registered, on the demo databases, at the form font and at
-// another Thai font: every text fits its control (fitcheck.h) and every
-// window fits a 1366 x 768 screen. The pictures go to
+// another Thai font: every text fits its control (fitcheck.h), every window
+// fits a 1366 x 768 screen and shows its whole title, and check boxes and
+// radio buttons stand on the form's colour. The lookup dialog takes the size
+// of its rows. The pictures go to
 // <build>/screenshots/forms-<family>/ for a person to look at.
 #include "app/formlayers.h"
 #include "controls/calendardlg.h"
@@ -23,6 +25,7 @@
 #include "plan/formmsbudgettype2.h"
 #include "reports/actionplan/formibgreport82.h"
 #include "reports/actionplan/formibgreport83.h"
+#include "reports/transfer_cost/formfdreport1.h"
 #include "shell/form_enterpassword.h"
 #include "shell/formchangbyear.h"
 #include "shell/mainmenu.h"
@@ -34,6 +37,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -197,6 +201,71 @@ private slots:
         ScriptedSeams ui;
         std::unique_ptr<QWidget> w(create());
         check(w.get(), QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
+    }
+
+    // The lookup opens as large as its rows and columns: five rows fill the
+    // list without much room below them and every column shows whole; a long
+    // list stays on the screen and scrolls.
+    void lookupSizedToRows_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("five rows") << 5;
+        QTest::newRow("three hundred rows") << 300;
+    }
+    void lookupSizedToRows()
+    {
+        QFETCH(int, rows);
+        ScriptedSeams ui;
+        FORM_FIND1 d;
+        d.CREATECOLUMN(QVariantList{QVariantList{"dep_id", 6, "รหัสหน่วยงาน"},
+                                    QVariantList{"dep_name", 30, "ชื่อหน่วยงาน"},
+                                    QVariantList{"amt", 12, "จำนวนเงิน", 1}});
+        RowSet set;
+        for (int i = 1; i <= rows; ++i)
+            set << Row{QStringLiteral("%1").arg(i * 1000, 5, 10, QLatin1Char('0')),
+                       QStringLiteral("คณะวิศวกรรมศาสตร์ ภาควิชาวิศวกรรมไฟฟ้า %1").arg(i), 98750.5 * i};
+        d.APPENDSET2(set);
+        check(&d, QStringLiteral("FORM_FIND1_%1_rows").arg(rows));
+        QZ_LISTVIEW *list = d.list();
+        const int rowHeight = list->rowHeight(0);
+        const int columns = list->horizontalHeader()->length();
+        QVERIFY2(!list->horizontalScrollBar()->isVisible() && list->viewport()->width() >= columns,
+                 qPrintable(QStringLiteral("columns %1 wide, list %2").arg(columns).arg(list->viewport()->width())));
+        QVERIFY2(list->viewport()->width() <= columns + rowHeight,
+                 qPrintable(QStringLiteral("columns %1 wide, list %2").arg(columns).arg(list->viewport()->width())));
+        if (rows == 5) {
+            QVERIFY(!list->verticalScrollBar()->isVisible());
+            QVERIFY2(list->viewport()->height() >= rows * rowHeight
+                         && list->viewport()->height() <= (rows + 1) * rowHeight,
+                     qPrintable(QStringLiteral("%1 rows of %2, list %3 high, window %4 x %5")
+                                    .arg(rows).arg(rowHeight).arg(list->viewport()->height())
+                                    .arg(d.width()).arg(d.height())));
+        } else {
+            QVERIFY(list->verticalScrollBar()->isVisible());
+            QVERIFY(d.height() + fitcheck::kTitleBar <= fitcheck::kScreenHeight);
+        }
+    }
+
+    // A title set after the constructor, before or while the window shows,
+    // shows whole too: on a report dialog, the lookup and a designed form.
+    void titleChangedLater_data()
+    {
+        QTest::addColumn<Factory>("create");
+        QTest::newRow("report dialog") << Factory([] { return new FORMFDREPORT1(nullptr); });
+        QTest::newRow("lookup") << Factory([] { return new FORM_FIND1(nullptr); });
+        QTest::newRow("designed form") << Factory([] { return new CALENDARDLG(nullptr); });
+    }
+    void titleChangedLater()
+    {
+        QFETCH(Factory, create);
+        ScriptedSeams ui;
+        std::unique_ptr<QWidget> w(create());
+        w->setWindowTitle(QStringLiteral("รายงานค่าใช้จ่าย (แยกตามหมวดรายจ่าย) ของทุกหน่วยงาน"));
+        check(w.get(), QStringLiteral("title_set_before_show_") + QTest::currentDataTag());
+        w->setWindowTitle(w->windowTitle() + QStringLiteral(" ปีงบประมาณ 2562 ถึง 2563"));
+        QApplication::processEvents();
+        const QStringList problems = fitcheck::problemsOf(w.get());
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
     }
 
     // The main window is wide enough for its captions.

@@ -1,12 +1,20 @@
-// Opening a saved report file: the viewer is started without waiting, and the
-// user is told where the file lies when no program can show it.
+// Opening a saved report file: the viewer is started without waiting, with
+// its output kept off the terminal; nothing is started when the desktop has no
+// program for the file's type, and the user is told where the file lies when
+// no program can show it.
 #include "foundation/seams.h"
 #include "foundation/testing/scripted.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -49,6 +57,8 @@ private slots:
     void registryQuery();
     void realLauncher_data();
     void realLauncher();
+    void viewerOutputKeptOffTerminal_data();
+    void viewerOutputKeptOffTerminal();
 };
 
 void TstOpener::message_data()
@@ -59,6 +69,7 @@ void TstOpener::message_data()
     QTest::addColumn<bool>("registryAnswers");
     QTest::addColumn<QString>("registered");
     QTest::addColumn<QString>("askedType"); // empty: the registry is not asked
+    QTest::addColumn<bool>("started");      // the viewer was started
     QTest::addColumn<QString>("message");   // empty: no box
 
     const QString xlsx = QStringLiteral("/srv/budget/reports/BGReport1_p.xlsx");
@@ -67,37 +78,40 @@ void TstOpener::message_data()
     const QString htmlType = QStringLiteral("text/html");
 
     QTest::newRow("workbook opens") << "xdg-open" << xlsx << true << true << "libreoffice-calc.desktop" << xlsxType
-                                    << "";
-    QTest::newRow("page opens") << "" << html << true << true << "firefox-esr.desktop" << htmlType << "";
-    QTest::newRow("workbook: no program for the type")
-        << "xdg-open" << xlsx << true << true << "" << xlsxType
+                                    << true << "";
+    QTest::newRow("page opens") << "" << html << true << true << "firefox-esr.desktop" << htmlType << true << "";
+    // xdg-open would fall back to a program the desktop may not run.
+    QTest::newRow("workbook: no program for the type, nothing started")
+        << "xdg-open" << xlsx << true << true << "" << xlsxType << false
         << "ไม่พบโปรแกรมสำหรับเปิดไฟล์ .xlsx ในเครื่องนี้\n"
            "รายงานบันทึกไว้ที่\n/srv/budget/reports/BGReport1_p.xlsx\n"
            "กรุณาติดตั้งโปรแกรมตารางคำนวณ เช่น LibreOffice Calc แล้วเปิดไฟล์นี้เอง";
-    QTest::newRow("page: no program for the type")
-        << "" << html << true << true << "" << htmlType
+    QTest::newRow("page: no program for the type, nothing started")
+        << "" << html << true << true << "" << htmlType << false
         << "ไม่พบโปรแกรมสำหรับเปิดไฟล์ .html ในเครื่องนี้\n"
            "รายงานบันทึกไว้ที่\n/srv/budget/reports/BgRep1.html\n"
            "กรุณาติดตั้งเว็บเบราว์เซอร์ เช่น Firefox แล้วเปิดไฟล์นี้เอง";
     QTest::newRow("workbook: viewer does not start")
-        << "xdg-open" << xlsx << false << true << "libreoffice-calc.desktop" << xlsxType
+        << "xdg-open" << xlsx << false << true << "libreoffice-calc.desktop" << xlsxType << true
         << "ไม่สามารถเปิดโปรแกรมแสดงรายงานได้\n"
            "รายงานบันทึกไว้ที่\n/srv/budget/reports/BGReport1_p.xlsx\n"
            "กรุณาเปิดไฟล์นี้เองด้วยโปรแกรมตารางคำนวณ เช่น LibreOffice Calc";
-    // Not starting is the stronger fault: one box, about the start.
-    QTest::newRow("page: browser does not start, no program either")
-        << "" << html << false << true << "" << htmlType
-        << "ไม่สามารถเปิดโปรแกรมแสดงรายงานได้\n"
+    // With no program for the type the browser is not even tried: one box,
+    // about the missing program.
+    QTest::newRow("page: browser would not start, no program either")
+        << "" << html << false << true << "" << htmlType << false
+        << "ไม่พบโปรแกรมสำหรับเปิดไฟล์ .html ในเครื่องนี้\n"
            "รายงานบันทึกไว้ที่\n/srv/budget/reports/BgRep1.html\n"
-           "กรุณาเปิดไฟล์นี้เองด้วยเว็บเบราว์เซอร์ เช่น Firefox";
+           "กรุณาติดตั้งเว็บเบราว์เซอร์ เช่น Firefox แล้วเปิดไฟล์นี้เอง";
     QTest::newRow("named browser does not start")
-        << "firefox --new-window" << html << false << true << "firefox-esr.desktop" << ""
+        << "firefox --new-window" << html << false << true << "firefox-esr.desktop" << "" << true
         << "ไม่สามารถเปิดโปรแกรมแสดงรายงานได้\n"
            "รายงานบันทึกไว้ที่\n/srv/budget/reports/BgRep1.html\n"
            "กรุณาเปิดไฟล์นี้เองด้วยเว็บเบราว์เซอร์ เช่น Firefox";
     // A named program opens the file itself; the registry is not its business.
-    QTest::newRow("named viewer, registry empty") << "libreoffice --calc" << xlsx << true << true << "" << "" << "";
-    QTest::newRow("registry cannot be asked") << "xdg-open" << xlsx << true << false << "" << xlsxType << "";
+    QTest::newRow("named viewer, registry empty")
+        << "libreoffice --calc" << xlsx << true << true << "" << "" << true << "";
+    QTest::newRow("registry cannot be asked") << "xdg-open" << xlsx << true << false << "" << xlsxType << true << "";
 }
 
 void TstOpener::message()
@@ -108,6 +122,7 @@ void TstOpener::message()
     QFETCH(bool, registryAnswers);
     QFETCH(QString, registered);
     QFETCH(QString, askedType);
+    QFETCH(bool, started);
     QFETCH(QString, message);
     ScriptedSeams ui;
     ui.launcher.succeed = launchSucceeds;
@@ -117,9 +132,13 @@ void TstOpener::message()
 
     QCOMPARE(seam::openSavedFile(&owner, viewer, file), message.isEmpty());
 
-    // Always started, once, without a shell: the file is the last argument.
-    QCOMPARE(ui.launcher.started.size(), 1);
-    QCOMPARE(ui.launcher.started[0].arguments.last(), file);
+    // Started once or not at all, without a shell: the file is the last argument.
+    QCOMPARE(ui.launcher.started.size(), started ? 1 : 0);
+    if (started) {
+        const QStringList words = QProcess::splitCommand(viewer.isEmpty() ? QStringLiteral("xdg-open") : viewer);
+        QCOMPARE(ui.launcher.started[0].program, words.first());
+        QCOMPARE(ui.launcher.started[0].arguments, words.mid(1) + QStringList{file});
+    }
     QCOMPARE(ui.launcher.askedTypes, askedType.isEmpty() ? QStringList() : QStringList{askedType});
     QCOMPARE(ui.boxes.texts(), message.isEmpty() ? QStringList() : QStringList{message});
     if (!message.isEmpty()) {
@@ -137,7 +156,7 @@ void TstOpener::relativePathShownInFull()
     const QString old = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir.path()));
     ScriptedSeams ui;
-    ui.launcher.registeredProgram = QString();
+    ui.launcher.succeed = false;
     const bool answer = seam::openSavedFile(nullptr, QString(), QStringLiteral("reports/BgRep1.html"));
     QVERIFY(QDir::setCurrent(old));
     QVERIFY(!answer);
@@ -225,6 +244,69 @@ void TstOpener::realLauncher()
         QCOMPARE(lines.value(1), QStringLiteral("รายงานบันทึกไว้ที่"));
         QCOMPARE(lines.value(2), file);
     }
+}
+
+void TstOpener::viewerOutputKeptOffTerminal_data()
+{
+    QTest::addColumn<QString>("viewer");
+    QTest::addColumn<QString>("program"); // the script's name on PATH
+    QTest::addColumn<QByteArray>("arguments");
+    QTest::newRow("xdg-open") << "xdg-open" << "xdg-open" << QByteArray("%1|");
+    QTest::newRow("configured viewer, as configured")
+        << "budget-test-viewer --calc" << "budget-test-viewer" << QByteArray("--calc|%1|");
+}
+
+void TstOpener::viewerOutputKeptOffTerminal()
+{
+    // A real viewer that talks on both channels, with this process's standard
+    // output and error sent to a file while it runs.
+    QFETCH(QString, viewer);
+    QFETCH(QString, program);
+    QFETCH(QByteArray, arguments);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray args = QFile::encodeName(dir.filePath(QStringLiteral("args")));
+    const QByteArray done = QFile::encodeName(dir.filePath(QStringLiteral("done")));
+    QVERIFY(writeScript(dir.filePath(program), "printf '%s|' \"$@\" > '" + args + "'\n"
+                                               "echo 'viewer: a line on standard output'\n"
+                                               "echo 'viewer: a line on standard error' >&2\n"
+                                               "touch '" + done + "'\n"));
+    QVERIFY(writeScript(dir.filePath(QStringLiteral("xdg-mime")), "echo libreoffice-calc.desktop\n"));
+    PathFront path(dir.path());
+    scripted::Boxes boxes;
+    seam::install(&boxes);
+    const QString file = dir.filePath(QStringLiteral("BGReport1_p.xlsx"));
+    const QByteArray terminal = QFile::encodeName(dir.filePath(QStringLiteral("terminal")));
+
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int savedOut = ::dup(1), savedErr = ::dup(2);
+    const int capture = ::open(terminal.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(capture, 1);
+    ::dup2(capture, 2);
+    ::close(capture);
+    const bool answer = seam::openSavedFile(nullptr, viewer, file);
+    QDeadlineTimer deadline(60000);
+    while (!QFile::exists(QFile::decodeName(done)) && !deadline.hasExpired())
+        QTest::qWait(20);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::dup2(savedOut, 1);
+    ::dup2(savedErr, 2);
+    ::close(savedOut);
+    ::close(savedErr);
+    seam::install(static_cast<seam::Boxes *>(nullptr));
+
+    QVERIFY(answer);
+    QVERIFY(boxes.shown.isEmpty());
+    QVERIFY2(QFile::exists(QFile::decodeName(done)), "the viewer did not run");
+    QFile started(QFile::decodeName(args));
+    QVERIFY(started.open(QIODevice::ReadOnly));
+    QCOMPARE(started.readAll(), QString::fromUtf8(arguments).arg(file).toUtf8());
+    QFile shown(QFile::decodeName(terminal));
+    QVERIFY(shown.open(QIODevice::ReadOnly));
+    const QByteArray onTerminal = shown.readAll();
+    QVERIFY2(!onTerminal.contains("viewer:"), onTerminal.constData());
 }
 
 QTEST_MAIN(TstOpener)

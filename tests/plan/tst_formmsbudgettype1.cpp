@@ -5,6 +5,7 @@
 
 #include "db/testing/testdb.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
+#include "foundation/testing/lockfiles.h"
 #include "foundation/testing/scripted.h"
 #include "foundation/xlsx/reader.h"
 #include "plan/formmsbudgettype1.h"
@@ -681,7 +682,7 @@ private slots:
         CLICK(&form, "PRINT");
         QVERIFY(form.findChild<QPushButton *>(QStringLiteral("PRINT"))->isEnabled());
         if (locked) {
-            QCOMPARE(ui.boxes.texts(), QStringList{QStringLiteral("คุณเปิดรายงานนี้ค้างไว้! กรุณาปิดก่อนนะครับ")});
+            QCOMPARE(ui.boxes.texts(), QStringList{lockfiles::unknownHolderBox(copy, folder + QStringLiteral(".~lock.BGTypeList1_p.xlsx#"))});
             QVERIFY(ui.launcher.started.isEmpty());
             QVERIFY(!QFile::exists(copy));
             return;

@@ -623,7 +623,7 @@ private slots:
         QTest::addColumn<bool>("launchSucceeds");
         QTest::addColumn<bool>("registryAnswers");
         QTest::addColumn<QString>("registered"); // the registry's program for .xlsx
-        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("program"); // empty: nothing started
         QTest::addColumn<QStringList>("leadingArguments");
         QTest::addColumn<bool>("registryAsked");
         QTest::addColumn<QString>("message"); // first line of the warning, empty: none
@@ -643,8 +643,8 @@ private slots:
                                              << true << notStarted;
         QTest::newRow("named viewer cannot start") << "libreoffice --calc" << true << false << true << calc
                                                    << "libreoffice" << QStringList{"--calc"} << false << notStarted;
-        QTest::newRow("no program for .xlsx") << "" << true << true << true << "" << "xdg-open" << QStringList()
-                                              << true << noProgram;
+        QTest::newRow("no program for .xlsx: nothing started")
+            << "" << true << true << true << "" << "" << QStringList() << true << noProgram;
         QTest::newRow("registry cannot be asked") << "" << true << true << false << "" << "xdg-open"
                                                   << QStringList() << true << "";
     }
@@ -675,8 +675,7 @@ private slots:
         if (program.isEmpty()) {
             QVERIFY(ui.launcher.started.isEmpty());
         } else {
-            // Started without waiting, also when the registry knows no program:
-            // xdg-open may still find one.
+            // Started without waiting.
             QCOMPARE(ui.launcher.started.size(), 1);
             QCOMPARE(ui.launcher.started[0].program, program);
             QCOMPARE(ui.launcher.started[0].arguments, leadingArguments + QStringList{copyPath()});

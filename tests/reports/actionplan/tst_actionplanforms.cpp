@@ -8,6 +8,7 @@
 #include "../common/dialogcheck.h"
 #include "app/formlayers.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
+#include "foundation/testing/lockfiles.h"
 #include "foundation/testing/scripted.h"
 #include "foundation/xlsx/reader.h"
 #include "sheetdump.h"
@@ -308,7 +309,7 @@ void TstActionPlanForms::sharedWorkingCopy()
         ui.boxes.shown.clear();
         auto other = makeForm(which);
         other->printButton()->click();
-        QCOMPARE(ui.boxes.texts(), QStringList{QStringLiteral("คุณเปิดรายงานนี้ค้างไว้! กรุณาปิดก่อนนะครับ")});
+        QCOMPARE(ui.boxes.texts(), QStringList{lockfiles::unknownHolderBox(fixture.reportFolder() + kCopy, lock.fileName())});
         QVERIFY(other->printButton()->isEnabled());
     }
     QCOMPARE(ui.launcher.started.size(), 1);

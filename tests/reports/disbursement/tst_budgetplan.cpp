@@ -259,10 +259,11 @@ void TstBudgetPlan::browserCannotShowPage_data()
 {
     QTest::addColumn<QString>("browser");
     QTest::addColumn<bool>("starts");
+    QTest::addColumn<bool>("tried"); // the browser was started
     QTest::addColumn<QString>("firstLine");
-    QTest::newRow("no program for .html") << "xdg-open" << true
-                                          << "ไม่พบโปรแกรมสำหรับเปิดไฟล์ .html ในเครื่องนี้";
-    QTest::newRow("browser does not start") << "firefox --new-window" << false
+    QTest::newRow("no program for .html: nothing started")
+        << "xdg-open" << true << false << "ไม่พบโปรแกรมสำหรับเปิดไฟล์ .html ในเครื่องนี้";
+    QTest::newRow("browser does not start") << "firefox --new-window" << false << true
                                             << "ไม่สามารถเปิดโปรแกรมแสดงรายงานได้";
 }
 
@@ -271,6 +272,7 @@ void TstBudgetPlan::browserCannotShowPage()
     // The page is written and the user learns where it lies.
     QFETCH(QString, browser);
     QFETCH(bool, starts);
+    QFETCH(bool, tried);
     QFETCH(QString, firstLine);
     FixtureYear year{TestDb::SQLite};
     FIXTURE_REQUIRE(year);
@@ -285,8 +287,9 @@ void TstBudgetPlan::browserCannotShowPage()
     form.PRINT2();
     const QString file = year.reportFolder() + "BgRep1.html";
     QVERIFY(QFileInfo(file).size() > 0);
-    QCOMPARE(ui.launcher.started.size(), 1);
-    QCOMPARE(ui.launcher.started[0].arguments.last(), file);
+    QCOMPARE(ui.launcher.started.size(), tried ? 1 : 0);
+    if (tried)
+        QCOMPARE(ui.launcher.started[0].arguments.last(), file);
     QCOMPARE(ui.boxes.shown.size(), 1);
     QCOMPARE(ui.boxes.shown[0].kind, seam::BoxKind::Warning);
     QCOMPARE(ui.boxes.shown[0].ownerName, QStringLiteral("FORM_REPBUDGET1"));

@@ -6,6 +6,7 @@
 #include "controls/calendardlg.h"
 #include "controls/qz_listview.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
+#include "foundation/testing/lockfiles.h"
 #include "foundation/testing/scripted.h"
 #include "foundation/xlsx/reader.h"
 #include "reports/disbursement/bytypereport.h"
@@ -389,7 +390,7 @@ void TstByTypeReports::openWorkbookRefused()
     // The report with main activities shares the working copy.
     form.setCHECKPROJECT1(true);
     form.CMB_PRINT();
-    QCOMPARE(ui.boxes.texts(), QStringList{QStringLiteral("คุณเปิดรายงานนี้ค้างไว้! กรุณาปิดก่อนนะครับ")});
+    QCOMPARE(ui.boxes.texts(), QStringList{lockfiles::unknownHolderBox(copy, lock.fileName())});
     QCOMPARE(ui.boxes.shown[0].ownerName, QStringLiteral("FORMBGREPORT1"));
     QCOMPARE(ui.launcher.started.size(), 1);
     QFile f(copy);

@@ -9,6 +9,7 @@
 
 #include "app/formlayers.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
+#include "foundation/testing/lockfiles.h"
 #include "foundation/testing/scripted.h"
 #include "reports/disbursement/formbgreport4.h"
 #include "reports/disbursement/formbgreport5.h"
@@ -168,7 +169,7 @@ void TstProjectReports::sharedWorkingCopy()
     lock.close();
     FORMBGREPORT5 bySub;
     bySub.CMB_PRINT();
-    QCOMPARE(ui.boxes.texts(), QStringList{QStringLiteral("คุณเปิดรายงานนี้ค้างไว้! กรุณาปิดก่อนนะครับ")});
+    QCOMPARE(ui.boxes.texts(), QStringList{lockfiles::unknownHolderBox(year.reportFolder() + "BGReport4_p.xlsx", lock.fileName())});
     QCOMPARE(ui.launcher.started.size(), 1);
     QVERIFY(bySub.findChild<QPushButton *>(QStringLiteral("CMB_PRINT"))->isEnabled());
 }

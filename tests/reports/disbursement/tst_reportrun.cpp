@@ -8,6 +8,7 @@
 #include "foundation/dbaccess/sqlerrorguard.h"
 #include "foundation/testing/fulldisk.h"
 #include "foundation/testing/memorylimit.h"
+#include "foundation/testing/lockfiles.h"
 #include "foundation/testing/scripted.h"
 #include "foundation/xlsx/cellref.h"
 #include "foundation/xlsx/reader.h"
@@ -22,11 +23,14 @@
 #include <QFile>
 #include <QPushButton>
 #include <QSqlDatabase>
+#include <QSysInfo>
 #include <QTest>
 
 #include <algorithm>
 #include <optional>
 #include <cstring>
+#include <pwd.h>
+#include <unistd.h>
 
 // Qt connections in use: open ones minus the idle PostgreSQL connections
 // the pool keeps for reuse (they belong to no object).
@@ -50,6 +54,8 @@ private slots:
     void openFailures();
     void outOfMemory_data();
     void outOfMemory();
+    void lockBesideCopy_data();
+    void lockBesideCopy();
     void connectionByYear_data();
     void connectionByYear();
     void readBeforeConnecting();
@@ -166,6 +172,9 @@ void TstReportRun::cleanUpOnEveryPath()
         QCOMPARE(ui.boxes.texts(), QStringList{boxes[0] + QDir(year.reportFolder()).absolutePath()});
         QCOMPARE(ui.boxes.shown[0].ownerName, QStringLiteral("REPORTDIALOG"));
     } else {
+        if (path == 1) // the lock names nobody: the box names the copy and the lock
+            boxes = QStringList{lockfiles::unknownHolderBox(year.reportFolder() + "BGReport1_p.xlsx",
+                                                            year.reportFolder() + ".~lock.BGReport1_p.xlsx#")};
         QCOMPARE(ui.boxes.texts(), boxes);
         if (!boxes.isEmpty())
             QCOMPARE(ui.boxes.shown[0].ownerName, QStringLiteral("REPORTDIALOG"));
@@ -181,7 +190,9 @@ void TstReportRun::openFailures_data()
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("box");
     QTest::newRow("working copy open in LibreOffice")
-        << "lock" << "คุณเปิดรายงานนี้ค้างไว้! กรุณาปิดก่อนนะครับ";
+        << "lock"
+        << "คุณเปิดรายงานนี้ค้างไว้! กรุณาปิดก่อนนะครับ\nไฟล์ที่เปิดค้างอยู่\n%1/BGReport1_p.xlsx\n"
+           "ไม่ทราบว่าผู้ใดเปิดอยู่\nหากไม่มีผู้ใดเปิดไฟล์นี้อยู่ ให้ลบไฟล์ล็อก\n%1/.~lock.BGReport1_p.xlsx#\nแล้วสั่งพิมพ์ใหม่";
     QTest::newRow("template is no workbook")
         << "broken" << "แบบฟอร์มรายงาน BGReport1.xlsx ในโฟลเดอร์รายงาน %1 เสียหายหรือเปิดอ่านไม่ได้";
     QTest::newRow("template nested 30,000 deep")
@@ -338,6 +349,82 @@ void TstReportRun::outOfMemory()
     }
     QCOMPARE(QDir(folder).entryList({QStringLiteral(".BGReport1_p.xlsx.*")}, QDir::Files | QDir::Hidden),
              QStringList());
+// A lock beside the working copy: one that a crashed viewer left on this
+// machine is removed and the report prints; a live one stops the report with
+// the copy and who holds it.
+void TstReportRun::lockBesideCopy_data()
+{
+    QTest::addColumn<QString>("lockName");
+    QTest::addColumn<QByteArray>("lock");
+    QTest::addColumn<bool>("held");   // a process here holds the copy open
+    QTest::addColumn<QString>("box"); // %1 the report folder, %2 this login, %3 this machine; empty: printed
+
+    const QString lo = QStringLiteral(".~lock.BGReport1_p.xlsx#");
+    const QString me = QStringLiteral("\x01"), here = QStringLiteral("\x02"); // filled in by the test
+    QTest::newRow("stale: left by a viewer that crashed here")
+        << lo << lockfiles::libreOffice(QString(), me, here) << false << QString();
+    QTest::newRow("live: the viewer here holds the copy")
+        << lo << lockfiles::libreOffice(QString(), me, here) << true
+        << "คุณเปิดรายงานนี้ค้างไว้! กรุณาปิดก่อนนะครับ\nไฟล์ที่เปิดค้างอยู่\n%1/BGReport1_p.xlsx\n"
+           "เปิดอยู่โดย %2\nที่เครื่อง %3";
+    QTest::newRow("live: another machine")
+        << lo << lockfiles::libreOffice("สมชาย ใจดี", "somchai", "pc-finance-02") << false
+        << "คุณเปิดรายงานนี้ค้างไว้! กรุณาปิดก่อนนะครับ\nไฟล์ที่เปิดค้างอยู่\n%1/BGReport1_p.xlsx\n"
+           "เปิดอยู่โดย สมชาย ใจดี (somchai)\nที่เครื่อง pc-finance-02\n"
+           "หากไม่มีผู้ใดเปิดไฟล์นี้อยู่ ให้ลบไฟล์ล็อก\n%1/.~lock.BGReport1_p.xlsx#\nแล้วสั่งพิมพ์ใหม่";
+    QTest::newRow("live: Excel")
+        << "~$BGReport1_p.xlsx" << lockfiles::excel("สมชาย") << false
+        << "คุณเปิดรายงานนี้ค้างไว้! กรุณาปิดก่อนนะครับ\nไฟล์ที่เปิดค้างอยู่\n%1/BGReport1_p.xlsx\n"
+           "เปิดอยู่โดย สมชาย\n"
+           "หากไม่มีผู้ใดเปิดไฟล์นี้อยู่ ให้ลบไฟล์ล็อก\n%1/~$BGReport1_p.xlsx\nแล้วสั่งพิมพ์ใหม่";
+}
+
+void TstReportRun::lockBesideCopy()
+{
+    QFETCH(QString, lockName);
+    QFETCH(QByteArray, lock);
+    QFETCH(bool, held);
+    QFETCH(QString, box);
+    const passwd *user = getpwuid(geteuid());
+    QVERIFY(user);
+    const QString me = QString::fromLocal8Bit(user->pw_name), here = QSysInfo::machineHostName();
+    lock.replace("\x01", me.toUtf8()).replace("\x02", here.toUtf8());
+    FixtureYear year{TestDb::SQLite};
+    FIXTURE_REQUIRE(year);
+    const QString folder = year.reportFolder();
+    const QString copy = folder + "BGReport1_p.xlsx";
+    QVERIFY(lockfiles::write(copy, "the previous report"));
+    QVERIFY(lockfiles::write(folder + lockName, lock));
+    lockfiles::Holder holding;
+    if (held)
+        QVERIFY(holding.start(copy));
+
+    ScriptedSeams ui;
+    QDialog dialog;
+    auto *button = new QPushButton(&dialog);
+    bool opened = false;
+    ReportRun::execute(&dialog, button, [&](ReportRun &run) {
+        opened = run.open("BGReport1.xls", "BGReport1_p.xls");
+        if (opened)
+            run.show();
+    });
+    QVERIFY(button->isEnabled());
+    QFile written(copy);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    if (box.isEmpty()) {
+        QVERIFY(opened);
+        QVERIFY(ui.boxes.shown.isEmpty());
+        QVERIFY(!QFile::exists(folder + lockName));
+        QVERIFY(written.readAll() != "the previous report");
+        QCOMPARE(ui.launcher.started.size(), 1);
+        QCOMPARE(ui.launcher.started[0].arguments.last(), copy);
+        return;
+    }
+    QVERIFY(!opened);
+    QCOMPARE(ui.boxes.texts(), QStringList{box.arg(QDir(folder).absolutePath(), me, here)});
+    QVERIFY(QFile::exists(folder + lockName));
+    QCOMPARE(written.readAll(), QByteArray("the previous report"));
+    QVERIFY(ui.launcher.started.isEmpty());
 }
 
 void TstReportRun::connectionByYear_data()

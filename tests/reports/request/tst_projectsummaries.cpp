@@ -8,6 +8,7 @@
 #include "../common/dialogcheck.h"
 #include "app/formlayers.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
+#include "foundation/testing/lockfiles.h"
 #include "foundation/testing/scripted.h"
 #include "foundation/xlsx/reader.h"
 #include "reports/request/formibgreport6.h"
@@ -462,7 +463,7 @@ void TstProjectSummaries::workingCopyOpen()
     lock.close();
     const Input in = input("1", "งบแผ่นดิน");
     ReportRun::execute(nullptr, nullptr, [&](ReportRun &run) { bystrategy::print(run, in); });
-    QCOMPARE(ui.boxes.texts(), QStringList{"คุณเปิดรายงานนี้ค้างไว้! กรุณาปิดก่อนนะครับ"});
+    QCOMPARE(ui.boxes.texts(), QStringList{lockfiles::unknownHolderBox(requests.reportFolder() + "IBGReport6_p.xlsx", lock.fileName())});
     QVERIFY(ui.launcher.started.isEmpty());
     ReportRun::execute(nullptr, nullptr, [&](ReportRun &run) { byplan::print(run, in); });
     QCOMPARE(ui.boxes.texts().size(), 1);

@@ -6,6 +6,7 @@
 #include "requestfixture.h"
 
 #include "foundation/dbaccess/sqlerrorguard.h"
+#include "foundation/testing/lockfiles.h"
 #include "foundation/testing/scripted.h"
 #include "reports/request/formibgreport4.h"
 #include "reports/request/formibgreport5.h"
@@ -690,7 +691,7 @@ void TstRequestSummaries::openFails()
     scripted::ScriptedSeams ui;
     FORMIBGREPORT2 d;
     d.CMB_PRINT();
-    QCOMPARE(ui.boxes.texts(), QStringList{QStringLiteral("คุณเปิดรายงานนี้ค้างไว้! กรุณาปิดก่อนนะครับ")});
+    QCOMPARE(ui.boxes.texts(), QStringList{lockfiles::unknownHolderBox(f.reportFolder() + QStringLiteral("IBGReport2_p.xlsx"), lock.fileName())});
     QVERIFY(ui.launcher.started.isEmpty());
     QVERIFY(d.printButton()->isEnabled());
 }

@@ -6,6 +6,7 @@
 #include "../common/dialogcheck.h"
 #include "app/formlayers.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
+#include "foundation/testing/lockfiles.h"
 #include "foundation/testing/scripted.h"
 #include "foundation/xlsx/reader.h"
 #include "reports/transfer_cost/expensegroupreport.h"
@@ -547,7 +548,7 @@ void TstExpenseReports::sharedWorkingCopy()
     lock.close();
     FORMFDREPORT3 byAccount;
     byAccount.CMB_PRINT();
-    QCOMPARE(ui.boxes.texts(), QStringList{QStringLiteral("คุณเปิดรายงานนี้ค้างไว้! กรุณาปิดก่อนนะครับ")});
+    QCOMPARE(ui.boxes.texts(), QStringList{lockfiles::unknownHolderBox(year.reportFolder() + "FDReport2_p.xlsx", lock.fileName())});
     QCOMPARE(ui.launcher.started.size(), 1);
     QVERIFY(byAccount.printButton()->isEnabled());
 }

@@ -5,6 +5,7 @@
 #include "../common/dialogcheck.h"
 #include "app/formlayers.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
+#include "foundation/testing/lockfiles.h"
 #include "foundation/testing/scripted.h"
 #include "foundation/xlsx/reader.h"
 #include "reports/transfer_cost/formbgfreport1.h"
@@ -497,7 +498,7 @@ void TstGfCodeReport::refusals()
     QVERIFY(lock.open(QIODevice::WriteOnly));
     lock.close();
     form.CMB_PRINT();
-    QCOMPARE(ui.boxes.texts(), QStringList{QStringLiteral("คุณเปิดรายงานนี้ค้างไว้! กรุณาปิดก่อนนะครับ")});
+    QCOMPARE(ui.boxes.texts(), QStringList{lockfiles::unknownHolderBox(year.reportFolder() + "BGFReport1_p.xlsx", lock.fileName())});
     QVERIFY(form.printButton()->isEnabled());
     QVERIFY(lock.remove());
     ui.boxes.clear();

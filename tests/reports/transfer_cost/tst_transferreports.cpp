@@ -6,6 +6,7 @@
 #include "app/formlayers.h"
 #include "controls/calendardlg.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
+#include "foundation/testing/lockfiles.h"
 #include "foundation/testing/scripted.h"
 #include "foundation/xlsx/reader.h"
 #include "openpyxl_dump.h"
@@ -412,7 +413,7 @@ void TstTransferReports::workingCopyOpen()
     FORMTRREPORT1 form;
     setDates(form, QStringLiteral("01/10/2018"), QStringLiteral("31/10/2018"));
     form.CMB_PRINT();
-    QCOMPARE(ui.boxes.texts(), QStringList{QStringLiteral("คุณเปิดรายงานนี้ค้างไว้! กรุณาปิดก่อนนะครับ")});
+    QCOMPARE(ui.boxes.texts(), QStringList{lockfiles::unknownHolderBox(year.reportFolder() + "TFReport1_p.xlsx", lock.fileName())});
     QVERIFY(form.printButton()->isEnabled());
     // The other report has its own working copy.
     ui.boxes.clear();
