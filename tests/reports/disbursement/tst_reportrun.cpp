@@ -349,6 +349,8 @@ void TstReportRun::outOfMemory()
     }
     QCOMPARE(QDir(folder).entryList({QStringLiteral(".BGReport1_p.xlsx.*")}, QDir::Files | QDir::Hidden),
              QStringList());
+}
+
 // A lock beside the working copy: one that a crashed viewer left on this
 // machine is removed and the report prints; a live one stops the report with
 // the copy and who holds it.
