@@ -142,7 +142,7 @@ ExpectedCells byAccount(bool workbook)
     }
     if (workbook) {
         e.text(t + 2, 1, QStringLiteral("สรุปค่าใช้จ่ายตามหมวดบัญชี"));
-        const char *const headings[] = {"หมวดบัญชี", "เงินงบประมาณแผ่นดิน", "เงินนอกงบประมาณ", "เงินงบประมาณอื่น", "รวม"};
+        const char *const headings[] = {"หมวดบัญชี", "เงินงบประมาณ\nแผ่นดิน", "เงินนอก\nงบประมาณ", "เงินงบประมาณอื่น", "รวม"};
         for (int c = 0; c < 5; ++c)
             e.text(t + 4, 1 + c, QString::fromUtf8(headings[c]));
         e.text(t + 17, 1, QStringLiteral("รวม"));
@@ -302,8 +302,8 @@ void TstExpenseReports::reports()
     QCOMPARE(book.value(1, 1).toString(), k == Kind::Department ? QStringLiteral("รายงานค่าใช้จ่าย (แยกตามหน่วยงาน)")
                                                                  : expense::title(k));
     QCOMPARE(book.value(3, 2).toString(), QStringLiteral("ปีงบประมาณ พ.ศ. 2562"));
-    // Account mode fills its own template: a heading in column 11.
-    QCOMPARE(book.value(4, 11).toString(), k == Kind::Account ? QStringLiteral("หมวดบัญชี") : QString());
+    // Account mode fills its own template: a heading in column 11 (two lines).
+    QCOMPARE(book.value(4, 11).toString(), k == Kind::Account ? QStringLiteral("หมวด\nบัญชี") : QString());
 }
 
 void TstExpenseReports::rowsWithoutWorkbook_data()
