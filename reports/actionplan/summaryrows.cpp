@@ -96,7 +96,8 @@ void writeSummary(ReportRun &run, const QString &templateName, const std::functi
     const Layout sheet = layout();
     run.planRows(kInsertAt, sheet.planned, kPreparedRows);
     run.write(sheet.image);
-    run.deleteUnusedRows(sheet.end, sheet.planned + 2);
+    // Every prepared row below the grand total goes, to the end of the block.
+    run.deleteUnusedRows(sheet.end, ReportRun::blockEnd(kFirstRow, sheet.planned, kPreparedRows));
     run.show();
 }
 

@@ -363,6 +363,19 @@ void ReportRun::deleteUnusedRows(int first, int last)
     m_timing.writeMs += millisSince(m_clock, start);
 }
 
+int ReportRun::blockEnd(int firstRow, int planned, int prepared)
+{
+    return firstRow + std::max(planned, prepared) - 1;
+}
+
+void ReportRun::removeUnfilledRows(int firstRow, int prepared, int filled)
+{
+    const qint64 start = m_clock.nsecsElapsed();
+    if (filled < prepared)
+        sheet().DELETEROWSM(firstRow + filled, firstRow + prepared - 1);
+    m_timing.writeMs += millisSince(m_clock, start);
+}
+
 void ReportRun::boldCells(int row, int firstColumn, int lastColumn)
 {
     SpreadsheetComponent &s = sheet();

@@ -35,7 +35,7 @@
 // Its failure says what failed (openFailureText) and nothing is written.
 // Reports with more than one prepared area call planRows once per area, the
 // lower area first; reports that remove unused rows call deleteUnusedRows
-// once, after the last cell.
+// or removeUnfilledRows once, after the last cell.
 #include "foundation/dbaccess/db_keld1.h"
 #include "foundation/value.h"
 #include "foundation/xlsx/spreadsheet.h"
@@ -144,6 +144,15 @@ public:
     void planRows(int at, int planned, int prepared);
     // DELETEROWSM(first, last) when first < last.
     void deleteUnusedRows(int first, int last);
+    // The last row of a block of prepared rows from firstRow after planRows
+    // planned rows into it: the block holds max(planned, prepared) rows.
+    static int blockEnd(int firstRow, int planned, int prepared);
+    // After the last cell, for a block of prepared rows from firstRow that
+    // the report filled with `filled` rows (rows inserted for more): removes
+    // the prepared rows it left empty, DELETEROWSM(firstRow + filled,
+    // firstRow + prepared - 1), so that no empty ruled rows stand above the
+    // rows below the block or end the sheet.
+    void removeUnfilledRows(int firstRow, int prepared, int filled);
 
     // --- cells ----------------------------------------------------------------
     // Writes the rows of a report (cells, bold cells, outline groups).

@@ -186,7 +186,8 @@ const std::array<Category, 8> kCategories = {{
     {"11 13 ", "เงินเดือน", "เงินเดือน"},
     {"12 ", "ค่าจ้าง<br>ชั่วคราว", "ค่าจ้าง<br>ชั่วคราว"},
     {"21 ", "ต-ช-ว", "ต-ซ-ว"},
-    {"22 ", "สาธารณูป<br>โภค", "สาธารณูป<br>โภค"},
+    // One word (สาธารณ + อุปโภค): on one line.
+    {"22 ", "สาธารณูปโภค", "สาธารณูปโภค"},
     {"31 ", "ครุภัณฑ์", "ครุภัณฑ์"},
     {"32 ", "ที่ดินและ<br>สิ่งก่อสร้าง", "ที่ดินและ<br>สิ่งก่อสร้าง"},
     {"41 42 43 44 ", "เงินอุดหนุน", "เงินอุดหนุน"},
@@ -319,8 +320,8 @@ QString subActivitySql(bool spendingPlan, const QString &budgetYear, const QStri
 
 QString page(const PageInput &input)
 {
-    QString s = QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-874\">"
-                               "</head><body><center><table border=0 width=1200>");
+    QString s = QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-874\">")
+                + kCellStyle + QStringLiteral("</head><body><center><table border=0 width=1200>");
     s += titleRow(groupOf(input.mainActivityCode.left(1)), input.spendingPlan);
     s += headingLine(QStringLiteral("<tr><td><b>คณะ/หน่วยงาน <u>"), input.departmentName);
     s += headingLine(QStringLiteral("<tr><td><b>แผนงาน <u>"), input.planName);

@@ -8,7 +8,8 @@
 //     amount columns (revenue side 1-8, state side 9-16) by expense category,
 //     under a group row per main activity.
 // The page is one line of text; it is written in Windows-874 and declares
-// that character set in its head.
+// that character set in its head, with a style that keeps headings, amounts
+// and budget types on one line.
 #include "foundation/value.h"
 
 #include <QString>
@@ -41,6 +42,20 @@ QString page(const PageInput &input);
 
 // "&", "<" and ">" as character references; nothing else changes.
 QString escaped(const QString &text);
+
+// The style in the head of the page. Browsers break Thai text wherever
+// their own dictionaries say, and in a narrow column inside words
+// ("สา/ธารณู/ป/โภค") and after hyphens ("ต-/ช-/ว"). The headings of the
+// table (its first three rows), the amounts (right-aligned) and the budget
+// types (the sixth column) stay on their lines, which widens the columns to
+// them; the names of the sub-activities and their outputs (columns 4 and 5
+// of the rows below the headings, the totals row aside) break between words
+// in columns that keep a reading width.
+inline const QString kCellStyle = QStringLiteral(
+    "<style>table[border=\"1\"] tr:nth-child(-n+3) td, table[border=\"1\"] td[align=right], "
+    "table[border=\"1\"] td:nth-child(6) {white-space: nowrap} "
+    "table[border=\"1\"] tr:nth-child(n+4):not(:last-child) td:nth-child(4) {min-width: 16em} "
+    "table[border=\"1\"] tr:nth-child(n+4):not(:last-child) td:nth-child(5) {min-width: 8em}</style>");
 
 // The file name of the page in the report folder.
 inline const QString kPageFile = QStringLiteral("BgRep1.html");

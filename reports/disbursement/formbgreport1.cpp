@@ -10,6 +10,8 @@
 #include <QCheckBox>
 #include <QLabel>
 
+#include <algorithm>
+
 FORMBGREPORT1::FORMBGREPORT1(QWidget *owner)
     : ReportDialog(owner, QStringLiteral("FORMBGREPORT1"), QStringLiteral("รายการการเบิกจ่ายงบประมาณ แยกตามแหล่งเงิน"),
                    Rows{.asOfDate = true})
@@ -107,8 +109,15 @@ void FORMBGREPORT1::print(bytype::Kind kind)
             return run.noData();
         if (!run.open(bytype::templateName(kind), bytype::copyName(kind)))
             return;
-        run.planRows(6, bytype::plannedRows(data, input), 7);
-        run.write(bytype::rows(data, input));
+        // The rows are laid out first: the block of prepared rows from row 5
+        // grows to the planned count, or further to hold every row written
+        // (all ruled as data rows), and the rows it has left over go.
+        const SheetImage image = bytype::rows(data, input);
+        const int filled = image.lastRow() - 4;
+        const int planned = std::max(bytype::plannedRows(data, input), filled);
+        run.planRows(6, planned, 7);
+        run.write(image);
+        run.removeUnfilledRows(5, std::max(planned, 7), filled);
         run.show();
     });
 }

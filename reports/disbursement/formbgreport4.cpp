@@ -2,6 +2,8 @@
 
 #include "reports/disbursement/projectreport.h"
 
+#include <algorithm>
+
 FORMBGREPORT4::FORMBGREPORT4(QWidget *owner)
     : FORMBGREPORT4(owner, false)
 {
@@ -32,8 +34,15 @@ void FORMBGREPORT4::CMB_PRINT()
             return run.noData();
         if (!run.open(byproject::kTemplate, byproject::kCopy))
             return;
-        run.planRows(6, byproject::plannedRows(data), 7);
-        run.write(byproject::rows(data, input));
+        // Laid out first: the block of prepared rows from row 5 grows to the
+        // planned count, or further to hold every row written, and the rows
+        // it has left over go.
+        const SheetImage image = byproject::rows(data, input);
+        const int filled = image.lastRow() - 4;
+        const int planned = std::max(byproject::plannedRows(data), filled);
+        run.planRows(6, planned, 7);
+        run.write(image);
+        run.removeUnfilledRows(5, std::max(planned, 7), filled);
         run.show();
     });
 }

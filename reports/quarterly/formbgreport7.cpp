@@ -102,8 +102,10 @@ void FORMBGREPORT7::PRINT1()
             return;
         // The rows are laid out first, so that the inserted rows hold them all.
         const SheetImage image = planresult::rows(rows, input);
-        run.planRows(planresult::kInsertAt, image.lastRow() - planresult::kFirstRow + 1, planresult::kPreparedRows);
+        const int filled = image.lastRow() - planresult::kFirstRow + 1;
+        run.planRows(planresult::kInsertAt, filled, planresult::kPreparedRows);
         run.write(image);
+        run.removeUnfilledRows(planresult::kFirstRow, planresult::kPreparedRows, filled);
         run.show();
     });
 }

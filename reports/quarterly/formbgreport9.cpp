@@ -145,6 +145,7 @@ void FORMBGREPORT9::print(const QString &name, const std::function<RowSet(Report
             return;
         run.planRows(form301::kInsertAt, int(rows.size()), form301::kPreparedRows);
         run.write(form301::rows(rows, heading));
+        run.removeUnfilledRows(form301::kFirstRow, form301::kPreparedRows, int(rows.size()));
         run.show();
     });
 }

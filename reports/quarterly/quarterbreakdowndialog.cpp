@@ -56,8 +56,10 @@ void QuarterBreakdownDialog::PRINT2()
             return;
         // Laid out first, so that the inserted rows hold every row.
         const SheetImage image = breakdown::rows(data, input);
-        run.planRows(breakdown::kInsertAt, image.lastRow() - breakdown::kFirstRow + 1, breakdown::kPreparedRows);
+        const int filled = image.lastRow() - breakdown::kFirstRow + 1;
+        run.planRows(breakdown::kInsertAt, filled, breakdown::kPreparedRows);
         run.write(image);
+        run.removeUnfilledRows(breakdown::kFirstRow, breakdown::kPreparedRows, filled);
         run.show();
     });
 }

@@ -77,8 +77,9 @@ Plan plan(int rowsRead, const SheetImage &image)
     const int headerRows = lastHeader - kFirstRow + 1;
     Plan p;
     p.planned = std::max(2 * rowsRead + 500, headerRows);
-    p.deleteFrom = lastHeader + 2;
-    p.deleteTo = p.planned + 2;
+    // Every prepared row below the last header row goes, to the end of the block.
+    p.deleteFrom = lastHeader + 1;
+    p.deleteTo = ReportRun::blockEnd(kFirstRow, p.planned, kPreparedRows);
     return p;
 }
 

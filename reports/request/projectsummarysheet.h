@@ -69,8 +69,8 @@ void writeTitles(SheetImage &image, const Input &input);
 struct Plan
 {
     int planned = 0;     // n: rows of the block from row 8
-    int deleteFrom = 0;  // the second row below the last header row
-    int deleteTo = 0;    // n + 2
+    int deleteFrom = 0;  // the row below the last header row
+    int deleteTo = 0;    // the last row of the block (row n + 7)
 };
 // n = 2 x (rows read) + 500, but never fewer than the header rows written,
 // so that every header row lies inside the block.

@@ -68,7 +68,8 @@ void fill(ReportRun &run, const RowSet &rows, const Frame &frame, const std::fun
     const int planned = plannedRows(frame, plannedByCount(int(rows.size())), sheet);
     run.planRows(frame.insertAt, planned, frame.prepared);
     run.write(sheet.image);
-    run.deleteUnusedRows(sheet.next, planned + 2);
+    // Every prepared row below the grand total goes, to the end of the block.
+    run.deleteUnusedRows(sheet.next, ReportRun::blockEnd(frame.firstRow, planned, frame.prepared));
     run.show();
 }
 
@@ -142,8 +143,8 @@ Sheet byTypeRows(const RowSet &rows, const ByTypeInput &input)
                    b(9)});
     }
     br.finish();
-    br.advance(); // one empty row below the last group
     writeSums(image, 7, 5, br.grandSums());
+    // The table ends with the last group: the prepared rows below it go.
     sheet.next = br.nextRow();
     return sheet;
 }

@@ -28,6 +28,7 @@ void FORMBGFREPORT1::CMB_PRINT()
             return;
         run.planRows(7, int(rows.size()), 45);
         run.write(gfcode::rows(rows));
+        run.removeUnfilledRows(4, 45, int(rows.size()));
         run.show();
     });
 }

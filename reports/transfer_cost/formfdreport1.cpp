@@ -60,6 +60,9 @@ void FORMFDREPORT1::printSummary(expense::Kind kind)
             return;
         run.planRows(7, int(data.rows.size()), 26);
         run.write(expense::rows(data));
+        // The totals row (and the account summary below it) moves up to the
+        // last detail row.
+        run.removeUnfilledRows(5, 26, int(data.rows.size()));
         run.show();
     });
 }

@@ -142,6 +142,7 @@ void TransferReportDialog::CMB_PRINT()
             return;
         run.planRows(10, int(rows.size()), 22);
         run.write(transfers::rows(rows, input));
+        run.removeUnfilledRows(4, 22, int(rows.size()));
         run.show();
     });
 }

@@ -22,15 +22,17 @@ OpenpyxlDump::OpenpyxlDump(const QString &workbookPath, const QString &sheet, co
     }
     QProcess probe;
     probe.start(kPython, {QStringLiteral("-c"), QStringLiteral("import openpyxl")});
-    if (!probe.waitForFinished(30000) || probe.exitCode() != 0) {
+    if (!probe.waitForFinished(120000) || probe.exitCode() != 0) {
         m_skipReason = QStringLiteral("openpyxl is not installed for /usr/bin/python3 (Debian package python3-openpyxl)");
         return;
     }
     m_available = true;
 
+    // Reading a large sheet takes openpyxl seconds, many more on a loaded
+    // machine: room for that, so that only a hung read fails.
     QProcess run;
     run.start(kPython, {scriptPath(script), workbookPath, sheet});
-    if (!run.waitForFinished(60000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) {
+    if (!run.waitForFinished(300000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) {
         m_error = QStringLiteral("openpyxl could not read %1: %2")
                       .arg(workbookPath, QString::fromUtf8(run.readAllStandardError()));
         return;

@@ -13,6 +13,25 @@
 #include <utility>
 
 namespace {
+// The records of LibreOffice's CSV: lines, but a quoted text (a heading with
+// a line break) may hold line breaks of its own.
+QList<QByteArray> csvRecords(const QByteArray &text)
+{
+    QList<QByteArray> records;
+    QByteArray record;
+    bool quoted = false;
+    for (char c : text) {
+        if (c == '"')
+            quoted = !quoted;
+        if (c == '\n' && !quoted)
+            records << std::exchange(record, QByteArray());
+        else
+            record += c;
+    }
+    records << record;
+    return records;
+}
+
 // The fields of one line of LibreOffice's CSV: comma separated, texts in double quotes.
 QStringList csvFields(const QByteArray &line)
 {
@@ -117,7 +136,7 @@ private slots:
         QVERIFY2(convert(QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), &error), qPrintable(error));
         QFile csv(m_dir.filePath(QStringLiteral("out/BGReport1_p.csv")));
         QVERIFY2(csv.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(error));
-        const QList<QByteArray> lines = csv.readAll().split('\n');
+        const QList<QByteArray> lines = csvRecords(csv.readAll());
         QVERIFY(lines.size() > 6);
         QVERIFY2(lines[1].contains("ข้อมูล ณ วันที่ : 15/05/2562"), lines[1].constData());
         // Row 6: 1000 + 250.25 - 50 and 1000 / 50, shown as "#,##0.00".

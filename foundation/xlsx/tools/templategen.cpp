@@ -2,10 +2,11 @@
 //
 //     xlsx_templategen <definition.json> <output.xlsx>
 //
-// A definition names the sheet, the font, the page set-up, named cell formats,
-// column widths and formats, row heights, the title and heading cells (a
-// "range" is merged), and the prepared data rows: blank cells that carry the
-// formats of a data row. See resources/templates/README.md.
+// A definition names the sheet, the font, the page set-up (orientation, one
+// page wide or a scale with column breaks, repeated rows and columns, footer),
+// named cell formats, column widths and formats, row heights, the title and
+// heading cells (a "range" is merged), and the prepared data rows: blank
+// cells that carry the formats of a data row. See resources/templates/README.md.
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -245,8 +247,55 @@ int main(int argc, char **argv)
     else
         worksheet_set_portrait(ctx.sheet);
     worksheet_set_paper(ctx.sheet, 9); // A4
-    worksheet_set_margins(ctx.sheet, 0.4, 0.4, 0.5, 0.5);
-    worksheet_fit_to_pages(ctx.sheet, 1, 0);
+    // Narrow side margins (a quarter inch, as Excel's "Narrow"): every
+    // point of paper width goes to the columns.
+    worksheet_set_margins(ctx.sheet, 0.25, 0.25, 0.5, 0.5);
+    // A sheet too wide for one page prints at a fixed scale, several pages
+    // wide: a page begins at each column break, pages go across before they
+    // go down, and the repeated columns stand at the left of every page.
+    // Any other sheet is fitted to one page wide.
+    if (page.contains(QStringLiteral("scale"))) {
+        const int scale = page.value(QStringLiteral("scale")).toInt();
+        if (scale < 10 || scale > 400)
+            fail(QStringLiteral("scale %1 lies outside 10-400").arg(scale));
+        worksheet_set_print_scale(ctx.sheet, uint16_t(scale));
+        worksheet_print_across(ctx.sheet);
+    } else {
+        worksheet_fit_to_pages(ctx.sheet, 1, 0);
+    }
+    // lxw_col_t breaks[] ends with 0; libxlsxwriter keeps a copy.
+    std::vector<lxw_col_t> breaks;
+    for (const QJsonValue v : page.value(QStringLiteral("columnBreaks")).toArray()) {
+        lxw_col_t first, last;
+        columnsOf(v.toString(), first, last);
+        if (first == 0 || first != last)
+            fail(QStringLiteral("bad column break \"%1\"").arg(v.toString()));
+        breaks.push_back(first);
+    }
+    if (!breaks.empty()) {
+        if (!page.contains(QStringLiteral("scale")))
+            fail(QStringLiteral("column breaks need a scale"));
+        breaks.push_back(0);
+        check(worksheet_set_v_pagebreaks(ctx.sheet, breaks.data()), QStringLiteral("columnBreaks"));
+    }
+    // A page begins at each of these rows (rows the program moves keep it).
+    std::vector<lxw_row_t> rowBreaks;
+    for (const QJsonValue v : page.value(QStringLiteral("rowBreaks")).toArray()) {
+        int first, last;
+        rowsOf(v.toString(), first, last);
+        if (first != last || first < 2)
+            fail(QStringLiteral("bad row break \"%1\"").arg(v.toString()));
+        rowBreaks.push_back(lxw_row_t(first - 1));
+    }
+    if (!rowBreaks.empty()) {
+        rowBreaks.push_back(0);
+        check(worksheet_set_h_pagebreaks(ctx.sheet, rowBreaks.data()), QStringLiteral("rowBreaks"));
+    }
+    if (page.contains(QStringLiteral("repeatColumns"))) {
+        lxw_col_t first, last;
+        columnsOf(page.value(QStringLiteral("repeatColumns")).toString(), first, last);
+        check(worksheet_repeat_columns(ctx.sheet, first, last), QStringLiteral("repeatColumns"));
+    }
     if (page.contains(QStringLiteral("repeatRows"))) {
         int first, last;
         rowsOf(page.value(QStringLiteral("repeatRows")).toString(), first, last);

@@ -168,10 +168,10 @@ void TstActionPlanForms::reports()
                             : form == 82 ? expected::tacticSheet()
                                          : expected::sourceSheet(form == 83);
     // The template's marker row 41 moves down by the inserted rows and up by
-    // the deleted ones: the deletion leaves two prepared rows below the
-    // grand total, so the marker ends in row end + 2 (the comparison takes
-    // it as 12 + its inserted-rows argument).
-    const QString diff = e.compare(path, 14, end + 2 - 12);
+    // the deleted ones: the deletion takes every prepared row below the
+    // grand total, so the marker ends in row end, right below it (the
+    // comparison takes it as 12 + its inserted-rows argument).
+    const QString diff = e.compare(path, 14, end - 12);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
     // The title of the template above the data.
     xlsx::Reader book(path);
@@ -187,8 +187,9 @@ void TstActionPlanForms::reports()
 // Three activities, the first two in one request project, the third in
 // another of the same department: headers 5-9, activities 10 and 11, the
 // second project's header 12 and its activity 13, the grand total in 16;
-// 2 × 3 + 700 = 706 planned rows: INSERTROWS(10, 670), DELETEROWSM(17, 708),
-// so the marker goes from row 41 to 41 + 670 - 692 = 19. The details stand
+// 2 × 3 + 700 = 706 planned rows: INSERTROWS(10, 670), DELETEROWSM(17, 710)
+// to the block's last row, so the marker goes from row 41 to
+// 41 + 670 - 694 = 17. The details stand
 // in column 14 of rows 10, 11 and 13 alone.
 void TstActionPlanForms::detailWorkedExample()
 {
@@ -222,13 +223,13 @@ void TstActionPlanForms::detailWorkedExample()
     e.text(10, 14, ActionPlanFixture::richDetailText());
     e.text(11, 14, ActionPlanFixture::plainDetail());
     e.text(13, 14, ActionPlanFixture::richDetailText());
-    const QString diff = e.compare(fixture.reportFolder() + kCopy, 14, 19 - 12);
+    const QString diff = e.compare(fixture.reportFolder() + kCopy, 14, 17 - 12);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
 
 // One activity (faculty 02 holds a6 alone): header rows 5-9, the activity
-// in row 10, the grand total in 13; DELETEROWSM(14, 704) after 666
-// inserted rows puts the marker in row 41 + 666 - 691 = 16.
+// in row 10, the grand total in 13; DELETEROWSM(14, 706) after 666
+// inserted rows puts the marker in row 41 + 666 - 693 = 14.
 void TstActionPlanForms::oneActivityWithDetail()
 {
     ActionPlanFixture fixture{TestDb::SQLite};
@@ -249,7 +250,7 @@ void TstActionPlanForms::oneActivityWithDetail()
     e.text(13, 8, QStringLiteral("*** ยอดรวมทั้งสิ้น ***"));
     for (int r : {5, 6, 7, 8, 9, 10, 13})
         expected::five(e, r, 300.5, 100, 100, 100.5, 0);
-    const QString diff = e.compare(fixture.reportFolder() + kCopy, 14, 16 - 12);
+    const QString diff = e.compare(fixture.reportFolder() + kCopy, 14, 14 - 12);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
 
@@ -265,7 +266,8 @@ void TstActionPlanForms::yearAndBudgetTypeChangeNothing()
     QVERIFY(ReportDialog::setComboValue(dialog->budgetTypeCombo(), QStringLiteral("4")));
     const QString failure = print(*dialog, ui);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    const QString diff = expected::sourceSheet(false).compare(fixture.reportFolder() + kCopy, 14, 39 - 12);
+    // The grand total in row 36, the marker right below it.
+    const QString diff = expected::sourceSheet(false).compare(fixture.reportFolder() + kCopy, 14, 37 - 12);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
 

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextBoundaryFinder>
 #include <QTreeWidget>
 
 using budgetdb::TestDb;
@@ -73,6 +74,10 @@ private slots:
     void budgetNames();
     void demoYearTotalsAsTheBudgetLine_data();
     void demoYearTotalsAsTheBudgetLine();
+    void headingsBreakBetweenWords_data();
+    void headingsBreakBetweenWords();
+    void demoPages_data();
+    void demoPages();
 };
 
 void TstBudgetPlan::dialogAndPage_data()
@@ -124,9 +129,10 @@ void TstBudgetPlan::dialogAndPage()
     QFile raw(file);
     QVERIFY(raw.open(QIODevice::ReadOnly));
     const QByteArray bytes = raw.readAll();
-    // Windows-874 bytes ("ก" is 0xA1), declared in the head; one line.
+    // Windows-874 bytes ("ก" is 0xA1), declared in the head with the style
+    // that keeps headings and amounts on one line; one line.
     QVERIFY(bytes.contains("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-874\">"
-                           "</head><body><center><table border=0 width=1200>"));
+                           + toCp874(budgetplan::kCellStyle) + "</head><body><center><table border=0 width=1200>"));
     QVERIFY(bytes.contains(toCp874(QStringLiteral("กิจกรรม"))));
     QVERIFY(!bytes.contains('\n'));
     const QString page = fromCp874(bytes);
@@ -422,6 +428,80 @@ void TstBudgetPlan::demoYearTotalsAsTheBudgetLine()
         ++pages;
     }
     QCOMPARE(pages, int(pairs.size()));
+}
+
+// The headings of the table break only where they hold a line break, and
+// that between two Thai words (libthai's, through Qt): "สาธารณูปโภค" is one
+// word.
+void TstBudgetPlan::headingsBreakBetweenWords_data()
+{
+    QTest::addColumn<bool>("spendingPlan");
+    QTest::newRow("spending plan") << true;
+    QTest::newRow("expense categories") << false;
+}
+
+void TstBudgetPlan::headingsBreakBetweenWords()
+{
+    QFETCH(bool, spendingPlan);
+    budgetplan::PageInput input;
+    input.spendingPlan = spendingPlan;
+    input.mainActivityCode = QStringLiteral("10101010");
+    const QString page = budgetplan::page(input);
+    const QRegularExpression heading(QStringLiteral("<td align=center [^>]*><b>(.*?)</b></td>"));
+    int headings = 0;
+    for (auto it = heading.globalMatch(page); it.hasNext();) {
+        const QStringList lines = it.next().captured(1).split(QStringLiteral("<br>"));
+        ++headings;
+        const QString joined = lines.join(QString());
+        QTextBoundaryFinder words(QTextBoundaryFinder::Word, joined);
+        qsizetype at = 0;
+        for (int i = 0; i + 1 < lines.size(); ++i) {
+            at += lines[i].size();
+            words.setPosition(int(at));
+            QVERIFY2(words.isAtBoundary(), qPrintable(joined.left(at) + u'|' + joined.mid(at)));
+        }
+    }
+    QCOMPARE(headings, spendingPlan ? 21 : 34);
+    QVERIFY(page.contains(budgetplan::kCellStyle + QStringLiteral("</head>")));
+}
+
+// Both layouts for a main activity of the demo year with sub-activities on
+// both sides and of several expense categories, left in build/report_samples/
+// for a look in a browser.
+void TstBudgetPlan::demoPages_data()
+{
+    QTest::addColumn<bool>("spendingPlan");
+    QTest::addColumn<QString>("sample");
+    QTest::newRow("spending plan") << true << "spending_plan.html";
+    QTest::newRow("expense categories") << false << "spending_plan_by_category.html";
+}
+
+void TstBudgetPlan::demoPages()
+{
+    QFETCH(bool, spendingPlan);
+    QFETCH(QString, sample);
+    TestDb db(TestDb::SQLite, TestDb::Demo);
+    BUDGETDB_REQUIRE(db);
+    shell::resetSharedState();
+    const QString folder = db.workdir() + "/reports/";
+    QVERIFY(QDir().mkpath(folder));
+    shell::state().gcReportPath = folder;
+    shell::state().browserCommand = QStringLiteral("firefox --new-window");
+    ScriptedSeams ui;
+    dbaccess::SqlErrorGuard sqlGuard;
+    FORM_REPBUDGET1 form;
+    takeNode(form, "ID01203");
+    takeRow(form.LISTDEPARTMENT(), "16000");
+    takeRow(form.LISTACTIVITYTYPE(), "10120301");
+    form.setCHECKMONREPORT(spendingPlan);
+    form.PRINT2();
+    QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join('|')));
+    QCOMPARE(ui.launcher.started.size(), 1);
+    const QString samples = qEnvironmentVariable("BUDGET_BINARY_DIR") + "/report_samples/";
+    QVERIFY(QDir().mkpath(samples));
+    QFile::remove(samples + sample);
+    QVERIFY(QFile::copy(folder + "BgRep1.html", samples + sample));
+    shell::resetSharedState();
 }
 
 QTEST_MAIN(TstBudgetPlan)

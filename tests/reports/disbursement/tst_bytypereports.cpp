@@ -250,9 +250,11 @@ void TstByTypeReports::reports()
     QCOMPARE(ui.launcher.started.size(), 1);
     QCOMPARE(ui.launcher.started[0].arguments.last(), copy);
 
-    // Planned rows: T = 2, F = 2, R = 5 (+ M = 6): n = 16 (22), so 9 (15) rows
-    // are inserted at row 6.
-    const int inserted = kind == 2 ? 15 : 9;
+    // Planned rows: T = 2, F = 2, R = 5 (+ M = 6): n = 16 (22). The all-types
+    // section writes one row per department, so the rows written, 5-23 (5-29),
+    // are more: the prepared rows 5-11 grow to hold them all, 12 (18) rows
+    // inserted at row 6, and the marker stands right below the last row.
+    const int inserted = kind == 2 ? 18 : 12;
     const ExpectedSheet expected = kind == 1 ? quarterSheet() : asOfSheet(kind == 2);
     const QString diff = expected.compare(copy, kind == 1 ? 17 : 9, inserted);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));

@@ -117,10 +117,12 @@ void TstProjectReports::reports()
     QVERIFY(print->isEnabled());
     QCOMPARE(ui.launcher.started.size(), 1);
 
-    // n = M + F + D + T·F (+ S) = 6 + 2 + 4 + 6 (+ 6): 11 (17) rows inserted;
-    // the budget-type headers that repeat per department write past them.
+    // n = M + F + D + T·F (+ S) = 6 + 2 + 4 + 6 (+ 6) = 18 (24): 11 (17) rows
+    // inserted; the rows written, 5-21 (5-27), leave one planned row empty,
+    // which is removed: the marker stands right below the last row, as if
+    // 10 (16) rows had been inserted.
     const QString diff = projectSheet(bySubActivity)
-                             .compare(year.reportFolder() + "BGReport4_p.xlsx", 9, bySubActivity ? 17 : 11);
+                             .compare(year.reportFolder() + "BGReport4_p.xlsx", 9, bySubActivity ? 16 : 10);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
     // The whole sheet against its reviewed dump, the same on every backend.
     const QString dump = compareDump(year.reportFolder() + "BGReport4_p.xlsx",

@@ -97,7 +97,8 @@ public:
     // Against the rows of a report before they go into a workbook.
     QString compare(const SheetImage &image, int lastColumn) const;
     // Against a saved workbook, read with our reader and with openpyxl; the
-    // marker must stand in its template row moved down by insertedRows.
+    // marker must stand in its template row moved down by insertedRows (up,
+    // when negative: prepared rows the report left empty were removed).
     QString compare(const QString &path, const QString &templateName, int lastColumn, int insertedRows) const;
 
 private:

@@ -206,8 +206,9 @@ void TstForm301::quarterLayout()
     const QString copy = year.reportFolder() + QStringLiteral("BGReport9_p.xlsx");
     QCOMPARE(ui.launcher.started.size(), 1);
     QCOMPARE(ui.launcher.started[0].arguments.last(), copy);
-    // At most 5 rows of the 18 prepared: nothing inserted.
-    const QString diff = quarterSheet(heading, rows).compare(copy, QStringLiteral("BGReport9"), 29, 0);
+    // At most 5 rows of the 18 prepared: nothing inserted, and the prepared
+    // rows left empty removed (the marker below them moves up).
+    const QString diff = quarterSheet(heading, rows).compare(copy, QStringLiteral("BGReport9"), 29, int(rows.size()) - 18);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
 
@@ -258,7 +259,8 @@ void TstForm301::rangeLayout()
     QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join(u'|')));
     const QString copy = year.reportFolder() + QStringLiteral("BGReport92_p.xlsx");
     QCOMPARE(ui.launcher.started.size(), 1);
-    const QString diff = rangeSheet().compare(copy, QStringLiteral("BGReport92"), 25, 0);
+    // Five rows of the 18 prepared: the 13 left empty are removed.
+    const QString diff = rangeSheet().compare(copy, QStringLiteral("BGReport92"), 25, 5 - 18);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
 
     // One day, 31/03/2019: only that day's 300 of A3; transfers up to it.

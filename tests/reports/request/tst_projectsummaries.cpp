@@ -91,8 +91,8 @@ Case byStrategy(const QString &which)
     ExpectedSummary &e = c.sheet;
     if (which == "state") {
         // 8 activities of type 1: n = 516, 498 rows inserted at row 10; the
-        // last header row is 27, so rows 29-518 go: the marker (row 26 of the
-        // template) ends in 26 + 498 - 490 = 34.
+        // last header row is 27, so rows 28-523 (the block's last row) go: the
+        // marker (row 26 of the template) ends in 26 + 498 - 496 = 28.
         c.in = input("1", "งบแผ่นดิน");
         // Strategy 00 (no name row): 620007 under plan 02, project 02010 (no
         // name row), department 03001.
@@ -122,10 +122,10 @@ Case byStrategy(const QString &which)
         // 8112.34 = 6012.34 + 1000 + 590 + 100 + 250 + 80 + 20 + the 60 of
         // 620002/1, which only the total counts.
         e.sums(7, {8112.34, 6012.34, 1000, 590, 100, 0, 250, 80, 20});
-        c.markerRow = 34;
+        c.markerRow = 28;
     } else if (which == "one department") {
         // 4 activities of 01001: n = 508, 490 inserted, last header 15,
-        // rows 17-510 deleted: marker 26 + 490 - 494 = 22.
+        // rows 16-515 deleted: marker 26 + 490 - 500 = 16.
         c.in = input("1", "งบแผ่นดิน", "01001", "สาขาการสอน");
         e.header(8, 1, "ยุทธศาสตร์ : ผลิตบัณฑิต", add({a11, a12, a31, a32}));
         e.header(9, 2, "แผนงานจัดการศึกษา", add({a11, a12, a31, a32}));
@@ -136,10 +136,10 @@ Case byStrategy(const QString &which)
         e.header(14, 4, "สาขาการสอน", add({a31, a32}));
         e.header(15, 4, "  - 620003 ห้องเรียนอัจฉริยะ", add({a31, a32}));
         e.sums(7, {2162.34, 1012.34, 400, 550, 100, 0, 0, 80, 20});
-        c.markerRow = 22;
+        c.markerRow = 16;
     } else if (which == "revenue") {
         // 620007/2 (strategy 00) before 620001/3 (01): n = 504, 486
-        // inserted, last header 17, rows 19-506 deleted: marker 24.
+        // inserted, last header 17, rows 18-511 deleted: marker 18.
         c.in = input("2", "งบเงินรายได้");
         e.header(8, 1, "ยุทธศาสตร์ : ", a72);
         e.header(9, 2, "แผนงานวิจัย", a72);
@@ -152,10 +152,10 @@ Case byStrategy(const QString &which)
         e.header(16, 4, "สาขาการสอน", a13);
         e.header(17, 4, "  - 620001 อบรมครู", a13);
         e.sums(7, {730, 0, 0, 0, 0, 700, 0, 0, 30});
-        c.markerRow = 24;
+        c.markerRow = 18;
     } else {
-        // Special projects, one activity: 484 rows inserted, rows 14-504
-        // deleted: marker 26 + 484 - 491 = 19.
+        // Special projects, one activity: 484 rows inserted, rows 13-509
+        // deleted: marker 26 + 484 - 497 = 13.
         c.in = input("4", "โครงการพิเศษ");
         e.header(8, 1, "ยุทธศาสตร์ : วิจัย", a43);
         e.header(9, 2, "แผนงานวิจัย", a43);
@@ -163,7 +163,7 @@ Case byStrategy(const QString &which)
         e.header(11, 4, "ภาควิชาเคมี", a43);
         e.header(12, 4, "  - 620004 วิจัยสารเคมี", a43);
         e.sums(7, a43);
-        c.markerRow = 19;
+        c.markerRow = 13;
     }
     titles(e, c.in);
     return c;
@@ -184,8 +184,8 @@ Case byPlan(const QString &which)
         e.text(row, 14, mark);
     };
     if (which == "state") {
-        // 8 activities: 498 inserted, last header 20, rows 22-518 deleted:
-        // marker 26 + 498 - 497 = 27.
+        // 8 activities: 498 inserted, last header 20, rows 21-523 deleted:
+        // marker 26 + 498 - 503 = 21.
         c.in = input("1", "งบแผ่นดิน");
         e.header(8, 1, "แผนงานจัดการศึกษา", add({a11, a12, a21, a31, a32}));
         e.header(9, 2, "ผลผลิตบัณฑิต", add({a11, a12, a21}));
@@ -201,21 +201,21 @@ Case byPlan(const QString &which)
         request(19, "620004 วิจัยสารเคมี", add({a41, a42}), other);
         request(20, "620007 บริการชุมชน", a71, "");
         e.sums(7, {8112.34, 6012.34, 1000, 590, 100, 0, 250, 80, 20});
-        c.markerRow = 27;
+        c.markerRow = 21;
     } else if (which == "one department") {
-        // 2 activities: 486 inserted, last header 11, rows 13-506 deleted:
-        // marker 26 + 486 - 494 = 18.
+        // 2 activities: 486 inserted, last header 11, rows 12-511 deleted:
+        // marker 26 + 486 - 500 = 12.
         c.in = input("1", "งบแผ่นดิน", "02001", "ภาควิชาเคมี");
         e.header(8, 1, "แผนงานวิจัย", add({a41, a42}));
         e.header(9, 2, "ผลผลิตงานวิจัย", add({a41, a42}));
         e.header(10, 3, "", add({a41, a42}));
         request(11, "620004 วิจัยสารเคมี", add({a41, a42}), other);
         e.sums(7, add({a41, a42}));
-        c.markerRow = 18;
+        c.markerRow = 12;
     } else if (which == "revenue") {
         // 620001/3 (plan 01) then 620007/2 (plan 02); the mark list is not
-        // filtered by budget type. 486 inserted, last header 15, rows 17-506
-        // deleted: marker 22.
+        // filtered by budget type. 486 inserted, last header 15, rows 16-511
+        // deleted: marker 16.
         c.in = input("2", "งบเงินรายได้");
         e.header(8, 1, "แผนงานจัดการศึกษา", a13);
         e.header(9, 2, "ผลผลิตบัณฑิต", a13);
@@ -226,16 +226,16 @@ Case byPlan(const QString &which)
         e.header(14, 3, "", a72);
         request(15, "620007 บริการชุมชน", a72, "");
         e.sums(7, add({a13, a72}));
-        c.markerRow = 22;
+        c.markerRow = 16;
     } else {
-        // One activity: 484 inserted, rows 13-504 deleted: marker 18.
+        // One activity: 484 inserted, rows 12-509 deleted: marker 12.
         c.in = input("4", "โครงการพิเศษ");
         e.header(8, 1, "แผนงานวิจัย", a43);
         e.header(9, 2, "ผลผลิตงานวิจัย", a43);
         e.header(10, 3, "", a43);
         request(11, "620004 วิจัยสารเคมี", a43, other);
         e.sums(7, a43);
-        c.markerRow = 18;
+        c.markerRow = 12;
     }
     titles(e, c.in);
     return c;
@@ -385,13 +385,13 @@ void TstProjectSummaries::rowPlanningCountsHeaderRows()
     const projectsummary::Plan many = projectsummary::plan(int(rows.size()), image);
     QCOMPARE(many.planned, 1000); // not 900: the block ends at row 1007
     QVERIFY(many.deleteFrom >= many.deleteTo);
-    // The usual case keeps 2 x rows + 500, and deletes from the second row
-    // below the last header row to n + 2.
+    // The usual case keeps 2 x rows + 500, and deletes from the row below the
+    // last header row to the block's last row, n + 7.
     rows.resize(3);
     const projectsummary::Plan few = projectsummary::plan(3, bystrategy::rows(rows, in));
     QCOMPARE(few.planned, 506);
-    QCOMPARE(few.deleteFrom, 8 + 15 + 1);
-    QCOMPARE(few.deleteTo, 508);
+    QCOMPARE(few.deleteFrom, 8 + 15);
+    QCOMPARE(few.deleteTo, 513);
 }
 
 // The expense mark: the first listed activity of the project decides; ids

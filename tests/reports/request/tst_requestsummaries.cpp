@@ -271,12 +271,14 @@ ExpectedCells bySourceStrategy()
 }
 
 // The marker's row after INSERTROWS(at, planned - prepared) and
-// DELETEROWSM(next, planned + 2).
-int markerAfter(int marker, int planned, int prepared, int next)
+// DELETEROWSM(next, the last row of the block of planned rows from
+// firstRow): every prepared row below the table goes.
+int markerAfter(int marker, int planned, int prepared, int next, int firstRow)
 {
     int m = marker + planned - prepared;
-    if (next < planned + 2)
-        m -= planned + 2 - next + 1;
+    const int blockEnd = firstRow + planned - 1;
+    if (next < blockEnd)
+        m -= blockEnd - next + 1;
     return m;
 }
 
@@ -380,9 +382,10 @@ void TstRequestSummaries::byTypeRows()
     const QString diff = byTypeExpected(type, byDepartment).compare(sheet.image, 8, 14);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
     // Type 1: 4 + 2 + 2 + 3 header rows by project (8-16), 7 by department
-    // (8-14); one empty row. A single row: 4 or 3 header rows.
+    // (8-14). A single row: 4 or 3 header rows. The table ends there: the
+    // prepared rows below go from the next row on.
     const int headers = type == QLatin1String("1") ? (byDepartment ? 6 : 9) : (byDepartment ? 3 : 4);
-    QCOMPARE(sheet.next, 8 + headers + 1);
+    QCOMPARE(sheet.next, 8 + headers);
 }
 
 void TstRequestSummaries::byTypePrint_data()
@@ -408,10 +411,11 @@ void TstRequestSummaries::byTypePrint()
     const QString copy = f.reportFolder() + (byDepartment ? QStringLiteral("IBGReport5_p.xlsx") : QStringLiteral("IBGReport4_p.xlsx"));
     QCOMPARE(ui.launcher.started.first().arguments.last(), copy);
     // n = 2 x rows + 500: 510 for five rows, 502 for one; INSERTROWS(10, n - 18),
-    // DELETEROWSM(next, n + 2). One row by project: (10, 484) and (13, 504).
+    // DELETEROWSM(next, n + 7), the block's last row. One row by project:
+    // (10, 484) and (12, 509).
     const int n = type == QLatin1String("1") ? 510 : 502;
-    const int next = type == QLatin1String("1") ? (byDepartment ? 15 : 18) : (byDepartment ? 12 : 13);
-    const int marker = markerAfter(RequestFixture::markerRow(QStringLiteral("IBGReport4")), n, 18, next);
+    const int next = type == QLatin1String("1") ? (byDepartment ? 14 : 17) : (byDepartment ? 11 : 12);
+    const int marker = markerAfter(RequestFixture::markerRow(QStringLiteral("IBGReport4")), n, 18, next, 8);
     ExpectedCells e = byTypeExpected(type, byDepartment);
     if (type == QLatin1String("1"))
         e.text(1, 1, QStringLiteral("สรุปคำขอเงินงบประมาณแผ่นดิน")); // the template's title stays
@@ -472,8 +476,8 @@ void TstRequestSummaries::byStrategyPrint()
     d.CMB_PRINT();
     QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join(u'|')));
     QCOMPARE(ui.launcher.started.size(), 1);
-    // P = 9 + 500; INSERTROWS(6, 489); DELETEROWSM(33, 511).
-    const int marker = markerAfter(RequestFixture::markerRow(QStringLiteral("IBGReport1")), 509, 20, 33);
+    // P = 9 + 500; INSERTROWS(6, 489); DELETEROWSM(33, 512), to the block's last row.
+    const int marker = markerAfter(RequestFixture::markerRow(QStringLiteral("IBGReport1")), 509, 20, 33, 4);
     const QString diff = byStrategy().compare(f.reportFolder() + QStringLiteral("IBGReport1_p.xlsx"), 4, 5, marker);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
@@ -512,8 +516,8 @@ void TstRequestSummaries::bySourcePrint()
     d.CMB_PRINT();
     QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join(u'|')));
     QCOMPARE(ui.launcher.started.size(), 1);
-    // n = 2 x 9 + 500 = 518; INSERTROWS(7, 500); DELETEROWSM(41, 520).
-    const int marker = markerAfter(RequestFixture::markerRow(QStringLiteral("IBGReport2")), 518, 18, 41);
+    // n = 2 x 9 + 500 = 518; INSERTROWS(7, 500); DELETEROWSM(41, 522), to the block's last row.
+    const int marker = markerAfter(RequestFixture::markerRow(QStringLiteral("IBGReport2")), 518, 18, 41, 5);
     const QString diff = bySource().compare(f.reportFolder() + QStringLiteral("IBGReport2_p.xlsx"), 5, 10, marker);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
@@ -552,8 +556,8 @@ void TstRequestSummaries::bySourceStrategyPrint()
     d.CMB_PRINT();
     QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join(u'|')));
     QCOMPARE(ui.launcher.started.size(), 1);
-    // n = 2 x 8 + 500 = 516; INSERTROWS(7, 498); DELETEROWSM(24, 518).
-    const int marker = markerAfter(RequestFixture::markerRow(QStringLiteral("IBGReport3")), 516, 18, 24);
+    // n = 2 x 8 + 500 = 516; INSERTROWS(7, 498); DELETEROWSM(24, 520), to the block's last row.
+    const int marker = markerAfter(RequestFixture::markerRow(QStringLiteral("IBGReport3")), 516, 18, 24, 5);
     const QString diff =
         bySourceStrategy().compare(f.reportFolder() + QStringLiteral("IBGReport3_p.xlsx"), 5, 11, marker);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));

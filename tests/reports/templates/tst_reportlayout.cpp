@@ -1,10 +1,16 @@
 // Every report workbook, filled from the demo year, read back and measured in
-// the font its template names, as this machine resolves it: each text fits
-// its column (or the columns it may spill into, or its merged range) or wraps
-// within the height of its rows; each amount fits its column (no "###");
-// each row holds the line height of its fonts (Thai upper and lower marks);
-// amounts carry "#,##0.00"; the page prints one page wide with its title rows
-// repeated. The filled workbooks stay in build/report_samples/ for a look in
+// the font its template names, as this machine resolves it:
+// - on paper: A4, printed at a scale (fitted to one page wide, or fixed with
+//   column breaks and repeated key columns) at which every text prints at
+//   8 pt or more, each page of columns within the paper's width;
+// - each text fits its column (or the columns it may spill into, or its
+//   merged range); a wrapped text breaks only where it holds a line break,
+//   at a Thai word boundary, and each of its lines fits; each amount fits its
+//   column (no "###"); each row holds the line height of its fonts (Thai
+//   upper and lower marks); amounts carry "#,##0.00";
+// - every row with data is ruled across its table, and no run of empty ruled
+//   rows is left over from the prepared ones.
+// The filled workbooks stay in build/report_samples/ for a look in
 // LibreOffice.
 #include "db/testing/testdb.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
@@ -48,6 +54,7 @@
 #include <QRawFont>
 #include <QScreen>
 #include <QTest>
+#include <QTextBoundaryFinder>
 
 #include <cmath>
 #include <memory>
@@ -61,6 +68,11 @@ const QString kTemplateFont = QStringLiteral("TH Sarabun New");
 // Room that a spreadsheet program keeps between a cell's text and its grid
 // lines, left and right together, in pixels at 96 dpi.
 constexpr double kCellPadding = 6;
+// The smallest text size on paper, in points.
+constexpr double kSmallestPrint = 8.0;
+// A4 in points (210 x 297 mm); paper size 9 in a workbook's page set-up.
+constexpr int kPaperA4 = 9;
+constexpr double kA4Short = 595.28, kA4Long = 841.89;
 
 enum class Report {
     AsOf,
@@ -149,6 +161,17 @@ public:
         const QFontMetricsF m(f);
         for (char c = '0'; c <= '9'; ++c)
             m_digit = qMax(m_digit, m.horizontalAdvance(QLatin1Char(c)));
+        // On paper a column is as wide as its digits at the font's exact
+        // size, from the font's design (the screen rounds the font to whole
+        // pixels).
+        QRawFont raw = QRawFont::fromFont(f);
+        raw.setPixelSize(f.pointSizeF()); // points, as pixels of 1/72 inch
+        for (char c = '0'; c <= '9'; ++c) {
+            const QList<quint32> glyphs = raw.glyphIndexesForString(QString(QLatin1Char(c)));
+            const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
+            if (!advances.isEmpty())
+                m_digitPoints = qMax(m_digitPoints, advances.first().x());
+        }
         const QJsonObject columns = root.value(QStringLiteral("columns")).toObject();
         for (auto it = columns.begin(); it != columns.end(); ++it)
             m_widths.insert(it.key().toInt(), it.value().toDouble());
@@ -172,6 +195,14 @@ public:
     // pixels, which with Calibri and Carlito gives a little less, but its
     // TH Sarabun New is narrower than Laksaman).
     double columnPixels(int column) const { return m_widths.value(column, 8.43) * m_digit; }
+    double columnPoints(int column) const { return m_widths.value(column, 8.43) * m_digitPoints; }
+    double columnsPoints(int first, int last) const
+    {
+        double w = 0;
+        for (int c = first; c <= last; ++c)
+            w += columnPoints(c);
+        return w;
+    }
     double rowPixels(int row) const { return m_heights.value(row, m_defaultHeight) * m_dpi / 72.0; }
     double rowPoints(int row) const { return m_heights.value(row, m_defaultHeight); }
 
@@ -198,6 +229,7 @@ public:
 private:
     double m_dpi;
     double m_digit = 0;
+    double m_digitPoints = 0;
     QMap<int, double> m_widths;
     QMap<int, double> m_heights;
     double m_defaultHeight = 15;
@@ -214,6 +246,211 @@ QFont cellFont(const QJsonObject &cell)
     return f;
 }
 
+QString columnLetters(int column)
+{
+    const QString name = cellName(1, column);
+    return name.left(name.size() - 1);
+}
+
+// "A:C" or "3:4" -> the first and last of the range; {0, 0} when empty.
+QPair<int, int> spanOf(const QString &text, bool columns)
+{
+    const QStringList ends = text.split(u':');
+    if (text.isEmpty() || ends.size() != 2)
+        return {0, 0};
+    if (columns)
+        return {columnNumber(ends[0]), columnNumber(ends[1])};
+    return {ends[0].toInt(), ends[1].toInt()};
+}
+
+// The scale at which the sheet prints, from its page set-up, and what keeps
+// it from printing on A4: a fixed scale prints the pages of columns that the
+// column breaks mark, each with the repeated columns at its left (spreadsheet
+// programs break further where a page is too wide); a fit to one page wide
+// shrinks the used columns to the paper's width (to a whole percent, as the
+// programs do).
+double printScale(const QJsonObject &root, const SheetLayout &sheet, QStringList &faults)
+{
+    if (root.value(QStringLiteral("paperSize")).toInt() != kPaperA4)
+        faults << QStringLiteral("paper size %1, not A4").arg(root.value(QStringLiteral("paperSize")).toInt());
+    const bool landscape = root.value(QStringLiteral("orientation")).toString() == QLatin1String("landscape");
+    const QJsonObject margins = root.value(QStringLiteral("margins")).toObject();
+    const double paper = (landscape ? kA4Long : kA4Short)
+                         - 72.0 * (margins.value(QStringLiteral("left")).toDouble() + margins.value(QStringLiteral("right")).toDouble());
+    const int lastColumn = root.value(QStringLiteral("maxColumn")).toInt();
+    if (root.value(QStringLiteral("fitToPage")).toBool()) {
+        // One page wide, as many pages down as it takes.
+        if (root.value(QStringLiteral("fitToWidth")).toInt() != 1 || root.value(QStringLiteral("fitToHeight")).toInt() != 0)
+            faults << QStringLiteral("fitted to %1 x %2 pages; a wide sheet prints at a scale with column breaks")
+                          .arg(root.value(QStringLiteral("fitToWidth")).toInt())
+                          .arg(root.value(QStringLiteral("fitToHeight")).toInt());
+        const double width = sheet.columnsPoints(1, lastColumn);
+        return std::min(1.0, std::floor(100.0 * paper / width) / 100.0);
+    }
+    const double scale = root.value(QStringLiteral("scale")).toDouble() / 100.0;
+    const auto repeated = spanOf(root.value(QStringLiteral("titleColumns")).toString(), true);
+    QList<int> starts{1};
+    for (const QJsonValue v : root.value(QStringLiteral("columnBreaks")).toArray())
+        starts << v.toInt();
+    for (int i = 0; i < starts.size(); ++i) {
+        const int first = starts[i];
+        const int last = i + 1 < starts.size() ? starts[i + 1] - 1 : lastColumn;
+        double width = sheet.columnsPoints(first, last);
+        for (int c = repeated.first; c >= 1 && c <= repeated.second; ++c)
+            if (c < first || c > last)
+                width += sheet.columnPoints(c);
+        if (width * scale > paper)
+            faults << QStringLiteral("page of columns %1:%2 prints %3 pt wide at %4 %, the paper holds %5 pt")
+                          .arg(columnLetters(first), columnLetters(last))
+                          .arg(width * scale, 0, 'f', 1)
+                          .arg(scale * 100)
+                          .arg(paper, 0, 'f', 1);
+    }
+    if (starts.size() > 1) {
+        if (repeated.first < 1)
+            faults << QStringLiteral("several pages wide without key columns repeated on each page");
+        if (root.value(QStringLiteral("pageOrder")).toString() != QLatin1String("overThenDown"))
+            faults << QStringLiteral("several pages wide, printed down before across");
+    }
+    return scale;
+}
+
+// A wrapped text: the spreadsheet program breaks it only at the line breaks
+// it holds, each at a Thai word boundary, when every line fits the width;
+// its lines fit the height.
+void wrappedTextFaults(const QString &where, const QString &text, const QFontMetricsF &metrics, double width,
+                       double height, QStringList &faults)
+{
+    const QStringList lines = text.split(u'\n');
+    for (const QString &line : lines) {
+        const double need = metrics.horizontalAdvance(line) + kCellPadding;
+        if (need > width)
+            faults << QStringLiteral("%1 \"%2\": a line %3 px wide in %4 px, broken where the program likes")
+                          .arg(where, line)
+                          .arg(need, 0, 'f', 1)
+                          .arg(width, 0, 'f', 1);
+    }
+    if (lines.size() * metrics.height() > height)
+        faults << QStringLiteral("%1 \"%2\": %3 lines need %4 px, the cell has %5 px")
+                      .arg(where, text)
+                      .arg(lines.size())
+                      .arg(lines.size() * metrics.height(), 0, 'f', 1)
+                      .arg(height, 0, 'f', 1);
+    QString joined = text;
+    joined.remove(u'\n');
+    QTextBoundaryFinder words(QTextBoundaryFinder::Word, joined);
+    int at = 0;
+    for (int i = 0; i + 1 < lines.size(); ++i) {
+        at += int(lines[i].size());
+        words.setPosition(at);
+        if (!words.isAtBoundary())
+            faults << QStringLiteral("%1: breaks inside a word: \"%2|%3\"").arg(where, joined.left(at), joined.mid(at));
+    }
+}
+
+// The rules of the tables: from the heading (the repeated rows) down, every
+// row with data is ruled above and below in each column of its table and
+// framed at both ends; a row without any rule is a caption only right above
+// another table's heading (a row of filled cells, which also sets the
+// columns of the table below it). The reports lay out at most two empty rows
+// between rows with data (a section's closing row; two above the action
+// plans' grand total): more, or any at the end, are prepared rows the report
+// left over.
+constexpr int kLaidOutEmptyRows = 2;
+void ruleFaults(const QJsonObject &root, QStringList &faults)
+{
+    QHash<int, QHash<int, QString>> sides;
+    const QJsonObject borders = root.value(QStringLiteral("borders")).toObject();
+    for (auto r = borders.begin(); r != borders.end(); ++r) {
+        const QJsonObject cols = r.value().toObject();
+        for (auto c = cols.begin(); c != cols.end(); ++c)
+            sides[r.key().toInt()][c.key().toInt()] = c.value().toString();
+    }
+    QHash<int, QList<int>> valued;      // row -> columns with a value
+    QHash<int, bool> allFilled;         // row -> every value in a filled cell
+    for (const QJsonValue v : root.value(QStringLiteral("cells")).toArray()) {
+        const QJsonObject cell = v.toObject();
+        const int row = cell.value(QStringLiteral("row")).toInt();
+        valued[row] << cell.value(QStringLiteral("column")).toInt();
+        allFilled[row] = allFilled.value(row, true) && cell.value(QStringLiteral("filled")).toBool();
+    }
+    const auto has = [&](int row, int column, QChar side) { return sides.value(row).value(column).contains(side); };
+    // The columns of a table: those its heading rows rule.
+    const auto tableOf = [&](int first, int last) {
+        QPair<int, int> span{0, 0};
+        for (int r = first; r <= last; ++r)
+            for (auto it = sides.value(r).cbegin(); it != sides.value(r).cend(); ++it) {
+                span.first = span.first ? std::min(span.first, it.key()) : it.key();
+                span.second = std::max(span.second, it.key());
+            }
+        return span;
+    };
+    const auto heading = spanOf(root.value(QStringLiteral("titleRows")).toString(), false);
+    auto table = tableOf(heading.first, heading.second);
+    if (table.first < 1) {
+        faults << QStringLiteral("the heading rows %1 have no rules").arg(root.value(QStringLiteral("titleRows")).toString());
+        return;
+    }
+    const int lastRow = root.value(QStringLiteral("maxRow")).toInt();
+    const auto hasValue = [&](int row) {
+        for (int c : valued.value(row))
+            if (c >= table.first && c <= table.second)
+                return true;
+        return false;
+    };
+    QStringList unruled, open, leftOver;
+    int emptyRun = 0; // empty ruled rows just above row r
+    for (int r = heading.second + 1; r <= lastRow; ++r) {
+        bool ruled = false;
+        for (int c = table.first; c <= table.second && !ruled; ++c)
+            ruled = !sides.value(r).value(c).isEmpty();
+        if (!hasValue(r)) {
+            emptyRun = ruled ? emptyRun + 1 : 0;
+            continue;
+        }
+        if (emptyRun > kLaidOutEmptyRows)
+            leftOver << QStringLiteral("%1-%2").arg(r - emptyRun).arg(r - 1);
+        emptyRun = 0;
+        if (allFilled.value(r)) {
+            table = tableOf(r, r);
+            continue;
+        }
+        if (!ruled) {
+            int next = r + 1;
+            while (next <= lastRow && !valued.contains(next))
+                ++next;
+            if (next > lastRow || !allFilled.value(next))
+                unruled << QString::number(r);
+            continue;
+        }
+        QStringList missing;
+        for (int c = table.first; c <= table.second; ++c) {
+            const bool above = has(r, c, u't') || has(r - 1, c, u'b');
+            const bool below = has(r, c, u'b') || has(r + 1, c, u't');
+            if (!above || !below)
+                missing << columnLetters(c);
+        }
+        if (!has(r, table.first, u'l') && !has(r, table.first - 1, u'r'))
+            missing << QStringLiteral("left edge");
+        if (!has(r, table.second, u'r') && !has(r, table.second + 1, u'l'))
+            missing << QStringLiteral("right edge");
+        if (!missing.isEmpty())
+            open << QStringLiteral("%1 (%2)").arg(r).arg(missing.join(u' '));
+    }
+    if (emptyRun > 0)
+        leftOver << QStringLiteral("%1-%2 at the end").arg(lastRow - emptyRun + 1).arg(lastRow);
+    const auto some = [](const QStringList &rows) {
+        return rows.size() <= 6 ? rows.join(QStringLiteral(", "))
+                                : rows.mid(0, 6).join(QStringLiteral(", ")) + QStringLiteral(" ... (%1 rows)").arg(rows.size());
+    };
+    if (!unruled.isEmpty())
+        faults << QStringLiteral("rows with data and no rules: %1").arg(some(unruled));
+    if (!open.isEmpty())
+        faults << QStringLiteral("rows with data not ruled all round: %1").arg(some(open));
+    if (!leftOver.isEmpty())
+        faults << QStringLiteral("empty ruled rows left over: %1").arg(some(leftOver));
+}
+
 } // namespace
 
 class TstReportLayout : public QObject
@@ -224,6 +461,8 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void templateFontIsThai();
+    void thaiWordBoundaries_data();
+    void thaiWordBoundaries();
     void filledReports_data();
     void filledReports();
 
@@ -270,6 +509,33 @@ void TstReportLayout::templateFontIsThai()
     for (char16_t ch : {u'ก', u'ญ', u'ั', u'ี', u'่', u'ุ', u'ู', u'ฤ', u'๙'})
         QVERIFY2(raw.supportsCharacter(QChar(ch)),
                  qPrintable(QStringLiteral("%1 lacks U+%2").arg(raw.familyName()).arg(int(ch), 4, 16)));
+}
+
+// The check of wrapped texts rests on Qt's Thai word boundaries (libthai's
+// dictionary, loaded at run time): the breaks seen in headings that split a
+// word are not boundaries, the ones between words are.
+void TstReportLayout::thaiWordBoundaries_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<bool>("boundary");
+    QTest::newRow("งบประมาณ|แผ่นดิน") << QStringLiteral("งบประมาณแผ่นดิน") << 8 << true;
+    QTest::newRow("งบประมาณแผ่น|ดิน") << QStringLiteral("งบประมาณแผ่นดิน") << 12 << false;
+    QTest::newRow("ลักษณะ|รายจ่าย") << QStringLiteral("ลักษณะรายจ่าย") << 6 << true;
+    QTest::newRow("ลักษณะราย|จ่าย") << QStringLiteral("ลักษณะรายจ่าย") << 9 << false;
+    QTest::newRow("เงินนอกงบ|ประมาณ") << QStringLiteral("เงินนอกงบประมาณ") << 9 << false;
+    QTest::newRow("สาธารณูป|โภค") << QStringLiteral("สาธารณูปโภค") << 8 << false;
+    QTest::newRow("ยอด|คงเหลือ") << QStringLiteral("ยอดคงเหลือ") << 3 << true;
+}
+
+void TstReportLayout::thaiWordBoundaries()
+{
+    QFETCH(QString, text);
+    QFETCH(int, position);
+    QFETCH(bool, boundary);
+    QTextBoundaryFinder words(QTextBoundaryFinder::Word, text);
+    words.setPosition(position);
+    QCOMPARE(words.isAtBoundary(), boundary);
 }
 
 QString TstReportLayout::fill(Report report, const QString &label)
@@ -444,7 +710,9 @@ void TstReportLayout::filledReports_data()
 {
     QTest::addColumn<int>("report");
     QTest::addColumn<QString>("titleRows");
-    QTest::addColumn<int>("minimumRows"); // the demo year fills at least these
+    // The demo year fills at least these rows (the expense reports: their
+    // rows and the totals row right below them).
+    QTest::addColumn<int>("minimumRows");
     QTest::newRow("as of") << int(Report::AsOf) << QStringLiteral("3:4") << 40;
     QTest::newRow("quarterly") << int(Report::Quarterly) << QStringLiteral("3:4") << 40;
     QTest::newRow("main activities") << int(Report::MainActivities) << QStringLiteral("3:4") << 60;
@@ -459,9 +727,9 @@ void TstReportLayout::filledReports_data()
     QTest::newRow("request by strategy, plan and project") << int(Report::RequestByStrategyPlan) << QStringLiteral("5:6") << 40;
     QTest::newRow("request by plan, output and project") << int(Report::RequestByPlanOutput) << QStringLiteral("5:6") << 30;
     QTest::newRow("expenses by department") << int(Report::ExpenseByDepartment) << QStringLiteral("4:4") << 37;
-    QTest::newRow("expenses by output") << int(Report::ExpenseByOutput) << QStringLiteral("4:4") << 31;
-    QTest::newRow("expenses by account") << int(Report::ExpenseByAccount) << QStringLiteral("4:4") << 48;
-    QTest::newRow("expenses by item") << int(Report::ExpenseByItem) << QStringLiteral("4:4") << 31;
+    QTest::newRow("expenses by output") << int(Report::ExpenseByOutput) << QStringLiteral("4:4") << 10;
+    QTest::newRow("expenses by account") << int(Report::ExpenseByAccount) << QStringLiteral("4:4") << 32;
+    QTest::newRow("expenses by item") << int(Report::ExpenseByItem) << QStringLiteral("4:4") << 16;
     QTest::newRow("expenses by group") << int(Report::ExpenseByGroup) << QStringLiteral("3:5") << 35;
     QTest::newRow("gf codes") << int(Report::GfCodes) << QStringLiteral("3:3") << 48;
     QTest::newRow("transfers by department") << int(Report::TransfersByDepartment) << QStringLiteral("3:3") << 60;
@@ -492,10 +760,7 @@ void TstReportLayout::filledReports()
     QVERIFY2(dump.ok(), qPrintable(dump.error()));
     const QJsonObject root = dump.root();
 
-    // Page set-up: one page wide, as many pages down as it takes, the title rows on each.
-    QVERIFY(root.value(QStringLiteral("fitToPage")).toBool());
-    QCOMPARE(root.value(QStringLiteral("fitToWidth")).toInt(), 1);
-    QCOMPARE(root.value(QStringLiteral("fitToHeight")).toInt(), 0);
+    // Page set-up: the title rows on each page, A4 in either orientation.
     QCOMPARE(root.value(QStringLiteral("titleRows")).toString(), titleRows);
     QVERIFY(!root.value(QStringLiteral("orientation")).toString().isEmpty());
 
@@ -503,6 +768,13 @@ void TstReportLayout::filledReports()
     const SheetLayout sheet(root, dpi);
     QMap<int, double> lineHeight; // per row: the tallest one-line text, in pixels
     QStringList faults;
+    const double scale = printScale(root, sheet, faults);
+    double smallest = 1e9; // the smallest text on paper, in points
+    QString smallestAt;
+    QStringList shrunk; // columns whose texts shrink to fit
+    const auto headingRows = spanOf(titleRows, false);
+    const auto repeated = spanOf(root.value(QStringLiteral("titleColumns")).toString(), true);
+    const bool severalWide = !root.value(QStringLiteral("columnBreaks")).toArray().isEmpty();
     int lastRow = 0;
     for (const QJsonObject &cell : sheet.cells()) {
         const int row = cell.value(QStringLiteral("row")).toInt();
@@ -515,6 +787,14 @@ void TstReportLayout::filledReports()
         }
         const QFont font = cellFont(cell);
         const QFontMetricsF metrics(font);
+        if (font.pointSizeF() * scale < smallest) {
+            smallest = font.pointSizeF() * scale;
+            smallestAt = where;
+        }
+        // A text shrunk to its column prints smaller than its font (and
+        // LibreOffice then leaves out the rules of the last column of the page).
+        if (cell.value(QStringLiteral("shrink")).toBool() && !shrunk.contains(columnLetters(column)))
+            shrunk << columnLetters(column);
         const QJsonValue value = cell.value(QStringLiteral("value"));
         const QString format = cell.value(QStringLiteral("format")).toString();
         const bool number = value.isDouble();
@@ -545,19 +825,20 @@ void TstReportLayout::filledReports()
             height = sheet.rowPixels(row);
         }
         if (cell.value(QStringLiteral("wrap")).toBool() && !number) {
-            const QRectF box = metrics.boundingRect(QRectF(0, 0, width - kCellPadding, 1e6), Qt::TextWordWrap, text);
-            if (box.width() > width - kCellPadding || box.height() > height)
-                faults << QStringLiteral("%1 \"%2\": wraps to %3 x %4 px in %5 x %6")
-                              .arg(where, text)
-                              .arg(box.width(), 0, 'f', 1)
-                              .arg(box.height(), 0, 'f', 1)
-                              .arg(width, 0, 'f', 1)
-                              .arg(height, 0, 'f', 1);
+            wrappedTextFaults(where, text, metrics, width, height, faults);
             continue;
         }
+        if (text.contains(u'\n'))
+            faults << QStringLiteral("%1: a line break in a cell that does not wrap").arg(where);
         const double need = metrics.horizontalAdvance(text) + kCellPadding;
         if (need > width)
             faults << QStringLiteral("%1 \"%2\": %3 px wide in %4 px").arg(where, text).arg(need, 0, 'f', 1).arg(width, 0, 'f', 1);
+        // A title above the heading, in the columns repeated on the pages
+        // after the first, shows there as far as those columns reach.
+        if (row < headingRows.first && severalWide && column >= repeated.first && column <= repeated.second
+            && need > sheet.spillPixels(column, repeated.second - column))
+            faults << QStringLiteral("%1 \"%2\": cut at the end of the repeated columns on the pages after the first")
+                          .arg(where, text);
         if (sheet.mergedAt(row, column)) {
             if (metrics.height() > height)
                 faults << QStringLiteral("%1: %2 px high in %3 px").arg(where).arg(metrics.height(), 0, 'f', 1).arg(height, 0, 'f', 1);
@@ -572,6 +853,14 @@ void TstReportLayout::filledReports()
                           .arg(sheet.rowPoints(it.key()))
                           .arg(it.value() * 72.0 / dpi, 0, 'f', 1);
     }
+    if (smallest < kSmallestPrint)
+        faults << QStringLiteral("%1 prints at %2 pt (%3 % of its font)")
+                      .arg(smallestAt)
+                      .arg(smallest, 0, 'f', 2)
+                      .arg(scale * 100, 0, 'f', 0);
+    if (!shrunk.isEmpty())
+        faults << QStringLiteral("texts shrink to fit in columns %1").arg(shrunk.join(u' '));
+    ruleFaults(root, faults);
     QVERIFY2(lastRow >= minimumRows, qPrintable(QStringLiteral("only %1 rows filled").arg(lastRow)));
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }

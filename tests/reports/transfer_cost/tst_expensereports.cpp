@@ -40,6 +40,15 @@ void detail(ExpectedCells &e, int r, const QString &text, double group1, double 
     e.formula(r, 9, QStringLiteral("=if(G%1>0,F%1/G%1,F%1)").arg(r));
 }
 
+// The totals row of n detail rows: the program writes it in row
+// max(5 + n, 31), the template's row 31 while there are fewer than 26 rows;
+// in the workbook the prepared rows left empty are removed after the last
+// cell, so that it stands right below the last detail row, 5 + n.
+int totalsRowOf(int n, bool workbook)
+{
+    return workbook ? 5 + n : qMax(5 + n, 31);
+}
+
 // The totals row t: the program's three sums and, in the workbook, the
 // template's label and formulas over the data rows 5 .. lastData.
 void totals(ExpectedCells &e, int t, double group1, double group3, double group2, bool workbook, int lastData)
@@ -77,9 +86,7 @@ ExpectedCells byDepartment(bool workbook, int extra = 0)
     detail(e, 9, QStringLiteral("    งานพัสดุ (11001)"), 40, 0, 0);
     for (int i = 1; i <= extra; ++i)
         detail(e, 9 + i, QStringLiteral("    หน่วยที่ %1 (500%2)").arg(i).arg(i, 2, 10, QLatin1Char('0')), 0, 0, 0);
-    const int n = 5 + extra;
-    // Below 26 rows the totals stand in row 31, the template's totals row.
-    const int t = qMax(5 + n, 31);
+    const int t = totalsRowOf(5 + extra, workbook);
     totals(e, t, 140, 25.5, 50, workbook, t - 1);
     return e;
 }
@@ -92,7 +99,8 @@ ExpectedCells byOutput(bool workbook)
     ExpectedCells e;
     detail(e, 5, QStringLiteral("ผลผลิต ก (011)"), 150, 0, 50);
     detail(e, 6, QStringLiteral("ผลผลิต ข (012)"), 0, 25.5, 0);
-    totals(e, 31, 150, 25.5, 50, workbook, 30);
+    const int t = totalsRowOf(2, workbook);
+    totals(e, t, 150, 25.5, 50, workbook, t - 1);
     return e;
 }
 
@@ -107,7 +115,8 @@ const char *const kCategoryNames[] = {
 //   5104020105 (category 7): group 1 100.00, group 3 25.50;
 //   5104030207 (category 10): group 1 40.00;
 //   5212010199 has no voucher: not listed.
-// Totals 150.00, 325.50, 50.00; the summary in rows 36-47 (T = 31).
+// Totals 150.00, 325.50, 50.00; the summary in rows T + 5 .. T + 16 (36-47
+// for T = 31), under its title in T + 2 and headings in T + 4.
 ExpectedCells byAccount(bool workbook)
 {
     ExpectedCells e;
@@ -119,11 +128,12 @@ ExpectedCells byAccount(bool workbook)
     e.number(7, 11, 7);
     detail(e, 8, QStringLiteral("ค่าเช่า (5104030207)"), 40, 0, 0);
     e.number(8, 11, 10);
-    totals(e, 31, 150, 325.5, 50, workbook, 30);
+    const int t = totalsRowOf(4, workbook);
+    totals(e, t, 150, 325.5, 50, workbook, t - 1);
     const double sums[12][3] = {{0, 0, 0}, {0, 300, 0}, {10, 0, 50}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0},
                                 {100, 25.5, 0}, {0, 0, 0}, {0, 0, 0}, {40, 0, 0}, {0, 0, 0}, {0, 0, 0}};
     for (int k = 1; k <= 12; ++k) {
-        const int r = 35 + k;
+        const int r = t + 4 + k;
         for (int c = 0; c < 3; ++c)
             e.number(r, 2 + c, sums[k - 1][c]);
         if (workbook) {
@@ -132,14 +142,14 @@ ExpectedCells byAccount(bool workbook)
         }
     }
     if (workbook) {
-        e.text(33, 1, QStringLiteral("สรุปค่าใช้จ่ายตามหมวดบัญชี"));
-        const char *const headings[] = {"หมวดบัญชี", "เงินงบประมาณแผ่นดิน", "เงินนอกงบประมาณ", "เงินงบประมาณอื่น", "รวม"};
+        e.text(t + 2, 1, QStringLiteral("สรุปค่าใช้จ่ายตามหมวดบัญชี"));
+        const char *const headings[] = {"หมวดบัญชี", "เงินงบประมาณ\nแผ่นดิน", "เงินนอก\nงบประมาณ", "เงินงบประมาณอื่น", "รวม"};
         for (int c = 0; c < 5; ++c)
-            e.text(35, 1 + c, QString::fromUtf8(headings[c]));
-        e.text(48, 1, QStringLiteral("รวม"));
+            e.text(t + 4, 1 + c, QString::fromUtf8(headings[c]));
+        e.text(t + 17, 1, QStringLiteral("รวม"));
         for (const char *col : {"B", "C", "D", "E"})
-            e.formula(48, QLatin1Char(col[0]).unicode() - 'A' + 1,
-                      QStringLiteral("=SUM(") + QLatin1String(col) + "36:" + QLatin1String(col) + "47)");
+            e.formula(t + 17, QLatin1Char(col[0]).unicode() - 'A' + 1,
+                      QStringLiteral("=SUM(%1%2:%1%3)").arg(QLatin1String(col)).arg(t + 5).arg(t + 16));
     }
     return e;
 }
@@ -153,7 +163,8 @@ ExpectedCells byItem(bool workbook)
     detail(e, 5, QStringLiteral("เงินเดือน (1101)"), 10, 0, 50);
     detail(e, 6, QStringLiteral("วัสดุ (2301)"), 100, 25.5, 0);
     detail(e, 7, QStringLiteral("ครุภัณฑ์ (3101)"), 0, 300, 0);
-    totals(e, 31, 110, 325.5, 50, workbook, 30);
+    const int t = totalsRowOf(3, workbook);
+    totals(e, t, 110, 325.5, 50, workbook, t - 1);
     return e;
 }
 
@@ -292,8 +303,8 @@ void TstExpenseReports::reports()
     QCOMPARE(book.value(1, 1).toString(), k == Kind::Department ? QStringLiteral("รายงานค่าใช้จ่าย (แยกตามหน่วยงาน)")
                                                                  : expense::title(k));
     QCOMPARE(book.value(3, 2).toString(), QStringLiteral("ปีงบประมาณ พ.ศ. 2562"));
-    // Account mode fills its own template: a heading in column 11.
-    QCOMPARE(book.value(4, 11).toString(), k == Kind::Account ? QStringLiteral("หมวดบัญชี") : QString());
+    // Account mode fills its own template: a heading in column 11 (two lines).
+    QCOMPARE(book.value(4, 11).toString(), k == Kind::Account ? QStringLiteral("หมวด\nบัญชี") : QString());
 }
 
 void TstExpenseReports::rowsWithoutWorkbook_data()
@@ -349,7 +360,7 @@ void TstExpenseReports::pastYearReadsItsOwnDatabase()
     QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join(QLatin1Char('|'))));
     ExpectedCells e;
     detail(e, 5, QStringLiteral("คณะครุศาสตร์ 2561 (01000)"), 61, 0, 0);
-    totals(e, 31, 61, 0, 0, true, 30);
+    totals(e, totalsRowOf(1, true), 61, 0, 0, true, 5);
     const QString path = year.reportFolder() + "FDReport1_p.xlsx";
     const QString diff = e.compare(path, 5, 9);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));

@@ -171,10 +171,13 @@ void TstGfCodeReport::report()
     const QString path = year.reportFolder() + "BGFReport1_p.xlsx";
     const QString diff = expected().compare(path, 4, 21);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
-    // No title is written: the template's stays; no row was inserted.
+    // No title is written: the template's stays. No row was inserted, and
+    // the 42 prepared rows below the three written (4-6) were removed: the
+    // block ends with row 6.
     xlsx::Reader book(path);
     QCOMPARE(book.value(1, 1).toString(), QStringLiteral("รายการเปรียบเทียบรหัส ระบบ GFMIS"));
-    QCOMPARE(book.numberFormat(48, 9), QStringLiteral("#,##0.00"));
+    QCOMPARE(book.numberFormat(6, 9), QStringLiteral("#,##0.00"));
+    QCOMPARE(book.numberFormat(7, 9), QStringLiteral("General"));
 }
 
 void TstGfCodeReport::rowsWithoutWorkbook()
