@@ -233,6 +233,39 @@ void odbcQueryTimeout(QSqlDatabase &db, int ms)
     SQLSetConnectAttr(hdbc, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(seconds), SQL_IS_UINTEGER);
 }
 
+// libpq's options against a dead network on our end of the connection
+// (keep-alive probes, tcp_user_timeout), unless the connections file gives
+// them.
+QStringList networkOptions(const QString &given, const Limits &l)
+{
+    QStringList out;
+    const auto add = [&](const char *key, int value) {
+        if (value > 0 && !given.contains(QLatin1String(key)))
+            out << QStringLiteral("%1=%2").arg(QLatin1String(key)).arg(value);
+    };
+    if (l.keepAliveSeconds > 0 && !given.contains(QLatin1String("keepalives=")))
+        out << QStringLiteral("keepalives=1");
+    add("keepalives_idle", l.keepAliveSeconds);
+    add("keepalives_interval", l.keepAliveSeconds > 0 ? qMax(1, l.keepAliveSeconds / 2) : 0);
+    add("keepalives_count", l.keepAliveSeconds > 0 ? 3 : 0);
+    add("tcp_user_timeout", l.networkTimeoutMs);
+    return out;
+}
+
+// The server's end of the same (keep-alive probes from the server to us),
+// and the end of a session that stays idle inside a transaction.
+QStringList serverSessionOptions(const Limits &l)
+{
+    QStringList out;
+    if (l.idleInTransactionMs > 0)
+        out << QStringLiteral("-c idle_in_transaction_session_timeout=%1").arg(l.idleInTransactionMs);
+    if (l.keepAliveSeconds > 0)
+        out << QStringLiteral("-c tcp_keepalives_idle=%1").arg(l.keepAliveSeconds)
+            << QStringLiteral("-c tcp_keepalives_interval=%1").arg(qMax(1, l.keepAliveSeconds / 2))
+            << QStringLiteral("-c tcp_keepalives_count=3");
+    return out;
+}
+
 // Driver options that set the limits and the quoting rule from the
 // connection's start, after the options of the connections file.
 QString limitOptions(const QString &driver, const QString &given, const Limits &l)
@@ -247,13 +280,15 @@ QString limitOptions(const QString &driver, const QString &given, const Limits &
         // start, not from a SET afterwards.
         if (!given.contains(QLatin1String("connect_timeout")))
             extra << QStringLiteral("connect_timeout=%1").arg(l.connectSeconds);
+        extra << networkOptions(given, l);
         // No JIT compiling: the reports' queries run for a second or two, and
         // the server's cost guess for their joins of grouped rows often
         // passes the JIT limits, so that compiling took longer than running.
         extra << QStringLiteral("options='-c standard_conforming_strings=on -c lock_timeout=%1 -c statement_timeout=%2"
-                                " -c jit=off'")
+                                " -c jit=off %3'")
                      .arg(l.lockWaitMs)
-                     .arg(l.statementMs);
+                     .arg(l.statementMs)
+                     .arg(serverSessionOptions(l).join(QLatin1Char(' ')));
     } else if (driver == QLatin1String("QODBC")) {
         if (!given.contains(QLatin1String("SQL_ATTR_LOGIN_TIMEOUT")))
             extra << QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(l.connectSeconds);
@@ -278,6 +313,8 @@ bool applySessionSettings(QSqlDatabase &db, Dialect dialect, QString *error)
                    << QStringLiteral("SET lock_timeout = %1").arg(l.lockWaitMs)
                    << QStringLiteral("SET statement_timeout = %1").arg(l.statementMs)
                    << QStringLiteral("SET jit = off");
+    if (dialect == Dialect::PostgreSQL && l.idleInTransactionMs > 0)
+        statements << QStringLiteral("SET idle_in_transaction_session_timeout = %1").arg(l.idleInTransactionMs);
     else if (dialect == Dialect::SqlServer)
         statements << QStringLiteral("SET LOCK_TIMEOUT %1").arg(l.lockWaitMs);
     for (const QString &sql : std::as_const(statements)) {

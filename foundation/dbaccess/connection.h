@@ -66,6 +66,18 @@ Dialect reportedDialect(const QSqlDatabase &open, Dialect guessed);
 //   statementMs   one statement (PostgreSQL statement_timeout, the ODBC
 //                 query time-out);
 //   connectSeconds  reaching the server.
+// PostgreSQL only, for a server or network that stops answering:
+//   answerWaitMs  our own wait for an answer beyond what the server bounds
+//                 itself (dbcomponent.h): a COMMIT's answer, and each
+//                 statement's beyond the lock wait or the statement limit;
+//   keepAliveSeconds  TCP keep-alives on both ends: the first probe after
+//                 this many idle seconds, then one every half of it; three
+//                 unanswered probes end the connection;
+//   networkTimeoutMs  tcp_user_timeout of the client: data sent and not
+//                 acknowledged that long ends the connection;
+//   idleInTransactionMs  the server ends a session of ours that stays idle
+//                 inside a transaction that long (its client stalled or
+//                 vanished while it held locks).
 // Every connection that open() makes takes them from its start, together
 // with standard_conforming_strings on for PostgreSQL (so that a backslash in
 // a quoted text is an ordinary character). They are session settings, so
@@ -75,6 +87,10 @@ struct Limits
     int lockWaitMs = 10000;
     int statementMs = 300000;
     int connectSeconds = 15;
+    int answerWaitMs = 15000;
+    int keepAliveSeconds = 10;
+    int networkTimeoutMs = 20000;
+    int idleInTransactionMs = 60000;
 };
 void setLimits(const Limits &limits);
 Limits limits();
