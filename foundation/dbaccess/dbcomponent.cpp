@@ -8,6 +8,7 @@
 #include "foundation/dbaccess/sqlvalue.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -15,12 +16,76 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
+#include <algorithm>
 #include <climits>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
+
+// The turn of this process's transactions on one SQLite file: first come,
+// first served (dbcomponent.h).
+class WriteTurn
+{
+public:
+    // The turn of the file at path (the same file under any path).
+    static std::shared_ptr<WriteTurn> of(const QString &path)
+    {
+        struct stat st;
+        const QString key = ::stat(QFile::encodeName(path).constData(), &st) == 0
+            ? QStringLiteral("%1:%2").arg(quint64(st.st_dev)).arg(quint64(st.st_ino))
+            : path;
+        static std::mutex lock;
+        static std::map<QString, std::shared_ptr<WriteTurn>> turns;
+        std::lock_guard<std::mutex> hold(lock);
+        std::shared_ptr<WriteTurn> &t = turns[key];
+        if (!t)
+            t = std::make_shared<WriteTurn>();
+        return t;
+    }
+
+    // Waits until every transaction that asked before has ended, at most
+    // ms; false (out of the queue again) when that was not enough. Each
+    // waiter has a wake-up of its own: the one whose turn comes is woken,
+    // not every waiter.
+    bool take(int ms, quint64 *ticket)
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        auto me = std::make_shared<Waiter>();
+        me->ticket = *ticket = m_next++;
+        m_queue.push_back(me);
+        if (me->wake.wait_for(hold, std::chrono::milliseconds(qMax(0, ms)), [&] { return m_queue.front() == me; }))
+            return true;
+        m_queue.erase(std::find(m_queue.begin(), m_queue.end(), me));
+        return false;
+    }
+
+    void give(quint64 ticket)
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (m_queue.empty() || m_queue.front()->ticket != ticket)
+            return;
+        m_queue.pop_front();
+        if (!m_queue.empty())
+            m_queue.front()->wake.notify_one();
+    }
+
+private:
+    struct Waiter
+    {
+        quint64 ticket = 0;
+        std::condition_variable wake;
+    };
+    std::mutex m_lock;
+    std::deque<std::shared_ptr<Waiter>> m_queue; // the front holds the turn
+    quint64 m_next = 0;
+};
 
 // Ends the PostgreSQL server session `pid` from a fresh connection of the
 // same spec and waits until it is gone from pg_stat_activity, at most
@@ -118,6 +183,11 @@ struct DbComponent::Private
     bool lost = false;    // the connection was lost (closed since)
     bool running = false; // a batch or list runs in a transaction of its own
 
+    // SQLite: this transaction's turn on the mis file.
+    std::shared_ptr<WriteTurn> turn;
+    quint64 ticket = 0;
+    bool haveTurn = false;
+
     void noteFailure(DbComponent::Failure f)
     {
         if (failure == DbComponent::Failure::None)
@@ -189,6 +259,13 @@ struct DbComponent::Private
             return true;
         fail(QStringLiteral("select pg_terminate_backend(%1)").arg(pid), why);
         return false;
+    }
+
+    void giveTurn()
+    {
+        if (haveTurn)
+            turn->give(ticket);
+        haveTurn = false;
     }
 
     // Before the first statement on the connection: what the pool left for
@@ -326,14 +403,29 @@ struct DbComponent::Private
     QString misLockTable;
     bool misLockTableKnown = false;
 
-    // Begins a transaction: PostgreSQL noting its server process.
+    // Begins a transaction: SQLite after its turn on the mis file,
+    // PostgreSQL noting its server process.
     bool begin()
     {
         lost = false;
         loss = DbComponent::CommitLoss::None;
         backend = 0;
+        if (sqlite() && !haveTurn) {
+            turn = WriteTurn::of(spec.misDatabase.isEmpty() ? db.databaseName() : spec.misDatabase);
+            const int waitMs = dbconn::limits().lockWaitMs;
+            if (!turn->take(waitMs, &ticket)) {
+                fail(QStringLiteral("BEGIN"),
+                     QStringLiteral("another transaction of this program held the database longer than %1 ms")
+                         .arg(waitMs));
+                noteFailure(DbComponent::Failure::LockWait);
+                return false;
+            }
+            haveTurn = true;
+        }
         const bool begun = beginNow();
-        if (begun && postgres)
+        if (!begun)
+            giveTurn();
+        else if (postgres)
             backend = PQbackendPID(dbconn::postgresHandle(db));
         return begun;
     }
@@ -452,6 +544,7 @@ struct DbComponent::Private
         if (sqlite()) {
             QSqlQuery q(db);
             q.exec(QStringLiteral("ROLLBACK"));
+            giveTurn();
             return;
         }
         if (!lost) {
@@ -505,6 +598,8 @@ struct DbComponent::Private
             rollback();
             return -1;
         }
+        if (own)
+            giveTurn();
         if (batch && total == 0)
             return statements.size() == 1 && isUpdate(statements.first().sql) ? 0 : 1;
         return int(qMin<qint64>(total, INT_MAX));
@@ -665,6 +760,7 @@ bool DbComponent::commitTransaction()
     }
     d->outer = false;
     if (d->commit()) {
+        d->giveTurn();
         d->backend = 0;
         return true;
     }
@@ -690,6 +786,7 @@ void DbComponent::releaseTable() { d->clearTable(); }
 void DbComponent::DESTROY()
 {
     rollbackTransaction();
+    d->giveTurn();
     d->clearTable();
     d->pairs.clear();
     d->batch.clear();

@@ -3,6 +3,7 @@
 // the counter equal to the saves, every paid sum equal to the sum of its
 // sub-activity's active rows, no sub-activity paid beyond its balance, and
 // a document cancelled once however many users try.
+#include "foundation/dbaccess/connectionpool.h"
 #include "foundation/dbaccess/query.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
 #include "movementfixture.h"
@@ -13,6 +14,7 @@
 #include <QSet>
 #include <QThread>
 #include <QtTest>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -62,6 +64,8 @@ private slots:
     void manyClients();
     void raceToCancel_data();
     void raceToCancel();
+    void writersTakeTurns_data();
+    void writersTakeTurns();
 
 private:
     movtest::MovementDbs m_dbs;
@@ -200,6 +204,61 @@ void TstMovementConcurrency::raceToCancel()
     QCOMPARE(refused, 7 * documents);
     QCOMPARE(failed, 0);
     QCOMPARE(scalarInt(db, "select count(*) from mis.ActivityPaid where chk='X'"), 1 + documents);
+    QCOMPARE(inconsistentSums(), QStringList());
+}
+
+void TstMovementConcurrency::writersTakeTurns_data()
+{
+    movtest::addBackendColumn();
+    QTest::addColumn<int>("saves"); // per client
+    QTest::newRow("sqlite: 8 clients x 150") << "sqlite" << 150;
+    QTest::newRow("postgres: 8 clients x 40") << "postgres" << 40;
+}
+
+// Eight clients save one disbursement after another as fast as they can
+// while a report reads: every save gets its turn within the lock wait limit
+// (2 s here). SQLite's own busy wait polls the lock, and a client that
+// polled could miss every moment it was free while the others took it again
+// at once: about one save in a hundred failed with "database is locked"
+// after the limit.
+void TstMovementConcurrency::writersTakeTurns()
+{
+    MOVTEST_USE(m_dbs, db);
+    QFETCH(int, saves);
+    QString error;
+    QVERIFY2(movtest::run(*db, "DB_MIS1", loadActivities(), &error), qPrintable(error));
+    dbaccess::SqlErrorGuard guard;
+    const dbconn::Limits old = dbconn::limits();
+    dbconn::Limits limits = old;
+    limits.lockWaitMs = 2000;
+    dbconn::setLimits(limits);
+    dbconn::forgetIdle();
+    std::atomic<bool> stop{false};
+    std::atomic<int> reads{0};
+    std::unique_ptr<QThread> report(QThread::create([&] {
+        while (!stop) {
+            DB_MIS1 conn;
+            if (conn.SQLSELECT("select p.Act_Id, sum(p.Cut_Amt), count(*) from mis.ActivityPaid p join mis.Activity a"
+                               " on a.Budget_Year = p.Budget_Year and a.Act_Id = p.Act_Id group by p.Act_Id")
+                >= 0)
+                ++reads;
+        }
+    }));
+    report->start();
+    movtest::LoadPlan plan;
+    plan.clients = 8;
+    plan.savesPerClient = saves;
+    plan.acts = kLoadActs;
+    const movtest::LoadResult r = movtest::runClients(plan);
+    stop = true;
+    report->wait();
+    dbconn::setLimits(old);
+    dbconn::forgetIdle();
+    qInfo("%d saved, %d failed in %.1f s, %d report reads", r.saved, r.failed, r.seconds, int(reads));
+    QCOMPARE(r.failed, 0);
+    QCOMPARE(r.saved, plan.clients * saves);
+    QVERIFY(reads > 0);
+    QCOMPARE(scalarInt(db, "select CutPaid_No from mis.RunNo"), 41 + r.saved);
     QCOMPARE(inconsistentSums(), QStringList());
 }
 
