@@ -16,6 +16,11 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <map>
+#include <thread>
+
 namespace dbconn {
 namespace {
 
@@ -329,6 +334,81 @@ bool applySessionSettings(QSqlDatabase &db, Dialect dialect, QString *error)
     return true;
 }
 
+struct WriteTurn::Waiter
+{
+    quint64 ticket = 0;
+    std::thread::id thread = std::this_thread::get_id();
+    bool read = false;
+    bool granted = false;
+    std::condition_variable wake; // each waiter is woken alone, when its turn comes
+};
+
+std::shared_ptr<WriteTurn> WriteTurn::of(const QString &path)
+{
+    struct stat st;
+    const QString key = ::stat(QFile::encodeName(path).constData(), &st) == 0
+        ? QStringLiteral("%1:%2").arg(quint64(st.st_dev)).arg(quint64(st.st_ino))
+        : path;
+    static std::mutex lock;
+    static std::map<QString, std::shared_ptr<WriteTurn>> turns;
+    std::lock_guard<std::mutex> hold(lock);
+    std::shared_ptr<WriteTurn> &t = turns[key];
+    if (!t)
+        t = std::make_shared<WriteTurn>();
+    return t;
+}
+
+// Under the lock: a write at the front goes; reads go together from the
+// front up to the first write.
+void WriteTurn::grant()
+{
+    for (size_t i = 0; i < m_queue.size(); ++i) {
+        Waiter &w = *m_queue[i];
+        if (!w.read && i > 0)
+            break;
+        if (!w.granted) {
+            w.granted = true;
+            w.wake.notify_one();
+        }
+        if (!w.read)
+            break;
+    }
+}
+
+bool WriteTurn::take(Use use, int ms, quint64 *ticket)
+{
+    std::unique_lock<std::mutex> hold(m_lock);
+    const bool read = use == Use::Read;
+    if (read)
+        for (const auto &w : m_queue)
+            if (w->granted && w->thread == std::this_thread::get_id()) {
+                *ticket = 0;
+                return true;
+            }
+    auto me = std::make_shared<Waiter>();
+    me->ticket = *ticket = m_next++;
+    me->read = read;
+    m_queue.push_back(me);
+    grant();
+    if (me->wake.wait_for(hold, std::chrono::milliseconds(qMax(0, ms)), [&] { return me->granted; }))
+        return true;
+    m_queue.erase(std::find(m_queue.begin(), m_queue.end(), me));
+    grant();
+    return false;
+}
+
+void WriteTurn::give(quint64 ticket)
+{
+    if (ticket == 0)
+        return;
+    std::lock_guard<std::mutex> hold(m_lock);
+    const auto it = std::find_if(m_queue.begin(), m_queue.end(), [&](const auto &w) { return w->ticket == ticket; });
+    if (it == m_queue.end())
+        return;
+    m_queue.erase(it);
+    grant();
+}
+
 QString connectionsFile(const QString &workdir)
 {
     return QDir(workFolder(workdir)).filePath(QStringLiteral("connections.ini"));
@@ -434,11 +514,19 @@ QSqlDatabase open(const Spec &spec, QString *error, bool create)
             return fail(QStringLiteral("%1: no database file %2").arg(spec.name, spec.misDatabase));
         QString attachError;
         {
+            // Attaching reads the file's schema: it takes its turn among
+            // this process's writers, which could keep it from ever
+            // finding the file unlocked.
+            const std::shared_ptr<WriteTurn> turn = WriteTurn::of(spec.misDatabase);
+            quint64 ticket = 0;
+            const bool mine = turn->take(WriteTurn::Use::Read, limits().lockWaitMs, &ticket);
             QSqlQuery q(db);
             q.prepare(QStringLiteral("ATTACH DATABASE ? AS mis"));
             q.addBindValue(spec.misDatabase);
             if (!q.exec())
                 attachError = q.lastError().text();
+            if (mine)
+                turn->give(ticket);
         }
         if (!attachError.isEmpty())
             return fail(QStringLiteral("%1: cannot attach %2: %3").arg(spec.name, spec.misDatabase, attachError));

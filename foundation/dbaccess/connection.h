@@ -32,6 +32,10 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <deque>
+#include <memory>
+#include <mutex>
+
 namespace dbconn {
 
 enum class Dialect { SQLite, PostgreSQL, SqlServer, OtherOdbc };
@@ -94,6 +98,37 @@ struct Limits
 };
 void setLimits(const Limits &limits);
 Limits limits();
+
+// SQLite: the turn of this process's connections on one database file, first
+// come, first served (dbcomponent.h). A transaction takes it to write before
+// it asks for SQLite's write lock and gives it back when it ends; a select
+// (and the attaching of the file, which reads its schema) takes it to read,
+// together with the other readers. SQLite's own busy wait polls its locks:
+// under steady load a waiting save or read could miss every moment the lock
+// was free while later ones went first.
+class WriteTurn
+{
+public:
+    enum class Use { Write, Read };
+    // The turn of the file at path (the same file under any path).
+    static std::shared_ptr<WriteTurn> of(const QString &path);
+    // Waits until every use that asked before and does not go with this one
+    // has given the turn back (writes go alone, reads together), at most
+    // ms; false (out of the queue again) when that was not enough. A read
+    // of a thread that holds the turn already passes at once (*ticket 0:
+    // nothing to give back): its own write or read does not block it.
+    bool take(Use use, int ms, quint64 *ticket);
+    void give(quint64 ticket);
+
+    struct Waiter;
+
+private:
+    void grant();
+
+    std::mutex m_lock;
+    std::deque<std::shared_ptr<Waiter>> m_queue; // the holders first, then the waiters, in order
+    quint64 m_next = 1;
+};
 
 // The connections file of a working folder.
 QString connectionsFile(const QString &workdir = QString());

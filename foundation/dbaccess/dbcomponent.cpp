@@ -8,7 +8,6 @@
 #include "foundation/dbaccess/sqlvalue.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -16,76 +15,12 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
-#include <algorithm>
 #include <climits>
-#include <condition_variable>
-#include <deque>
-#include <map>
-#include <mutex>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 namespace {
-
-// The turn of this process's transactions on one SQLite file: first come,
-// first served (dbcomponent.h).
-class WriteTurn
-{
-public:
-    // The turn of the file at path (the same file under any path).
-    static std::shared_ptr<WriteTurn> of(const QString &path)
-    {
-        struct stat st;
-        const QString key = ::stat(QFile::encodeName(path).constData(), &st) == 0
-            ? QStringLiteral("%1:%2").arg(quint64(st.st_dev)).arg(quint64(st.st_ino))
-            : path;
-        static std::mutex lock;
-        static std::map<QString, std::shared_ptr<WriteTurn>> turns;
-        std::lock_guard<std::mutex> hold(lock);
-        std::shared_ptr<WriteTurn> &t = turns[key];
-        if (!t)
-            t = std::make_shared<WriteTurn>();
-        return t;
-    }
-
-    // Waits until every transaction that asked before has ended, at most
-    // ms; false (out of the queue again) when that was not enough. Each
-    // waiter has a wake-up of its own: the one whose turn comes is woken,
-    // not every waiter.
-    bool take(int ms, quint64 *ticket)
-    {
-        std::unique_lock<std::mutex> hold(m_lock);
-        auto me = std::make_shared<Waiter>();
-        me->ticket = *ticket = m_next++;
-        m_queue.push_back(me);
-        if (me->wake.wait_for(hold, std::chrono::milliseconds(qMax(0, ms)), [&] { return m_queue.front() == me; }))
-            return true;
-        m_queue.erase(std::find(m_queue.begin(), m_queue.end(), me));
-        return false;
-    }
-
-    void give(quint64 ticket)
-    {
-        std::lock_guard<std::mutex> hold(m_lock);
-        if (m_queue.empty() || m_queue.front()->ticket != ticket)
-            return;
-        m_queue.pop_front();
-        if (!m_queue.empty())
-            m_queue.front()->wake.notify_one();
-    }
-
-private:
-    struct Waiter
-    {
-        quint64 ticket = 0;
-        std::condition_variable wake;
-    };
-    std::mutex m_lock;
-    std::deque<std::shared_ptr<Waiter>> m_queue; // the front holds the turn
-    quint64 m_next = 0;
-};
 
 // Ends the PostgreSQL server session `pid` from a fresh connection of the
 // same spec and waits until it is gone from pg_stat_activity, at most
@@ -183,8 +118,9 @@ struct DbComponent::Private
     bool lost = false;    // the connection was lost (closed since)
     bool running = false; // a batch or list runs in a transaction of its own
 
-    // SQLite: this transaction's turn on the mis file.
-    std::shared_ptr<WriteTurn> turn;
+    // SQLite: the turn on the mis file (fileTurn()), and whether this
+    // object's transaction holds it.
+    std::shared_ptr<dbconn::WriteTurn> turn;
     quint64 ticket = 0;
     bool haveTurn = false;
 
@@ -266,6 +202,15 @@ struct DbComponent::Private
         if (haveTurn)
             turn->give(ticket);
         haveTurn = false;
+    }
+
+    // SQLite: the turn on the mis file (connection.h), found once per
+    // connection.
+    const std::shared_ptr<dbconn::WriteTurn> &fileTurn()
+    {
+        if (!turn)
+            turn = dbconn::WriteTurn::of(spec.misDatabase.isEmpty() ? db.databaseName() : spec.misDatabase);
+        return turn;
     }
 
     // Before the first statement on the connection: what the pool left for
@@ -411,9 +356,8 @@ struct DbComponent::Private
         loss = DbComponent::CommitLoss::None;
         backend = 0;
         if (sqlite() && !haveTurn) {
-            turn = WriteTurn::of(spec.misDatabase.isEmpty() ? db.databaseName() : spec.misDatabase);
             const int waitMs = dbconn::limits().lockWaitMs;
-            if (!turn->take(waitMs, &ticket)) {
+            if (!fileTurn()->take(dbconn::WriteTurn::Use::Write, waitMs, &ticket)) {
                 fail(QStringLiteral("BEGIN"),
                      QStringLiteral("another transaction of this program held the database longer than %1 ms")
                          .arg(waitMs));
@@ -618,6 +562,16 @@ struct DbComponent::Private
         if (text.isEmpty() || !ready())
             return -1;
         dbconn::noteStatement(db, text);
+        // SQLite: the read takes its turn among this process's writers
+        // (within a transaction of this thread it passes at once). When the
+        // turn does not come within the lock wait, SQLite's own wait decides.
+        quint64 readTicket = 0;
+        if (sqlite())
+            fileTurn()->take(dbconn::WriteTurn::Use::Read, dbconn::limits().lockWaitMs, &readTicket);
+        const auto readDone = qScopeGuard([&] {
+            if (readTicket)
+                turn->give(readTicket);
+        });
         // SQLite and PostgreSQL: read straight through the handle. Qt's
         // driver turns every value into a QVariant of its own, every text
         // through UTF-16, and keeps a row copy per step (on PostgreSQL a
@@ -814,6 +768,7 @@ bool DbComponent::CONNECT(const QString &CCLASS, const QString &, const QString 
     d->dialect = spec.dialect;
     d->spec = spec;
     d->postgres = spec.driver == QLatin1String("QPSQL");
+    d->turn.reset();
     QString error;
     d->db = dbconn::acquire(spec, &error);
     d->settled = false;

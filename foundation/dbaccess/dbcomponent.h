@@ -92,9 +92,10 @@ public:
     // SQLite: the transactions of this process on one file take their turn
     // in the order they asked (first come, first served) before they ask for
     // SQLite's write lock, waiting up to the lock wait limit (connection.h)
-    // for it. SQLite's own busy wait polls the lock: under steady load a
-    // waiting save could miss every moment the lock was free and fail
-    // after the limit while later ones went first.
+    // for it; selects take it together with the other reads
+    // (dbconn::WriteTurn). SQLite's own busy wait polls the lock: under
+    // steady load a waiting save or report could miss every moment the lock
+    // was free and fail after the limit while later ones went first.
     // PostgreSQL: every answer of the server is waited for up to a limit of
     // our own (answerdeadline.h): inside a transaction the lock wait limit
     // plus answerWaitMs, a COMMIT or ROLLBACK answerWaitMs, outside one the

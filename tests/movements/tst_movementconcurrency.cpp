@@ -10,7 +10,9 @@
 #include "movementload.h"
 #include "movements/disbursement.h"
 
+#include <QElapsedTimer>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QSet>
 #include <QThread>
 #include <QtTest>
@@ -210,21 +212,21 @@ void TstMovementConcurrency::raceToCancel()
 void TstMovementConcurrency::writersTakeTurns_data()
 {
     movtest::addBackendColumn();
-    QTest::addColumn<int>("saves"); // per client
-    QTest::newRow("sqlite: 8 clients x 150") << "sqlite" << 150;
-    QTest::newRow("postgres: 8 clients x 40") << "postgres" << 40;
+    QTest::newRow("sqlite") << "sqlite";
+    QTest::newRow("postgres") << "postgres";
 }
 
-// Eight clients save one disbursement after another as fast as they can
-// while a report reads: every save gets its turn within the lock wait limit
-// (2 s here). SQLite's own busy wait polls the lock, and a client that
-// polled could miss every moment it was free while the others took it again
-// at once: about one save in a hundred failed with "database is locked"
-// after the limit.
+// Seven clients save one disbursement after another, each on a connection
+// it keeps, as fast as they can, while a report reads; an eighth saves
+// a hundred, each on a connection of its own as the forms do. Every save and
+// every read gets its turn within the lock wait limit (2 s here). SQLite's
+// own busy wait polls the lock: the eighth, polling, missed nearly every
+// moment the lock was free while the client that had just committed took it
+// again at once, and saves, reads and the opening of connections failed
+// with "database is locked" after the limit.
 void TstMovementConcurrency::writersTakeTurns()
 {
     MOVTEST_USE(m_dbs, db);
-    QFETCH(int, saves);
     QString error;
     QVERIFY2(movtest::run(*db, "DB_MIS1", loadActivities(), &error), qPrintable(error));
     dbaccess::SqlErrorGuard guard;
@@ -233,32 +235,63 @@ void TstMovementConcurrency::writersTakeTurns()
     limits.lockWaitMs = 2000;
     dbconn::setLimits(limits);
     dbconn::forgetIdle();
+    const auto restore = qScopeGuard([&] {
+        dbconn::setLimits(old);
+        dbconn::forgetIdle();
+    });
     std::atomic<bool> stop{false};
-    std::atomic<int> reads{0};
-    std::unique_ptr<QThread> report(QThread::create([&] {
+    std::atomic<int> saved{0}, failed{0}, reads{0}, readsFailed{0};
+    const auto save = [&](DB_MIS1 &conn, int client, int i) {
+        movements::DisbursementInput in = movtest::disbursementInput(kLoadActs.at((client + i) % kLoadActs.size()), 100);
+        in.remark = QStringLiteral("ลูกข่าย %1").arg(client);
+        const bool ok = movements::saveDisbursement(conn, in).outcome.kind == movements::SaveOutcome::Saved;
+        ++(ok ? saved : failed);
+        return ok;
+    };
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int c = 1; c <= 7; ++c)
+        threads.emplace_back(QThread::create([&, c] {
+            DB_MIS1 kept;
+            for (int i = 0; !stop; ++i)
+                save(kept, c, i);
+        }));
+    threads.emplace_back(QThread::create([&] {
         while (!stop) {
             DB_MIS1 conn;
-            if (conn.SQLSELECT("select p.Act_Id, sum(p.Cut_Amt), count(*) from mis.ActivityPaid p join mis.Activity a"
-                               " on a.Budget_Year = p.Budget_Year and a.Act_Id = p.Act_Id group by p.Act_Id")
-                >= 0)
-                ++reads;
+            const int rows = conn.SQLSELECT("select p.Act_Id, sum(p.Cut_Amt), count(*) from mis.ActivityPaid p"
+                                            " join mis.Activity a on a.Budget_Year = p.Budget_Year"
+                                            " and a.Act_Id = p.Act_Id group by p.Act_Id");
+            ++(rows >= 0 ? reads : readsFailed);
         }
     }));
-    report->start();
-    movtest::LoadPlan plan;
-    plan.clients = 8;
-    plan.savesPerClient = saves;
-    plan.acts = kLoadActs;
-    const movtest::LoadResult r = movtest::runClients(plan);
+    const auto stopAll = qScopeGuard([&] {
+        stop = true;
+        for (auto &t : threads)
+            t->wait();
+    });
+    for (auto &t : threads)
+        t->start();
+    // The eighth begins once the others are saving.
+    QElapsedTimer waited;
+    waited.start();
+    while (saved + failed < 20 && waited.elapsed() < 60000)
+        QThread::msleep(10);
+    const int before = saved + failed;
+    int mine = 0;
+    for (int i = 0; i < 100; ++i) {
+        DB_MIS1 conn;
+        mine += save(conn, 0, i) ? 1 : 0;
+    }
     stop = true;
-    report->wait();
-    dbconn::setLimits(old);
-    dbconn::forgetIdle();
-    qInfo("%d saved, %d failed in %.1f s, %d report reads", r.saved, r.failed, r.seconds, int(reads));
-    QCOMPARE(r.failed, 0);
-    QCOMPARE(r.saved, plan.clients * saves);
+    for (auto &t : threads)
+        t->wait();
+    qInfo("the eighth client saved %d of 100 while the others saved %d; %d failed in all; %d report reads", mine,
+          int(saved) - mine - before, int(failed), int(reads));
+    QCOMPARE(int(failed), 0);
+    QCOMPARE(mine, 100);
+    QCOMPARE(int(readsFailed), 0);
     QVERIFY(reads > 0);
-    QCOMPARE(scalarInt(db, "select CutPaid_No from mis.RunNo"), 41 + r.saved);
+    QCOMPARE(scalarInt(db, "select CutPaid_No from mis.RunNo"), 41 + saved);
     QCOMPARE(inconsistentSums(), QStringList());
 }
 
