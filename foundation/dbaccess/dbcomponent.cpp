@@ -22,12 +22,12 @@
 
 namespace {
 
-// Ends the PostgreSQL server session `pid` from a fresh connection of the
-// same spec and waits until it is gone from pg_stat_activity, at most
-// waitMs after the connection opened. True when it is gone (or was gone
-// already). A backend leaves pg_stat_activity only after it has ended its
-// transaction and let go of its locks; a COMMIT that reaches its socket
-// afterwards finds nobody.
+// Ends the PostgreSQL server session `pid` from a fresh connection made with
+// the same connection settings (dbconn::Spec) and waits until it is gone
+// from pg_stat_activity, at most waitMs after the connection opened. True
+// when it is gone (or was gone already). A backend leaves pg_stat_activity
+// only after it has ended its transaction and let go of its locks; a COMMIT
+// that reaches its socket afterwards finds nobody.
 bool endServerSession(const dbconn::Spec &spec, int pid, int waitMs, QString *why)
 {
     QSqlDatabase fresh = dbconn::open(spec, why);
