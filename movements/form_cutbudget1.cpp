@@ -111,7 +111,7 @@ void FORM_CUTBUDGET1::DEL()
         break;
     case CancelOutcome::Failed:
         db.reset();
-        seam::errorBox(this, kMsgCancelFailed);
+        seam::errorBox(this, failureText(out.cause, kMsgCancelFailed));
         break;
     }
 }

@@ -37,6 +37,19 @@ void makeAmountEdit(QLineEdit *edit, bool readOnly)
     setAmount(edit, Amount());
 }
 
+QString failureText(FailureCause cause, const QString &plain)
+{
+    switch (cause) {
+    case FailureCause::RecordBusy:
+        return kMsgRecordBusy;
+    case FailureCause::OutcomeUnknown:
+        return kMsgSaveUnknown;
+    case FailureCause::NoCause:
+        break;
+    }
+    return plain;
+}
+
 std::unique_ptr<DB_KELD1> yearRuleDb()
 {
     return shell::yearDatabase(shell::state().gcBudgetYear);

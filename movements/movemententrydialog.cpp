@@ -34,8 +34,9 @@ void MovementEntryDialog::showSaveOutcome(const SaveOutcome &outcome, QLineEdit 
         seam::errorBox(this, outcome.refusal);
         break;
     case SaveOutcome::Failed:
-        // No number: the one tried was not used and the next save takes it.
-        seam::errorBox(this, kMsgAddFailed);
+        // No number: the one tried was not used and the next save takes it
+        // (or, with the outcome unknown, the list tells).
+        seam::errorBox(this, failureText(outcome.cause, kMsgAddFailed));
         break;
     }
 }

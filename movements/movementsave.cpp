@@ -54,9 +54,16 @@ bool MovementTransaction::commit()
     if (!m_begun || m_done)
         return false;
     m_done = true;
-    if (commitFault())
-        return commitFault()(m_db);
+    if (commitFault()) {
+        m_faultLost = !commitFault()(m_db);
+        return !m_faultLost;
+    }
     return m_db.commitTransaction();
+}
+
+DbComponent::CommitLoss MovementTransaction::loss() const
+{
+    return m_faultLost ? DbComponent::CommitLoss::Settled : m_db.commitLoss();
 }
 
 void MovementTransaction::rollback()
@@ -80,12 +87,18 @@ int documentStored(const QString &connectionName, const DocumentCounter &counter
     return rows < 0 ? -1 : (rows > 0 ? 1 : 0);
 }
 
-SaveOutcome saveMovement(DB_KELD1 &db, const DocumentCounter &counter, const QString &budgetYear,
-                         const MovementCheck &check, const MovementQueue &queue)
+namespace {
+// The cause of a failure from the transaction's first failure.
+FailureCause causeOf(const DbComponent &db)
+{
+    return db.transactionFailure() == DbComponent::Failure::LockWait ? FailureCause::RecordBusy
+                                                                     : FailureCause::NoCause;
+}
+
+SaveOutcome saveInTransaction(DB_KELD1 &db, const DocumentCounter &counter, const QString &budgetYear,
+                              const MovementCheck &check, const MovementQueue &queue)
 {
     SaveOutcome out;
-    if (!db.CONNECTED())
-        return out;
     MovementTransaction tx(db);
     if (!tx.begun())
         return out;
@@ -116,9 +129,12 @@ SaveOutcome saveMovement(DB_KELD1 &db, const DocumentCounter &counter, const QSt
             return out;
     }
 
-    // 2. The movement's checks on the figures as they stand now.
+    // 2. The movement's checks on the figures as they stand now. A check
+    // whose reads failed judged figures it did not have: the save fails.
     if (check) {
         const QString refusal = check(db);
+        if (db.transactionFailure() != DbComponent::Failure::None)
+            return out;
         if (!refusal.isEmpty()) {
             out.kind = SaveOutcome::Refused;
             out.refusal = refusal;
@@ -146,20 +162,41 @@ SaveOutcome saveMovement(DB_KELD1 &db, const DocumentCounter &counter, const QSt
     if (db.SQLEXECUTERUNAUTO() <= 0)
         return out;
 
-    // 5. Commit; a lost answer is settled by looking the number up.
-    if (tx.commit() || documentStored(db.connectionName(), counter, budgetYear, number) == 1) {
+    // 5. Commit. A lost answer: once the transaction's server session is
+    // gone, the number is looked up; otherwise the outcome is not known.
+    bool stored = tx.commit();
+    if (!stored) {
+        switch (tx.loss()) {
+        case DbComponent::CommitLoss::Settled:
+            switch (documentStored(db.connectionName(), counter, budgetYear, number)) {
+            case 1:
+                stored = true;
+                break;
+            case -1:
+                out.cause = FailureCause::OutcomeUnknown;
+                break;
+            default:
+                break;
+            }
+            break;
+        case DbComponent::CommitLoss::Open:
+            out.cause = FailureCause::OutcomeUnknown;
+            break;
+        default:
+            break;
+        }
+    }
+    if (stored) {
         out.kind = SaveOutcome::Saved;
         out.number = number;
     }
     return out;
 }
 
-CancelOutcome cancelMovement(DB_KELD1 &db, const QString &selectStored, const QVariantList &fields,
-                             const CancelJudge &judge, const CancelQueue &queue)
+CancelOutcome cancelInTransaction(DB_KELD1 &db, const QString &selectStored, const QVariantList &fields,
+                                  const CancelJudge &judge, const CancelQueue &queue)
 {
     CancelOutcome out;
-    if (!db.CONNECTED())
-        return out;
     MovementTransaction tx(db);
     if (!tx.begun())
         return out;
@@ -182,6 +219,29 @@ CancelOutcome cancelMovement(DB_KELD1 &db, const QString &selectStored, const QV
         return out;
     if (tx.commit())
         out.kind = CancelOutcome::Cancelled;
+    return out;
+}
+} // namespace
+
+SaveOutcome saveMovement(DB_KELD1 &db, const DocumentCounter &counter, const QString &budgetYear,
+                         const MovementCheck &check, const MovementQueue &queue)
+{
+    if (!db.CONNECTED())
+        return {};
+    SaveOutcome out = saveInTransaction(db, counter, budgetYear, check, queue);
+    if (out.kind == SaveOutcome::Failed && out.cause == FailureCause::NoCause)
+        out.cause = causeOf(db);
+    return out;
+}
+
+CancelOutcome cancelMovement(DB_KELD1 &db, const QString &selectStored, const QVariantList &fields,
+                             const CancelJudge &judge, const CancelQueue &queue)
+{
+    if (!db.CONNECTED())
+        return {};
+    CancelOutcome out = cancelInTransaction(db, selectStored, fields, judge, queue);
+    if (out.kind == CancelOutcome::Failed)
+        out.cause = causeOf(db);
     return out;
 }
 

@@ -23,10 +23,16 @@
 //      followed by gsExpectRows(1) so that a statement that changes no row (or
 //      several) undoes the whole save.
 //   5. commit. When the commit's answer is lost (the connection broke, the
-//      server did not answer), whether the document is stored is not known
-//      from this connection: the save then looks the document number up on a
-//      fresh connection and reports Saved when it is stored, Failed when not,
-//      so that the user is never asked to save a stored payment again.
+//      server did not answer within its limit), whether the document is
+//      stored is not known from this connection. The connection ends the
+//      server session that held the transaction first (DbComponent::
+//      commitLoss: Settled), so that a COMMIT still on its way can no
+//      longer store it afterwards; the save then looks the document number
+//      up on a fresh connection and reports Saved when it is stored, Failed
+//      when not, so that the user is never asked to save a stored payment
+//      again. When the session could not be ended (the server out of
+//      reach), the save fails with the cause OutcomeUnknown: the user is told
+//      to look at the list before entering the document again.
 // Nothing is shown to the user while the transaction holds its locks: the
 // caller shows the boxes after saveMovement() returns.
 //
@@ -93,12 +99,23 @@ public:
     bool begun() const { return m_begun; }
     bool commit();
     void rollback();
+    // When commit() answered false: what is known of it (DbComponent::commitLoss).
+    DbComponent::CommitLoss loss() const;
 
 private:
     DbComponent &m_db;
     bool m_begun = false;
     bool m_done = false;
+    bool m_faultLost = false;
 };
+
+// Why a save or cancellation failed, for the message the user sees:
+//   RecordBusy      another user held a record it needed longer than the
+//                   lock wait limit (connection.h); nothing was written;
+//   OutcomeUnknown  the answer to the commit was lost and could not be
+//                   settled: the document may be stored;
+//   NoCause         anything else; nothing was written.
+enum class FailureCause { NoCause, RecordBusy, OutcomeUnknown };
 
 struct SaveOutcome
 {
@@ -106,6 +123,7 @@ struct SaveOutcome
     Kind kind = Failed;
     QString number;  // the document number, only when Saved
     QString refusal; // the check's text (Refused)
+    FailureCause cause = FailureCause::NoCause; // only when Failed
 };
 
 using MovementCheck = std::function<QString(DB_KELD1 &db)>;
@@ -135,6 +153,7 @@ struct CancelOutcome
     enum Kind { Cancelled, Refused, Failed };
     Kind kind = Failed;
     QString refusal;
+    FailureCause cause = FailureCause::NoCause; // only when Failed (RecordBusy or none)
 };
 
 // Judges the stored row (the fields asked for, in order) inside the

@@ -16,6 +16,11 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <map>
+#include <thread>
+
 namespace dbconn {
 namespace {
 
@@ -233,6 +238,39 @@ void odbcQueryTimeout(QSqlDatabase &db, int ms)
     SQLSetConnectAttr(hdbc, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(seconds), SQL_IS_UINTEGER);
 }
 
+// libpq's options against a dead network on our end of the connection
+// (keep-alive probes, tcp_user_timeout), unless the connections file gives
+// them.
+QStringList networkOptions(const QString &given, const Limits &l)
+{
+    QStringList out;
+    const auto add = [&](const char *key, int value) {
+        if (value > 0 && !given.contains(QLatin1String(key)))
+            out << QStringLiteral("%1=%2").arg(QLatin1String(key)).arg(value);
+    };
+    if (l.keepAliveSeconds > 0 && !given.contains(QLatin1String("keepalives=")))
+        out << QStringLiteral("keepalives=1");
+    add("keepalives_idle", l.keepAliveSeconds);
+    add("keepalives_interval", l.keepAliveSeconds > 0 ? qMax(1, l.keepAliveSeconds / 2) : 0);
+    add("keepalives_count", l.keepAliveSeconds > 0 ? 3 : 0);
+    add("tcp_user_timeout", l.networkTimeoutMs);
+    return out;
+}
+
+// The server's end of the same (keep-alive probes from the server to us),
+// and the end of a session that stays idle inside a transaction.
+QStringList serverSessionOptions(const Limits &l)
+{
+    QStringList out;
+    if (l.idleInTransactionMs > 0)
+        out << QStringLiteral("-c idle_in_transaction_session_timeout=%1").arg(l.idleInTransactionMs);
+    if (l.keepAliveSeconds > 0)
+        out << QStringLiteral("-c tcp_keepalives_idle=%1").arg(l.keepAliveSeconds)
+            << QStringLiteral("-c tcp_keepalives_interval=%1").arg(qMax(1, l.keepAliveSeconds / 2))
+            << QStringLiteral("-c tcp_keepalives_count=3");
+    return out;
+}
+
 // Driver options that set the limits and the quoting rule from the
 // connection's start, after the options of the connections file.
 QString limitOptions(const QString &driver, const QString &given, const Limits &l)
@@ -247,13 +285,15 @@ QString limitOptions(const QString &driver, const QString &given, const Limits &
         // start, not from a SET afterwards.
         if (!given.contains(QLatin1String("connect_timeout")))
             extra << QStringLiteral("connect_timeout=%1").arg(l.connectSeconds);
+        extra << networkOptions(given, l);
         // No JIT compiling: the reports' queries run for a second or two, and
         // the server's cost guess for their joins of grouped rows often
         // passes the JIT limits, so that compiling took longer than running.
         extra << QStringLiteral("options='-c standard_conforming_strings=on -c lock_timeout=%1 -c statement_timeout=%2"
-                                " -c jit=off'")
+                                " -c jit=off %3'")
                      .arg(l.lockWaitMs)
-                     .arg(l.statementMs);
+                     .arg(l.statementMs)
+                     .arg(serverSessionOptions(l).join(QLatin1Char(' ')));
     } else if (driver == QLatin1String("QODBC")) {
         if (!given.contains(QLatin1String("SQL_ATTR_LOGIN_TIMEOUT")))
             extra << QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(l.connectSeconds);
@@ -278,6 +318,8 @@ bool applySessionSettings(QSqlDatabase &db, Dialect dialect, QString *error)
                    << QStringLiteral("SET lock_timeout = %1").arg(l.lockWaitMs)
                    << QStringLiteral("SET statement_timeout = %1").arg(l.statementMs)
                    << QStringLiteral("SET jit = off");
+    if (dialect == Dialect::PostgreSQL && l.idleInTransactionMs > 0)
+        statements << QStringLiteral("SET idle_in_transaction_session_timeout = %1").arg(l.idleInTransactionMs);
     else if (dialect == Dialect::SqlServer)
         statements << QStringLiteral("SET LOCK_TIMEOUT %1").arg(l.lockWaitMs);
     for (const QString &sql : std::as_const(statements)) {
@@ -290,6 +332,81 @@ bool applySessionSettings(QSqlDatabase &db, Dialect dialect, QString *error)
     }
     odbcQueryTimeout(db, l.statementMs);
     return true;
+}
+
+struct WriteTurn::Waiter
+{
+    quint64 ticket = 0;
+    std::thread::id thread = std::this_thread::get_id();
+    bool read = false;
+    bool granted = false;
+    std::condition_variable wake; // each waiter is woken alone, when its turn comes
+};
+
+std::shared_ptr<WriteTurn> WriteTurn::of(const QString &path)
+{
+    struct stat st;
+    const QString key = ::stat(QFile::encodeName(path).constData(), &st) == 0
+        ? QStringLiteral("%1:%2").arg(quint64(st.st_dev)).arg(quint64(st.st_ino))
+        : path;
+    static std::mutex lock;
+    static std::map<QString, std::shared_ptr<WriteTurn>> turns;
+    std::lock_guard<std::mutex> hold(lock);
+    std::shared_ptr<WriteTurn> &t = turns[key];
+    if (!t)
+        t = std::make_shared<WriteTurn>();
+    return t;
+}
+
+// Under the lock: a write at the front goes; reads go together from the
+// front up to the first write.
+void WriteTurn::grant()
+{
+    for (size_t i = 0; i < m_queue.size(); ++i) {
+        Waiter &w = *m_queue[i];
+        if (!w.read && i > 0)
+            break;
+        if (!w.granted) {
+            w.granted = true;
+            w.wake.notify_one();
+        }
+        if (!w.read)
+            break;
+    }
+}
+
+bool WriteTurn::take(Use use, int ms, quint64 *ticket)
+{
+    std::unique_lock<std::mutex> hold(m_lock);
+    const bool read = use == Use::Read;
+    if (read)
+        for (const auto &w : m_queue)
+            if (w->granted && w->thread == std::this_thread::get_id()) {
+                *ticket = 0;
+                return true;
+            }
+    auto me = std::make_shared<Waiter>();
+    me->ticket = *ticket = m_next++;
+    me->read = read;
+    m_queue.push_back(me);
+    grant();
+    if (me->wake.wait_for(hold, std::chrono::milliseconds(qMax(0, ms)), [&] { return me->granted; }))
+        return true;
+    m_queue.erase(std::find(m_queue.begin(), m_queue.end(), me));
+    grant();
+    return false;
+}
+
+void WriteTurn::give(quint64 ticket)
+{
+    if (ticket == 0)
+        return;
+    std::lock_guard<std::mutex> hold(m_lock);
+    const auto it = std::find_if(m_queue.begin(), m_queue.end(), [&](const auto &w) { return w->ticket == ticket; });
+    if (it == m_queue.end())
+        return;
+    m_queue.erase(it);
+    grant();
 }
 
 QString connectionsFile(const QString &workdir)
@@ -397,11 +514,19 @@ QSqlDatabase open(const Spec &spec, QString *error, bool create)
             return fail(QStringLiteral("%1: no database file %2").arg(spec.name, spec.misDatabase));
         QString attachError;
         {
+            // Attaching reads the file's schema: it takes its turn among
+            // this process's writers, which could keep it from ever
+            // finding the file unlocked.
+            const std::shared_ptr<WriteTurn> turn = WriteTurn::of(spec.misDatabase);
+            quint64 ticket = 0;
+            const bool mine = turn->take(WriteTurn::Use::Read, limits().lockWaitMs, &ticket);
             QSqlQuery q(db);
             q.prepare(QStringLiteral("ATTACH DATABASE ? AS mis"));
             q.addBindValue(spec.misDatabase);
             if (!q.exec())
                 attachError = q.lastError().text();
+            if (mine)
+                turn->give(ticket);
         }
         if (!attachError.isEmpty())
             return fail(QStringLiteral("%1: cannot attach %2: %3").arg(spec.name, spec.misDatabase, attachError));

@@ -32,6 +32,10 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <deque>
+#include <memory>
+#include <mutex>
+
 namespace dbconn {
 
 enum class Dialect { SQLite, PostgreSQL, SqlServer, OtherOdbc };
@@ -66,6 +70,18 @@ Dialect reportedDialect(const QSqlDatabase &open, Dialect guessed);
 //   statementMs   one statement (PostgreSQL statement_timeout, the ODBC
 //                 query time-out);
 //   connectSeconds  reaching the server.
+// PostgreSQL only, for a server or network that stops answering:
+//   answerWaitMs  our own wait for an answer beyond what the server bounds
+//                 itself (dbcomponent.h): a COMMIT's answer, and each
+//                 statement's beyond the lock wait or the statement limit;
+//   keepAliveSeconds  TCP keep-alives on both ends: the first probe after
+//                 this many idle seconds, then one every half of it; three
+//                 unanswered probes end the connection;
+//   networkTimeoutMs  tcp_user_timeout of the client: data sent and not
+//                 acknowledged that long ends the connection;
+//   idleInTransactionMs  the server ends a session of ours that stays idle
+//                 inside a transaction that long (its client stalled or
+//                 vanished while it held locks).
 // Every connection that open() makes takes them from its start, together
 // with standard_conforming_strings on for PostgreSQL (so that a backslash in
 // a quoted text is an ordinary character). They are session settings, so
@@ -75,9 +91,44 @@ struct Limits
     int lockWaitMs = 10000;
     int statementMs = 300000;
     int connectSeconds = 15;
+    int answerWaitMs = 15000;
+    int keepAliveSeconds = 10;
+    int networkTimeoutMs = 20000;
+    int idleInTransactionMs = 60000;
 };
 void setLimits(const Limits &limits);
 Limits limits();
+
+// SQLite: the turn of this process's connections on one database file, first
+// come, first served (dbcomponent.h). A transaction takes it to write before
+// it asks for SQLite's write lock and gives it back when it ends; a select
+// (and the attaching of the file, which reads its schema) takes it to read,
+// together with the other readers. SQLite's own busy wait polls its locks:
+// under steady load a waiting save or read could miss every moment the lock
+// was free while later ones went first.
+class WriteTurn
+{
+public:
+    enum class Use { Write, Read };
+    // The turn of the file at path (the same file under any path).
+    static std::shared_ptr<WriteTurn> of(const QString &path);
+    // Waits until every use that asked before and does not go with this one
+    // has given the turn back (writes go alone, reads together), at most
+    // ms; false (out of the queue again) when that was not enough. A read
+    // of a thread that holds the turn already passes at once (*ticket 0:
+    // nothing to give back): its own write or read does not block it.
+    bool take(Use use, int ms, quint64 *ticket);
+    void give(quint64 ticket);
+
+    struct Waiter;
+
+private:
+    void grant();
+
+    std::mutex m_lock;
+    std::deque<std::shared_ptr<Waiter>> m_queue; // the holders first, then the waiters, in order
+    quint64 m_next = 1;
+};
 
 // The connections file of a working folder.
 QString connectionsFile(const QString &workdir = QString());

@@ -38,6 +38,10 @@ void loadConnectSettings(const QString &folder)
     l.lockWaitMs = seconds("database/lockWaitSeconds", l.lockWaitMs / 1000) * 1000;
     l.statementMs = seconds("database/statementSeconds", l.statementMs / 1000) * 1000;
     l.connectSeconds = seconds("database/connectSeconds", l.connectSeconds);
+    l.answerWaitMs = seconds("database/answerWaitSeconds", l.answerWaitMs / 1000) * 1000;
+    l.keepAliveSeconds = seconds("database/keepAliveSeconds", l.keepAliveSeconds);
+    l.networkTimeoutMs = seconds("database/networkTimeoutSeconds", l.networkTimeoutMs / 1000) * 1000;
+    l.idleInTransactionMs = seconds("database/idleInTransactionSeconds", l.idleInTransactionMs / 1000) * 1000;
     dbconn::setLimits(l);
 }
 

@@ -44,8 +44,10 @@ extern QString gcConnectKey;
 namespace dbaccess {
 // Reads [database] connectPort / connectKey of "budgetcontrol.ini" in the
 // folder (default: the working folder) into gcConnectPort / gcConnectKey,
-// and lockWaitSeconds / statementSeconds / connectSeconds into the wait limits
-// of every connection (dbconn::setLimits); missing keys keep their values.
+// and lockWaitSeconds / statementSeconds / connectSeconds / answerWaitSeconds /
+// keepAliveSeconds / networkTimeoutSeconds / idleInTransactionSeconds into the
+// wait limits of every connection (dbconn::Limits, dbconn::setLimits); missing
+// keys, and values that are not whole numbers above zero, keep their values.
 void loadConnectSettings(const QString &folder = QString());
 } // namespace dbaccess
 

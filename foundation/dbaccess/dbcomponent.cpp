@@ -1,19 +1,72 @@
 #include "foundation/dbaccess/dbcomponent.h"
 
+#include "foundation/dbaccess/answerdeadline.h"
 #include "foundation/dbaccess/connectionpool.h"
 #include "foundation/dbaccess/dialect.h"
 #include "foundation/dbaccess/richtext.h"
 #include "foundation/dbaccess/sqlerrors.h"
 #include "foundation/dbaccess/sqlvalue.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 #include <climits>
 
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
 namespace {
+
+// Ends the PostgreSQL server session `pid` from a fresh connection made with
+// the same connection settings (dbconn::Spec) and waits until it is gone
+// from pg_stat_activity, at most waitMs after the connection opened. True
+// when it is gone (or was gone already). A backend leaves pg_stat_activity
+// only after it has ended its transaction and let go of its locks; a COMMIT
+// that reaches its socket afterwards finds nobody.
+bool endServerSession(const dbconn::Spec &spec, int pid, int waitMs, QString *why)
+{
+    QSqlDatabase fresh = dbconn::open(spec, why);
+    PGconn *c = dbconn::postgresHandle(fresh);
+    bool gone = false;
+    if (c) {
+        const dbconn::AnswerDeadline limit(fresh, waitMs);
+        QElapsedTimer clock;
+        clock.start();
+        const QByteArray id = QByteArray::number(pid);
+        const char *values[] = {id.constData()};
+        const auto ask = [&](const char *sql, int *rows) {
+            PGresult *r = PQexecParams(c, sql, 1, nullptr, values, nullptr, nullptr, 0);
+            const bool ok = r && PQresultStatus(r) == PGRES_TUPLES_OK;
+            if (ok)
+                *rows = PQntuples(r);
+            else
+                *why = QString::fromUtf8(PQerrorMessage(c));
+            PQclear(r);
+            return ok;
+        };
+        int rows = 0;
+        if (ask("select pg_terminate_backend($1::int)", &rows)) {
+            for (int pause = 5;; pause = qMin(100, pause * 2)) {
+                if (!ask("select 1 from pg_stat_activity where pid = $1::int", &rows))
+                    break;
+                gone = rows == 0;
+                if (gone || limit.passed() || clock.elapsed() >= waitMs)
+                    break;
+                QThread::msleep(pause);
+            }
+            if (!gone && why->isEmpty())
+                *why = QStringLiteral("server process %1 still there after %2 ms").arg(pid).arg(clock.elapsed());
+        }
+    }
+    dbconn::close(fresh);
+    return gone;
+}
+
 
 // One queued statement of the batch or the list.
 struct Statement
@@ -58,6 +111,109 @@ struct DbComponent::Private
     int sentInOuter = 0; // statements sent inside it so far
     bool staleKeptSelects = false; // the kept selects are to be prepared afresh
     bool settled = false; // the connection's first statement went out
+    dbconn::Spec spec;    // as CONNECT resolved it (a fresh connection to end a session)
+    bool postgres = false;
+
+    DbComponent::Failure failure = DbComponent::Failure::None; // the first since BEGIN
+    DbComponent::CommitLoss loss = DbComponent::CommitLoss::None;
+    int backend = 0;      // PostgreSQL: the server process of the open transaction
+    bool lost = false;    // the connection was lost (closed since)
+    bool running = false; // a batch or list runs in a transaction of its own
+
+    // SQLite: the turn on the mis file (fileTurn()), and whether this
+    // object's transaction holds it.
+    std::shared_ptr<dbconn::WriteTurn> turn;
+    quint64 ticket = 0;
+    bool haveTurn = false;
+
+    void noteFailure(DbComponent::Failure f)
+    {
+        if (failure == DbComponent::Failure::None)
+            failure = f;
+    }
+
+    // PostgreSQL: the connection no longer reaches its server.
+    bool broken() const
+    {
+        PGconn *c = postgres ? dbconn::postgresHandle(db) : nullptr;
+        return c && PQstatus(c) != CONNECTION_OK;
+    }
+
+    // How long to wait for the answer to the next round trip (0: no limit
+    // of our own; other drivers).
+    enum class Wait { Statement, Ending };
+    int answerLimitMs(Wait w = Wait::Statement) const
+    {
+        if (!postgres)
+            return 0;
+        const dbconn::Limits l = dbconn::limits();
+        if (l.answerWaitMs <= 0)
+            return 0;
+        if (w == Wait::Ending)
+            return l.answerWaitMs;
+        return (outer || running ? l.lockWaitMs : l.statementMs) + l.answerWaitMs;
+    }
+
+    // Why a call failed, from the driver's code (SQLite's result code, the
+    // SQLSTATE of PostgreSQL, SQL Server's error number) and the limit that
+    // watched it.
+    DbComponent::Failure classify(const QString &code, const dbconn::AnswerDeadline *limit = nullptr) const
+    {
+        if ((limit && limit->passed()) || broken())
+            return DbComponent::Failure::Lost;
+        if (sqlite()) {
+            const int rc = code.toInt() & 0xff;
+            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+                return DbComponent::Failure::LockWait;
+        } else if (dialect == dbconn::Dialect::PostgreSQL) {
+            if (code == QLatin1String("55P03") || code == QLatin1String("40P01"))
+                return DbComponent::Failure::LockWait;
+        } else if (dialect == dbconn::Dialect::SqlServer) {
+            if (code == QLatin1String("1222"))
+                return DbComponent::Failure::LockWait;
+        }
+        return DbComponent::Failure::Other;
+    }
+
+    // A failure of the connection (classified Lost): it is closed for
+    // further use, and the server session of an open transaction is ended
+    // (endLostSession).
+    void noteLost()
+    {
+        noteFailure(DbComponent::Failure::Lost);
+        lost = true;
+        open = false;
+    }
+
+    // The server session of a transaction whose connection was lost, ended
+    // from a fresh connection; true when it is gone. Once per transaction.
+    bool endLostSession()
+    {
+        const int pid = std::exchange(backend, 0);
+        if (pid <= 0)
+            return false;
+        QString why;
+        if (endServerSession(spec, pid, dbconn::limits().answerWaitMs, &why))
+            return true;
+        fail(QStringLiteral("select pg_terminate_backend(%1)").arg(pid), why);
+        return false;
+    }
+
+    void giveTurn()
+    {
+        if (haveTurn)
+            turn->give(ticket);
+        haveTurn = false;
+    }
+
+    // SQLite: the turn on the mis file (connection.h), found once per
+    // connection.
+    const std::shared_ptr<dbconn::WriteTurn> &fileTurn()
+    {
+        if (!turn)
+            turn = dbconn::WriteTurn::of(spec.misDatabase.isEmpty() ? db.databaseName() : spec.misDatabase);
+        return turn;
+    }
 
     // Before the first statement on the connection: what the pool left for
     // the first round trip (dbconn::settle), with BEGIN when begin; *begun
@@ -70,12 +226,19 @@ struct DbComponent::Private
             return true;
         settled = true;
         QString why;
-        const dbconn::Settled s = dbconn::settle(db, begin, &why);
+        dbconn::Settled s;
+        {
+            const dbconn::AnswerDeadline limit(db, answerLimitMs(Wait::Ending));
+            s = dbconn::settle(db, begin, &why);
+            if (limit.passed())
+                s = dbconn::Settled::Failed;
+        }
         if (begun)
             *begun = s == dbconn::Settled::Begun;
         if (s != dbconn::Settled::Failed)
             return true;
         open = false;
+        noteFailure(DbComponent::Failure::Lost);
         fail(QString(), why);
         return false;
     }
@@ -91,6 +254,23 @@ struct DbComponent::Private
     void fail(const QString &sql, const QString &message) const
     {
         dbaccess::reportSqlError({name, sql, message});
+    }
+
+    // A statement, select or commit that the driver failed: reported and
+    // noted (a lost connection is closed).
+    void failed(const QString &sql, const QSqlError &error, const dbconn::AnswerDeadline &limit)
+    {
+        const DbComponent::Failure f = classify(error.nativeErrorCode(), &limit);
+        fail(sql, error.text() + noAnswerNote(limit));
+        if (f == DbComponent::Failure::Lost)
+            noteLost();
+        else
+            noteFailure(f);
+    }
+
+    static QString noAnswerNote(const dbconn::AnswerDeadline &limit)
+    {
+        return limit.passed() ? QStringLiteral(" (no answer from the server within the limit)") : QString();
     }
 
     // The text for the connection's dialect; empty (and reported) when refused.
@@ -146,6 +326,7 @@ struct DbComponent::Private
         QSqlQuery own(db);
         QSqlQuery &q = kept ? *kept : own;
         bool ok;
+        const dbconn::AnswerDeadline limit(db, answerLimitMs());
         if (!bound) {
             ok = q.exec(text);
         } else {
@@ -157,7 +338,7 @@ struct DbComponent::Private
             }
         }
         if (!ok) {
-            fail(text, q.lastError().text());
+            failed(text, q.lastError(), limit);
             return false;
         }
         *changed = qMax(0, q.numRowsAffected());
@@ -171,9 +352,35 @@ struct DbComponent::Private
     QString misLockTable;
     bool misLockTableKnown = false;
 
+    // Begins a transaction: SQLite after its turn on the mis file,
+    // PostgreSQL noting its server process.
+    bool begin()
+    {
+        lost = false;
+        loss = DbComponent::CommitLoss::None;
+        backend = 0;
+        if (sqlite() && !haveTurn) {
+            const int waitMs = dbconn::limits().lockWaitMs;
+            if (!fileTurn()->take(dbconn::WriteTurn::Use::Write, waitMs, &ticket)) {
+                fail(QStringLiteral("BEGIN"),
+                     QStringLiteral("another transaction of this program held the database longer than %1 ms")
+                         .arg(waitMs));
+                noteFailure(DbComponent::Failure::LockWait);
+                return false;
+            }
+            haveTurn = true;
+        }
+        const bool begun = beginNow();
+        if (!begun)
+            giveTurn();
+        else if (postgres)
+            backend = PQbackendPID(dbconn::postgresHandle(db));
+        return begun;
+    }
+
     // trustKept false: the mis lock table's name is read again (a kept one
     // named no table any more).
-    bool begin(bool trustKept = true)
+    bool beginNow(bool trustKept = true)
     {
         bool begun = false;
         if (!ready(!sqlite(), &begun))
@@ -214,12 +421,14 @@ struct DbComponent::Private
                 if (q.exec(QStringLiteral("BEGIN IMMEDIATE")))
                     return true;
                 fail(QStringLiteral("BEGIN IMMEDIATE"), q.lastError().text());
+                noteFailure(classify(q.lastError().nativeErrorCode()));
                 return false;
             }
             const QString lock = QStringLiteral("DELETE FROM mis.\"%1\" WHERE 0")
                                      .arg(QString(misLockTable).replace(QLatin1Char('"'), QStringLiteral("\"\"")));
             if (!q.exec(QStringLiteral("BEGIN"))) {
                 fail(QStringLiteral("BEGIN"), q.lastError().text());
+                noteFailure(DbComponent::Failure::Other);
                 return false;
             }
             if (q.exec(lock))
@@ -230,39 +439,73 @@ struct DbComponent::Private
                 // SQLITE_ERROR (no such table), not a busy file: the name
                 // kept from an earlier user is read again.
                 misLockTableKnown = false;
-                return begin(false);
+                return beginNow(false);
             }
             const QString why = error.text();
             fail(lock, why);
+            noteFailure(classify(error.nativeErrorCode()));
             return false;
         }
+        const dbconn::AnswerDeadline limit(db, answerLimitMs(Wait::Ending));
         if (db.transaction())
             return true;
-        fail(QStringLiteral("BEGIN"), db.lastError().text());
+        failed(QStringLiteral("BEGIN"), db.lastError(), limit);
         return false;
     }
+
+    // Sets loss when it answers false.
     bool commit()
     {
         if (sqlite()) {
             QSqlQuery q(db);
-            if (q.exec(QStringLiteral("COMMIT")))
+            const bool ok = q.exec(QStringLiteral("COMMIT"));
+            if (!ok) {
+                fail(QStringLiteral("COMMIT"), q.lastError().text());
+                const DbComponent::Failure f = classify(q.lastError().nativeErrorCode());
+                noteFailure(f);
+                // A COMMIT that could not have its lock left the transaction
+                // open (the rollback ends it); any other error may have come
+                // after the commit point.
+                loss = f == DbComponent::Failure::LockWait ? DbComponent::CommitLoss::Refused
+                                                           : DbComponent::CommitLoss::Settled;
+            }
+            return ok;
+        }
+        {
+            const dbconn::AnswerDeadline limit(db, answerLimitMs(Wait::Ending));
+            if (db.commit())
                 return true;
-            fail(QStringLiteral("COMMIT"), q.lastError().text());
+            failed(QStringLiteral("COMMIT"), db.lastError(), limit);
+        }
+        if (!lost) {
+            loss = DbComponent::CommitLoss::Refused;
             return false;
         }
-        if (db.commit())
-            return true;
-        fail(QStringLiteral("COMMIT"), db.lastError().text());
+        // The COMMIT may have reached the server, or may still reach it:
+        // the session is ended first, then the outcome stands for good.
+        loss = endLostSession() ? DbComponent::CommitLoss::Settled : DbComponent::CommitLoss::Open;
         return false;
     }
+
     void rollback()
     {
         if (sqlite()) {
             QSqlQuery q(db);
             q.exec(QStringLiteral("ROLLBACK"));
-        } else {
-            db.rollback();
+            giveTurn();
+            return;
         }
+        if (!lost) {
+            const dbconn::AnswerDeadline limit(db, answerLimitMs(Wait::Ending));
+            if (db.rollback() || !(limit.passed() || broken())) {
+                backend = 0;
+                return;
+            }
+            noteLost();
+        }
+        // Its locks go with the session, now rather than when the server
+        // notices.
+        endLostSession();
     }
 
     // One transaction for the whole run: all statements or none. A statement
@@ -281,6 +524,8 @@ struct DbComponent::Private
         const bool own = !outer;
         if (own && !begin())
             return -1;
+        running = own;
+        const auto done = qScopeGuard([this] { running = false; });
         qint64 total = 0;
         for (const Statement &st : statements) {
             int changed = 0;
@@ -301,6 +546,8 @@ struct DbComponent::Private
             rollback();
             return -1;
         }
+        if (own)
+            giveTurn();
         if (batch && total == 0)
             return statements.size() == 1 && isUpdate(statements.first().sql) ? 0 : 1;
         return int(qMin<qint64>(total, INT_MAX));
@@ -326,6 +573,16 @@ struct DbComponent::Private
         const int sentBefore = sentInOuter;
         if (outer)
             ++sentInOuter;
+        // SQLite: the read takes its turn among this process's writers
+        // (within a transaction of this thread it passes at once). When the
+        // turn does not come within the lock wait, SQLite's own wait decides.
+        quint64 readTicket = 0;
+        if (sqlite())
+            fileTurn()->take(dbconn::WriteTurn::Use::Read, dbconn::limits().lockWaitMs, &readTicket);
+        const auto readDone = qScopeGuard([&] {
+            if (readTicket)
+                turn->give(readTicket);
+        });
         // SQLite and PostgreSQL: read straight through the handle. Qt's
         // driver turns every value into a QVariant of its own, every text
         // through UTF-16, and keeps a row copy per step (on PostgreSQL a
@@ -344,15 +601,33 @@ struct DbComponent::Private
             };
             const dbaccess::detail::RowSink *sink = each ? &counted : nullptr;
             auto direct = dbaccess::detail::readSqlite(db, text, &columns, &rows, &why, bound, sink);
-            if (direct == dbaccess::detail::DirectRead::Unavailable)
+            QString code;
+            if (direct == dbaccess::detail::DirectRead::Failed) {
+                code = QString::number(dbaccess::detail::sqliteErrorCode(db));
+            } else if (direct == dbaccess::detail::DirectRead::Unavailable) {
+                const dbconn::AnswerDeadline limit(db, answerLimitMs());
                 direct = dbaccess::detail::readPostgres(db, text, &columns, &rows, &why, bound, keep, sink);
-            if (direct == dbaccess::detail::DirectRead::Failed && keep && handed == 0
-                && renewStaleKeptSelects(why, sentBefore)) {
-                why.clear();
-                direct = dbaccess::detail::readPostgres(db, text, &columns, &rows, &why, bound, keep, sink);
+                if (direct == dbaccess::detail::DirectRead::Failed) {
+                    code = dbaccess::detail::postgresState(why);
+                    if (classify(code, &limit) == DbComponent::Failure::Lost) {
+                        fail(text, why + noAnswerNote(limit));
+                        noteLost();
+                        clearTable();
+                        return -1;
+                    }
+                }
+                if (direct == dbaccess::detail::DirectRead::Failed && keep && handed == 0
+                    && renewStaleKeptSelects(why, sentBefore)) {
+                    why.clear();
+                    code.clear();
+                    direct = dbaccess::detail::readPostgres(db, text, &columns, &rows, &why, bound, keep, sink);
+                    if (direct == dbaccess::detail::DirectRead::Failed)
+                        code = dbaccess::detail::postgresState(why);
+                }
             }
             if (direct == dbaccess::detail::DirectRead::Failed) {
                 fail(text, why);
+                noteFailure(classify(code));
                 clearTable();
                 return -1;
             }
@@ -369,6 +644,7 @@ struct DbComponent::Private
         QSqlQuery q(db);
         q.setForwardOnly(true);
         q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        const dbconn::AnswerDeadline limit(db, answerLimitMs());
         bool ran;
         if (values.isEmpty()) {
             ran = q.exec(text);
@@ -381,7 +657,7 @@ struct DbComponent::Private
             }
         }
         if (!ran) {
-            fail(text, q.lastError().text());
+            failed(text, q.lastError(), limit);
             return -1;
         }
         const QSqlRecord rec = q.record();
@@ -403,7 +679,7 @@ struct DbComponent::Private
                 }
             }
             if (q.lastError().isValid()) {
-                fail(text, q.lastError().text());
+                failed(text, q.lastError(), limit);
                 clearTable();
                 return -1;
             }
@@ -469,8 +745,11 @@ DbComponent::~DbComponent() { DESTROY(); }
 
 bool DbComponent::beginTransaction()
 {
-    if (!d->open || d->outer)
+    d->failure = Failure::None;
+    if (!d->open || d->outer) {
+        d->failure = Failure::Other;
         return false;
+    }
     d->outer = d->begin();
     d->sentInOuter = 0;
     return d->outer;
@@ -478,14 +757,23 @@ bool DbComponent::beginTransaction()
 
 bool DbComponent::commitTransaction()
 {
-    if (!d->outer)
+    d->loss = CommitLoss::None;
+    if (!d->outer) {
+        d->loss = CommitLoss::Refused;
         return false;
+    }
     d->outer = false;
-    if (d->commit())
+    if (d->commit()) {
+        d->giveTurn();
+        d->backend = 0;
         return true;
+    }
     d->rollback();
     return false;
 }
+
+DbComponent::Failure DbComponent::transactionFailure() const { return d->failure; }
+DbComponent::CommitLoss DbComponent::commitLoss() const { return d->loss; }
 
 void DbComponent::rollbackTransaction()
 {
@@ -502,6 +790,7 @@ void DbComponent::releaseTable() { d->clearTable(); }
 void DbComponent::DESTROY()
 {
     rollbackTransaction();
+    d->giveTurn();
     d->clearTable();
     d->pairs.clear();
     d->batch.clear();
@@ -527,6 +816,9 @@ bool DbComponent::CONNECT(const QString &CCLASS, const QString &, const QString 
     d->name = CCLASS;
     const dbconn::Spec spec = dbconn::resolve(CCLASS);
     d->dialect = spec.dialect;
+    d->spec = spec;
+    d->postgres = spec.driver == QLatin1String("QPSQL");
+    d->turn.reset();
     QString error;
     d->db = dbconn::acquire(spec, &error);
     d->settled = false;

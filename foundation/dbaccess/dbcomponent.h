@@ -88,10 +88,52 @@ public:
     // transaction back (it is then over) before it answers. DESTROY() and the
     // destructor roll back a transaction still open. No nesting: begin
     // answers false while one is open.
+    //
+    // SQLite: the transactions of this process on one file take their turn
+    // in the order they asked (first come, first served) before they ask for
+    // SQLite's write lock, waiting up to the lock wait limit (connection.h)
+    // for it; selects take it together with the other reads
+    // (dbconn::WriteTurn). SQLite's own busy wait polls the lock: under
+    // steady load a waiting save or report could miss every moment the lock
+    // was free and fail after the limit while later ones went first.
+    // PostgreSQL: every answer of the server is waited for up to a limit of
+    // our own (answerdeadline.h): inside a transaction the lock wait limit
+    // plus answerWaitMs, a COMMIT or ROLLBACK answerWaitMs, outside one the
+    // statement limit plus answerWaitMs. A transaction whose connection is
+    // lost that way (or breaks) has its server session ended from a fresh
+    // connection before the call answers, so that its locks go at once and
+    // nothing of it can commit later (see commitLoss()).
     bool beginTransaction();
     bool commitTransaction();
     void rollbackTransaction();
     bool inTransaction() const;
+
+    // The first failure since beginTransaction() (its own BEGIN included);
+    // None when everything ran:
+    //   LockWait  a lock held by another user was waited for up to the
+    //             lock wait limit and not had (SQLite busy, PostgreSQL's
+    //             lock_timeout or a deadlock, SQL Server's lock time-out);
+    //   Lost      the connection broke, or the server's answer did not come
+    //             within our limit; the connection is closed;
+    //   Other     anything else the server or the driver reported.
+    enum class Failure { None, LockWait, Lost, Other };
+    Failure transactionFailure() const;
+
+    // What is known of the commit when commitTransaction() answered false:
+    //   Refused  not committed (refused, or never sent);
+    //   Settled  the answer was lost, and the server session that held the
+    //            transaction has been ended and is gone since: what it
+    //            stored stays stored, and nothing more can commit. Look it up.
+    //   Open     the answer was lost and that session could not be ended (no
+    //            fresh connection reached the server): the transaction may
+    //            still commit until the server ends the session
+    //            (idle_in_transaction_session_timeout, keep-alives).
+    // SQLite: the COMMIT runs inside this process, and a failed one is
+    // rolled back before the call answers: Refused when it failed on a
+    // lock, else Settled (an error the file system reported after the
+    // commit point leaves the changes stored).
+    enum class CommitLoss { None, Refused, Settled, Open };
+    CommitLoss commitLoss() const;
 
     // IDB_KELD1
     bool CONNECT(const QString &CCLASS, const QString &CPORT, const QString &CKEY) override;

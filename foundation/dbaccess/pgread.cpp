@@ -5,6 +5,7 @@
 #include "foundation/dbaccess/connectionpool.h"
 #include "foundation/dbaccess/sqlvalue.h"
 
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <atomic>
 #include <cctype>
@@ -295,6 +296,13 @@ bool parameterText(const QVariant &v, QByteArray *out, bool *isNull)
 std::atomic<bool> g_directReads{true};
 
 } // namespace
+
+QString postgresState(const QString &error)
+{
+    static const QRegularExpression state(QStringLiteral("\\(([0-9A-Z]{5})\\) QPSQL: "));
+    const QRegularExpressionMatch m = state.match(error);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
 
 void setDirectReads(bool on) { g_directReads.store(on, std::memory_order_relaxed); }
 bool directReads() { return g_directReads.load(std::memory_order_relaxed); }

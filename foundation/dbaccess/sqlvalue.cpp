@@ -98,18 +98,31 @@ struct Finalizer
 
 } // namespace
 
+namespace {
+sqlite3 *sqliteOf(const QSqlDatabase &db)
+{
+    const QSqlDriver *driver = db.driver();
+    if (!driver)
+        return nullptr;
+    const QVariant handle = driver->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+} // namespace
+
+int sqliteErrorCode(const QSqlDatabase &db)
+{
+    sqlite3 *connection = sqliteOf(db);
+    return connection ? sqlite3_errcode(connection) : 0;
+}
+
 DirectRead readSqlite(const QSqlDatabase &db, const QString &sql, QStringList *columns, QList<Row> *rows,
                       QString *error, const QVariantList &values, const RowSink *each)
 {
     if (!directReads())
         return DirectRead::Unavailable;
-    const QSqlDriver *driver = db.driver();
-    if (!driver)
-        return DirectRead::Unavailable;
-    const QVariant handle = driver->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return DirectRead::Unavailable;
-    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+    sqlite3 *connection = sqliteOf(db);
     if (!connection)
         return DirectRead::Unavailable;
     const QByteArray text = sql.toUtf8();

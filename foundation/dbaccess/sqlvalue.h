@@ -39,6 +39,14 @@ using RowSink = std::function<void(Row &&)>;
 DirectRead readSqlite(const QSqlDatabase &db, const QString &sql, QStringList *columns, QList<Row> *rows,
                       QString *error, const QVariantList &values = {}, const RowSink *each = nullptr);
 
+// SQLite's result code of the last call that failed on the connection (after
+// readSqlite answered Failed); 0 for other connections.
+int sqliteErrorCode(const QSqlDatabase &db);
+
+// The SQLSTATE in a failure text of readPostgres ("...(55P03) QPSQL: ..."),
+// empty when it holds none.
+QString postgresState(const QString &error);
+
 // The same for a PostgreSQL connection, through its libpq handle: the text
 // sent with PQsendQueryParams and read in single-row mode, each row's values
 // built from its texts by the type of each column, as Qt's driver builds them (whole numbers -> qint64, numeric

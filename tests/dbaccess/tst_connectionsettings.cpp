@@ -19,6 +19,11 @@
 #include <QtTest>
 #include <memory>
 
+#include <libpq-fe.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 namespace {
 
 // Sets the limits of the connections opened while it lives.
@@ -63,6 +68,7 @@ private slots:
     void cleanup();
     void limitsFromTheStart_data();
     void limitsFromTheStart();
+    void limitsFromTheSettingsFile();
     void backslashStaysInsideQuotes();
     void odbcDsnReportsItsDatabase();
     void sqlErrorRecordIsBounded();
@@ -100,8 +106,68 @@ void TstConnectionSettings::limitsFromTheStart()
         QCOMPARE(scalar(db, QStringLiteral("SHOW statement_timeout")), QStringLiteral("7s"));
         QCOMPARE(scalar(db, QStringLiteral("SHOW standard_conforming_strings")), QStringLiteral("on"));
         QCOMPARE(scalar(db, QStringLiteral("SHOW jit")), QStringLiteral("off"));
+        // A session that idles inside a transaction is ended by the server,
+        // and the server probes a quiet connection (the defaults: 60 s;
+        // after 10 s, every 5 s, 3 times).
+        QCOMPARE(scalar(db, QStringLiteral("SHOW idle_in_transaction_session_timeout")), QStringLiteral("1min"));
+        QCOMPARE(scalar(db, QStringLiteral("SHOW tcp_keepalives_idle")), QStringLiteral("10"));
+        QCOMPARE(scalar(db, QStringLiteral("SHOW tcp_keepalives_interval")), QStringLiteral("5"));
+        QCOMPARE(scalar(db, QStringLiteral("SHOW tcp_keepalives_count")), QStringLiteral("3"));
+        // So does our end, and data the server does not acknowledge within
+        // 20 s ends the connection.
+        const int fd = PQsocket(dbconn::postgresHandle(db));
+        QVERIFY(fd >= 0);
+        const auto option = [fd](int level, int name) {
+            int value = -1;
+            socklen_t size = sizeof value;
+            return ::getsockopt(fd, level, name, &value, &size) == 0 ? value : -1;
+        };
+        QCOMPARE(option(SOL_SOCKET, SO_KEEPALIVE), 1);
+        QCOMPARE(option(IPPROTO_TCP, TCP_KEEPIDLE), 10);
+        QCOMPARE(option(IPPROTO_TCP, TCP_KEEPINTVL), 5);
+        QCOMPARE(option(IPPROTO_TCP, TCP_KEEPCNT), 3);
+        QCOMPARE(option(IPPROTO_TCP, TCP_USER_TIMEOUT), 20000);
     }
     dbconn::close(db);
+}
+
+// The limits of budgetcontrol.ini's [database] section, in seconds; keys
+// that are missing or hold no whole number above zero keep what was set.
+void TstConnectionSettings::limitsFromTheSettingsFile()
+{
+    const Limits keep(dbconn::limits());
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const auto write = [&](const QByteArray &text) {
+        QFile f(QDir(dir.path()).filePath(QStringLiteral("budgetcontrol.ini")));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    };
+    dbconn::setLimits(dbconn::Limits{});
+    write("[database]\nlockWaitSeconds=4\nstatementSeconds=90\nconnectSeconds=6\nanswerWaitSeconds=12\n"
+          "keepAliveSeconds=8\nnetworkTimeoutSeconds=25\nidleInTransactionSeconds=45\n");
+    dbaccess::loadConnectSettings(dir.path());
+    dbconn::Limits l = dbconn::limits();
+    QCOMPARE(l.lockWaitMs, 4000);
+    QCOMPARE(l.statementMs, 90000);
+    QCOMPARE(l.connectSeconds, 6);
+    QCOMPARE(l.answerWaitMs, 12000);
+    QCOMPARE(l.keepAliveSeconds, 8);
+    QCOMPARE(l.networkTimeoutMs, 25000);
+    QCOMPARE(l.idleInTransactionMs, 45000);
+    write("[database]\nanswerWaitSeconds=0\nkeepAliveSeconds=x\nidleInTransactionSeconds=-3\n");
+    dbaccess::loadConnectSettings(dir.path());
+    l = dbconn::limits();
+    QCOMPARE(l.lockWaitMs, 4000);
+    QCOMPARE(l.answerWaitMs, 12000);
+    QCOMPARE(l.keepAliveSeconds, 8);
+    QCOMPARE(l.idleInTransactionMs, 45000);
+    // The defaults answer a clerk within a minute: a statement of a save
+    // waits for a lock and then for the answer, the server session is ended
+    // from a fresh connection (reaching the server, then the wait for the
+    // session to go).
+    const dbconn::Limits d;
+    QVERIFY(d.lockWaitMs + d.answerWaitMs + d.connectSeconds * 1000 + d.answerWaitMs < 60000);
 }
 
 // A server whose standard_conforming_strings is off reads a backslash in a

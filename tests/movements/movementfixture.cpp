@@ -152,4 +152,21 @@ bool run(const budgetdb::TestDb &db, const QString &name, const QStringList &sta
 
 qint64 satang(const QVariant &v) { return qint64(std::llround(v.toDouble() * 100.0)); }
 
+movements::DisbursementInput disbursementInput(const QString &act, qint64 satang)
+{
+    movements::DisbursementInput in;
+    in.budgetYear = QStringLiteral("2562");
+    in.actId = act;
+    in.date = QDate(2019, 6, 1);
+    in.item = QStringLiteral("ซื้อวัสดุ");
+    in.remark = QStringLiteral("ใช้ในภาคเรียนที่ 1");
+    in.processType = QStringLiteral("1");
+    in.pgiId = QStringLiteral("2201");
+    in.scId = QStringLiteral("SC001");
+    in.userId = QStringLiteral("00001");
+    in.amount = Amount::fromSatang(satang);
+    in.incomeLimitLetters = QStringLiteral("-");
+    return in;
+}
+
 } // namespace movtest

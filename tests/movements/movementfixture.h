@@ -25,6 +25,7 @@
 // The archive (DB_MIS61, Budget_Year 2561): kActA with other amounts
 // (budget 500.00, paid 100.00) and its disbursement 61000001 (100.00).
 #include "db/testing/testdb.h"
+#include "movements/disbursement.h"
 
 #include <QString>
 #include <QStringList>
@@ -61,6 +62,11 @@ bool run(const budgetdb::TestDb &db, const QString &name, const QStringList &sta
 
 // A value read back as a number rounded to satang (both backends).
 qint64 satang(const QVariant &v);
+
+// A disbursement of `satang` from the sub-activity `act` in 2562, dated
+// 1 June 2019, with an item, a remark, expense item 2201, store clerk SC001
+// and user 00001, under the shipped limit setting.
+movements::DisbursementInput disbursementInput(const QString &act, qint64 satang);
 
 } // namespace movtest
 

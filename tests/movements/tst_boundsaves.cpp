@@ -30,18 +30,8 @@ namespace {
 
 movements::DisbursementInput disbursement(const QString &act, qint64 satang)
 {
-    movements::DisbursementInput in;
-    in.budgetYear = QStringLiteral("2562");
-    in.actId = act;
-    in.date = QDate(2019, 6, 1);
+    movements::DisbursementInput in = movtest::disbursementInput(act, satang);
     in.item = QStringLiteral("ซื้อวัสดุ 'ด่วน'");
-    in.remark = QStringLiteral("ใช้ในภาคเรียนที่ 1");
-    in.processType = QStringLiteral("1");
-    in.pgiId = QStringLiteral("2201");
-    in.scId = QStringLiteral("SC001");
-    in.userId = QStringLiteral("00001");
-    in.amount = Amount::fromSatang(satang);
-    in.incomeLimitLetters = QStringLiteral("-");
     return in;
 }
 

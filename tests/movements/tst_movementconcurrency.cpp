@@ -3,16 +3,20 @@
 // the counter equal to the saves, every paid sum equal to the sum of its
 // sub-activity's active rows, no sub-activity paid beyond its balance, and
 // a document cancelled once however many users try.
+#include "foundation/dbaccess/connectionpool.h"
 #include "foundation/dbaccess/query.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
 #include "movementfixture.h"
 #include "movementload.h"
 #include "movements/disbursement.h"
 
+#include <QElapsedTimer>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QSet>
 #include <QThread>
 #include <QtTest>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -62,6 +66,8 @@ private slots:
     void manyClients();
     void raceToCancel_data();
     void raceToCancel();
+    void writersTakeTurns_data();
+    void writersTakeTurns();
 
 private:
     movtest::MovementDbs m_dbs;
@@ -200,6 +206,92 @@ void TstMovementConcurrency::raceToCancel()
     QCOMPARE(refused, 7 * documents);
     QCOMPARE(failed, 0);
     QCOMPARE(scalarInt(db, "select count(*) from mis.ActivityPaid where chk='X'"), 1 + documents);
+    QCOMPARE(inconsistentSums(), QStringList());
+}
+
+void TstMovementConcurrency::writersTakeTurns_data()
+{
+    movtest::addBackendColumn();
+    QTest::newRow("sqlite") << "sqlite";
+    QTest::newRow("postgres") << "postgres";
+}
+
+// Seven clients save one disbursement after another, each on a connection
+// it keeps, as fast as they can, while a report reads; an eighth saves
+// a hundred, each on a connection of its own as the forms do. Every save and
+// every read gets its turn within the lock wait limit (2 s here). SQLite's
+// own busy wait polls the lock: the eighth, polling, missed nearly every
+// moment the lock was free while the client that had just committed took it
+// again at once, and saves, reads and the opening of connections failed
+// with "database is locked" after the limit.
+void TstMovementConcurrency::writersTakeTurns()
+{
+    MOVTEST_USE(m_dbs, db);
+    QString error;
+    QVERIFY2(movtest::run(*db, "DB_MIS1", loadActivities(), &error), qPrintable(error));
+    dbaccess::SqlErrorGuard guard;
+    const dbconn::Limits old = dbconn::limits();
+    dbconn::Limits limits = old;
+    limits.lockWaitMs = 2000;
+    dbconn::setLimits(limits);
+    dbconn::forgetIdle();
+    const auto restore = qScopeGuard([&] {
+        dbconn::setLimits(old);
+        dbconn::forgetIdle();
+    });
+    std::atomic<bool> stop{false};
+    std::atomic<int> saved{0}, failed{0}, reads{0}, readsFailed{0};
+    const auto save = [&](DB_MIS1 &conn, int client, int i) {
+        movements::DisbursementInput in = movtest::disbursementInput(kLoadActs.at((client + i) % kLoadActs.size()), 100);
+        in.remark = QStringLiteral("ลูกข่าย %1").arg(client);
+        const bool ok = movements::saveDisbursement(conn, in).outcome.kind == movements::SaveOutcome::Saved;
+        ++(ok ? saved : failed);
+        return ok;
+    };
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int c = 1; c <= 7; ++c)
+        threads.emplace_back(QThread::create([&, c] {
+            DB_MIS1 kept;
+            for (int i = 0; !stop; ++i)
+                save(kept, c, i);
+        }));
+    threads.emplace_back(QThread::create([&] {
+        while (!stop) {
+            DB_MIS1 conn;
+            const int rows = conn.SQLSELECT("select p.Act_Id, sum(p.Cut_Amt), count(*) from mis.ActivityPaid p"
+                                            " join mis.Activity a on a.Budget_Year = p.Budget_Year"
+                                            " and a.Act_Id = p.Act_Id group by p.Act_Id");
+            ++(rows >= 0 ? reads : readsFailed);
+        }
+    }));
+    const auto stopAll = qScopeGuard([&] {
+        stop = true;
+        for (auto &t : threads)
+            t->wait();
+    });
+    for (auto &t : threads)
+        t->start();
+    // The eighth begins once the others are saving.
+    QElapsedTimer waited;
+    waited.start();
+    while (saved + failed < 20 && waited.elapsed() < 60000)
+        QThread::msleep(10);
+    const int before = saved + failed;
+    int mine = 0;
+    for (int i = 0; i < 100; ++i) {
+        DB_MIS1 conn;
+        mine += save(conn, 0, i) ? 1 : 0;
+    }
+    stop = true;
+    for (auto &t : threads)
+        t->wait();
+    qInfo("the eighth client saved %d of 100 while the others saved %d; %d failed in all; %d report reads", mine,
+          int(saved) - mine - before, int(failed), int(reads));
+    QCOMPARE(int(failed), 0);
+    QCOMPARE(mine, 100);
+    QCOMPARE(int(readsFailed), 0);
+    QVERIFY(reads > 0);
+    QCOMPARE(scalarInt(db, "select CutPaid_No from mis.RunNo"), 41 + saved);
     QCOMPARE(inconsistentSums(), QStringList());
 }
 

@@ -6,8 +6,11 @@
 //   - a lost answer to COMMIT is settled by looking the number up;
 //   - a client stalled inside a save makes another client's save fail within
 //     the lock wait limit instead of waiting, and nothing of it is written;
+//   - a save or cancellation whose lock wait runs out says that another
+//     user is working on the record;
 //   - a failed save shows no document number;
 //   - amounts up to what the columns hold are read back exact.
+#include "foundation/dbaccess/connectionpool.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
 #include "formdriver.h"
 #include "movementfixture.h"
@@ -21,6 +24,8 @@
 #include "shell/sharedstate.h"
 
 #include <QComboBox>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QElapsedTimer>
 #include <QRadioButton>
 #include <QtTest>
@@ -52,21 +57,15 @@ movements::TransferInput transfer(const QString &from, const QString &to, qint64
     return in;
 }
 
-movements::DisbursementInput disbursement(const QString &act, qint64 satang)
+// The position of a document's row in a movement list (its number first),
+// -1 when it is not there.
+int rowOf(QZ_LISTVIEW *list, const QString &number)
 {
-    movements::DisbursementInput in;
-    in.budgetYear = QStringLiteral("2562");
-    in.actId = act;
-    in.date = QDate(2019, 6, 1);
-    in.item = QStringLiteral("ซื้อวัสดุ");
-    in.remark = QStringLiteral("ใช้ในภาคเรียนที่ 1");
-    in.processType = QStringLiteral("1");
-    in.pgiId = QStringLiteral("2201");
-    in.scId = QStringLiteral("SC001");
-    in.userId = QStringLiteral("00001");
-    in.amount = Amount::fromSatang(satang);
-    in.incomeLimitLetters = QStringLiteral("-");
-    return in;
+    const QList<QStringList> rows = listRows(list);
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows[i].first() == number)
+            return i;
+    return -1;
 }
 
 // The disbursement entry's inputs but the amount.
@@ -78,7 +77,8 @@ void fillDisbursement(QWidget *dlg, const QString &expenseItem)
     child<QComboBox>(dlg, "PAID_GITEM")->setEditText(expenseItem);
 }
 
-// Sets the wait limits of the connections opened while it lives.
+// Sets the wait limits of the connections opened while it lives (no
+// connection kept open from before is used again).
 class Limits
 {
 public:
@@ -87,8 +87,15 @@ public:
         dbconn::Limits l = m_old;
         l.lockWaitMs = lockWaitMs;
         dbconn::setLimits(l);
+        dbconn::forgetIdle();
+        dbconn::closeIdle();
     }
-    ~Limits() { dbconn::setLimits(m_old); }
+    ~Limits()
+    {
+        dbconn::setLimits(m_old);
+        dbconn::forgetIdle();
+        dbconn::closeIdle();
+    }
 
 private:
     dbconn::Limits m_old;
@@ -121,6 +128,8 @@ private slots:
     void lostCommitAnswerInTheDialog();
     void stalledClientDoesNotBlockOthers_data();
     void stalledClientDoesNotBlockOthers();
+    void lockWaitSaysAnotherUser_data();
+    void lockWaitSaysAnotherUser();
     void failedSaveShowsNoNumber_data();
     void failedSaveShowsNoNumber();
     void largestAmountsReadBackExact_data();
@@ -177,7 +186,7 @@ void TstSaveFaults::transferCancelKeepsReceiverAboveZero()
     const movements::TransferSaved saved = movements::saveTransfer(conn, transfer(sender, receiver, amount));
     QCOMPARE(saved.outcome.kind, movements::SaveOutcome::Saved);
     if (spent > 0) {
-        const movements::DisbursementSaved paid = movements::saveDisbursement(conn, disbursement(receiver, spent));
+        const movements::DisbursementSaved paid = movements::saveDisbursement(conn, movtest::disbursementInput(receiver, spent));
         QCOMPARE(paid.outcome.kind, movements::SaveOutcome::Saved);
     }
     const qint64 outS = sumOf(db, "TransferOut_Amt", sender);
@@ -225,18 +234,14 @@ void TstSaveFaults::transferCancelFromTheList()
         const movements::TransferSaved saved = movements::saveTransfer(conn, transfer(kActA, kActB, 50000));
         QCOMPARE(saved.outcome.kind, movements::SaveOutcome::Saved);
         number = saved.outcome.number;
-        QCOMPARE(movements::saveDisbursement(conn, disbursement(kActB, 6350000)).outcome.kind,
+        QCOMPARE(movements::saveDisbursement(conn, movtest::disbursementInput(kActB, 6350000)).outcome.kind,
                  movements::SaveOutcome::Saved);
     }
     ScriptedSeams ui;
     FORM_TRANSBUDGET1 form;
     setText(&form, "ACT_ID", kActA);
     click(&form, "FINDACT");
-    const QList<QStringList> rows = listRows(form.listItem());
-    int at = -1;
-    for (int i = 0; i < rows.size(); ++i)
-        if (rows[i].first() == number)
-            at = i;
+    const int at = rowOf(form.listItem(), number);
     QVERIFY(at >= 0);
     form.listItem()->ITEMNO(at + 1);
     answerConfirm(ui, true);
@@ -426,7 +431,7 @@ void TstSaveFaults::stalledClientDoesNotBlockOthers()
             DB_MIS1 other; // another user, on a connection of its own
             QElapsedTimer t;
             t.start();
-            second = movements::saveDisbursement(other, disbursement(kActB, 1000)).outcome;
+            second = movements::saveDisbursement(other, movtest::disbursementInput(kActB, 1000)).outcome;
             waitedMs = t.elapsed();
         }
         return c.commitTransaction();
@@ -444,6 +449,74 @@ void TstSaveFaults::stalledClientDoesNotBlockOthers()
     QCOMPARE(count(db, "select count(*) from mis.ActivityTransfer"), rowsBefore + 1);
     QCOMPARE(count(db, "select Transfer_No from mis.RunNo"), counterBefore + 1);
     QCOMPARE(sumOf(db, "Paid_Amt", kActB), 4000000);
+}
+
+void TstSaveFaults::lockWaitSaysAnotherUser_data()
+{
+    movtest::addBackendColumn();
+    QTest::addColumn<QString>("held");    // what another user holds, in an open transaction
+    QTest::addColumn<bool>("cancelling"); // the list's cancel button instead of a save
+    // SQLite: the other user's transaction holds the database's write lock.
+    QTest::newRow("sqlite: save") << "sqlite" << "BEGIN IMMEDIATE" << false;
+    QTest::newRow("sqlite: cancellation") << "sqlite" << "BEGIN IMMEDIATE" << true;
+    QTest::newRow("postgres: save, counter row held")
+        << "postgres" << "select * from mis.RunNo for update" << false;
+    QTest::newRow("postgres: save, sub-activity row held")
+        << "postgres" << "select * from mis.Activity where act_id='101001010122' for update" << false;
+    QTest::newRow("postgres: cancellation, document held")
+        << "postgres" << "select * from mis.ActivityPaid where CutPaid_No='62000001' for update" << true;
+}
+
+// Another user holds a record that the save or cancellation needs (on
+// SQLite: the database) longer than the lock wait limit: the box says that
+// another user is working on it (not that the input is incomplete), and
+// nothing is written.
+void TstSaveFaults::lockWaitSaysAnotherUser()
+{
+    QFETCH(QString, held);
+    QFETCH(bool, cancelling);
+    MOVTEST_USE(m_dbs, db);
+    const QString busy = QStringLiteral("มีผู้ใช้อื่นกำลังทำงานกับข้อมูลนี้อยู่ กรุณารอสักครู่แล้วลองใหม่อีกครั้ง");
+    const Limits limits(800);
+    QSqlDatabase other = db->open(QStringLiteral("DB_MIS1"));
+    QVERIFY(other.isOpen());
+    {
+        QSqlQuery q(other);
+        if (db->backend() == budgetdb::TestDb::PostgreSQL)
+            QVERIFY(q.exec(QStringLiteral("BEGIN")));
+        QVERIFY2(q.exec(held), qPrintable(q.lastError().text()));
+    }
+    dbaccess::SqlErrorGuard guard;
+    guard.expect(1); // the lock wait that ran out
+    ScriptedSeams ui;
+    FORM_CUTBUDGET1 form;
+    setText(&form, "ACT_ID", kActA);
+    click(&form, "FINDACT");
+    if (cancelling) {
+        const int at = rowOf(form.listItem(), QStringLiteral("62000001"));
+        QVERIFY(at >= 0);
+        form.listItem()->ITEMNO(at + 1);
+        answerConfirm(ui, true);
+        click(&form, "DEL");
+    } else {
+        ui.modal.expect([&](QDialog *d) {
+            auto *dlg = qobject_cast<FORM_CUTBUDGET2 *>(d);
+            fillDisbursement(dlg, QStringLiteral("วัสดุสำนักงาน"));
+            setText(dlg, "CUT_AMT", QStringLiteral("100.00"));
+            click(dlg, "SAVE");
+            return d->result();
+        });
+        click(&form, "ADD");
+    }
+    {
+        QSqlQuery q(other);
+        q.exec(QStringLiteral("ROLLBACK"));
+    }
+    dbconn::close(other);
+    QCOMPARE(ui.boxes.texts(), QStringList{busy});
+    QCOMPARE(count(db, "select CutPaid_No from mis.RunNo"), 41);
+    QCOMPARE(sumOf(db, "Paid_Amt", kActA), 30000);
+    QCOMPARE(count(db, "select count(*) from mis.ActivityPaid where chk='X'"), 1);
 }
 
 void TstSaveFaults::failedSaveShowsNoNumber_data()

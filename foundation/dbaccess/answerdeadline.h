@@ -1,0 +1,43 @@
+#pragma once
+// A limit of our own on the wait for a PostgreSQL server's answer.
+//
+// libpq waits for an answer without end: a server that stops answering
+// while its connection stays up (a stopped process, a stalled middlebox)
+// keeps the caller waiting for ever, and with it the locks its transaction
+// holds on the server. While an AnswerDeadline lives, a watcher thread shuts
+// the connection's socket down once the limit has passed; the blocked libpq
+// call then returns with a broken connection (PQstatus CONNECTION_BAD), and
+// passed() tells the caller that it was the limit, not the server, that
+// ended the wait. The socket stays open until the connection is closed, so
+// the descriptor is never taken by another file meanwhile.
+//
+//     dbconn::AnswerDeadline limit(db, 15000);
+//     const bool ok = db.commit();
+//     if (!ok && limit.passed()) ... // no answer in time: the outcome is unknown
+//
+// Other drivers, a closed connection or a limit of 0 or below: nothing is
+// watched and passed() stays false.
+#include <QSqlDatabase>
+
+#include <memory>
+
+namespace dbconn {
+
+class AnswerDeadline
+{
+public:
+    AnswerDeadline(const QSqlDatabase &db, int limitMs);
+    ~AnswerDeadline();
+    AnswerDeadline(const AnswerDeadline &) = delete;
+    AnswerDeadline &operator=(const AnswerDeadline &) = delete;
+
+    // The limit passed and the socket was shut down.
+    bool passed() const;
+
+    struct Watch;
+
+private:
+    std::shared_ptr<Watch> m_watch;
+};
+
+} // namespace dbconn

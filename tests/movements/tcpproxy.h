@@ -1,0 +1,54 @@
+#pragma once
+// A TCP proxy on the loopback interface for tests of network faults between
+// the program and its PostgreSQL server: it forwards every connection it
+// accepts to the server, and on request holds, stalls or cuts it.
+//
+//     TcpProxy proxy(QStringLiteral("127.0.0.1"), serverPort);
+//     // connections.ini: port=proxy.port()
+//     proxy.arm("COMMIT", TcpProxy::Fault::Stall);   // the next COMMIT and all after it go nowhere
+//     ... the client's save ...
+//     QVERIFY(proxy.struck());
+//
+// Faults strike the first connection whose client sends data that holds the
+// pattern, from that data on:
+//   Stall        nothing more is forwarded either way, and both ends stay open
+//                (what comes is read and dropped): a server that no longer
+//                answers while its connection stays up. When the client closes
+//                its end, the server's end stays open all the same.
+//   LateArrival  the client's end is closed at once; the data reaches the
+//                server `ms` later, and what the server answers is dropped.
+// stallNewConnections(): every connection accepted from then on is kept open
+// and never reaches the server (a network gone dark for new connections too).
+// cutAll() closes every connection and ends the stalling of new ones.
+// The proxy listens on 127.0.0.1 only.
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class TcpProxy
+{
+public:
+    enum class Fault { Stall, LateArrival };
+
+    TcpProxy(const QString &host, int port);
+    ~TcpProxy();
+    TcpProxy(const TcpProxy &) = delete;
+    TcpProxy &operator=(const TcpProxy &) = delete;
+
+    bool listening() const;
+    int port() const;
+
+    void arm(const QByteArray &pattern, Fault fault, int ms = 0);
+    // Also stalls every connection accepted after the armed fault struck.
+    void darkAfterStrike();
+    bool struck() const;
+    void stallNewConnections();
+    // Closes every connection; new ones are forwarded again. Thread-safe, as
+    // are all members.
+    void cutAll();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
