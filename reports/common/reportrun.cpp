@@ -27,6 +27,18 @@ double millisSince(const QElapsedTimer &clock, qint64 startNs)
     return double(clock.nsecsElapsed() - startNs) / 1e6;
 }
 
+ReportRun::ReadHook &readHook()
+{
+    static ReportRun::ReadHook hook;
+    return hook;
+}
+
+void callHook(int read, ReportRun::ReadStage stage)
+{
+    if (const ReportRun::ReadHook &hook = readHook())
+        hook(read, stage);
+}
+
 // The threads that read for selectTogether. A thread that has been idle for
 // as long as an idle pooled connection may stay open ends, and with it its
 // connections; all of them end before the application object goes (the
@@ -47,19 +59,23 @@ QThreadPool &readerThreads()
 
 // One select on a connection of its own (in a reader thread). With `each`,
 // the rows go to it as they are read; *ok tells whether the select ran.
-RowSet selectOnOwnConnection(const QString &connectionName, const QString &sql,
+RowSet selectOnOwnConnection(const QString &connectionName, int read, const QString &sql,
                              const std::function<void(Row &&)> &each, bool *ok)
 {
     *ok = false;
     DB_KELD1 connection;
     if (!connection.OPEN(connectionName))
         return {};
+    callHook(read, ReportRun::ReadStage::Before);
+    RowSet rows;
     if (each) {
         *ok = connection.selectEach(sql, each) >= 0;
-        return {};
+    } else {
+        *ok = connection.selectBound(sql, {}) >= 0;
+        rows = connection.DATATABLE(0);
     }
-    *ok = connection.selectBound(sql, {}) >= 0;
-    return connection.DATATABLE(0);
+    callHook(read, ReportRun::ReadStage::After);
+    return rows;
 }
 } // namespace
 
@@ -160,9 +176,12 @@ RowSet ReportRun::select(const QString &sql, const QStringList &fields, const QV
     for (const QString &f : fields)
         names << f;
     const qint64 start = m_clock.nsecsElapsed();
+    const int read = m_reads++;
+    callHook(read, ReadStage::Before);
     // No values: the plain select of QZ_SQLSELECTDBTOARRAY.
     connection.selectBound(sql, values);
     RowSet rows = connection.DATATABLE(0, names);
+    callHook(read, ReadStage::After);
     m_timing.queryMs += millisSince(m_clock, start);
     return rows;
 }
@@ -182,16 +201,18 @@ QList<RowSet> ReportRun::selectTogether(const QStringList &sqls, const Digest &d
     DB_KELD1 &connection = db();
     const qint64 start = m_clock.nsecsElapsed();
     const QString name = connection.connectionName();
+    const int firstRead = m_reads;
+    m_reads += int(sqls.size());
     std::vector<std::future<RowSet>> others;
     others.reserve(sqls.size());
     for (qsizetype i = 1; i < sqls.size(); ++i) {
         auto task = std::make_shared<std::packaged_task<RowSet()>>(
-            [name, sql = sqls.at(i), i, &digest, &each] {
+            [name, read = firstRead + int(i), sql = sqls.at(i), i, &digest, &each] {
                 bool ok = false;
                 std::function<void(Row &&)> rowOf;
                 if (each)
                     rowOf = [&each, i](Row &&row) { each(i, std::move(row)); };
-                RowSet rows = selectOnOwnConnection(name, sql, rowOf, &ok);
+                RowSet rows = selectOnOwnConnection(name, read, sql, rowOf, &ok);
                 if (digest && (ok || !each))
                     digest(i, rows);
                 return rows;
@@ -204,10 +225,12 @@ QList<RowSet> ReportRun::selectTogether(const QStringList &sqls, const Digest &d
     std::exception_ptr failure;
     if (!sqls.isEmpty()) {
         try {
+            callHook(firstRead, ReadStage::Before);
             connection.selectBound(sqls.first(), {});
             sets.append(connection.DATATABLE(0));
             if (digest)
                 digest(0, sets.last());
+            callHook(firstRead, ReadStage::After);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -225,6 +248,11 @@ QList<RowSet> ReportRun::selectTogether(const QStringList &sqls, const Digest &d
     if (failure)
         std::rethrow_exception(failure);
     return sets;
+}
+
+void ReportRun::setReadHook(ReadHook hook)
+{
+    readHook() = std::move(hook);
 }
 
 QString ReportRun::noDataText()

@@ -127,6 +127,14 @@ public:
     using RowDigest = std::function<void(qsizetype index, Row &&row)>;
     QList<RowSet> selectTogether(const QStringList &sqls, const Digest &digest, const RowDigest &each);
 
+    // For tests: called before and after each select of every run (select()
+    // and each part of selectTogether, in the thread that sends it), with the
+    // select's number within its run (from 0; the parts of selectTogether in
+    // the order of their texts). Set it only while no run reads.
+    enum class ReadStage { Before, After };
+    using ReadHook = std::function<void(int read, ReadStage stage)>;
+    static void setReadHook(ReadHook hook);
+
     // --- nothing to report --------------------------------------------------
     void noData();
 
@@ -184,6 +192,7 @@ public:
     static QString asOfHeading(const QString &asOfText);
 
 private:
+    int m_reads = 0; // selects sent so far
     QPointer<QWidget> m_dialog;
     QPointer<QAbstractButton> m_button;
     std::unique_ptr<DB_KELD1> m_db;
