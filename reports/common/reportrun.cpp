@@ -57,15 +57,20 @@ QThreadPool &readerThreads()
     return *pool;
 }
 
-// One select on a connection of its own (in a reader thread). With `each`,
-// the rows go to it as they are read; *ok tells whether the select ran.
-RowSet selectOnOwnConnection(const QString &connectionName, int read, const QString &sql,
-                             const std::function<void(Row &&)> &each, bool *ok)
+// One select on a connection of its own (in a reader thread), in the
+// snapshot of that name when one is given. With `each`, the rows go to it as
+// they are read; *ok tells whether the select ran.
+RowSet selectOnOwnConnection(const QString &connectionName, const QByteArray &snapshot, int read,
+                             const QString &sql, const std::function<void(Row &&)> &each, bool *ok)
 {
     *ok = false;
     DB_KELD1 connection;
     if (!connection.OPEN(connectionName))
         return {};
+    // Should the snapshot be refused (recorded as a failed statement), the
+    // part reads on its own, as before there were snapshots.
+    if (!snapshot.isEmpty())
+        connection.beginReadSnapshot(snapshot);
     callHook(read, ReportRun::ReadStage::Before);
     RowSet rows;
     if (each) {
@@ -102,6 +107,7 @@ ReportRun::~ReportRun()
 {
     // The spreadsheet object is not closed: the working copy stays for the
     // user. The connection goes first, then the button comes back.
+    letInstantGo();
     m_db.reset();
     if (m_openedAt >= 0)
         m_timing.fillMs = millisSince(m_clock, m_openedAt);
@@ -145,6 +151,8 @@ DB_KELD1 &ReportRun::connectByYear(const QString &budgetYear)
 
 DB_KELD1 &ReportRun::connect(std::unique_ptr<DB_KELD1> connection)
 {
+    letInstantGo();
+    m_instant = Instant::NotYet;
     m_db = std::move(connection);
     if (!m_db)
         throw ConnectionNotChosen();
@@ -176,6 +184,7 @@ RowSet ReportRun::select(const QString &sql, const QStringList &fields, const QV
     for (const QString &f : fields)
         names << f;
     const qint64 start = m_clock.nsecsElapsed();
+    holdInstant();
     const int read = m_reads++;
     callHook(read, ReadStage::Before);
     // No values: the plain select of QZ_SQLSELECTDBTOARRAY.
@@ -200,19 +209,70 @@ QList<RowSet> ReportRun::selectTogether(const QStringList &sqls, const Digest &d
 {
     DB_KELD1 &connection = db();
     const qint64 start = m_clock.nsecsElapsed();
-    const QString name = connection.connectionName();
+    holdInstant();
     const int firstRead = m_reads;
     m_reads += int(sqls.size());
+    // SQLite: while the run holds the write lock every connection reads the
+    // same; a snapshot of the run's connection alone (a file that cannot be
+    // written) is read in turn.
+    const bool inTurn = connection.dialect() == dbconn::Dialect::SQLite && !connection.throughOdbc()
+        && connection.inReadSnapshot() && !connection.readSnapshotHoldsWriters();
+    QList<RowSet> sets;
+    std::exception_ptr failure;
+    try {
+        sets = inTurn ? selectInTurn(connection, sqls, firstRead, digest, each)
+                      : selectApart(connection, sqls, firstRead, digest, each);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    m_timing.queryMs += millisSince(m_clock, start);
+    if (failure)
+        std::rethrow_exception(failure);
+    return sets;
+}
+
+QList<RowSet> ReportRun::selectInTurn(DB_KELD1 &connection, const QStringList &sqls, int firstRead,
+                                      const Digest &digest, const RowDigest &each)
+{
+    QList<RowSet> sets;
+    sets.reserve(sqls.size());
+    for (qsizetype i = 0; i < sqls.size(); ++i) {
+        const int read = firstRead + int(i);
+        callHook(read, ReadStage::Before);
+        if (i > 0 && each) {
+            const bool ok = connection.selectEach(sqls.at(i), [&each, i](Row &&row) { each(i, std::move(row)); }) >= 0;
+            sets.append(RowSet());
+            if (digest && ok)
+                digest(i, sets.last());
+        } else {
+            connection.selectBound(sqls.at(i), {});
+            sets.append(connection.DATATABLE(0));
+            if (digest)
+                digest(i, sets.last());
+        }
+        callHook(read, ReadStage::After);
+    }
+    return sets;
+}
+
+QList<RowSet> ReportRun::selectApart(DB_KELD1 &connection, const QStringList &sqls, int firstRead,
+                                     const Digest &digest, const RowDigest &each)
+{
+    const QString name = connection.connectionName();
+    // The readers share the run's snapshot (the run's transaction stays open
+    // until every reader has ended).
+    const QByteArray snapshot =
+        sqls.size() > 1 && connection.inReadSnapshot() ? connection.exportReadSnapshot() : QByteArray();
     std::vector<std::future<RowSet>> others;
     others.reserve(sqls.size());
     for (qsizetype i = 1; i < sqls.size(); ++i) {
         auto task = std::make_shared<std::packaged_task<RowSet()>>(
-            [name, read = firstRead + int(i), sql = sqls.at(i), i, &digest, &each] {
+            [name, snapshot, read = firstRead + int(i), sql = sqls.at(i), i, &digest, &each] {
                 bool ok = false;
                 std::function<void(Row &&)> rowOf;
                 if (each)
                     rowOf = [&each, i](Row &&row) { each(i, std::move(row)); };
-                RowSet rows = selectOnOwnConnection(name, read, sql, rowOf, &ok);
+                RowSet rows = selectOnOwnConnection(name, snapshot, read, sql, rowOf, &ok);
                 if (digest && (ok || !each))
                     digest(i, rows);
                 return rows;
@@ -244,10 +304,26 @@ QList<RowSet> ReportRun::selectTogether(const QStringList &sqls, const Digest &d
                 failure = std::current_exception();
         }
     }
-    m_timing.queryMs += millisSince(m_clock, start);
     if (failure)
         std::rethrow_exception(failure);
     return sets;
+}
+
+void ReportRun::holdInstant()
+{
+    if (m_instant != Instant::NotYet || !m_db)
+        return;
+    m_instant = Instant::Held;
+    // Where no snapshot can be had (ODBC), the selects read as before.
+    m_db->beginReadSnapshot();
+}
+
+void ReportRun::letInstantGo()
+{
+    if (m_instant == Instant::Held && m_db)
+        m_db->endReadSnapshot();
+    if (m_instant == Instant::Held)
+        m_instant = Instant::Over;
 }
 
 void ReportRun::setReadHook(ReadHook hook)
@@ -272,6 +348,7 @@ QString ReportRun::asOfHeading(const QString &asOfText)
 
 void ReportRun::noData()
 {
+    letInstantGo();
     seam::errorBox(m_dialog, noDataText());
 }
 
@@ -304,6 +381,9 @@ QString ReportRun::openFailureText(const xlsx::OpenError *error, const QString &
 
 bool ReportRun::open(const QString &templateName, const QString &copyName)
 {
+    // The figures are read: the snapshot ends before the workbook is filled
+    // (or a box says why it cannot be).
+    letInstantGo();
     const QString folder = shell::state().gcReportPath;
     bool failed = false;
     std::optional<xlsx::OpenError> cause;
