@@ -73,6 +73,11 @@ struct Idle
     std::unique_ptr<Session> session;
 };
 
+// Open connections of the pool, in every thread.
+QAtomicInt g_pooledOpen{0};
+void countOpened() { g_pooledOpen.ref(); }
+void countClosed() { g_pooledOpen.deref(); }
+
 sqlite3 *sqliteHandle(const QSqlDatabase &db)
 {
     if (!db.isValid() || !db.driver() || db.driverName() != QLatin1String("QSQLITE"))
@@ -87,8 +92,10 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
 // the connection), then the connection.
 void discard(QSqlDatabase &db, std::unique_ptr<Session> &session)
 {
-    if (session)
+    if (session) {
         session->statements.clear();
+        countClosed();
+    }
     if (sqlite3 *h = sqliteHandle(db))
         sqlite3_set_authorizer(h, nullptr, nullptr);
     close(db);
@@ -247,6 +254,7 @@ QSqlDatabase openPooled(const Spec &spec, const QString &key, quint64 generation
     QSqlDatabase db = open(spec, error);
     if (!db.isOpen())
         return db;
+    countOpened();
     session->spec = spec;
     session->key = key;
     session->generation = generation;
@@ -474,6 +482,8 @@ pg_conn *postgresHandle(const QSqlDatabase &db)
         return nullptr;
     return *static_cast<pg_conn *const *>(v.constData());
 }
+
+int pooledOpenCount() { return g_pooledOpen.loadRelaxed(); }
 
 int idleCount()
 {

@@ -115,6 +115,10 @@ void forgetIdle();
 // Idle connections of the calling thread (all keys); for tests and figures.
 int idleCount();
 
+// The open connections of the pool in every thread, idle or given out; for
+// tests and figures.
+int pooledOpenCount();
+
 // libpq's connection behind an open QPSQL connection; nullptr for others.
 pg_conn *postgresHandle(const QSqlDatabase &db);
 
