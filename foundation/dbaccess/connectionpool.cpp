@@ -1,11 +1,13 @@
 #include "foundation/dbaccess/connectionpool.h"
 
 #include <QAtomicInteger>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QVariant>
 
 #include <libpq-fe.h>
@@ -16,6 +18,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace dbconn {
@@ -272,6 +275,12 @@ QSqlDatabase openPooled(const Spec &spec, const QString &key, quint64 generation
     return db;
 }
 
+// The application object is gone (or going): nothing is kept any more.
+bool closedDown();
+// A connection was kept idle in p (the calling thread's pool): its closing is
+// arranged.
+void keptIdle(ThreadPool &p);
+
 } // namespace
 
 QSqlDatabase acquire(const Spec &spec, QString *error)
@@ -451,7 +460,7 @@ void release(QSqlDatabase &db)
     auto node = p.out.extract(db.connectionName());
     if (!node.empty())
         session = std::move(node.mapped());
-    if (!session || !clean(db, *session)) {
+    if (!session || !clean(db, *session) || closedDown()) {
         discard(db, session);
         return;
     }
@@ -466,6 +475,7 @@ void release(QSqlDatabase &db)
     i.session = std::move(session);
     list.push_back(std::move(i));
     db = QSqlDatabase();
+    keptIdle(p);
 }
 
 void closeIdle() { pool().closeAllIdle(); }
@@ -492,5 +502,33 @@ int idleCount()
         n += int(entry.second.size());
     return n;
 }
+
+// --- The end ------------------------------------------------------------------
+
+namespace {
+
+QAtomicInt g_closedDown{0};
+
+bool closedDown() { return g_closedDown.loadAcquire() != 0; }
+
+// When the application object goes: the main thread's idle connections are
+// closed while the database drivers are still loaded (threads of their own
+// close theirs before they end), and nothing is kept afterwards.
+void closeDown()
+{
+    g_closedDown.storeRelease(1);
+    closeIdle();
+}
+
+void keptIdle(ThreadPool &)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || app->thread() != QThread::currentThread())
+        return;
+    static std::once_flag registered;
+    std::call_once(registered, [] { qAddPostRoutine(closeDown); });
+}
+
+} // namespace
 
 } // namespace dbconn

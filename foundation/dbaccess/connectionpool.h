@@ -22,6 +22,11 @@
 //   so a BEGIN sent as plain SQL text counts too; anything else is closed. At
 //   most kMaxIdlePerKey idle connections per key and thread; one idle longer
 //   than kMaxIdleSeconds is closed instead of handed out.
+// * The end: when the application object goes, the main thread's idle
+//   connections are closed (while the drivers are still there), and every
+//   connection given back after that is closed instead of kept. Threads of
+//   their own close theirs before they end (closeIdle()), as the report
+//   readers do.
 // * forgetIdle() (called when the set-up code drops or creates a database)
 //   retires every idle connection of every thread: none opened before it is
 //   handed out again.

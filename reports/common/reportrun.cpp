@@ -12,12 +12,17 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QThreadPool>
 #include <QWidget>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <exception>
 #include <future>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace {
 ReportRun::Timing g_lastTiming;
@@ -39,23 +44,98 @@ void callHook(int read, ReportRun::ReadStage stage)
         hook(read, stage);
 }
 
-// The threads that read for selectTogether. A thread that has been idle for
-// as long as an idle pooled connection may stay open ends, and with it its
-// connections; all of them end before the application object goes (the
-// connections close while the database drivers are still there).
-QThreadPool &readerThreads()
+// The threads that read for selectTogether (at most four). Each keeps the
+// connections it read on (pooled per thread, for the next report), closes
+// them when it has been idle for as long as a kept connection may lie idle,
+// and closes all of them before it ends. They end with the application object:
+// its post routine stops them and waits until each has ended, its
+// connections closed, while the database drivers are still there; no
+// connection is closed while the process itself ends.
+class ReaderThreads
 {
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool;
-        p->setMaxThreadCount(4);
-        p->setExpiryTimeout(dbconn::kMaxIdleSeconds * 1000);
-        qAddPostRoutine([] {
-            readerThreads().waitForDone();
-        });
-        return p;
-    }();
-    return *pool;
-}
+public:
+    static ReaderThreads &instance()
+    {
+        // Never destroyed: without an application object the threads are
+        // never stopped, and a process ends with them waiting.
+        static ReaderThreads *threads = [] {
+            auto *t = new ReaderThreads;
+            qAddPostRoutine([] { ReaderThreads::instance().stop(); });
+            return t;
+        }();
+        return *threads;
+    }
+
+    void start(std::function<void()> task)
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        if (m_stopped) {
+            lock.unlock();
+            task(); // after the end: in the caller's thread
+            return;
+        }
+        m_tasks.push_back(std::move(task));
+        if (qsizetype(m_tasks.size()) > m_waiting && m_threads.size() < kMaxThreads)
+            m_threads.emplace_back([this] { loop(); });
+        m_wake.notify_one();
+    }
+
+    // The tasks given so far run, then every thread closes its connections
+    // and ends; returns when all have ended.
+    void stop()
+    {
+        std::vector<std::thread> threads;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_stopped = true;
+            threads.swap(m_threads);
+        }
+        m_wake.notify_all();
+        for (std::thread &t : threads)
+            t.join();
+    }
+
+private:
+    static constexpr size_t kMaxThreads = 4;
+
+    void loop()
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        for (;;) {
+            if (!m_tasks.empty()) {
+                std::function<void()> task = std::move(m_tasks.front());
+                m_tasks.pop_front();
+                lock.unlock();
+                task();
+                task = nullptr;
+                lock.lock();
+                continue;
+            }
+            if (m_stopped)
+                break;
+            // A thread idle for as long as a kept connection may lie idle
+            // closes its connections.
+            ++m_waiting;
+            const bool work = m_wake.wait_for(lock, std::chrono::seconds(dbconn::kMaxIdleSeconds),
+                                              [this] { return !m_tasks.empty() || m_stopped; });
+            --m_waiting;
+            if (!work) {
+                lock.unlock();
+                dbconn::closeIdle();
+                lock.lock();
+            }
+        }
+        lock.unlock();
+        dbconn::closeIdle();
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_tasks;
+    std::vector<std::thread> m_threads;
+    qsizetype m_waiting = 0; // threads waiting for work
+    bool m_stopped = false;
+};
 
 // One select on a connection of its own (in a reader thread), in the
 // snapshot of that name when one is given. With `each`, the rows go to it as
@@ -278,7 +358,7 @@ QList<RowSet> ReportRun::selectApart(DB_KELD1 &connection, const QStringList &sq
                 return rows;
             });
         others.push_back(task->get_future());
-        readerThreads().start([task] { (*task)(); });
+        ReaderThreads::instance().start([task] { (*task)(); });
     }
     QList<RowSet> sets;
     sets.reserve(sqls.size());
