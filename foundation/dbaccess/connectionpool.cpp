@@ -295,7 +295,7 @@ QSqlDatabase acquire(const Spec &spec, QString *error)
         Idle i = std::move(it->second.back());
         it->second.pop_back();
         Session &s = *i.session;
-        bool ok = s.generation == generation && i.since.elapsed() <= qint64(kMaxIdleSeconds) * 1000
+        bool ok = s.generation == generation && i.since.elapsed() < qint64(idleLimitSeconds()) * 1000
             && clean(i.db, s);
         if (ok && s.sqlite) {
             ok = fileId(spec.database) == s.mainFile && fileId(spec.misDatabase) == s.misFile;
@@ -502,6 +502,16 @@ int idleCount()
         n += int(entry.second.size());
     return n;
 }
+
+// --- Idle time ----------------------------------------------------------------
+
+namespace {
+QAtomicInt g_idleLimitSeconds{kDefaultIdleLimitSeconds};
+} // namespace
+
+void setIdleLimitSeconds(int seconds) { g_idleLimitSeconds.storeRelaxed(qMax(1, seconds)); }
+
+int idleLimitSeconds() { return g_idleLimitSeconds.loadRelaxed(); }
 
 // --- The end ------------------------------------------------------------------
 

@@ -20,8 +20,8 @@
 //   open or failed on it (PostgreSQL: the server's own transaction status;
 //   SQLite: the handle is in autocommit mode and no statement is half read),
 //   so a BEGIN sent as plain SQL text counts too; anything else is closed. At
-//   most kMaxIdlePerKey idle connections per key and thread; one idle longer
-//   than kMaxIdleSeconds is closed instead of handed out.
+//   most kMaxIdlePerKey idle connections per key and thread; one idle for
+//   idleLimitSeconds() is closed instead of handed out.
 // * The end: when the application object goes, the main thread's idle
 //   connections are closed (while the drivers are still there), and every
 //   connection given back after that is closed instead of kept. Threads of
@@ -57,7 +57,6 @@ struct pg_conn; // libpq's PGconn
 namespace dbconn {
 
 inline constexpr int kMaxIdlePerKey = 4;
-inline constexpr int kMaxIdleSeconds = 300;
 
 // An open connection for spec: an idle pooled one of this thread, checked,
 // else a new one from open(). Same contract as open().
@@ -123,6 +122,13 @@ int idleCount();
 // The open connections of the pool in every thread, idle or given out; for
 // tests and figures.
 int pooledOpenCount();
+
+// How long a kept connection may lie idle before it is closed, in seconds
+// (at least 1). Read from "[database] idleConnectionSeconds" of
+// budgetcontrol.ini at start (db_keld1.h).
+inline constexpr int kDefaultIdleLimitSeconds = 60;
+void setIdleLimitSeconds(int seconds);
+int idleLimitSeconds();
 
 // libpq's connection behind an open QPSQL connection; nullptr for others.
 pg_conn *postgresHandle(const QSqlDatabase &db);

@@ -1,5 +1,7 @@
 #include "foundation/dbaccess/db_keld1.h"
 
+#include "foundation/dbaccess/connectionpool.h"
+
 #include <QDir>
 #include <QSettings>
 #include <limits>
@@ -39,6 +41,8 @@ void loadConnectSettings(const QString &folder)
     l.statementMs = seconds("database/statementSeconds", l.statementMs / 1000) * 1000;
     l.connectSeconds = seconds("database/connectSeconds", l.connectSeconds);
     dbconn::setLimits(l);
+    // How long a kept connection may lie idle (connectionpool.h).
+    dbconn::setIdleLimitSeconds(seconds("database/idleConnectionSeconds", dbconn::idleLimitSeconds()));
 }
 
 } // namespace dbaccess

@@ -45,7 +45,9 @@ namespace dbaccess {
 // Reads [database] connectPort / connectKey of "budgetcontrol.ini" in the
 // folder (default: the working folder) into gcConnectPort / gcConnectKey,
 // and lockWaitSeconds / statementSeconds / connectSeconds into the wait limits
-// of every connection (dbconn::setLimits); missing keys keep their values.
+// of every connection (dbconn::setLimits), idleConnectionSeconds into the time
+// a kept connection may lie idle (dbconn::setIdleLimitSeconds); missing keys
+// keep their values.
 void loadConnectSettings(const QString &folder = QString());
 } // namespace dbaccess
 

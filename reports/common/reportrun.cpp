@@ -116,7 +116,7 @@ private:
             // A thread idle for as long as a kept connection may lie idle
             // closes its connections.
             ++m_waiting;
-            const bool work = m_wake.wait_for(lock, std::chrono::seconds(dbconn::kMaxIdleSeconds),
+            const bool work = m_wake.wait_for(lock, std::chrono::seconds(dbconn::idleLimitSeconds()),
                                               [this] { return !m_tasks.empty() || m_stopped; });
             --m_waiting;
             if (!work) {
