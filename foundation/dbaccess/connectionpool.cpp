@@ -8,11 +8,13 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <QTimer>
 #include <QVariant>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <climits>
 #include <poll.h>
 #include <sys/stat.h>
 
@@ -111,6 +113,7 @@ struct ThreadPool
 {
     std::map<QString, std::vector<Idle>> idle;
     std::map<QString, std::unique_ptr<Session>> out; // Qt connection name -> its session
+    bool sweepScheduled = false; // a timer will close the idle ones on time
 
     void closeAllIdle()
     {
@@ -277,8 +280,8 @@ QSqlDatabase openPooled(const Spec &spec, const QString &key, quint64 generation
 
 // The application object is gone (or going): nothing is kept any more.
 bool closedDown();
-// A connection was kept idle in p (the calling thread's pool): its closing is
-// arranged.
+// A connection was kept idle in p (the calling thread's pool): its closing on
+// time is arranged.
 void keptIdle(ThreadPool &p);
 
 } // namespace
@@ -493,8 +496,6 @@ pg_conn *postgresHandle(const QSqlDatabase &db)
     return *static_cast<pg_conn *const *>(v.constData());
 }
 
-int pooledOpenCount() { return g_pooledOpen.loadRelaxed(); }
-
 int idleCount()
 {
     int n = 0;
@@ -503,23 +504,24 @@ int idleCount()
     return n;
 }
 
-// --- Idle time ----------------------------------------------------------------
+// --- Closed on time -----------------------------------------------------------
 
 namespace {
+
 QAtomicInt g_idleLimitSeconds{kDefaultIdleLimitSeconds};
-} // namespace
-
-void setIdleLimitSeconds(int seconds) { g_idleLimitSeconds.storeRelaxed(qMax(1, seconds)); }
-
-int idleLimitSeconds() { return g_idleLimitSeconds.loadRelaxed(); }
-
-// --- The end ------------------------------------------------------------------
-
-namespace {
-
 QAtomicInt g_closedDown{0};
 
 bool closedDown() { return g_closedDown.loadAcquire() != 0; }
+
+// A timer's tick is allowed to come a little early (coarse timers); closing
+// waits for the limit all the same, so the next tick is set for what is left.
+void sweep()
+{
+    ThreadPool &p = pool();
+    p.sweepScheduled = false;
+    closeExpired();
+    keptIdle(p);
+}
 
 // When the application object goes: the main thread's idle connections are
 // closed while the database drivers are still loaded (threads of their own
@@ -530,15 +532,57 @@ void closeDown()
     closeIdle();
 }
 
-void keptIdle(ThreadPool &)
+void keptIdle(ThreadPool &p)
 {
     QCoreApplication *app = QCoreApplication::instance();
-    if (!app || app->thread() != QThread::currentThread())
+    // Only the application's thread surely runs an event loop; other threads
+    // close theirs with closeExpired() (the report readers) or when they end.
+    if (p.sweepScheduled || !app || app->thread() != QThread::currentThread())
         return;
     static std::once_flag registered;
     std::call_once(registered, [] { qAddPostRoutine(closeDown); });
+    const qint64 ms = msUntilIdleExpiry();
+    if (ms < 0)
+        return;
+    p.sweepScheduled = true;
+    QTimer::singleShot(int(qMin<qint64>(ms, INT_MAX)), app, sweep);
 }
 
 } // namespace
+
+void setIdleLimitSeconds(int seconds) { g_idleLimitSeconds.storeRelaxed(qMax(1, seconds)); }
+
+int idleLimitSeconds() { return g_idleLimitSeconds.loadRelaxed(); }
+
+void closeExpired()
+{
+    const qint64 limitMs = qint64(idleLimitSeconds()) * 1000;
+    ThreadPool &p = pool();
+    for (auto &entry : p.idle) {
+        std::vector<Idle> &list = entry.second;
+        for (auto it = list.begin(); it != list.end();) {
+            if (it->since.elapsed() >= limitMs) {
+                discard(it->db, it->session);
+                it = list.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
+int pooledOpenCount() { return g_pooledOpen.loadRelaxed(); }
+
+qint64 msUntilIdleExpiry()
+{
+    const qint64 limitMs = qint64(idleLimitSeconds()) * 1000;
+    qint64 first = -1;
+    for (const auto &entry : pool().idle)
+        for (const Idle &i : entry.second) {
+            const qint64 left = qMax<qint64>(0, limitMs - i.since.elapsed());
+            first = first < 0 ? left : qMin(first, left);
+        }
+    return first;
+}
 
 } // namespace dbconn

@@ -46,8 +46,8 @@ void callHook(int read, ReportRun::ReadStage stage)
 
 // The threads that read for selectTogether (at most four). Each keeps the
 // connections it read on (pooled per thread, for the next report), closes
-// them when it has been idle for as long as a kept connection may lie idle,
-// and closes all of them before it ends. They end with the application object:
+// those that lie idle for the pool's limit by itself (it wakes for that), and
+// closes all of them before it ends. They end with the application object:
 // its post routine stops them and waits until each has ended, its
 // connections closed, while the database drivers are still there; no
 // connection is closed while the process itself ends.
@@ -113,15 +113,18 @@ private:
             }
             if (m_stopped)
                 break;
-            // A thread idle for as long as a kept connection may lie idle
-            // closes its connections.
+            // Until there is work, or this thread's first idle connection
+            // has lain idle for the limit.
+            const qint64 ms = dbconn::msUntilIdleExpiry();
             ++m_waiting;
-            const bool work = m_wake.wait_for(lock, std::chrono::seconds(dbconn::idleLimitSeconds()),
-                                              [this] { return !m_tasks.empty() || m_stopped; });
+            if (ms < 0)
+                m_wake.wait(lock);
+            else
+                m_wake.wait_for(lock, std::chrono::milliseconds(ms));
             --m_waiting;
-            if (!work) {
+            if (m_tasks.empty() && !m_stopped) {
                 lock.unlock();
-                dbconn::closeIdle();
+                dbconn::closeExpired();
                 lock.lock();
             }
         }
