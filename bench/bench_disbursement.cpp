@@ -19,10 +19,14 @@
 // Build in Release (a separate build folder) for figures worth comparing.
 // With BUDGET_BENCH_COMPARE_READS=1 in the environment each report runs
 // alternately through QSqlQuery and with the direct reads (one line each).
+// On PostgreSQL the last line counts the server connections that the
+// client keeps open after the reports; with BUDGET_BENCH_IDLE=1 it then sits
+// idle for the pool's idle limit and counts them again.
 #include "benchreport.h"
 #include "benchyear.h"
 #include "db/setup.h"
 #include "foundation/testing/scripted.h"
+#include "foundation/testing/serverconnections.h"
 #include "reports/disbursement/formbgreport1.h"
 #include "reports/disbursement/formbgreport4.h"
 #include "reports/disbursement/formbgreport5.h"
@@ -37,6 +41,7 @@
 
 #include "db/demo.h"
 #include "foundation/dbaccess/connection.h"
+#include "foundation/dbaccess/connectionpool.h"
 #include "foundation/dbaccess/dialect.h"
 #include "foundation/dbaccess/sqlvalue.h"
 
@@ -46,6 +51,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QSqlQuery>
+#include <QThread>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -186,6 +192,27 @@ void floorSum(const QString &backend, const QString &workdir)
     dbconn::close(db);
 }
 
+// What an idle client keeps open on the server after the reports: at once,
+// and (BUDGET_BENCH_IDLE=1) after sitting idle for the pool's limit.
+void keptConnections(const QString &backend, const QString &workdir)
+{
+    if (backend != QLatin1String("postgres"))
+        return;
+    std::printf("%-8s idle client after the reports: %d server connections (%d pooled in the client)\n",
+                qPrintable(backend), testing::serverConnections(QStringLiteral("DB_MIS1"), workdir), dbconn::pooledOpenCount());
+    if (qEnvironmentVariableIntValue("BUDGET_BENCH_IDLE") != 1)
+        return;
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < (dbconn::idleLimitSeconds() + 2) * 1000LL) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        QThread::msleep(100);
+    }
+    std::printf("%-8s idle client %d s later: %d server connections (%d pooled in the client)\n",
+                qPrintable(backend), dbconn::idleLimitSeconds() + 2, testing::serverConnections(QStringLiteral("DB_MIS1"), workdir),
+                dbconn::pooledOpenCount());
+}
+
 void run(const QString &backend, int scale)
 {
     const bench::ReportYear year(backend, scale, QStringLiteral("budget_bench"),
@@ -253,6 +280,7 @@ void run(const QString &backend, int scale)
     }
     for (const auto &b : ui.boxes.shown)
         std::printf("%-8s box: %s\n", qPrintable(backend), qPrintable(b.text));
+    keptConnections(backend, year.workdir());
 }
 
 } // namespace

@@ -375,13 +375,37 @@ void WriteTurn::grant()
     }
 }
 
+namespace {
+// The turn and ticket whose guest this thread is (WriteTurn::Guest).
+thread_local std::shared_ptr<WriteTurn> t_guestOf;
+thread_local quint64 t_guestTicket = 0;
+} // namespace
+
+WriteTurn::Guest::Guest(std::shared_ptr<WriteTurn> turn, quint64 ticket)
+    : m_turn(std::move(turn))
+    , m_ticket(ticket)
+    , m_previousTurn(t_guestOf)
+    , m_previousTicket(t_guestTicket)
+{
+    t_guestOf = m_turn;
+    t_guestTicket = m_ticket;
+}
+
+WriteTurn::Guest::~Guest()
+{
+    t_guestOf = std::move(m_previousTurn);
+    t_guestTicket = m_previousTicket;
+}
+
 bool WriteTurn::take(Use use, int ms, quint64 *ticket)
 {
     std::unique_lock<std::mutex> hold(m_lock);
     const bool read = use == Use::Read;
+    const bool guest = t_guestOf.get() == this && t_guestTicket != 0;
     if (read)
         for (const auto &w : m_queue)
-            if (w->granted && w->thread == std::this_thread::get_id()) {
+            if (w->granted
+                && (w->thread == std::this_thread::get_id() || (guest && w->ticket == t_guestTicket))) {
                 *ticket = 0;
                 return true;
             }

@@ -120,6 +120,25 @@ public:
     bool take(Use use, int ms, quint64 *ticket);
     void give(quint64 ticket);
 
+    // While it lives, the reads of this thread (its selects, the attaching
+    // of the file when it opens a connection) go with the turn of `ticket`
+    // while that is held, as the holder's own do: the readers of a report
+    // whose connection holds the turn for its reads at one instant.
+    class Guest
+    {
+    public:
+        Guest(std::shared_ptr<WriteTurn> turn, quint64 ticket);
+        ~Guest();
+        Guest(const Guest &) = delete;
+        Guest &operator=(const Guest &) = delete;
+
+    private:
+        std::shared_ptr<WriteTurn> m_turn;
+        quint64 m_ticket;
+        std::shared_ptr<WriteTurn> m_previousTurn;
+        quint64 m_previousTicket;
+    };
+
     struct Waiter;
 
 private:

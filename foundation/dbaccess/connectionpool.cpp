@@ -1,21 +1,26 @@
 #include "foundation/dbaccess/connectionpool.h"
 
 #include <QAtomicInteger>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
+#include <QTimer>
 #include <QVariant>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <climits>
 #include <poll.h>
 #include <sys/stat.h>
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace dbconn {
@@ -73,6 +78,11 @@ struct Idle
     std::unique_ptr<Session> session;
 };
 
+// Open connections of the pool, in every thread.
+QAtomicInt g_pooledOpen{0};
+void countOpened() { g_pooledOpen.ref(); }
+void countClosed() { g_pooledOpen.deref(); }
+
 sqlite3 *sqliteHandle(const QSqlDatabase &db)
 {
     if (!db.isValid() || !db.driver() || db.driverName() != QLatin1String("QSQLITE"))
@@ -87,8 +97,10 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
 // the connection), then the connection.
 void discard(QSqlDatabase &db, std::unique_ptr<Session> &session)
 {
-    if (session)
+    if (session) {
         session->statements.clear();
+        countClosed();
+    }
     if (sqlite3 *h = sqliteHandle(db))
         sqlite3_set_authorizer(h, nullptr, nullptr);
     close(db);
@@ -101,6 +113,7 @@ struct ThreadPool
 {
     std::map<QString, std::vector<Idle>> idle;
     std::map<QString, std::unique_ptr<Session>> out; // Qt connection name -> its session
+    bool sweepScheduled = false; // a timer will close the idle ones on time
 
     void closeAllIdle()
     {
@@ -247,6 +260,7 @@ QSqlDatabase openPooled(const Spec &spec, const QString &key, quint64 generation
     QSqlDatabase db = open(spec, error);
     if (!db.isOpen())
         return db;
+    countOpened();
     session->spec = spec;
     session->key = key;
     session->generation = generation;
@@ -264,6 +278,12 @@ QSqlDatabase openPooled(const Spec &spec, const QString &key, quint64 generation
     return db;
 }
 
+// The application object is gone (or going): nothing is kept any more.
+bool closedDown();
+// A connection was kept idle in p (the calling thread's pool): its closing on
+// time is arranged.
+void keptIdle(ThreadPool &p);
+
 } // namespace
 
 QSqlDatabase acquire(const Spec &spec, QString *error)
@@ -278,7 +298,7 @@ QSqlDatabase acquire(const Spec &spec, QString *error)
         Idle i = std::move(it->second.back());
         it->second.pop_back();
         Session &s = *i.session;
-        bool ok = s.generation == generation && i.since.elapsed() <= qint64(kMaxIdleSeconds) * 1000
+        bool ok = s.generation == generation && i.since.elapsed() < qint64(idleLimitSeconds()) * 1000
             && clean(i.db, s);
         if (ok && s.sqlite) {
             ok = fileId(spec.database) == s.mainFile && fileId(spec.misDatabase) == s.misFile;
@@ -454,7 +474,7 @@ void release(QSqlDatabase &db)
     auto node = p.out.extract(db.connectionName());
     if (!node.empty())
         session = std::move(node.mapped());
-    if (!session || !clean(db, *session)) {
+    if (!session || !clean(db, *session) || closedDown()) {
         discard(db, session);
         return;
     }
@@ -469,6 +489,7 @@ void release(QSqlDatabase &db)
     i.session = std::move(session);
     list.push_back(std::move(i));
     db = QSqlDatabase();
+    keptIdle(p);
 }
 
 void closeIdle() { pool().closeAllIdle(); }
@@ -492,6 +513,87 @@ int idleCount()
     for (const auto &entry : pool().idle)
         n += int(entry.second.size());
     return n;
+}
+
+// --- Closed on time -----------------------------------------------------------
+
+namespace {
+
+QAtomicInt g_idleLimitSeconds{kDefaultIdleLimitSeconds};
+QAtomicInt g_closedDown{0};
+
+bool closedDown() { return g_closedDown.loadAcquire() != 0; }
+
+// A timer's tick is allowed to come a little early (coarse timers); closing
+// waits for the limit all the same, so the next tick is set for what is left.
+void sweep()
+{
+    ThreadPool &p = pool();
+    p.sweepScheduled = false;
+    closeExpired();
+    keptIdle(p);
+}
+
+// When the application object goes: the main thread's idle connections are
+// closed while the database drivers are still loaded (threads of their own
+// close theirs before they end), and nothing is kept afterwards.
+void closeDown()
+{
+    g_closedDown.storeRelease(1);
+    closeIdle();
+}
+
+void keptIdle(ThreadPool &p)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    // Only the application's thread surely runs an event loop; other threads
+    // close theirs with closeExpired() (the report readers) or when they end.
+    if (p.sweepScheduled || !app || app->thread() != QThread::currentThread())
+        return;
+    static std::once_flag registered;
+    std::call_once(registered, [] { qAddPostRoutine(closeDown); });
+    const qint64 ms = msUntilIdleExpiry();
+    if (ms < 0)
+        return;
+    p.sweepScheduled = true;
+    QTimer::singleShot(int(qMin<qint64>(ms, INT_MAX)), app, sweep);
+}
+
+} // namespace
+
+void setIdleLimitSeconds(int seconds) { g_idleLimitSeconds.storeRelaxed(qMax(1, seconds)); }
+
+int idleLimitSeconds() { return g_idleLimitSeconds.loadRelaxed(); }
+
+void closeExpired()
+{
+    const qint64 limitMs = qint64(idleLimitSeconds()) * 1000;
+    ThreadPool &p = pool();
+    for (auto &entry : p.idle) {
+        std::vector<Idle> &list = entry.second;
+        for (auto it = list.begin(); it != list.end();) {
+            if (it->since.elapsed() >= limitMs) {
+                discard(it->db, it->session);
+                it = list.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
+int pooledOpenCount() { return g_pooledOpen.loadRelaxed(); }
+
+qint64 msUntilIdleExpiry()
+{
+    const qint64 limitMs = qint64(idleLimitSeconds()) * 1000;
+    qint64 first = -1;
+    for (const auto &entry : pool().idle)
+        for (const Idle &i : entry.second) {
+            const qint64 left = qMax<qint64>(0, limitMs - i.since.elapsed());
+            first = first < 0 ? left : qMin(first, left);
+        }
+    return first;
 }
 
 } // namespace dbconn

@@ -20,8 +20,17 @@
 //   open or failed on it (PostgreSQL: the server's own transaction status;
 //   SQLite: the handle is in autocommit mode and no statement is half read),
 //   so a BEGIN sent as plain SQL text counts too; anything else is closed. At
-//   most kMaxIdlePerKey idle connections per key and thread; one idle longer
-//   than kMaxIdleSeconds is closed instead of handed out.
+//   most kMaxIdlePerKey idle connections per key and thread.
+// * Idle time: a connection idle for idleLimitSeconds() is closed, so that
+//   clients that sit idle hold no server connections (see "Closed on time"
+//   below): by a timer in a thread with an event loop (the program's main
+//   thread), by the thread itself where it has none (closeExpired(), as the
+//   report readers do), and at the latest when it is next asked for.
+// * The end: when the application object goes, the main thread's idle
+//   connections are closed (while the drivers are still there), and every
+//   connection given back after that is closed instead of kept. Threads of
+//   their own close theirs before they end (closeIdle()), as the report
+//   readers do.
 // * forgetIdle() (called when the set-up code drops or creates a database)
 //   retires every idle connection of every thread: none opened before it is
 //   handed out again.
@@ -52,7 +61,6 @@ struct pg_conn; // libpq's PGconn
 namespace dbconn {
 
 inline constexpr int kMaxIdlePerKey = 4;
-inline constexpr int kMaxIdleSeconds = 300;
 
 // An open connection for spec: an idle pooled one of this thread, checked,
 // else a new one from open(). Same contract as open().
@@ -120,6 +128,27 @@ void forgetIdle();
 
 // Idle connections of the calling thread (all keys); for tests and figures.
 int idleCount();
+
+// --- Closed on time -----------------------------------------------------------
+// How long a kept connection may lie idle before it is closed, in seconds
+// (at least 1). Read from "[database] idleConnectionSeconds" of
+// budgetcontrol.ini at start (db_keld1.h).
+inline constexpr int kDefaultIdleLimitSeconds = 60;
+void setIdleLimitSeconds(int seconds);
+int idleLimitSeconds();
+
+// Closes the calling thread's idle connections that have lain idle for the
+// limit.
+void closeExpired();
+
+// Milliseconds until the calling thread's first idle connection reaches the
+// limit (0 when one has), -1 when the thread keeps none: for a thread without
+// an event loop that waits for work and closes its connections on time.
+qint64 msUntilIdleExpiry();
+
+// The open connections of the pool in every thread, idle or given out; for
+// tests and figures.
+int pooledOpenCount();
 
 // libpq's connection behind an open QPSQL connection; nullptr for others.
 pg_conn *postgresHandle(const QSqlDatabase &db);

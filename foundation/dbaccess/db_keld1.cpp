@@ -1,5 +1,7 @@
 #include "foundation/dbaccess/db_keld1.h"
 
+#include "foundation/dbaccess/connectionpool.h"
+
 #include <QDir>
 #include <QSettings>
 #include <limits>
@@ -43,6 +45,8 @@ void loadConnectSettings(const QString &folder)
     l.networkTimeoutMs = seconds("database/networkTimeoutSeconds", l.networkTimeoutMs / 1000) * 1000;
     l.idleInTransactionMs = seconds("database/idleInTransactionSeconds", l.idleInTransactionMs / 1000) * 1000;
     dbconn::setLimits(l);
+    // How long a kept connection may lie idle (connectionpool.h).
+    dbconn::setIdleLimitSeconds(seconds("database/idleConnectionSeconds", dbconn::idleLimitSeconds()));
 }
 
 } // namespace dbaccess

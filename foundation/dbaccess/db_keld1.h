@@ -46,8 +46,10 @@ namespace dbaccess {
 // folder (default: the working folder) into gcConnectPort / gcConnectKey,
 // and lockWaitSeconds / statementSeconds / connectSeconds / answerWaitSeconds /
 // keepAliveSeconds / networkTimeoutSeconds / idleInTransactionSeconds into the
-// wait limits of every connection (dbconn::Limits, dbconn::setLimits); missing
-// keys, and values that are not whole numbers above zero, keep their values.
+// wait limits of every connection (dbconn::Limits, dbconn::setLimits),
+// idleConnectionSeconds into the time a kept connection may lie idle
+// (dbconn::setIdleLimitSeconds); missing keys, and values that are not whole
+// numbers above zero, keep their values.
 void loadConnectSettings(const QString &folder = QString());
 } // namespace dbaccess
 

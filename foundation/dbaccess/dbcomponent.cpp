@@ -214,6 +214,18 @@ struct DbComponent::Private
             turn = dbconn::WriteTurn::of(spec.misDatabase.isEmpty() ? db.databaseName() : spec.misDatabase);
         return turn;
     }
+    bool readSnapshot = false; // beginReadSnapshot() holds a read transaction
+    bool writersHeld = false; // SQLite: it holds the write lock
+    bool readSavepoint = false; // PostgreSQL: a failed select goes back to it
+    QByteArray exported; // PostgreSQL: the snapshot's name, once exported
+
+    // A select failed: on PostgreSQL the server's transaction is aborted. Once
+    // the snapshot is exported (other connections take it up while this one
+    // reads) it goes back to the savepoint set after the export and the
+    // snapshot stays; before that the snapshot ends (the rest of the work
+    // reads as before).
+    void readFailed();
+    void endSnapshot();
 
     // Before the first statement on the connection: what the pool left for
     // the first round trip (dbconn::settle), with BEGIN when begin; *begun
@@ -629,6 +641,7 @@ struct DbComponent::Private
                 fail(text, why);
                 noteFailure(classify(code));
                 clearTable();
+                readFailed();
                 return -1;
             }
             if (direct == dbaccess::detail::DirectRead::Done) {
@@ -658,6 +671,8 @@ struct DbComponent::Private
         }
         if (!ran) {
             failed(text, q.lastError(), limit);
+            q.clear(); // the driver lets go of the connection first
+            readFailed();
             return -1;
         }
         const QSqlRecord rec = q.record();
@@ -681,6 +696,8 @@ struct DbComponent::Private
             if (q.lastError().isValid()) {
                 failed(text, q.lastError(), limit);
                 clearTable();
+                q.clear(); // the driver lets go of the connection first
+                readFailed();
                 return -1;
             }
             if (each)
@@ -789,6 +806,7 @@ void DbComponent::releaseTable() { d->clearTable(); }
 
 void DbComponent::DESTROY()
 {
+    endReadSnapshot();
     rollbackTransaction();
     d->giveTurn();
     d->clearTable();
@@ -983,4 +1001,171 @@ int DbComponent::SQLSELECTSETAUTOTEMP(const QString &) { return 0; }
 QString DbComponent::RTF64(const Value &detail)
 {
     return dbaccess::detailText(detail);
+}
+
+// --- reading at one instant ---------------------------------------------------
+
+namespace {
+
+// The form of the names PostgreSQL gives exported snapshots (hexadecimal
+// numbers joined by "-"), the one text joined into a statement here.
+bool isSnapshotName(const QByteArray &name)
+{
+    static const QRegularExpression re(QStringLiteral("^[0-9A-Fa-f]{1,16}(-[0-9A-Fa-f]{1,16}){1,3}$"));
+    return re.match(QString::fromLatin1(name)).hasMatch();
+}
+
+// One statement (or several in one text) through libpq; true when the last
+// answered as a command or with rows. *error gets the server's message.
+bool postgresCommand(PGconn *c, const QByteArray &sql, QString *error, QByteArray *firstValue = nullptr)
+{
+    PGresult *r = PQexec(c, sql.constData());
+    const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+    if (ok && firstValue && PQntuples(r) > 0 && PQnfields(r) > 0)
+        *firstValue = QByteArray(PQgetvalue(r, 0, 0), PQgetlength(r, 0, 0));
+    if (!ok && error)
+        *error = QString::fromUtf8(PQerrorMessage(c));
+    PQclear(r);
+    return ok;
+}
+
+} // namespace
+
+void DbComponent::Private::readFailed()
+{
+    PGconn *c = readSnapshot ? dbconn::postgresHandle(db) : nullptr;
+    if (!c || PQtransactionStatus(c) != PQTRANS_INERROR)
+        return;
+    if (readSavepoint && postgresCommand(c, "ROLLBACK TO SAVEPOINT budget_read", nullptr))
+        return;
+    endSnapshot();
+}
+
+void DbComponent::Private::endSnapshot()
+{
+    if (!readSnapshot)
+        return;
+    readSnapshot = false;
+    writersHeld = false;
+    readSavepoint = false;
+    exported.clear();
+    if (PGconn *c = dbconn::postgresHandle(db)) {
+        // Read only: committing and rolling back end it alike.
+        if (PQstatus(c) == CONNECTION_OK && PQtransactionStatus(c) != PQTRANS_IDLE)
+            postgresCommand(c, "ROLLBACK", nullptr);
+        return;
+    }
+    if (sqlite() && db.isOpen()) {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("COMMIT")))
+            q.exec(QStringLiteral("ROLLBACK"));
+    }
+    giveTurn();
+}
+
+bool DbComponent::beginReadSnapshot(const QByteArray &snapshot)
+{
+    if (!d->open || d->outer || d->readSnapshot || throughOdbc())
+        return false;
+    if (!d->ready())
+        return false;
+    if (PGconn *c = dbconn::postgresHandle(d->db)) {
+        if (PQtransactionStatus(c) != PQTRANS_IDLE)
+            return false;
+        QByteArray sql = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
+        if (!snapshot.isEmpty()) {
+            if (!isSnapshotName(snapshot)) {
+                d->fail(QStringLiteral("SET TRANSACTION SNAPSHOT"), QStringLiteral("not a snapshot name"));
+                return false;
+            }
+            // Must be the transaction's first statement; sent in the same
+            // round trip as the BEGIN.
+            sql += "; SET TRANSACTION SNAPSHOT '" + snapshot + "'";
+        }
+        QString why;
+        if (!postgresCommand(c, sql, &why)) {
+            d->fail(QString::fromLatin1(sql), why);
+            if (PQtransactionStatus(c) != PQTRANS_IDLE)
+                postgresCommand(c, "ROLLBACK", nullptr);
+            return false;
+        }
+        d->readSnapshot = true;
+        return true;
+    }
+    if (!d->sqlite() || !snapshot.isEmpty())
+        return false;
+    QSqlQuery q(d->db);
+    // The write lock of both files, though nothing is written: while it is
+    // held no other connection commits, so that every connection reads the
+    // same (the readers of other threads too, at the same time, as guests of
+    // its turn: readSnapshotTurn()). A save waits for it as it waits for
+    // another save: this program's saves in the turn's queue.
+    const int waitMs = dbconn::limits().lockWaitMs;
+    if (d->fileTurn()->take(dbconn::WriteTurn::Use::Write, waitMs, &d->ticket)) {
+        d->haveTurn = true;
+        if (q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+            d->readSnapshot = true;
+            d->writersHeld = true;
+            return true;
+        }
+        d->giveTurn();
+    }
+    // A file that cannot be written (or a lock that stayed taken): one read
+    // transaction of this connection alone, reading in a turn of its own.
+    if (d->fileTurn()->take(dbconn::WriteTurn::Use::Read, waitMs, &d->ticket))
+        d->haveTurn = true;
+    if (!q.exec(QStringLiteral("BEGIN"))) {
+        d->fail(QStringLiteral("BEGIN"), q.lastError().text());
+        d->giveTurn();
+        return false;
+    }
+    d->readSnapshot = true;
+    // A deferred transaction takes each file's read lock at its first read
+    // there: both are taken now, so that no write to one file commits between
+    // reads of the other.
+    if (!q.exec(QStringLiteral("SELECT (SELECT 1 FROM main.sqlite_master LIMIT 1),"
+                               " (SELECT 1 FROM mis.sqlite_master LIMIT 1)"))) {
+        d->fail(q.lastQuery(), q.lastError().text());
+        q.finish();
+        d->endSnapshot();
+        return false;
+    }
+    q.finish();
+    return true;
+}
+
+QByteArray DbComponent::exportReadSnapshot()
+{
+    PGconn *c = d->readSnapshot ? dbconn::postgresHandle(d->db) : nullptr;
+    if (!c)
+        return QByteArray();
+    if (!d->exported.isEmpty())
+        return d->exported; // valid until the transaction ends
+    QString why;
+    QByteArray name;
+    if (!postgresCommand(c, "SELECT pg_export_snapshot()", &why, &name) || !isSnapshotName(name)) {
+        d->fail(QStringLiteral("SELECT pg_export_snapshot()"), why.isEmpty() ? QStringLiteral("no snapshot name") : why);
+        d->readFailed();
+        return QByteArray();
+    }
+    // A select of this connection that fails from now on must not end the
+    // transaction: the snapshot lives only as long as it does (a snapshot
+    // cannot be exported inside a savepoint, so this comes after).
+    d->readSavepoint = postgresCommand(c, "SAVEPOINT budget_read", nullptr);
+    d->exported = name;
+    return name;
+}
+
+void DbComponent::endReadSnapshot() { d->endSnapshot(); }
+
+bool DbComponent::inReadSnapshot() const { return d->readSnapshot; }
+
+bool DbComponent::readSnapshotHoldsWriters() const { return d->writersHeld; }
+
+DbComponent::HeldTurn DbComponent::readSnapshotTurn() const
+{
+    if (!d->writersHeld || !d->haveTurn)
+        return {};
+    return {d->turn, d->ticket};
 }

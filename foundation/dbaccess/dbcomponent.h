@@ -134,6 +134,47 @@ public:
     // commit point leaves the changes stored).
     enum class CommitLoss { None, Refused, Settled, Open };
     CommitLoss commitLoss() const;
+    // Reading at one instant, for work that reads in several selects (a
+    // report's parts). beginReadSnapshot() opens a read-only transaction in
+    // which every later select of this object sees the database as it stood
+    // at one instant:
+    //   PostgreSQL  REPEATABLE READ READ ONLY: the instant of its first
+    //               select; with a snapshot that exportReadSnapshot() gave on
+    //               another connection to the same database (whose snapshot
+    //               is still open), that connection's instant instead;
+    //   SQLite      the write lock of both files, though nothing is
+    //               written: no other connection commits while it is held,
+    //               so every connection to the database reads the same
+    //               (readSnapshotHoldsWriters()); saves wait for its end as
+    //               they wait for another save, up to their lock time-out.
+    //               Where the files cannot be written, one read transaction
+    //               of this connection alone, holding the read locks of both
+    //               files from its start (saves wait for it before they
+    //               commit).
+    // False, with no transaction, on other connections (ODBC), while a
+    // transaction or snapshot is open, or when the database refused. A select
+    // that fails inside it on PostgreSQL (which ends the server's transaction)
+    // ends the snapshot: later selects read on their own as before.
+    // endReadSnapshot() ends it; DESTROY() and the destructor do too.
+    bool beginReadSnapshot(const QByteArray &snapshot = QByteArray());
+    // PostgreSQL, inside beginReadSnapshot(): the server's name for its
+    // instant, for the other connections; empty elsewhere or on failure.
+    QByteArray exportReadSnapshot();
+    void endReadSnapshot();
+    bool inReadSnapshot() const;
+    // SQLite, inside beginReadSnapshot(): other connections read the same
+    // instant without anything more (the write lock is held).
+    bool readSnapshotHoldsWriters() const;
+    // SQLite, while readSnapshotHoldsWriters(): this program's turn on the
+    // file that the snapshot holds. The threads that read in the snapshot
+    // on other connections go with it (dbconn::WriteTurn::Guest); without
+    // that they would queue behind a save that waits for the snapshot's end.
+    struct HeldTurn
+    {
+        std::shared_ptr<dbconn::WriteTurn> turn;
+        quint64 ticket = 0;
+    };
+    HeldTurn readSnapshotTurn() const;
 
     // IDB_KELD1
     bool CONNECT(const QString &CCLASS, const QString &CPORT, const QString &CKEY) override;

@@ -13,13 +13,18 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QThreadPool>
 #include <QWidget>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <exception>
 #include <future>
 #include <new>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace {
 ReportRun::Timing g_lastTiming;
@@ -29,39 +34,144 @@ double millisSince(const QElapsedTimer &clock, qint64 startNs)
     return double(clock.nsecsElapsed() - startNs) / 1e6;
 }
 
-// The threads that read for selectTogether. A thread that has been idle for
-// as long as an idle pooled connection may stay open ends, and with it its
-// connections; all of them end before the application object goes (the
-// connections close while the database drivers are still there).
-QThreadPool &readerThreads()
+ReportRun::ReadHook &readHook()
 {
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool;
-        p->setMaxThreadCount(4);
-        p->setExpiryTimeout(dbconn::kMaxIdleSeconds * 1000);
-        qAddPostRoutine([] {
-            readerThreads().waitForDone();
-        });
-        return p;
-    }();
-    return *pool;
+    static ReportRun::ReadHook hook;
+    return hook;
 }
 
-// One select on a connection of its own (in a reader thread). With `each`,
-// the rows go to it as they are read; *ok tells whether the select ran.
-RowSet selectOnOwnConnection(const QString &connectionName, const QString &sql,
+void callHook(int read, ReportRun::ReadStage stage)
+{
+    if (const ReportRun::ReadHook &hook = readHook())
+        hook(read, stage);
+}
+
+// The threads that read for selectTogether (at most four). Each keeps the
+// connections it read on (pooled per thread, for the next report), closes
+// those that lie idle for the pool's limit by itself (it wakes for that), and
+// closes all of them before it ends. They end with the application object:
+// its post routine stops them and waits until each has ended, its
+// connections closed, while the database drivers are still there; no
+// connection is closed while the process itself ends.
+class ReaderThreads
+{
+public:
+    static ReaderThreads &instance()
+    {
+        // Never destroyed: without an application object the threads are
+        // never stopped, and a process ends with them waiting.
+        static ReaderThreads *threads = [] {
+            auto *t = new ReaderThreads;
+            qAddPostRoutine([] { ReaderThreads::instance().stop(); });
+            return t;
+        }();
+        return *threads;
+    }
+
+    void start(std::function<void()> task)
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        if (m_stopped) {
+            lock.unlock();
+            task(); // after the end: in the caller's thread
+            return;
+        }
+        m_tasks.push_back(std::move(task));
+        if (qsizetype(m_tasks.size()) > m_waiting && m_threads.size() < kMaxThreads)
+            m_threads.emplace_back([this] { loop(); });
+        m_wake.notify_one();
+    }
+
+    // The tasks given so far run, then every thread closes its connections
+    // and ends; returns when all have ended.
+    void stop()
+    {
+        std::vector<std::thread> threads;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_stopped = true;
+            threads.swap(m_threads);
+        }
+        m_wake.notify_all();
+        for (std::thread &t : threads)
+            t.join();
+    }
+
+private:
+    static constexpr size_t kMaxThreads = 4;
+
+    void loop()
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        for (;;) {
+            if (!m_tasks.empty()) {
+                std::function<void()> task = std::move(m_tasks.front());
+                m_tasks.pop_front();
+                lock.unlock();
+                task();
+                task = nullptr;
+                lock.lock();
+                continue;
+            }
+            if (m_stopped)
+                break;
+            // Until there is work, or this thread's first idle connection
+            // has lain idle for the limit.
+            const qint64 ms = dbconn::msUntilIdleExpiry();
+            ++m_waiting;
+            if (ms < 0)
+                m_wake.wait(lock);
+            else
+                m_wake.wait_for(lock, std::chrono::milliseconds(ms));
+            --m_waiting;
+            if (m_tasks.empty() && !m_stopped) {
+                lock.unlock();
+                dbconn::closeExpired();
+                lock.lock();
+            }
+        }
+        lock.unlock();
+        dbconn::closeIdle();
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_tasks;
+    std::vector<std::thread> m_threads;
+    qsizetype m_waiting = 0; // threads waiting for work
+    bool m_stopped = false;
+};
+
+// One select on a connection of its own (in a reader thread), in the
+// snapshot of that name when one is given. With `each`, the rows go to it as
+// they are read; *ok tells whether the select ran.
+RowSet selectOnOwnConnection(const QString &connectionName, const QByteArray &snapshot,
+                             const DbComponent::HeldTurn &turn, int read, const QString &sql,
                              const std::function<void(Row &&)> &each, bool *ok)
 {
     *ok = false;
+    // SQLite: the run's connection holds this program's turn on the file for
+    // its instant; this thread reads (and attaches the file) as its guest.
+    std::optional<dbconn::WriteTurn::Guest> guest;
+    if (turn.turn)
+        guest.emplace(turn.turn, turn.ticket);
     DB_KELD1 connection;
     if (!connection.OPEN(connectionName))
         return {};
+    // Should the snapshot be refused (recorded as a failed statement), the
+    // part reads on its own, as before there were snapshots.
+    if (!snapshot.isEmpty())
+        connection.beginReadSnapshot(snapshot);
+    callHook(read, ReportRun::ReadStage::Before);
+    RowSet rows;
     if (each) {
         *ok = connection.selectEach(sql, each) >= 0;
-        return {};
+    } else {
+        *ok = connection.selectBound(sql, {}) >= 0;
+        rows = connection.DATATABLE(0);
     }
-    *ok = connection.selectBound(sql, {}) >= 0;
-    return connection.DATATABLE(0);
+    callHook(read, ReportRun::ReadStage::After);
+    return rows;
 }
 } // namespace
 
@@ -88,6 +198,7 @@ ReportRun::~ReportRun()
 {
     // The spreadsheet object is not closed: the working copy stays for the
     // user. The connection goes first, then the button comes back.
+    letInstantGo();
     m_db.reset();
     if (m_openedAt >= 0)
         m_timing.fillMs = millisSince(m_clock, m_openedAt);
@@ -133,6 +244,8 @@ DB_KELD1 &ReportRun::connectByYear(const QString &budgetYear)
 
 DB_KELD1 &ReportRun::connect(std::unique_ptr<DB_KELD1> connection)
 {
+    letInstantGo();
+    m_instant = Instant::NotYet;
     m_db = std::move(connection);
     if (!m_db)
         throw ConnectionNotChosen();
@@ -164,9 +277,13 @@ RowSet ReportRun::select(const QString &sql, const QStringList &fields, const QV
     for (const QString &f : fields)
         names << f;
     const qint64 start = m_clock.nsecsElapsed();
+    holdInstant();
+    const int read = m_reads++;
+    callHook(read, ReadStage::Before);
     // No values: the plain select of QZ_SQLSELECTDBTOARRAY.
     connection.selectBound(sql, values);
     RowSet rows = connection.DATATABLE(0, names);
+    callHook(read, ReadStage::After);
     m_timing.queryMs += millisSince(m_clock, start);
     return rows;
 }
@@ -185,33 +302,89 @@ QList<RowSet> ReportRun::selectTogether(const QStringList &sqls, const Digest &d
 {
     DB_KELD1 &connection = db();
     const qint64 start = m_clock.nsecsElapsed();
+    holdInstant();
+    const int firstRead = m_reads;
+    m_reads += int(sqls.size());
+    // SQLite: while the run holds the write lock every connection reads the
+    // same; a snapshot of the run's connection alone (a file that cannot be
+    // written) is read in turn.
+    const bool inTurn = connection.dialect() == dbconn::Dialect::SQLite && !connection.throughOdbc()
+        && connection.inReadSnapshot() && !connection.readSnapshotHoldsWriters();
+    QList<RowSet> sets;
+    std::exception_ptr failure;
+    try {
+        sets = inTurn ? selectInTurn(connection, sqls, firstRead, digest, each)
+                      : selectApart(connection, sqls, firstRead, digest, each);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    m_timing.queryMs += millisSince(m_clock, start);
+    if (failure)
+        std::rethrow_exception(failure);
+    return sets;
+}
+
+QList<RowSet> ReportRun::selectInTurn(DB_KELD1 &connection, const QStringList &sqls, int firstRead,
+                                      const Digest &digest, const RowDigest &each)
+{
+    QList<RowSet> sets;
+    sets.reserve(sqls.size());
+    for (qsizetype i = 0; i < sqls.size(); ++i) {
+        const int read = firstRead + int(i);
+        callHook(read, ReadStage::Before);
+        if (i > 0 && each) {
+            const bool ok = connection.selectEach(sqls.at(i), [&each, i](Row &&row) { each(i, std::move(row)); }) >= 0;
+            sets.append(RowSet());
+            if (digest && ok)
+                digest(i, sets.last());
+        } else {
+            connection.selectBound(sqls.at(i), {});
+            sets.append(connection.DATATABLE(0));
+            if (digest)
+                digest(i, sets.last());
+        }
+        callHook(read, ReadStage::After);
+    }
+    return sets;
+}
+
+QList<RowSet> ReportRun::selectApart(DB_KELD1 &connection, const QStringList &sqls, int firstRead,
+                                     const Digest &digest, const RowDigest &each)
+{
     const QString name = connection.connectionName();
+    // The readers share the run's snapshot (the run's transaction stays open
+    // until every reader has ended).
+    const QByteArray snapshot =
+        sqls.size() > 1 && connection.inReadSnapshot() ? connection.exportReadSnapshot() : QByteArray();
+    const DbComponent::HeldTurn turn = connection.readSnapshotTurn();
     std::vector<std::future<RowSet>> others;
     others.reserve(sqls.size());
     for (qsizetype i = 1; i < sqls.size(); ++i) {
         auto task = std::make_shared<std::packaged_task<RowSet()>>(
-            [name, sql = sqls.at(i), i, &digest, &each] {
+            [name, snapshot, turn, read = firstRead + int(i), sql = sqls.at(i), i, &digest, &each] {
                 bool ok = false;
                 std::function<void(Row &&)> rowOf;
                 if (each)
                     rowOf = [&each, i](Row &&row) { each(i, std::move(row)); };
-                RowSet rows = selectOnOwnConnection(name, sql, rowOf, &ok);
+                RowSet rows = selectOnOwnConnection(name, snapshot, turn, read, sql, rowOf, &ok);
                 if (digest && (ok || !each))
                     digest(i, rows);
                 return rows;
             });
         others.push_back(task->get_future());
-        readerThreads().start([task] { (*task)(); });
+        ReaderThreads::instance().start([task] { (*task)(); });
     }
     QList<RowSet> sets;
     sets.reserve(sqls.size());
     std::exception_ptr failure;
     if (!sqls.isEmpty()) {
         try {
+            callHook(firstRead, ReadStage::Before);
             connection.selectBound(sqls.first(), {});
             sets.append(connection.DATATABLE(0));
             if (digest)
                 digest(0, sets.last());
+            callHook(firstRead, ReadStage::After);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -225,10 +398,31 @@ QList<RowSet> ReportRun::selectTogether(const QStringList &sqls, const Digest &d
                 failure = std::current_exception();
         }
     }
-    m_timing.queryMs += millisSince(m_clock, start);
     if (failure)
         std::rethrow_exception(failure);
     return sets;
+}
+
+void ReportRun::holdInstant()
+{
+    if (m_instant != Instant::NotYet || !m_db)
+        return;
+    m_instant = Instant::Held;
+    // Where no snapshot can be had (ODBC), the selects read as before.
+    m_db->beginReadSnapshot();
+}
+
+void ReportRun::letInstantGo()
+{
+    if (m_instant == Instant::Held && m_db)
+        m_db->endReadSnapshot();
+    if (m_instant == Instant::Held)
+        m_instant = Instant::Over;
+}
+
+void ReportRun::setReadHook(ReadHook hook)
+{
+    readHook() = std::move(hook);
 }
 
 QString ReportRun::noDataText()
@@ -248,6 +442,7 @@ QString ReportRun::asOfHeading(const QString &asOfText)
 
 void ReportRun::noData()
 {
+    letInstantGo();
     seam::errorBox(m_dialog, noDataText());
 }
 
@@ -307,6 +502,9 @@ QString ReportRun::workingCopyOpenText(const xlsx::FileLock &lock, const QString
 
 bool ReportRun::open(const QString &templateName, const QString &copyName)
 {
+    // The figures are read: the snapshot ends before the workbook is filled
+    // (or a box says why it cannot be).
+    letInstantGo();
     const QString folder = shell::state().gcReportPath;
     bool failed = false;
     bool outOfMemory = false;

@@ -31,6 +31,15 @@
 // programming error: it throws ConnectionNotChosen, reads nothing, and
 // execute() shows it as an error box; it never falls back on some database.
 //
+// The figures of a report come from one instant: from its first select on,
+// the run reads in one read-only snapshot of the database (DbComponent::
+// beginReadSnapshot), shared by the readers of selectTogether, so that saves
+// committed meanwhile are in all of its parts or in none. The snapshot ends
+// when the run opens the workbook (open()), finds nothing (noData()) or ends;
+// a select after that (a name looked up while the rows are written) reads on
+// its own. On SQLite the snapshot holds the write lock: saves wait for the
+// reads to end, as they wait for one another.
+//
 // Only the opening of the workbook is guarded (MYHANDLER, shell/errorguard.h).
 // Its failure says what failed (openFailureText) and nothing is written.
 // Reports with more than one prepared area call planRows once per area, the
@@ -103,12 +112,14 @@ public:
     // read apart and joined in memory: the first on the run's connection in
     // this thread, each other one on a connection of its own to the same
     // database, in a reader thread (its connections are pooled per thread as
-    // any others). The row sets come back in the order of the texts, each as
-    // select(sql) reads it: a failed select reads as no rows and is recorded
-    // as every failed select is. Nothing is returned before every select has
-    // ended; an error raised in a reader is raised here. The selects see the
-    // database as separate selects on one connection see it, each at its own
-    // instant.
+    // any others), all at the run's instant (PostgreSQL: each in the run's
+    // snapshot; SQLite: while the run holds the write lock). Where a snapshot
+    // is the run's connection's alone (an SQLite file that cannot be
+    // written), one after the other on that connection. The row sets come back in the
+    // order of the texts, each as select(sql) reads it: a failed select reads
+    // as no rows and is recorded as every failed select is. Nothing is
+    // returned before every select has ended; an error raised in a reader is
+    // raised here.
     QList<RowSet> selectTogether(const QStringList &sqls);
     // The same, each row set handed to digest(index, rows) in the thread that
     // read it, as soon as it is read (a reader's rows are digested while the
@@ -126,6 +137,14 @@ public:
     // any failed select). The first select is read and digested as above.
     using RowDigest = std::function<void(qsizetype index, Row &&row)>;
     QList<RowSet> selectTogether(const QStringList &sqls, const Digest &digest, const RowDigest &each);
+
+    // For tests: called before and after each select of every run (select()
+    // and each part of selectTogether, in the thread that sends it), with the
+    // select's number within its run (from 0; the parts of selectTogether in
+    // the order of their texts). Set it only while no run reads.
+    enum class ReadStage { Before, After };
+    using ReadHook = std::function<void(int read, ReadStage stage)>;
+    static void setReadHook(ReadHook hook);
 
     // --- nothing to report --------------------------------------------------
     void noData();
@@ -199,6 +218,17 @@ public:
     static QString asOfHeading(const QString &asOfText);
 
 private:
+    // The run's snapshot: begun before its first select, ended once.
+    void holdInstant();
+    void letInstantGo();
+    QList<RowSet> selectInTurn(DB_KELD1 &connection, const QStringList &sqls, int firstRead, const Digest &digest,
+                               const RowDigest &each);
+    QList<RowSet> selectApart(DB_KELD1 &connection, const QStringList &sqls, int firstRead, const Digest &digest,
+                              const RowDigest &each);
+
+    enum class Instant { NotYet, Held, Over };
+    Instant m_instant = Instant::NotYet;
+    int m_reads = 0; // selects sent so far
     QPointer<QWidget> m_dialog;
     QPointer<QAbstractButton> m_button;
     std::unique_ptr<DB_KELD1> m_db;
