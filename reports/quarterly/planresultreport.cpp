@@ -3,11 +3,11 @@
 #include "foundation/numbers.h"
 #include "foundation/sqltext.h"
 #include "reports/common/controlbreak.h"
+#include "reports/common/freeaside.h"
 #include "reports/disbursement/codenames.h"
 #include "reports/quarterly/quarters.h"
 
 #include <QHash>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
@@ -517,15 +517,6 @@ void mergePart(Row *rows, qsizetype begin, qsizetype end, const MergeSources &fr
         }
         applyPlans(r, from.in);
     }
-}
-
-// Frees `held` in a thread of the global pool (which ends its tasks before
-// the program ends).
-template <typename... T>
-void freeAside(T &&...held)
-{
-    auto left = std::make_shared<std::tuple<std::decay_t<T>...>>(std::move(held)...);
-    QThreadPool::globalInstance()->start([left = std::move(left)]() mutable { left.reset(); });
 }
 
 // Merges every row, in parts of rowsPerPart rows (0: as many parts as there
