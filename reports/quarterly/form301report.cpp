@@ -3,6 +3,7 @@
 #include "foundation/numbers.h"
 #include "foundation/seams.h"
 #include "foundation/thaidate.h"
+#include "reports/common/freeaside.h"
 #include "reports/disbursement/codenames.h"
 
 #include <QHash>
@@ -128,19 +129,7 @@ public:
         }
     }
 
-    // The view was read whole and every view id of the rows (field `at`)
-    // finds its row.
-    bool pairedWith(const RowSet &rows, int at, bool read) const
-    {
-        if (!read || !m_unique)
-            return false;
-        for (const Row &r : rows) {
-            const Value &id = r.value(at);
-            if (!isEmptyValue(id) && !m_at.contains(textAt(r, at)))
-                return false;
-        }
-        return true;
-    }
+    bool unique() const { return m_unique; }
 
     // The columns of the view's row of an id, nullptr for none.
     const Value *of(const Value &id) const
@@ -159,34 +148,106 @@ private:
     bool m_unique = true;
 };
 
-// Puts `count` names (none: no value) into the columns of the layout.
-void putNames(Row &r, const Value *names, const int *columns, int count)
+// The columns that a layout takes from mis.v_Activity2 (names[i] into the
+// layout's column columns[i]), read in parts beside the sub-activities: each
+// part one select of the view's id and some of the columns, on a connection
+// of its own. The view gives each column of each row (on SQLite a look-up
+// per name and row), so the parts share that work out among the
+// processors.
+class ViewParts
 {
-    for (int i = 0; i < count; ++i)
-        r[columns[i]] = names ? names[i] : Value();
-}
+public:
+    static constexpr int kParts = 2;
 
-// Reads the selects at the same time, the last one (the rows of the view)
-// into `view` row by row; the others come back whole. *viewRead: that
-// select ran.
-QList<RowSet> readWithView(ReportRun &run, const QStringList &sqls, ViewNames &view, bool *viewRead)
+    template <size_t N>
+    ViewParts(const char *const (&names)[N], const int (&columns)[N])
+        : m_names(names)
+        , m_columns(columns)
+        , m_count(int(N))
+    {
+        for (int p = 0; p < kParts; ++p)
+            m_parts.emplace_back(end(p) - begin(p));
+    }
+
+    // The select of each part.
+    QStringList selects() const
+    {
+        QStringList out;
+        for (int p = 0; p < kParts; ++p) {
+            QStringList columns{QStringLiteral("b.Act_Id")};
+            for (int i = begin(p); i < end(p); ++i)
+                columns << QStringLiteral("b.") + QLatin1String(m_names[i]);
+            out << QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from mis.v_Activity2 b");
+        }
+        return out;
+    }
+
+    void add(int part, const Row &row) { m_parts[size_t(part)].add(row); }
+    void ran(int part) { m_ran |= 1u << part; }
+
+    // Every part was read whole, with no two rows of one id.
+    bool usable() const
+    {
+        for (int p = 0; p < kParts; ++p) {
+            if (!(m_ran & (1u << p)) || !m_parts[size_t(p)].unique())
+                return false;
+        }
+        return true;
+    }
+
+    // The names of the view's row of an id (none for no id) into their
+    // columns. False when a part lacks the id: the parts and the rows were
+    // not read from the same rows of the view.
+    bool put(Row &r, const Value &viewId) const
+    {
+        for (int p = 0; p < kParts; ++p) {
+            const Value *names = m_parts[size_t(p)].of(viewId);
+            if (!names && !isEmptyValue(viewId))
+                return false;
+            for (int i = begin(p); i < end(p); ++i)
+                r[m_columns[i]] = names ? names[i - begin(p)] : Value();
+        }
+        return true;
+    }
+
+private:
+    int begin(int part) const { return m_count * part / kParts; }
+    int end(int part) const { return m_count * (part + 1) / kParts; }
+
+    const char *const *m_names;
+    const int *m_columns;
+    int m_count;
+    std::vector<ViewNames> m_parts;
+    unsigned m_ran = 0;
+};
+
+// Reads the selects and the view's parts at the same time, the parts into
+// `view` row by row; the selects come back whole.
+QList<RowSet> readWithView(ReportRun &run, const QStringList &sqls, ViewParts &view)
 {
-    const qsizetype last = sqls.size() - 1;
-    std::vector<RowSet> others(size_t(sqls.size()));
-    std::vector<char> ran(size_t(sqls.size()), 0);
+    const qsizetype first = sqls.size();
+    std::vector<RowSet> others(static_cast<size_t>(first));
+    std::vector<char> ran(static_cast<size_t>(first), 0);
     QList<RowSet> read = run.selectTogether(
-        sqls, [&](qsizetype i, RowSet &) { ran[size_t(i)] = 1; },
+        sqls + view.selects(),
+        [&](qsizetype i, RowSet &) {
+            if (i >= first)
+                view.ran(int(i - first));
+            else
+                ran[size_t(i)] = 1;
+        },
         [&](qsizetype i, Row &&row) {
-            if (i == last)
-                view.add(row);
+            if (i >= first)
+                view.add(int(i - first), row);
             else
                 others[size_t(i)].append(std::move(row));
         });
-    for (qsizetype i = 1; i < last; ++i) {
+    read.resize(first);
+    // A select that failed reads as no rows, whatever it handed over.
+    for (qsizetype i = 1; i < first; ++i) {
         if (ran[size_t(i)])
             read[i] = std::move(others[size_t(i)]);
     }
-    *viewRead = ran[size_t(last)] != 0;
     return read;
 }
 
@@ -243,9 +304,9 @@ QString quarterJoinedSql(const Input &in)
         + QStringLiteral("order by substring(a.Act_Id,1,1),substring(a.Dep_Id,1,2),a.Dep_Id,a.Act_id ");
 }
 
-QString quarterNamesSql()
+QStringList quarterNamesSql()
 {
-    return QStringLiteral("select v.Act_Id,") + viewColumns(kQuarterViewNames, "v") + QStringLiteral(" from mis.v_Activity2 v");
+    return ViewParts(kQuarterViewNames, kQuarterViewColumnOf).selects();
 }
 
 QString quarterPaidSql(const Input &in)
@@ -293,9 +354,9 @@ QString rangeActivitiesSql(const Input &in)
         + typeFilterOf(in) + QStringLiteral("order by Left(a.Act_Id,1),substring(b.Dep_Id,1,2),b.Dep_Id,a.Act_id ");
 }
 
-QString rangeNamesSql()
+QStringList rangeNamesSql()
 {
-    return QStringLiteral("select b.Act_Id,") + viewColumns(kRangeViewNames, "b") + QStringLiteral(" from mis.v_Activity2 b");
+    return ViewParts(kRangeViewNames, kRangeViewColumnOf).selects();
 }
 
 QString rangePaidSql(const Input &in)
@@ -320,29 +381,22 @@ QString rangeTransfersOutSql(const Input &in)
         .arg(QZ_SQLDATE(in.to));
 }
 
-// Each row is built once in the layout's column order: the selected fields
-// moved to their columns, then the names; the row sets of the selects are
-// read as they are held (no named copy of every row).
-RowSet readQuarters(ReportRun &run, const Input &in)
+namespace {
+
+// The rows of the quarter layout from the sub-activities (quarterSql, their
+// names from `view`; without it quarterJoinedSql, their names in their own
+// fields) and the quarters' sums, each row built once in the layout's column
+// order; the row sets of the selects are read as they are held (no named
+// copy of every row). False when a view id has no names.
+bool quarterRows(ReportRun &run, const RowSet &subs, const RowSet &paid, const ViewParts *view, RowSet *out)
 {
-    // The sub-activities, the quarters' sums and the rows of the view are
-    // read at the same time.
-    constexpr int kNames = int(std::size(kQuarterViewNames));
-    ViewNames view(kNames);
-    bool viewRead = false;
-    const QList<RowSet> read = readWithView(run, {quarterSql(in), quarterPaidSql(in), quarterNamesSql()}, view, &viewRead);
-    RowSet joined;
-    const bool paired = view.pairedWith(read.at(0), qView, viewRead);
-    if (!paired)
-        joined = run.select(quarterJoinedSql(in));
-    const RowSet &subs = paired ? read.at(0) : joined;
+    out->clear();
     if (subs.isEmpty())
-        return {};
+        return true;
     // The quarters' sums of each sub-activity, joined on year and id: the
     // left join the select made before, in memory. Ids meet without regard
     // to case, as SQLite's NOCASE columns meet (PostgreSQL stores them in
     // upper case, where case plays no part).
-    const RowSet &paid = read.at(1);
     QHash<QString, int> paidAt;
     paidAt.reserve(paid.size());
     for (int i = 0; i < paid.size(); ++i)
@@ -351,17 +405,17 @@ RowSet readQuarters(ReportRun &run, const Input &in)
     LastNames budgetTypes(run, "BudgetType", "BudgetType_Id", "BudgetType_Name");
     LastNames departments(run, "Department", "Dep_Id", "Dep_Name");
     const int width = int(quarterFields().size());
-    RowSet rows;
-    rows.reserve(subs.size());
+    out->reserve(subs.size());
     for (const Row &s : subs) {
         Row r(width);
         for (int f = 0; f < qView; ++f)
             if (kQuarterColumnOf[f] >= 0)
                 r[kQuarterColumnOf[f]] = s.value(f);
-        if (paired) {
-            putNames(r, view.of(s.value(qView)), kQuarterViewColumnOf, kNames);
+        if (view) {
+            if (!view->put(r, s.value(qView)))
+                return false;
         } else {
-            for (int i = 0; i < kNames; ++i)
+            for (int i = 0; i < int(std::size(kQuarterViewColumnOf)); ++i)
                 r[kQuarterViewColumnOf[i]] = s.value(qView + i);
         }
         const auto it = paidAt.constFind(caseBlindCode(textAt(s, qYear)) + QLatin1Char('\x01') + caseBlindCode(textAt(s, qAct)));
@@ -374,8 +428,25 @@ RowSet readQuarters(ReportRun &run, const Input &in)
         const Amount net = amountAt(r, 3) + amountAt(r, 4) - amountAt(r, 5);
         r[6] = net.toDouble();
         r[12] = (net - amountAt(r, 11)).toDouble();
-        rows.append(std::move(r));
+        out->append(std::move(r));
     }
+    return true;
+}
+
+} // namespace
+
+RowSet readQuarters(ReportRun &run, const Input &in)
+{
+    // The sub-activities, the quarters' sums and the rows of the view are
+    // read at the same time.
+    ViewParts view(kQuarterViewNames, kQuarterViewColumnOf);
+    QList<RowSet> read = readWithView(run, {quarterSql(in), quarterPaidSql(in)}, view);
+    RowSet rows;
+    if (!view.usable() || !quarterRows(run, read.at(0), read.at(1), &view, &rows))
+        quarterRows(run, run.select(quarterJoinedSql(in)), read.at(1), nullptr, &rows);
+    // The rows read and the view's names (on the large year half a million
+    // values) are freed by a pooled thread while the report goes on.
+    freeAside(std::move(read), std::move(view));
     return rows;
 }
 
@@ -431,16 +502,13 @@ Value sumOf(const RowSet &sums, const QHash<QString, int> &at, const QString &ke
 // the rows of one id.
 bool readRangeApart(ReportRun &run, const Input &in, RowSet *rows)
 {
-    constexpr int kNames = int(std::size(kRangeViewNames));
-    ViewNames view(kNames);
-    bool viewRead = false;
-    const QList<RowSet> read = readWithView(
-        run, {rangeActivitiesSql(in), rangePaidSql(in), rangeTransfersInSql(in), rangeTransfersOutSql(in), rangeNamesSql()},
-        view, &viewRead);
+    ViewParts view(kRangeViewNames, kRangeViewColumnOf);
+    QList<RowSet> read = readWithView(
+        run, {rangeActivitiesSql(in), rangePaidSql(in), rangeTransfersInSql(in), rangeTransfersOutSql(in)}, view);
     const RowSet &subs = read.at(0);
     // The fields of rangeActivitiesSql.
     enum { sAct, sBudget, sView };
-    if (!view.pairedWith(subs, sView, viewRead))
+    if (!view.usable())
         return false;
     // Each id's key, as SQLite's NOCASE compares it (PostgreSQL's codes are
     // upper case). An id with a character outside ASCII is left to the
@@ -479,9 +547,13 @@ bool readRangeApart(ReportRun &run, const Input &in, RowSet *rows)
         r[7] = sumOf(read.at(1), paidAt, key, 1);
         r[8] = (total - amountAt(r, 7)).toDouble();
         r[9] = sumOf(read.at(1), paidAt, key, 2);
-        putNames(r, view.of(s.value(sView)), kRangeViewColumnOf, kNames);
+        if (!view.put(r, s.value(sView))) {
+            rows->clear();
+            return false;
+        }
         rows->append(std::move(r));
     }
+    freeAside(std::move(read), std::move(view));
     return true;
 }
 

@@ -46,11 +46,12 @@ QStringList rangeFields();
 
 // The sub-activities of the quarter layout in the sheet's order, each once
 // per row of mis.v_Activity2 with its id (and that row's id), the names of
-// the view's rows, and the disbursed sums of the four quarters per year and
+// the view's rows (in parts, each a select of the id and some of them), and
+// the disbursed sums of the four quarters per year and
 // sub-activity that readQuarters joins to them. quarterJoinedSql: the
 // sub-activities with the names of the view's rows joined in SQL.
 QString quarterSql(const Input &input);
-QString quarterNamesSql();
+QStringList quarterNamesSql();
 QString quarterPaidSql(const Input &input);
 QString quarterJoinedSql(const Input &input);
 // The range select; its four "?" take the from date, then the to date three
@@ -58,11 +59,12 @@ QString quarterJoinedSql(const Input &input);
 QString rangeSql(const Input &input);
 // The same read in parts, joined in memory by readRange: the sub-activities
 // in the sheet's order, each once per row of mis.v_Activity2 with its id
-// (and that row's id); the names of the view's rows; the disbursed and
+// (and that row's id); the names of the view's rows (in parts, each a
+// select of the id and some of them); the disbursed and
 // actually paid sums per id between the dates; the transfers in and out per
 // id up to the second date. The dates (valid ones) enter as date literals.
 QString rangeActivitiesSql(const Input &input);
-QString rangeNamesSql();
+QStringList rangeNamesSql();
 QString rangePaidSql(const Input &input);
 QString rangeTransfersInSql(const Input &input);
 QString rangeTransfersOutSql(const Input &input);
