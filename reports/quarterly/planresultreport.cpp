@@ -86,16 +86,21 @@ QString disbursedPerYearByDate(const QList<quarterly::Quarter> &quarters)
 // key cost both databases more than reading the rows (on the large year
 // 0.3 s for 320,000 rows; SQLite also made the view's posting date three
 // times per row, once per substring), and grouping them a sort of all.
-QString postedRows()
+// The rows are read in two parts at the same time, by the 10th character of
+// the id (odd digits, or anything else and no id), each part by a reader of
+// its own: one reader took longer than the other selects together.
+QStringList postedRows()
 {
-    return QStringLiteral("select act_id,Post_Date,Cut_Amt from mis.v_ActivityPaid2 where chk not in ('x','X')");
+    const QString select = QStringLiteral("select act_id,Post_Date,Cut_Amt from mis.v_ActivityPaid2 where chk not in ('x','X') and ");
+    const QString odd = QStringLiteral("isnull(substring(act_id,10,1),'') in ('1','3','5','7','9')");
+    return {select + odd, select + QStringLiteral("not ") + odd};
 }
 
 // The disbursed sums per quarter: by disbursement date from
 // mis.ActivityPaid, or the posted rows.
-QString disbursedPerQuarter(const Input &in, const QList<quarterly::Quarter> &quarters)
+QStringList disbursedPerQuarter(const Input &in, const QList<quarterly::Quarter> &quarters)
 {
-    return in.systemDates ? postedRows() : disbursedPerYearByDate(quarters);
+    return in.systemDates ? postedRows() : QStringList{disbursedPerYearByDate(quarters)};
 }
 
 // The condition "<column> like '<prefix>%'", the prefix taken literally.
@@ -597,7 +602,7 @@ RowSet read(ReportRun &run, const Input &in, qsizetype rowsPerPart)
     const bool itemByItem = dialect == dbconn::Dialect::PostgreSQL;
     const QString actualSql = itemByItem ? actualItems(in, quarters, dialect) : actualPerQuarter(in, quarters, dialect);
     enum { kActivities, kCodeNames, kActual, kDisbursed };
-    const QStringList sqls{activitiesSql(in), codeNamesSql(), actualSql, disbursedPerQuarter(in, quarters)};
+    const QStringList sqls = QStringList{activitiesSql(in), codeNamesSql(), actualSql} + disbursedPerQuarter(in, quarters);
     const std::function<int(const Value &)> quarterOfPosting = [&quarters](const Value &postDate) {
         return postedQuarter(postDate, quarters);
     };
@@ -620,7 +625,7 @@ RowSet read(ReportRun &run, const Input &in, qsizetype rowsPerPart)
                 codeReading[size_t(t)].append(Row{r.value(1), r.value(2)});
         } else if (i == kActual && itemByItem) {
             addItemRow(reading[at], r, lastIds[at], lastSums[at]);
-        } else if (i == kDisbursed && in.systemDates) {
+        } else if (i >= kDisbursed && in.systemDates) {
             addItemRow(reading[at], r, lastIds[at], lastSums[at], quarterOfPosting);
         } else {
             addQuarterRow(reading[at], r);
@@ -646,7 +651,16 @@ RowSet read(ReportRun &run, const Input &in, qsizetype rowsPerPart)
     names.reserve(codeRows.size());
     for (size_t t = 0; t < codeRows.size(); ++t)
         names.emplace_back(run, kCodeTables[t], codeRows[t]);
-    mergeRows(rows, MergeSources{names, sums[kActual], sums[kDisbursed], in}, rowsPerPart);
+    // The disbursed sums of the parts together.
+    SumsById &cut = sums[kDisbursed];
+    for (size_t part = kDisbursed + 1; part < sums.size(); ++part) {
+        for (auto it = sums[part].cbegin(); it != sums[part].cend(); ++it) {
+            QuarterSums &s = cut[it.key()];
+            for (int q = 0; q < 4; ++q)
+                s[q] += it.value()[q];
+        }
+    }
+    mergeRows(rows, MergeSources{names, sums[kActual], cut, in}, rowsPerPart);
     // What the rows were merged with (on the large year 150,000 sums, each
     // under a text of its own, and the code tables) is freed by a pooled
     // thread while the report goes on.
