@@ -153,19 +153,19 @@ private:
 // part one select of the view's id and some of the columns, on a connection
 // of its own. The view gives each column of each row (on SQLite a look-up
 // per name and row), so the parts share that work out among the
-// processors.
+// processors: two for the ten names by quarter, three for the seventeen
+// columns by dates.
 class ViewParts
 {
 public:
-    static constexpr int kParts = 2;
-
     template <size_t N>
-    ViewParts(const char *const (&names)[N], const int (&columns)[N])
+    ViewParts(const char *const (&names)[N], const int (&columns)[N], int parts)
         : m_names(names)
         , m_columns(columns)
         , m_count(int(N))
+        , m_partCount(parts)
     {
-        for (int p = 0; p < kParts; ++p)
+        for (int p = 0; p < m_partCount; ++p)
             m_parts.emplace_back(end(p) - begin(p));
     }
 
@@ -173,7 +173,7 @@ public:
     QStringList selects() const
     {
         QStringList out;
-        for (int p = 0; p < kParts; ++p) {
+        for (int p = 0; p < m_partCount; ++p) {
             QStringList columns{QStringLiteral("b.Act_Id")};
             for (int i = begin(p); i < end(p); ++i)
                 columns << QStringLiteral("b.") + QLatin1String(m_names[i]);
@@ -188,7 +188,7 @@ public:
     // Every part was read whole, with no two rows of one id.
     bool usable() const
     {
-        for (int p = 0; p < kParts; ++p) {
+        for (int p = 0; p < m_partCount; ++p) {
             if (!(m_ran & (1u << p)) || !m_parts[size_t(p)].unique())
                 return false;
         }
@@ -200,7 +200,7 @@ public:
     // not read from the same rows of the view.
     bool put(Row &r, const Value &viewId) const
     {
-        for (int p = 0; p < kParts; ++p) {
+        for (int p = 0; p < m_partCount; ++p) {
             const Value *names = m_parts[size_t(p)].of(viewId);
             if (!names && !isEmptyValue(viewId))
                 return false;
@@ -211,44 +211,49 @@ public:
     }
 
 private:
-    int begin(int part) const { return m_count * part / kParts; }
-    int end(int part) const { return m_count * (part + 1) / kParts; }
+    int begin(int part) const { return m_count * part / m_partCount; }
+    int end(int part) const { return m_count * (part + 1) / m_partCount; }
 
     const char *const *m_names;
     const int *m_columns;
     int m_count;
+    int m_partCount;
     std::vector<ViewNames> m_parts;
     unsigned m_ran = 0;
 };
 
 // Reads the selects and the view's parts at the same time, the parts into
-// `view` row by row; the selects come back whole.
+// `view` row by row; the selects come back whole. The parts, the longest
+// reads, go to the readers first (there are fewer readers than selects).
 QList<RowSet> readWithView(ReportRun &run, const QStringList &sqls, ViewParts &view)
 {
-    const qsizetype first = sqls.size();
-    std::vector<RowSet> others(static_cast<size_t>(first));
-    std::vector<char> ran(static_cast<size_t>(first), 0);
-    QList<RowSet> read = run.selectTogether(
-        sqls + view.selects(),
+    const QStringList parts = view.selects();
+    const qsizetype count = parts.size();
+    // Index i of the selects sent: 0 the first of sqls, 1..count the parts,
+    // then the rest of sqls.
+    const auto partOf = [count](qsizetype i) { return i >= 1 && i <= count ? int(i - 1) : -1; };
+    const auto selectOf = [count](qsizetype i) { return i == 0 ? qsizetype(0) : i - count; };
+    std::vector<RowSet> others(static_cast<size_t>(sqls.size()));
+    std::vector<char> ran(static_cast<size_t>(sqls.size()), 0);
+    const QList<RowSet> read = run.selectTogether(
+        QStringList{sqls.first()} + parts + sqls.mid(1),
         [&](qsizetype i, RowSet &) {
-            if (i >= first)
-                view.ran(int(i - first));
+            if (partOf(i) >= 0)
+                view.ran(partOf(i));
             else
-                ran[size_t(i)] = 1;
+                ran[size_t(selectOf(i))] = 1;
         },
         [&](qsizetype i, Row &&row) {
-            if (i >= first)
-                view.add(int(i - first), row);
+            if (partOf(i) >= 0)
+                view.add(partOf(i), row);
             else
-                others[size_t(i)].append(std::move(row));
+                others[size_t(selectOf(i))].append(std::move(row));
         });
-    read.resize(first);
+    QList<RowSet> out{read.first()};
     // A select that failed reads as no rows, whatever it handed over.
-    for (qsizetype i = 1; i < first; ++i) {
-        if (ran[size_t(i)])
-            read[i] = std::move(others[size_t(i)]);
-    }
-    return read;
+    for (qsizetype i = 1; i < sqls.size(); ++i)
+        out.append(ran[size_t(i)] ? std::move(others[size_t(i)]) : RowSet());
+    return out;
 }
 
 } // namespace
@@ -306,7 +311,7 @@ QString quarterJoinedSql(const Input &in)
 
 QStringList quarterNamesSql()
 {
-    return ViewParts(kQuarterViewNames, kQuarterViewColumnOf).selects();
+    return ViewParts(kQuarterViewNames, kQuarterViewColumnOf, 2).selects();
 }
 
 QString quarterPaidSql(const Input &in)
@@ -356,7 +361,7 @@ QString rangeActivitiesSql(const Input &in)
 
 QStringList rangeNamesSql()
 {
-    return ViewParts(kRangeViewNames, kRangeViewColumnOf).selects();
+    return ViewParts(kRangeViewNames, kRangeViewColumnOf, 3).selects();
 }
 
 QString rangePaidSql(const Input &in)
@@ -439,7 +444,7 @@ RowSet readQuarters(ReportRun &run, const Input &in)
 {
     // The sub-activities, the quarters' sums and the rows of the view are
     // read at the same time.
-    ViewParts view(kQuarterViewNames, kQuarterViewColumnOf);
+    ViewParts view(kQuarterViewNames, kQuarterViewColumnOf, 2);
     QList<RowSet> read = readWithView(run, {quarterSql(in), quarterPaidSql(in)}, view);
     RowSet rows;
     if (!view.usable() || !quarterRows(run, read.at(0), read.at(1), &view, &rows))
@@ -502,7 +507,7 @@ Value sumOf(const RowSet &sums, const QHash<QString, int> &at, const QString &ke
 // the rows of one id.
 bool readRangeApart(ReportRun &run, const Input &in, RowSet *rows)
 {
-    ViewParts view(kRangeViewNames, kRangeViewColumnOf);
+    ViewParts view(kRangeViewNames, kRangeViewColumnOf, 3);
     QList<RowSet> read = readWithView(
         run, {rangeActivitiesSql(in), rangePaidSql(in), rangeTransfersInSql(in), rangeTransfersOutSql(in)}, view);
     const RowSet &subs = read.at(0);
