@@ -551,11 +551,17 @@ QString activityNameJoins()
              codePart("a.Act_Id", 11, 2), codePart("a.Dep_Id", 1, 2));
 }
 
-// The same names as one look-up each by primary key, for the one-row
-// look-ups of v_Activity2: every code table is keyed on the code, so a look-up
-// meets the same row as the join, or none. PostgreSQL plans an eleven-table
-// join in 2 to 4 ms, ten times the look-up itself; these take a tenth of
-// that to plan, and a reader that names a few columns costs only those.
+// The same names as one look-up each by primary key, for v_Activity2 on
+// SQLite: every code table is keyed on the code, so a look-up meets the same
+// row as the join, or none. The view is then one table, which SQLite merges
+// into the selects that join it (also on the right of a left join), and a
+// reader that names a few columns costs only those. PostgreSQL runs each
+// look-up as a plan of its own for every row: the names of the 50,000
+// sub-activities of the large year took 0.6 to 0.8 s there, against 0.1 s
+// as joins, which PostgreSQL also leaves out where a reader does not name
+// their columns. The joins take 3 to 5 ms to plan for a one-row look-up
+// instead of about 1 ms (the disbursement form's look-up, median of 50:
+// 2.4 to 2.7 ms instead of 1.4 to 1.6 ms).
 QString activityNameLookups()
 {
     const auto name = [](const char *column, const char *table, const char *key, const QString &code,
@@ -595,9 +601,10 @@ std::vector<View> yearViews(Dialect d)
     // One row per sub-activity with the names of its codes; a missing name
     // never hides the sub-activity.
     v.push_back({"v_Activity2",
-                 QStringLiteral("SELECT ") + activityCols
-                     + QStringLiteral(", a.BudgetSubType, a.Project_Id, a.Chk, ") + activityNameLookups()
-                     + QStringLiteral(" FROM mis.Activity a")});
+                 QStringLiteral("SELECT ") + activityCols + QStringLiteral(", a.BudgetSubType, a.Project_Id, a.Chk, ")
+                     + (d == Dialect::PostgreSQL
+                            ? QStringLiteral("ak.ActivityType_Name, ") + QLatin1String(kActivityNames) + activityNameJoins()
+                            : activityNameLookups() + QStringLiteral(" FROM mis.Activity a"))});
     // Read by position: the first 13 columns of Activity, then the main
     // activity's name.
     v.push_back({"v_Activity1",

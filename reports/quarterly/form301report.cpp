@@ -3,6 +3,7 @@
 #include "foundation/numbers.h"
 #include "foundation/seams.h"
 #include "foundation/thaidate.h"
+#include "reports/common/freeaside.h"
 #include "reports/disbursement/codenames.h"
 
 #include <QHash>
@@ -18,13 +19,6 @@ QString typeFilterOf(const Input &in)
 {
     return in.types.filter.isEmpty() ? QStringLiteral(" ") : in.types.filter;
 }
-
-// Where the names go in a layout's row (column indexes).
-struct NameColumns
-{
-    int budgetType, activityType, projectType, planSubType, planType, paidSubType, paidType, depName, depType,
-        fundName;
-};
 
 // The names of one code table by parts of codes: the rows come sorted by
 // budget type, department and id, so most parts of an id, the department and
@@ -52,58 +46,215 @@ private:
     CodeNames m_names;
 };
 
-// The names that v_Activity2 gives a sub-activity, from its id, department
-// and fund: each code table read whole once.
-class Names
+// The fields of the quarter layout's sub-activities, in the order
+// quarterSql selects them, and the column of each in the layout; qView is
+// the id of the row of mis.v_Activity2 that the row met (quarterSql), or
+// the first of its names (quarterJoinedSql).
+enum QuarterSource { qAct, qName, qBudget, qIn, qOut, qPaid, qChangeDue, qRemark, qProject, qDep, qFund, qYear, qView };
+constexpr int kQuarterColumnOf[qView] = {1, 2, 3, 4, 5, 11, 13, 14, 15, 22, 26, -1};
+constexpr int kQuarterCutFrom = 7; // Cut_Amt1..4 in columns 7..10
+constexpr int kQuarterTypeName = 0, kQuarterDepName = 23;
+
+const char *const kQuarterColumns = "a.Act_Id,a.Act_Name,a.Budget_Amt,a.TransferIn_Amt,a.TransferOut_Amt,a.Paid_Amt,"
+                                    "a.ChangeDue_Amt,a.Remark,a.Project_Id,a.Dep_Id,a.Fund_Id,a.Budget_Year,";
+
+// The names of the quarter layout that mis.v_Activity2 gives, and the
+// column of each.
+const char *const kQuarterViewNames[] = {"ActivityType_Name", "ProjectType_Name", "PlanSubType_Name", "PlanType_Name",
+                                         "PaidSubType_Name",  "PaidType_Name",    "DepSubType_Name",  "DepType_Name",
+                                         "Fund_Name",         "FundType_Name"};
+constexpr int kQuarterViewColumnOf[] = {16, 17, 18, 19, 20, 21, 25, 24, 27, 28};
+static_assert(std::size(kQuarterViewNames) == std::size(kQuarterViewColumnOf));
+
+// What the date-range layout takes from mis.v_Activity2 (b): the budget
+// type's name (column 1), the sub-activity's name (3), then its remark (11)
+// to the fund type (25).
+const char *const kRangeViewNames[] = {"BudgetType_Name",  "Act_Name",      "Remark",          "Project_Id",
+                                       "ActivityType_Name", "ProjectType_Name", "PlanSubType_Name", "PlanType_Name",
+                                       "PaidSubType_Name", "PaidType_Name",  "Dep_Id",          "Dep_Name",
+                                       "DepType_Name",     "DepSubType_Name", "Fund_Id",         "Fund_Name",
+                                       "FundType_Name"};
+constexpr int kRangeViewColumnOf[] = {0, 2, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
+static_assert(std::size(kRangeViewNames) == std::size(kRangeViewColumnOf));
+
+// "b.x,b.y..." of a list of the view's columns.
+template <size_t N>
+QString viewColumns(const char *const (&names)[N], const char *alias)
+{
+    QStringList out;
+    for (const char *name : names)
+        out << QLatin1String(alias) + QLatin1Char('.') + QLatin1String(name);
+    return out.join(QLatin1Char(','));
+}
+
+// The rows of mis.v_Activity2 (id, then `count` columns) by their ids as the
+// view gives them, taken one by one as they are read. A row of a report
+// that met a row of the view in SQL has that row's id, as the database
+// handed it over; the view's own rows, read apart, give that row's names.
+// That holds while no two rows of the view have the same id: otherwise
+// pairedWith() is false and the report joins the names in SQL. The names
+// repeat (a main activity's for all its sub-activities): each text is kept
+// once, shared by the rows that have it, so that the report's rows and
+// sheet hold each once instead of once per row.
+class ViewNames
 {
 public:
-    explicit Names(ReportRun &run)
-        : budgetTypes(run, "BudgetType", "BudgetType_Id", "BudgetType_Name")
-        , activityTypes(run, "ActivityType", "ActivityType_Id", "ActivityType_Name")
-        , projectTypes(run, "ProjectType", "ProjectType_Id", "ProjectType_Name")
-        , planSubTypes(run, "PlanSubType", "PlanSubType_Id", "PlanSubType_Name")
-        , planTypes(run, "PlanType", "PlanType_Id", "PlanType_Name")
-        , paidSubTypes(run, "PaidSubType", "PaidSubType_id", "PaidSubType_name")
-        , paidTypes(run, "PaidType", "PaidType_Id", "PaidType_Name")
-        , departments(run, "Department", "Dep_Id", "Dep_Name")
-        , depTypes(run, "DepType", "DepType_Id", "DepType_Name")
-        , funds(run, "fund", "fund_id", "fund_name")
+    explicit ViewNames(int count)
+        : m_count(count)
     {
     }
 
-    void into(Row &r, const NameColumns &at, const Value &act, const Value &dep, const Value &fund)
+    void add(const Row &row)
     {
-        r[at.budgetType] = budgetTypes.of(act, 1, 1);
-        r[at.activityType] = activityTypes.of(act, 1, 8);
-        r[at.planType] = planTypes.of(act, 2, 2);
-        r[at.planSubType] = planSubTypes.of(act, 2, 3);
-        r[at.projectType] = projectTypes.of(act, 2, 5);
-        r[at.paidType] = paidTypes.of(act, 11, 1);
-        r[at.paidSubType] = paidSubTypes.of(act, 11, 2);
-        r[at.depName] = departments.of(dep);
-        r[at.depType] = depTypes.of(dep, 1, 2);
-        r[at.fundName] = funds.of(fund);
+        const Value &id = row.value(0);
+        if (!m_unique || isEmptyValue(id))
+            return; // a row without an id meets no sub-activity
+        const QString text = textAt(row, 0);
+        if (m_at.contains(text)) {
+            m_unique = false;
+            return;
+        }
+        m_at.insert(text, qsizetype(m_values.size()));
+        for (int i = 1; i <= m_count; ++i) {
+            Value v = row.value(i);
+            if (isText(v) && !v.isNull()) {
+                const QString &name = *static_cast<const QString *>(v.constData());
+                const auto known = m_texts.constFind(name);
+                if (known == m_texts.cend())
+                    m_texts.insert(name);
+                else
+                    v = *known;
+            }
+            m_values.push_back(std::move(v));
+        }
+    }
+
+    bool unique() const { return m_unique; }
+
+    // The columns of the view's row of an id, nullptr for none.
+    const Value *of(const Value &id) const
+    {
+        if (isEmptyValue(id))
+            return nullptr;
+        const auto it = m_at.constFind(isText(id) ? *static_cast<const QString *>(id.constData()) : id.toString());
+        return it == m_at.cend() ? nullptr : &m_values[size_t(*it)];
     }
 
 private:
-    LastNames budgetTypes, activityTypes, projectTypes, planSubTypes, planTypes, paidSubTypes, paidTypes, departments,
-        depTypes, funds;
+    int m_count;
+    QHash<QString, qsizetype> m_at;
+    std::vector<Value> m_values;
+    QSet<QString> m_texts;
+    bool m_unique = true;
 };
 
-// The sub-activity fields of the quarter layout, in the order quarterSql
-// selects them, and the column of each in the layout.
-enum QuarterSource {
-    qAct, qName, qBudget, qIn, qOut, qPaid, qChangeDue, qRemark, qProject, qDep, qFund, qYear, qSourceCount
-};
-constexpr int kQuarterColumnOf[qSourceCount] = {1, 2, 3, 4, 5, 11, 13, 14, 15, 22, 26, -1};
-constexpr int kQuarterCutFrom = 7; // Cut_Amt1..4 in columns 7..10
-constexpr NameColumns kQuarterNames{0, 16, 17, 18, 19, 20, 21, 23, 24, 27};
+// The columns that a layout takes from mis.v_Activity2 (names[i] into the
+// layout's column columns[i]), read in parts beside the sub-activities: each
+// part one select of the view's id and some of the columns, on a connection
+// of its own. The view gives each column of each row (on SQLite a look-up
+// per name and row), so the parts share that work out among the
+// processors: two for the ten names by quarter, three for the seventeen
+// columns by dates.
+class ViewParts
+{
+public:
+    template <size_t N>
+    ViewParts(const char *const (&names)[N], const int (&columns)[N], int parts)
+        : m_names(names)
+        , m_columns(columns)
+        , m_count(int(N))
+        , m_partCount(parts)
+    {
+        for (int p = 0; p < m_partCount; ++p)
+            m_parts.emplace_back(end(p) - begin(p));
+    }
 
-// The range select's fields (rangeSql) and the column of each in the layout.
-constexpr int kRangeSourceCount = 15;
-constexpr int kRangeColumnOf[kRangeSourceCount] = {-1, -1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 18, 22};
-enum { rAct = 2, rDep = 13, rFund = 14 };
-constexpr NameColumns kRangeNames{0, 12, 13, 14, 15, 16, 17, 19, 20, 23};
+    // The select of each part.
+    QStringList selects() const
+    {
+        QStringList out;
+        for (int p = 0; p < m_partCount; ++p) {
+            QStringList columns{QStringLiteral("b.Act_Id")};
+            for (int i = begin(p); i < end(p); ++i)
+                columns << QStringLiteral("b.") + QLatin1String(m_names[i]);
+            out << QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from mis.v_Activity2 b");
+        }
+        return out;
+    }
+
+    void add(int part, const Row &row) { m_parts[size_t(part)].add(row); }
+    void ran(int part) { m_ran |= 1u << part; }
+
+    // Every part was read whole, with no two rows of one id.
+    bool usable() const
+    {
+        for (int p = 0; p < m_partCount; ++p) {
+            if (!(m_ran & (1u << p)) || !m_parts[size_t(p)].unique())
+                return false;
+        }
+        return true;
+    }
+
+    // The names of the view's row of an id (none for no id) into their
+    // columns. False when a part lacks the id: the parts and the rows were
+    // not read from the same rows of the view.
+    bool put(Row &r, const Value &viewId) const
+    {
+        for (int p = 0; p < m_partCount; ++p) {
+            const Value *names = m_parts[size_t(p)].of(viewId);
+            if (!names && !isEmptyValue(viewId))
+                return false;
+            for (int i = begin(p); i < end(p); ++i)
+                r[m_columns[i]] = names ? names[i - begin(p)] : Value();
+        }
+        return true;
+    }
+
+private:
+    int begin(int part) const { return m_count * part / m_partCount; }
+    int end(int part) const { return m_count * (part + 1) / m_partCount; }
+
+    const char *const *m_names;
+    const int *m_columns;
+    int m_count;
+    int m_partCount;
+    std::vector<ViewNames> m_parts;
+    unsigned m_ran = 0;
+};
+
+// Reads the selects and the view's parts at the same time, the parts into
+// `view` row by row; the selects come back whole. The parts, the longest
+// reads, go to the readers first (there are fewer readers than selects).
+QList<RowSet> readWithView(ReportRun &run, const QStringList &sqls, ViewParts &view)
+{
+    const QStringList parts = view.selects();
+    const qsizetype count = parts.size();
+    // Index i of the selects sent: 0 the first of sqls, 1..count the parts,
+    // then the rest of sqls.
+    const auto partOf = [count](qsizetype i) { return i >= 1 && i <= count ? int(i - 1) : -1; };
+    const auto selectOf = [count](qsizetype i) { return i == 0 ? qsizetype(0) : i - count; };
+    std::vector<RowSet> others(static_cast<size_t>(sqls.size()));
+    std::vector<char> ran(static_cast<size_t>(sqls.size()), 0);
+    const QList<RowSet> read = run.selectTogether(
+        QStringList{sqls.first()} + parts + sqls.mid(1),
+        [&](qsizetype i, RowSet &) {
+            if (partOf(i) >= 0)
+                view.ran(partOf(i));
+            else
+                ran[size_t(selectOf(i))] = 1;
+        },
+        [&](qsizetype i, Row &&row) {
+            if (partOf(i) >= 0)
+                view.add(partOf(i), row);
+            else
+                others[size_t(selectOf(i))].append(std::move(row));
+        });
+    QList<RowSet> out{read.first()};
+    // A select that failed reads as no rows, whatever it handed over.
+    for (qsizetype i = 1; i < sqls.size(); ++i)
+        out.append(ran[size_t(i)] ? std::move(others[size_t(i)]) : RowSet());
+    return out;
+}
 
 } // namespace
 
@@ -142,12 +293,25 @@ QStringList rangeFields()
 
 QString quarterSql(const Input &in)
 {
-    // The fields of QuarterSource; the disbursed sums come from
-    // quarterPaidSql and the names from the code tables (readQuarters).
-    return QStringLiteral("select a.Act_Id,a.Act_Name,a.Budget_Amt,a.TransferIn_Amt,a.TransferOut_Amt,a.Paid_Amt,"
-                          "a.ChangeDue_Amt,a.Remark,a.Project_Id,a.Dep_Id,a.Fund_Id,a.Budget_Year from mis.Activity a")
-        + typeFilterOf(in)
+    // The fields of QuarterSource: each sub-activity once per row of
+    // mis.v_Activity2 with its id, with that row's id (the names come from
+    // quarterNamesSql, the disbursed sums from quarterPaidSql, the names of
+    // the budget type and the department from their tables: readQuarters).
+    return QStringLiteral("select ") + QLatin1String(kQuarterColumns)
+        + QStringLiteral("v.Act_Id AS View_Act_Id from mis.Activity a left join mis.v_Activity2 v on a.Act_Id=v.Act_Id")
+        + typeFilterOf(in) + QStringLiteral("order by substring(a.Act_Id,1,1),substring(a.Dep_Id,1,2),a.Dep_Id,a.Act_id ");
+}
+
+QString quarterJoinedSql(const Input &in)
+{
+    return QStringLiteral("select ") + QLatin1String(kQuarterColumns) + viewColumns(kQuarterViewNames, "v")
+        + QStringLiteral(" from mis.Activity a left join mis.v_Activity2 v on a.Act_Id=v.Act_Id") + typeFilterOf(in)
         + QStringLiteral("order by substring(a.Act_Id,1,1),substring(a.Dep_Id,1,2),a.Dep_Id,a.Act_id ");
+}
+
+QStringList quarterNamesSql()
+{
+    return ViewParts(kQuarterViewNames, kQuarterViewColumnOf, 2).selects();
 }
 
 QString quarterPaidSql(const Input &in)
@@ -167,11 +331,10 @@ QString quarterPaidSql(const Input &in)
 
 QString rangeSql(const Input &in)
 {
-    // The names of the codes are added by readRange; b is the
-    // sub-activity's own row, as mis.v_Activity2 has it.
-    return QStringLiteral("select b.Budget_Year,Left(a.Act_Id,1) AS BudgetType_Id,a.Act_Id,b.Act_Name,"
-                          "a.Budget_Amt,a.TransferIn_Amt,a.TransferOut_Amt,a.Total_Amt,a.Cut_Amt,a.Balan_Amt,a.Actual_Amt,"
-                          "b.Remark,b.Project_Id,b.Dep_Id,b.Fund_Id from ("
+    // b: every row of mis.v_Activity2 with the sub-activity's id.
+    return QStringLiteral("select b.Budget_Year,Left(a.Act_Id,1) AS BudgetType_Id,b.BudgetType_Name,a.Act_Id,b.Act_Name,"
+                          "a.Budget_Amt,a.TransferIn_Amt,a.TransferOut_Amt,a.Total_Amt,a.Cut_Amt,a.Balan_Amt,a.Actual_Amt,")
+        + viewColumns(kRangeViewNames, "b").section(QLatin1Char(','), 2) + QStringLiteral(" from ("
                          "select x.Act_Id,x.Budget_Amt,x.TransferIn_Amt,x.TransferOut_Amt,"
                          "round(x.Budget_Amt+x.TransferIn_Amt-x.TransferOut_Amt,2) AS Total_Amt,x.Cut_Amt,"
                          "round(x.Budget_Amt+x.TransferIn_Amt-x.TransferOut_Amt-x.Cut_Amt,2) AS Balan_Amt,x.Actual_Amt from ("
@@ -184,17 +347,21 @@ QString rangeSql(const Input &in)
                          "select Act_Id2 AS Act_Id,sum(Transfer_Amt) AS TransferIn_Amt from mis.ActivityTransfer "
                          "where chk not IN ('x','X') and Transfer_Date<=? group by Act_Id2) t1 on a.Act_Id=t1.Act_Id left join ("
                          "select Act_Id,sum(Transfer_Amt) AS TransferOut_Amt from mis.ActivityTransfer "
-                         "where chk not IN ('x','X') and Transfer_Date<=? group by Act_Id) t2 on a.Act_Id=t2.Act_Id) x) a left join mis.Activity b on a.Act_Id=b.Act_Id")
+                         "where chk not IN ('x','X') and Transfer_Date<=? group by Act_Id) t2 on a.Act_Id=t2.Act_Id) x) a left join mis.v_Activity2 b on a.Act_Id=b.Act_Id")
         + typeFilterOf(in)
         + QStringLiteral("order by Left(a.Act_Id,1),substring(b.Dep_Id,1,2),b.Dep_Id,a.Act_id ");
 }
 
 QString rangeActivitiesSql(const Input &in)
 {
-    return QStringLiteral("select a.Act_Id,a.Act_Name,isnull(a.Budget_Amt,0.00) AS Budget_Amt,a.Remark,a.Project_Id,"
-                          "a.Dep_Id,a.Fund_Id from mis.Activity a")
-        + typeFilterOf(in)
-        + QStringLiteral("order by Left(a.Act_Id,1),substring(a.Dep_Id,1,2),a.Dep_Id,a.Act_id ");
+    return QStringLiteral("select a.Act_Id,isnull(a.Budget_Amt,0.00) AS Budget_Amt,b.Act_Id AS View_Act_Id"
+                          " from mis.Activity a left join mis.v_Activity2 b on a.Act_Id=b.Act_Id")
+        + typeFilterOf(in) + QStringLiteral("order by Left(a.Act_Id,1),substring(b.Dep_Id,1,2),b.Dep_Id,a.Act_id ");
+}
+
+QStringList rangeNamesSql()
+{
+    return ViewParts(kRangeViewNames, kRangeViewColumnOf, 3).selects();
 }
 
 QString rangePaidSql(const Input &in)
@@ -219,45 +386,72 @@ QString rangeTransfersOutSql(const Input &in)
         .arg(QZ_SQLDATE(in.to));
 }
 
-// Each row is built once in the layout's column order: the selected fields
-// moved to their columns, then the names; the row sets of the selects are
-// read as they are held (no named copy of every row).
-RowSet readQuarters(ReportRun &run, const Input &in)
+namespace {
+
+// The rows of the quarter layout from the sub-activities (quarterSql, their
+// names from `view`; without it quarterJoinedSql, their names in their own
+// fields) and the quarters' sums, each row built once in the layout's column
+// order; the row sets of the selects are read as they are held (no named
+// copy of every row). False when a view id has no names.
+bool quarterRows(ReportRun &run, const RowSet &subs, const RowSet &paid, const ViewParts *view, RowSet *out)
 {
-    // The sub-activities and the quarters' sums are read at the same time.
-    const QList<RowSet> read = run.selectTogether({quarterSql(in), quarterPaidSql(in)});
-    const RowSet &subs = read.at(0);
+    out->clear();
     if (subs.isEmpty())
-        return {};
+        return true;
     // The quarters' sums of each sub-activity, joined on year and id: the
     // left join the select made before, in memory. Ids meet without regard
     // to case, as SQLite's NOCASE columns meet (PostgreSQL stores them in
     // upper case, where case plays no part).
-    const RowSet &paid = read.at(1);
     QHash<QString, int> paidAt;
     paidAt.reserve(paid.size());
     for (int i = 0; i < paid.size(); ++i)
         paidAt.insert(caseBlindCode(textAt(paid.at(i), 0)) + QLatin1Char('\x01') + caseBlindCode(textAt(paid.at(i), 1)), i);
-    Names names(run);
+    // The names of the budget type and the department, each table read whole once.
+    LastNames budgetTypes(run, "BudgetType", "BudgetType_Id", "BudgetType_Name");
+    LastNames departments(run, "Department", "Dep_Id", "Dep_Name");
     const int width = int(quarterFields().size());
-    RowSet rows;
-    rows.reserve(subs.size());
+    out->reserve(subs.size());
     for (const Row &s : subs) {
         Row r(width);
-        for (int f = 0; f < qSourceCount; ++f)
+        for (int f = 0; f < qView; ++f)
             if (kQuarterColumnOf[f] >= 0)
                 r[kQuarterColumnOf[f]] = s.value(f);
+        if (view) {
+            if (!view->put(r, s.value(qView)))
+                return false;
+        } else {
+            for (int i = 0; i < int(std::size(kQuarterViewColumnOf)); ++i)
+                r[kQuarterViewColumnOf[i]] = s.value(qView + i);
+        }
         const auto it = paidAt.constFind(caseBlindCode(textAt(s, qYear)) + QLatin1Char('\x01') + caseBlindCode(textAt(s, qAct)));
         for (int q = 0; q < 4; ++q) {
             const Value cut = it == paidAt.cend() ? Value() : paid.at(*it).value(2 + q);
             r[kQuarterCutFrom + q] = isEmptyValue(cut) ? Value(0.0) : cut;
         }
-        names.into(r, kQuarterNames, s.value(qAct), s.value(qDep), s.value(qFund));
+        r[kQuarterTypeName] = budgetTypes.of(s.value(qAct), 1, 1);
+        r[kQuarterDepName] = departments.of(s.value(qDep));
         const Amount net = amountAt(r, 3) + amountAt(r, 4) - amountAt(r, 5);
         r[6] = net.toDouble();
         r[12] = (net - amountAt(r, 11)).toDouble();
-        rows.append(std::move(r));
+        out->append(std::move(r));
     }
+    return true;
+}
+
+} // namespace
+
+RowSet readQuarters(ReportRun &run, const Input &in)
+{
+    // The sub-activities, the quarters' sums and the rows of the view are
+    // read at the same time.
+    ViewParts view(kQuarterViewNames, kQuarterViewColumnOf, 2);
+    QList<RowSet> read = readWithView(run, {quarterSql(in), quarterPaidSql(in)}, view);
+    RowSet rows;
+    if (!view.usable() || !quarterRows(run, read.at(0), read.at(1), &view, &rows))
+        quarterRows(run, run.select(quarterJoinedSql(in)), read.at(1), nullptr, &rows);
+    // The rows read and the view's names (on the large year half a million
+    // values) are freed by a pooled thread while the report goes on.
+    freeAside(std::move(read), std::move(view));
     return rows;
 }
 
@@ -266,22 +460,7 @@ namespace {
 // The rows of rangeSql read straight, for the cases readRangeApart leaves.
 RowSet readRangeJoined(ReportRun &run, const Input &in)
 {
-    const RowSet subs = run.select(rangeSql(in), {}, {in.from, in.to, in.to, in.to});
-    if (subs.isEmpty())
-        return {};
-    Names names(run);
-    const int width = int(rangeFields().size());
-    RowSet rows;
-    rows.reserve(subs.size());
-    for (const Row &s : subs) {
-        Row r(width);
-        for (int f = 0; f < kRangeSourceCount; ++f)
-            if (kRangeColumnOf[f] >= 0)
-                r[kRangeColumnOf[f]] = s.value(f);
-        names.into(r, kRangeNames, s.value(rAct), s.value(rDep), s.value(rFund));
-        rows.append(std::move(r));
-    }
-    return rows;
+    return run.select(rangeSql(in), rangeFields(), {in.from, in.to, in.to, in.to});
 }
 
 bool isAscii(const QString &text)
@@ -319,17 +498,23 @@ Value sumOf(const RowSet &sums, const QHash<QString, int> &at, const QString &ke
 
 // The sub-activities (sorted by the database), the disbursements between
 // the dates and the transfers in and out up to the second date, read at
-// the same time and joined in memory. rangeSql joins every sub-activity
-// to each row of the same id (b); while no two sub-activities share an id
-// (letters in any case), that row is the sub-activity's own, and the order
-// is that of the database's sort. False (nothing read into rows) when two
-// do, or an id is missing: the caller then reads rangeSql itself.
+// the same time and joined in memory; the sub-activities come with the
+// rows of mis.v_Activity2 of their ids (b) as rangeSql joins them. While
+// no sub-activity row repeats an id (letters in any case), which a second
+// sub-activity or a second row of the view would do, the order is that of
+// rangeSql's sort. False (nothing read into rows) when one does, or an id is
+// missing: the caller then reads rangeSql itself, whose order decides among
+// the rows of one id.
 bool readRangeApart(ReportRun &run, const Input &in, RowSet *rows)
 {
-    const QList<RowSet> read = run.selectTogether(
-        {rangeActivitiesSql(in), rangePaidSql(in), rangeTransfersInSql(in), rangeTransfersOutSql(in)});
+    ViewParts view(kRangeViewNames, kRangeViewColumnOf, 3);
+    QList<RowSet> read = readWithView(
+        run, {rangeActivitiesSql(in), rangePaidSql(in), rangeTransfersInSql(in), rangeTransfersOutSql(in)}, view);
     const RowSet &subs = read.at(0);
-    enum { sAct, sName, sBudget, sRemark, sProject, sDep, sFund };
+    // The fields of rangeActivitiesSql.
+    enum { sAct, sBudget, sView };
+    if (!view.usable())
+        return false;
     // Each id's key, as SQLite's NOCASE compares it (PostgreSQL's codes are
     // upper case). An id with a character outside ASCII is left to the
     // database, whose comparison of such letters (citext) may differ.
@@ -352,7 +537,6 @@ bool readRangeApart(ReportRun &run, const Input &in, RowSet *rows)
     rows->clear();
     if (subs.isEmpty())
         return true;
-    Names names(run);
     const int width = int(rangeFields().size());
     rows->reserve(subs.size());
     for (qsizetype i = 0; i < subs.size(); ++i) {
@@ -360,7 +544,6 @@ bool readRangeApart(ReportRun &run, const Input &in, RowSet *rows)
         const QString &key = keys.at(i);
         Row r(width);
         r[1] = s.value(sAct);
-        r[2] = s.value(sName);
         r[3] = s.value(sBudget);
         r[4] = sumOf(read.at(2), inAt, key, 1);
         r[5] = sumOf(read.at(3), outAt, key, 1);
@@ -369,13 +552,13 @@ bool readRangeApart(ReportRun &run, const Input &in, RowSet *rows)
         r[7] = sumOf(read.at(1), paidAt, key, 1);
         r[8] = (total - amountAt(r, 7)).toDouble();
         r[9] = sumOf(read.at(1), paidAt, key, 2);
-        r[10] = s.value(sRemark);
-        r[11] = s.value(sProject);
-        r[18] = s.value(sDep);
-        r[22] = s.value(sFund);
-        names.into(r, kRangeNames, s.value(sAct), s.value(sDep), s.value(sFund));
+        if (!view.put(r, s.value(sView))) {
+            rows->clear();
+            return false;
+        }
         rows->append(std::move(r));
     }
+    freeAside(std::move(read), std::move(view));
     return true;
 }
 

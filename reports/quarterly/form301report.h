@@ -44,27 +44,37 @@ struct Input
 QStringList quarterFields();
 QStringList rangeFields();
 
-// The sub-activities of the quarter layout in the sheet's order, and the
-// disbursed sums of the four quarters per year and sub-activity that
-// readQuarters joins to them.
+// The sub-activities of the quarter layout in the sheet's order, each once
+// per row of mis.v_Activity2 with its id (and that row's id), the names of
+// the view's rows (in parts, each a select of the id and some of them), and
+// the disbursed sums of the four quarters per year and
+// sub-activity that readQuarters joins to them. quarterJoinedSql: the
+// sub-activities with the names of the view's rows joined in SQL.
 QString quarterSql(const Input &input);
+QStringList quarterNamesSql();
 QString quarterPaidSql(const Input &input);
+QString quarterJoinedSql(const Input &input);
 // The range select; its four "?" take the from date, then the to date three
 // times (disbursed up to it, transfers in and out up to it), bound by readRange.
 QString rangeSql(const Input &input);
 // The same read in parts, joined in memory by readRange: the sub-activities
-// in the sheet's order; the disbursed and actually paid sums per id between
-// the dates; the transfers in and out per id up to the second date. The
-// dates (valid ones) enter as date literals.
+// in the sheet's order, each once per row of mis.v_Activity2 with its id
+// (and that row's id); the names of the view's rows (in parts, each a
+// select of the id and some of them); the disbursed and
+// actually paid sums per id between the dates; the transfers in and out per
+// id up to the second date. The dates (valid ones) enter as date literals.
 QString rangeActivitiesSql(const Input &input);
+QStringList rangeNamesSql();
 QString rangePaidSql(const Input &input);
 QString rangeTransfersInSql(const Input &input);
 QString rangeTransfersOutSql(const Input &input);
 // The rows of each layout, in column order; by quarter with column 7 the net
 // budget and column 13 the remaining balance. Both read their parts at the
-// same time (ReportRun::selectTogether). By dates the rows are those of
-// rangeSql: its parts joined in memory while no two sub-activities share an
-// id, rangeSql itself otherwise.
+// same time (ReportRun::selectTogether) and take the names of each row from
+// the row of the view that it met in SQL; while two rows of the view share
+// an id, the names are joined in SQL (quarterJoinedSql, rangeSql). By dates
+// the rows are those of rangeSql: its parts joined in memory while no two
+// sub-activities share an id, rangeSql itself otherwise.
 RowSet readQuarters(ReportRun &run, const Input &input);
 RowSet readRange(ReportRun &run, const Input &input);
 

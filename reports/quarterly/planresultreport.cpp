@@ -3,17 +3,18 @@
 #include "foundation/numbers.h"
 #include "foundation/sqltext.h"
 #include "reports/common/controlbreak.h"
+#include "reports/common/freeaside.h"
 #include "reports/disbursement/codenames.h"
 #include "reports/quarterly/quarters.h"
 
 #include <QHash>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -78,47 +79,28 @@ QString disbursedPerYearByDate(const QList<quarterly::Quarter> &quarters)
         + QStringLiteral(" from mis.ActivityPaid where chk not in ('x','X') group by Budget_Year,act_id");
 }
 
-// Disbursed per year, sub-activity and quarter by disbursement date, and,
-// with the posting dates, the moves of the posted disbursements per
-// sub-activity: read() adds the rows of each sub-activity together.
-// A disbursement without a row of the finance side is posted on its own
-// date, so the posted sums are the sums by date, moved for the disbursements
-// that the finance side has posted: each of those (a few of all) is taken
-// out of its date's quarter and added to its posting date's quarter, whose
-// text is read through mis.v_ActivityPaid2.
+// The disbursements by posting date: every row of mis.v_ActivityPaid2 not
+// cancelled, as the view gives them, whatever tables the database defines it
+// over; rows (id, posting date, amount), which read() adds up by the
+// quarter of the posting date (postedQuarter). Made yyyymmdd in SQL, the
+// key cost both databases more than reading the rows (on the large year
+// 0.3 s for 320,000 rows; SQLite also made the view's posting date three
+// times per row, once per substring), and grouping them a sort of all.
+// The rows are read in two parts at the same time, by the 10th character of
+// the id (odd digits, or anything else and no id), each part by a reader of
+// its own: one reader took longer than the other selects together.
+QStringList postedRows()
+{
+    const QString select = QStringLiteral("select act_id,Post_Date,Cut_Amt from mis.v_ActivityPaid2 where chk not in ('x','X') and ");
+    const QString odd = QStringLiteral("isnull(substring(act_id,10,1),'') in ('1','3','5','7','9')");
+    return {select + odd, select + QStringLiteral("not ") + odd};
+}
+
+// The disbursed sums per quarter: by disbursement date from
+// mis.ActivityPaid, or the posted rows.
 QStringList disbursedPerQuarter(const Input &in, const QList<quarterly::Quarter> &quarters)
 {
-    QStringList selects{disbursedPerYearByDate(quarters)};
-    if (!in.systemDates)
-        return selects;
-    QStringList moved;
-    for (int q = 0; q < 4; ++q) {
-        moved << QStringLiteral("isnull(sum(case when k>='%1' and k<='%2' then Cut_Amt end),0.00)"
-                                "-isnull(sum(case when CutPaid_Date>='%3' and CutPaid_Date<='%4' then Cut_Amt end),0.00)"
-                                " AS Cut_Amt%5")
-                     .arg(quarters[q].textStart, quarters[q].textEnd, quarters[q].dateStart, quarters[q].dateEnd)
-                     .arg(q + 1);
-    }
-    // The posting date's key is made once per posted disbursement, in a
-    // select that stays a select of its own (its "top" holds more rows than
-    // any year has): merged into the grouped select, as a select without it
-    // would be, the key (and the view's posting date) would be made eight
-    // times per row, and a first grouping per posting date and date sorted
-    // the rows once more without making fewer of them. Only a disbursement
-    // posted in another quarter than its date's (or in none of the four, or
-    // dated in none) moves anything: the others add and take off the same
-    // amount in one quarter, so they are left in the database (on the year
-    // of 50,000 sub-activities 7,735 of 92,811 posted disbursements move;
-    // PostgreSQL's grouping of all of them went to disk). A sub-activity
-    // without a moved disbursement gets no row, which read() takes as no move.
-    selects << QStringLiteral("select act_id,") + moved.join(QLatin1Char(','))
-            + QStringLiteral(" from (select top %1 act_id,").arg(kAllRows) + textDateKey(QStringLiteral("Post_Date"))
-            + QStringLiteral(" AS k,CutPaid_Date,isnull(Cut_Amt,0.00) AS Cut_Amt from mis.v_ActivityPaid2"
-                             " where chk not in ('x','X') and CutPaid_No in (select CutPaid_No from mis.ActivityPaid2)"
-                             ") m where isnull(")
-            + quarterOf(quarters, QStringLiteral("k"), true) + QStringLiteral(",0)<>isnull(")
-            + quarterOf(quarters, QStringLiteral("CutPaid_Date"), false) + QStringLiteral(",0) group by act_id");
-    return selects;
+    return in.systemDates ? postedRows() : QStringList{disbursedPerYearByDate(quarters)};
 }
 
 // The condition "<column> like '<prefix>%'", the prefix taken literally.
@@ -301,6 +283,33 @@ QString idKey(const Value &id)
 
 using QuarterSums = std::array<Amount, 4>;
 
+// The quarter (1-4) of a posting date "dd/mm/yyyy", 0 for none: the text
+// yyyymmdd made of its characters 7-10, 4-5 and 1-2 (those there are),
+// within a quarter's text bounds, both included, compared character by
+// character as the texts of the quarters' bounds are (no value: none).
+int postedQuarter(const Value &postDate, const QList<quarterly::Quarter> &quarters)
+{
+    if (isEmptyValue(postDate))
+        return 0;
+    QString scratch;
+    const QStringView text = isText(postDate) ? QStringView(*static_cast<const QString *>(postDate.constData()))
+                                              : QStringView(scratch = postDate.toString());
+    // (from, count) of the three pieces: 4 + 2 + 2 characters at most.
+    constexpr qsizetype kPieces[3][2] = {{6, 4}, {3, 2}, {0, 2}};
+    char16_t key[8];
+    qsizetype n = 0;
+    for (const auto &piece : kPieces) {
+        for (qsizetype i = piece[0]; i < std::min(text.size(), piece[0] + piece[1]); ++i)
+            key[n++] = text[i].unicode();
+    }
+    const QStringView k(key, n);
+    for (int q = 0; q < quarters.size() && q < 4; ++q) {
+        if (k.compare(quarters[q].textStart) >= 0 && k.compare(quarters[q].textEnd) <= 0)
+            return q + 1;
+    }
+    return 0;
+}
+
 // Adds a row (id, quarters 1-4) into the sums per id.
 void addQuarterRow(QHash<QString, QuarterSums> &sums, const Row &r)
 {
@@ -311,14 +320,16 @@ void addQuarterRow(QHash<QString, QuarterSums> &sums, const Row &r)
         s[q] += Amount::fromValue(r.at(1 + q));
 }
 
-// Adds an item (id, quarter 1-4 or none, amount) into the sums per id. The
-// items come one by one as they are read; two of the same id in a row
+// Adds an item (id, quarter 1-4 or none, amount) into the sums per id, the
+// quarter given or worked out from the item's second field by quarterOfItem.
+// The items come one by one as they are read; two of the same id in a row
 // (where the id is already known) find their sums without a new key.
-void addItemRow(QHash<QString, QuarterSums> &sums, const Row &r, QString &lastId, QuarterSums *&last)
+void addItemRow(QHash<QString, QuarterSums> &sums, const Row &r, QString &lastId, QuarterSums *&last,
+                const std::function<int(const Value &)> &quarterOfItem = {})
 {
     if (r.size() < 3 || isEmptyValue(r.at(0)))
         return;
-    const int q = r.at(1).toInt();
+    const int q = quarterOfItem ? quarterOfItem(r.at(1)) : r.at(1).toInt();
     if (q < 1 || q > 4)
         return;
     const Value &id = r.at(0);
@@ -463,14 +474,12 @@ namespace {
 using SumsById = QHash<QString, QuarterSums>;
 
 // What the rows of the sub-activities are merged with: the names of the code
-// tables (kCodeTables), the actually paid sums by id and, from the select
-// kDisbursed on, the disbursed sums (and with the posting dates the moves).
+// tables (kCodeTables), the actually paid and the disbursed sums by id.
 struct MergeSources
 {
     std::vector<CodeNames> &names;
     const SumsById &actual;
-    const std::vector<SumsById> &sums;
-    size_t firstCut;
+    const SumsById &cut;
     const Input &in;
 };
 
@@ -503,31 +512,16 @@ void mergePart(Row *rows, qsizetype begin, qsizetype end, const MergeSources &fr
                 asks.push_back({i, int(l)});
         }
         const QString key = idKey(r.at(kActId));
-        QuarterSums cut{};
-        for (size_t s = from.firstCut; s < from.sums.size(); ++s) {
-            const auto c = from.sums[s].constFind(key);
-            if (c != from.sums[s].cend()) {
-                for (int q = 0; q < 4; ++q)
-                    cut[q] += (*c)[q];
-            }
-        }
+        const auto c = from.cut.constFind(key);
+        const QuarterSums &cutSums = c == from.cut.cend() ? none : *c;
         const auto p = from.actual.constFind(key);
         const QuarterSums &actualSums = p == from.actual.cend() ? none : *p;
         for (int q = 0; q < 4; ++q) {
-            r[kCut1 + q] = cut[q].toValue();
+            r[kCut1 + q] = cutSums[q].toValue();
             r[kActual1 + q] = actualSums[q].toValue();
         }
         applyPlans(r, from.in);
     }
-}
-
-// Frees `held` in a thread of the global pool (which ends its tasks before
-// the program ends).
-template <typename... T>
-void freeAside(T &&...held)
-{
-    auto left = std::make_shared<std::tuple<std::decay_t<T>...>>(std::move(held)...);
-    QThreadPool::globalInstance()->start([left = std::move(left)]() mutable { left.reset(); });
 }
 
 // Merges every row, in parts of rowsPerPart rows (0: as many parts as there
@@ -604,14 +598,16 @@ RowSet read(ReportRun &run, const Input &in, qsizetype rowsPerPart)
     // each reader adds its rows up by id in its own thread as soon as they
     // are read, while the sub-activities are still being read.
     const QList<quarterly::Quarter> quarters = quarterly::quartersOf(in.budgetYear);
-    const QStringList disbursed = disbursedPerQuarter(in, quarters);
     const dbconn::Dialect dialect = run.db().dialect();
     const bool itemByItem = dialect == dbconn::Dialect::PostgreSQL;
     const QString actualSql = itemByItem ? actualItems(in, quarters, dialect) : actualPerQuarter(in, quarters, dialect);
     enum { kActivities, kCodeNames, kActual, kDisbursed };
-    const QStringList sqls = QStringList{activitiesSql(in), codeNamesSql(), actualSql} + disbursed;
-    // Per select: the sums by id (actual, then disbursed and moved), the
-    // code tables' rows by table.
+    const QStringList sqls = QStringList{activitiesSql(in), codeNamesSql(), actualSql} + disbursedPerQuarter(in, quarters);
+    const std::function<int(const Value &)> quarterOfPosting = [&quarters](const Value &postDate) {
+        return postedQuarter(postDate, quarters);
+    };
+    // Per select: the sums by id (actual, then disbursed), the code tables'
+    // rows by table.
     std::vector<QHash<QString, QuarterSums>> sums(sqls.size());
     std::array<RowSet, std::size(kCodeTables)> codeRows;
     // Each reader adds its rows up one by one as they are read (none of them
@@ -629,6 +625,8 @@ RowSet read(ReportRun &run, const Input &in, qsizetype rowsPerPart)
                 codeReading[size_t(t)].append(Row{r.value(1), r.value(2)});
         } else if (i == kActual && itemByItem) {
             addItemRow(reading[at], r, lastIds[at], lastSums[at]);
+        } else if (i >= kDisbursed && in.systemDates) {
+            addItemRow(reading[at], r, lastIds[at], lastSums[at], quarterOfPosting);
         } else {
             addQuarterRow(reading[at], r);
         }
@@ -653,7 +651,16 @@ RowSet read(ReportRun &run, const Input &in, qsizetype rowsPerPart)
     names.reserve(codeRows.size());
     for (size_t t = 0; t < codeRows.size(); ++t)
         names.emplace_back(run, kCodeTables[t], codeRows[t]);
-    mergeRows(rows, MergeSources{names, sums[kActual], sums, kDisbursed, in}, rowsPerPart);
+    // The disbursed sums of the parts together.
+    SumsById &cut = sums[kDisbursed];
+    for (size_t part = kDisbursed + 1; part < sums.size(); ++part) {
+        for (auto it = sums[part].cbegin(); it != sums[part].cend(); ++it) {
+            QuarterSums &s = cut[it.key()];
+            for (int q = 0; q < 4; ++q)
+                s[q] += it.value()[q];
+        }
+    }
+    mergeRows(rows, MergeSources{names, sums[kActual], cut, in}, rowsPerPart);
     // What the rows were merged with (on the large year 150,000 sums, each
     // under a text of its own, and the code tables) is freed by a pooled
     // thread while the report goes on.

@@ -1,15 +1,10 @@
 #include "reports/transfer_cost/gfcodereport.h"
 
-#include "reports/disbursement/codenames.h"
-
 #include <QStringBuilder>
 
 namespace gfcode {
 
 namespace {
-
-// Positions in fields().
-enum { kAct = 6, kPlanTypeName = 13, kProjectTypeName, kActivityTypeName, kPaidSubTypeName };
 
 const char *const kHeadColumns = "Budget_Year,CutPaid_No,CutPaid_Date,Act_Id,Dep_Id,Buy_Type,Buy_Name1,Buy_Rem1,"
                                  "CutPaid_Order,Income_amt,Paid_Amt,Balance_Amt,Budget_Id,Chk";
@@ -37,49 +32,54 @@ QString heads(const char *table)
 } // namespace
 
 // What a head adds to its group: the paid sum of the vouchers of its
-// disbursement number (items of vouchers not cancelled; no voucher: 0.00),
-// once for each disbursement of that number (at least once). Summed per
-// sub-activity and GF budget code as voucher item times count, beside a 0.00
-// for every head so that a group without vouchers reads 0.00: only the
-// voucher items of the heads' numbers are read, and the disbursements are
-// counted for those items alone, where every item and disbursement of the
-// year was grouped by number before. Then each group takes its
-// sub-activity's newest GF codes when they name the group's GF budget code,
-// and the newest row of that code (the rows of mis.v_gf_Activity): the
-// newest sequence number of every sub-activity and of every GF budget code
-// are grouped once (the covering indexes, 26,000 and 5,000 rows at the large
-// year), the newest GF row of each sub-activity made with its names, and the
-// groups meet them by one join. A look-up of the newest number per group
-// row, as before, cost PostgreSQL two look-ups per row (the hash join
-// computed its key twice) and a third of the select's time.
+// disbursement number (items of mis.v_VCPaid_Item whose voucher is not
+// cancelled; no voucher: 0.00), once for each disbursement of that number
+// (at least once). Summed per sub-activity and GF budget code as voucher
+// item times count, beside a 0.00 for every head so that a group without
+// vouchers reads 0.00: only the voucher items of the heads' numbers are
+// read, and the disbursements are counted for those items alone. Summing
+// the items of a number is summing its vouchers' sums.
+//
+// Each (sub-activity, GF budget code) then meets every row of
+// mis.v_gf_Activity with that sub-activity and code, which gives the
+// group's names and its function and source-of-funds codes (blanks where
+// none); a row of the view counts the pair's whole sum, as each of the
+// heads' rows that met it did.
+//
+// The groups meet every row of mis.v_Activity1 with their sub-activity's
+// id, a group without one once with no sub-activity columns: the left join,
+// written as a join and the groups that meet no row. A view made of joins
+// (ours is) cannot be merged into the right side of a left join by SQLite,
+// which then builds the whole view for every sub-activity of the year and
+// indexes it; joined, the view's tables are read by their indexes for the
+// groups' ids alone, and the names the report does not show are not read.
 QString sql()
 {
+    const QString names = QStringLiteral("isnull(gf_B.Budget_Name,' '),isnull(gf_B.Func_Id,' '),isnull(gf_B.Func_Name,' '),"
+                                         "isnull(gf_B.Fund_Id,' '),isnull(gf_B.Fund_Name,' ')");
+    const QString groupColumns = QStringLiteral("g.Budget_Id,g.Budget_Name,g.Func_Id,g.Func_Name,g.Fund_Id,g.Fund_Name,g.Pay_Amt,");
     return QStringLiteral("with h as (") + heads("gf_buy_head") + QStringLiteral(" union all ") + heads("gf_buy2_head")
            + QStringLiteral(" union all ") + heads("gf_buy3_head")
            + QStringLiteral("), r as (select Act_Id,Budget_Id,sum(Pay_Amt) as Pay_Amt from ("
                             "select Act_Id,Budget_Id,0.00 as Pay_Amt from h union all "
                             "select h.Act_Id,h.Budget_Id,isnull(nullif((select count(*) from mis.ActivityPaid ap "
                             "where ap.CutPaid_No=h.CutPaid_No),0),1)*i.VC_Amount2 from h "
-                            "join mis.VCPaid_Item i on i.CutPaid_No=h.CutPaid_No "
-                            "join mis.VCPaid_Head v on v.PaidVC_No=i.PaidVC_No where v.Chk not in ('x','X')"
-                            ") p group by Act_Id,Budget_Id) ")
-           + QStringLiteral("select g.Budget_Id,g.Budget_Name,g.Func_Id,g.Func_Name,g.Fund_Id,g.Fund_Name,g.Pay_Amt,Ac.* from (")
-           + QStringLiteral("select r.Budget_Id,isnull(gf.budget_name,' ') as Budget_Name,isnull(gf.func_id,' ') as Func_Id,"
-                            "' ' as Func_Name,isnull(gf.fund_id,' ') as Fund_Id,' ' as Fund_Name,r.Act_Id,r.Pay_Amt from r "
-                            "left join (select ga.act_id,ga.budget_id,ga.fund_id,gb.budget_name,gb.func_id "
-                            "from mis.gf_Activity ga "
-                            "join (select act_id,max(Seq_No) as Seq_No from mis.gf_Activity group by act_id) gl "
-                            "on gl.Seq_No=ga.Seq_No "
-                            "left join (select budget_id,max(Seq_No) as Seq_No from mis.gf_Budget group by budget_id) bl "
-                            "on bl.budget_id=ga.budget_id "
-                            "left join mis.gf_Budget gb on gb.Seq_No=bl.Seq_No) gf "
-                            "on gf.act_id=r.Act_Id and gf.budget_id=r.Budget_Id")
-           // The sub-activity's own columns that the report shows (every
-           // row of mis.Activity with that id, as the look-up view gives
-           // them); read() adds the four names from the code tables.
-           + QStringLiteral(") g left join (select Act_Id,Act_Name,Budget_Amt,TransferIn_Amt,TransferOut_Amt,Paid_Amt,"
-                            "Dep_Id from mis.Activity) Ac "
-                            "on g.Act_Id=Ac.Act_Id order by g.Budget_Id,g.Func_Id,g.Fund_Id,g.Act_Id");
+                            "join mis.v_VCPaid_Item i on i.CutPaid_No=h.CutPaid_No where i.h_Chk not in ('x','X')"
+                            ") p group by Act_Id,Budget_Id), ")
+           + QStringLiteral("g as (select r.Budget_Id,isnull(gf_B.Budget_Name,' ') as Budget_Name,isnull(gf_B.Func_Id,' ') as Func_Id,"
+                            "isnull(gf_B.Func_Name,' ') as Func_Name,isnull(gf_B.Fund_Id,' ') as Fund_Id,"
+                            "isnull(gf_B.Fund_Name,' ') as Fund_Name,r.Act_Id,sum(r.Pay_Amt) as Pay_Amt from r "
+                            "left join mis.v_gf_Activity gf_B on r.Act_Id=gf_B.Act_id and r.Budget_Id=gf_B.Budget_Id "
+                            "group by r.Budget_Id,")
+           + names + QStringLiteral(",r.Act_Id) ")
+           + QStringLiteral("select * from (select ") + groupColumns
+           + QStringLiteral("Ac.Act_Id,Ac.Act_Name,Ac.Budget_Amt,Ac.TransferIn_Amt,Ac.TransferOut_Amt,Ac.Paid_Amt,"
+                            "Ac.PlanType_Name,Ac.ProjectType_Name,Ac.ActivityType_Name,Ac.PaidSubType_Name,Ac.Dep_Id,"
+                            "g.Act_Id as Group_Act_Id from g join mis.v_Activity1 Ac on g.Act_Id=Ac.Act_Id union all select ")
+           + groupColumns
+           + QStringLiteral("null,null,null,null,null,null,null,null,null,null,null,g.Act_Id from g where not exists "
+                            "(select 1 from mis.v_Activity1 x where x.Act_Id=g.Act_Id)"
+                            ") u order by Budget_Id,Func_Id,Fund_Id,Group_Act_Id");
 }
 
 QStringList fields()
@@ -94,27 +94,8 @@ QStringList fields()
 
 RowSet read(ReportRun &run, const QString &budgetYear)
 {
-    // Four "?" per kind of head; the select leaves the four names out.
-    RowSet rows = run.select(sql(), fields(), QVariantList(12, budgetYear));
-    if (rows.isEmpty())
-        return rows;
-    // The names that mis.v_Activity2 gives the sub-activity, each from its
-    // code table read whole once (a look-up per group row and name before).
-    CodeNames planTypes(run, "PlanType", "PlanType_Id", "PlanType_Name");
-    CodeNames projectTypes(run, "ProjectType", "ProjectType_Id", "ProjectType_Name");
-    CodeNames activityTypes(run, "ActivityType", "ActivityType_Id", "ActivityType_Name");
-    CodeNames paidSubTypes(run, "PaidSubType", "PaidSubType_id", "PaidSubType_name");
-    for (Row &r : rows) {
-        const Value &act = r.at(kAct);
-        if (isEmptyValue(act))
-            continue;
-        const QString code = act.toString();
-        r[kPlanTypeName] = planTypes.of(code.mid(1, 2));
-        r[kProjectTypeName] = projectTypes.of(code.mid(1, 5));
-        r[kActivityTypeName] = activityTypes.of(code.mid(0, 8));
-        r[kPaidSubTypeName] = paidSubTypes.of(code.mid(10, 2));
-    }
-    return rows;
+    // Four "?" per kind of head.
+    return run.select(sql(), fields(), QVariantList(12, budgetYear));
 }
 
 SheetImage rows(const RowSet &rows)

@@ -8,12 +8,13 @@
 //
 // The procurement heads of the three kinds are those of the chosen budget
 // year (bound as a value), not cancelled, whose GF budget code is longer
-// than five characters; each joins its disbursement, the sums of its
-// vouchers (items not cancelled; no voucher counts 0.00) and the GF codes and
-// names of its sub-activity; the groups join their sub-activity (every row
-// of mis.Activity with its id) and the names of its codes as mis.v_Activity2
-// gives them, the names from the code tables read whole once (missing:
-// columns 7-11, 13 and 17-21 stay empty).
+// than five characters; each joins its disbursements (mis.ActivityPaid),
+// the sums of its vouchers (mis.v_VCPaid_Item, items of vouchers not
+// cancelled; no voucher counts 0.00) and the GF codes and names of its
+// sub-activity and GF budget code (mis.v_gf_Activity, blanks where none);
+// the groups join their sub-activity in mis.v_Activity1 (missing: columns
+// 7-11, 13 and 17-21 stay empty). The views are read as the database
+// defines them.
 // Rows from 4 (45 prepared, more inserted at row 7), 21 columns; no title
 // is written.
 #include "foundation/value.h"
@@ -26,8 +27,7 @@ namespace gfcode {
 
 // The select; the year of the procurement heads is its twelve "?" values.
 QString sql();
-// The 18 fields of a row, in order (the select leaves the four names,
-// fields 14-17, to read()).
+// The 18 fields of a row, in order.
 QStringList fields();
 
 // Reads the rows of a budget year through the run's connection.

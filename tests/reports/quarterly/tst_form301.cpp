@@ -4,6 +4,7 @@
 #include "quarterfixture.h"
 
 #include "../common/dialogcheck.h"
+#include "../common/siteviews.h"
 
 #include "controls/qz_listview.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
@@ -85,10 +86,20 @@ const QStringList kIds{"101010101011", "101010102021", "101010201012", "20202010
 // 2019-10-01 after it); A2 60 in quarter 4; A3 300 and 90 in quarters 2 and
 // 3; A4 30 in quarter 2 (9 cancelled); A5 80 in quarter 4. Column 7 is the
 // net budget, 12 the running disbursed sum, 13 the net less it.
-ExpectedCells quarterSheet(const QString &heading, const QList<int> &subActivities)
+// A row of either layout: budget type, id and name, the layout's amounts,
+// remark, project, the names of the codes and the place.
+QVariantList subActivityRow(int a, const QVariantList &amounts)
 {
-    ExpectedCells e(4);
-    e.text(2, 1, heading);
+    QVariantList v{a <= 3 ? kState : kIncome, kIds[a - 1], QStringLiteral("งานย่อย %1").arg(a)};
+    v += amounts;
+    v << (a == 1 ? QVariant(QStringLiteral("หมายเหตุ 1")) : none) << (a == 1 ? QStringLiteral("P-01") : QStringLiteral(" "));
+    v += codeNames(a);
+    v += place(a);
+    return v;
+}
+
+QVariantList quarterRow(int a)
+{
     const QList<QVariantList> amounts{
         {1000, 100, 0, 1100, 300, 50, 0, 40, 402, 698, 0},
         {500, 0, 50, 450, 0, 0, 0, 60, 60, 390, 0},
@@ -96,15 +107,16 @@ ExpectedCells quarterSheet(const QString &heading, const QList<int> &subActiviti
         {300, 0, 0, 300, 0, 30, 0, 0, 30, 270, 12.5},
         {400, 0, 0, 400, 0, 0, 0, 80, 80, 320, 0},
     };
+    return subActivityRow(a, amounts[a - 1]);
+}
+
+ExpectedCells quarterSheet(const QString &heading, const QList<int> &subActivities)
+{
+    ExpectedCells e(4);
+    e.text(2, 1, heading);
     int row = 4;
-    for (int a : subActivities) {
-        QVariantList v{a <= 3 ? kState : kIncome, kIds[a - 1], QStringLiteral("งานย่อย %1").arg(a)};
-        v += amounts[a - 1];
-        v << (a == 1 ? QVariant(QStringLiteral("หมายเหตุ 1")) : none) << (a == 1 ? QStringLiteral("P-01") : QStringLiteral(" "));
-        v += codeNames(a);
-        v += place(a);
-        line(e, row++, v);
-    }
+    for (int a : subActivities)
+        line(e, row++, quarterRow(a));
     return e;
 }
 
@@ -112,10 +124,10 @@ ExpectedCells quarterSheet(const QString &heading, const QList<int> &subActiviti
 // (2019-01-01), A3 300 (2019-03-31, 300 actually paid), A4 30; transfers up
 // to 2019-03-31: A2 -> A1 50 (the one of 2019-06-15 comes later, the
 // cancelled one never).
-ExpectedCells rangeSheet()
+const QString kRangeHeading = QStringLiteral("ข้อมูล ณ ช่วงวันที่ : 01/01/2019 ถึงวันที่ : 31/03/2019 วันเวลาที่พิมพ์ : ");
+
+QVariantList rangeRow(int a)
 {
-    ExpectedCells e(4);
-    e.text(2, 1, QStringLiteral("ข้อมูล ณ ช่วงวันที่ : 01/01/2019 ถึงวันที่ : 31/03/2019 วันเวลาที่พิมพ์ : ") + kStamp);
     const QList<QVariantList> amounts{
         {1000, 50, 0, 1050, 50, 1000, 0},
         {500, 0, 50, 450, 0, 450, 0},
@@ -123,14 +135,15 @@ ExpectedCells rangeSheet()
         {300, 0, 0, 300, 30, 270, 0},
         {400, 0, 0, 400, 0, 400, 0},
     };
-    for (int a = 1; a <= 5; ++a) {
-        QVariantList v{a <= 3 ? kState : kIncome, kIds[a - 1], QStringLiteral("งานย่อย %1").arg(a)};
-        v += amounts[a - 1];
-        v << (a == 1 ? QVariant(QStringLiteral("หมายเหตุ 1")) : none) << (a == 1 ? QStringLiteral("P-01") : QStringLiteral(" "));
-        v += codeNames(a);
-        v += place(a);
-        line(e, 3 + a, v);
-    }
+    return subActivityRow(a, amounts[a - 1]);
+}
+
+ExpectedCells rangeSheet()
+{
+    ExpectedCells e(4);
+    e.text(2, 1, kRangeHeading + kStamp);
+    for (int a = 1; a <= 5; ++a)
+        line(e, 3 + a, rangeRow(a));
     return e;
 }
 
@@ -152,6 +165,8 @@ private slots:
     void rangeEdgeRowsAsTheJoinedSelect();
     void demoYearAsTheJoinedSelect_data();
     void demoYearAsTheJoinedSelect();
+    void siteViews_data();
+    void siteViews();
     void typeChoice_data();
     void typeChoice();
     void refusedDates_data();
@@ -493,10 +508,12 @@ void TstForm301::demoYearAsTheJoinedSelect_data()
 
 // On the demo year with a few rows added: the rows of both layouts are
 // those of the selects they replaced (the quarter layout: the sub-activities
-// left-joined to the quarters' sums in SQL and read by field name; the range
+// left-joined to the quarters' sums and to mis.v_Activity2 by id in SQL, as
+// the layout joins its names, and read by field name; the range
 // layout: its select read by field name), value for value and kind for
 // kind, in the same order. Added: a sub-activity of another year with the
-// id of one of this year and a disbursement of each; a lower-case id with a
+// id of one of this year and a disbursement of each (each of the two rows
+// meets both rows of the view with that id: four rows); a lower-case id with a
 // disbursement under the upper-case id (SQLite's NOCASE join meets them;
 // PostgreSQL stores both upper case); a disbursement of no sub-activity; a
 // cancelled one.
@@ -562,7 +579,8 @@ void TstForm301::demoYearAsTheJoinedSelect()
             + QStringLiteral(",substring(a.Act_Id,1,1) AS BudgetType_Id from mis.Activity a left join (select p.Budget_Year,p.Act_Id,")
             + sums.join(u',')
             + QStringLiteral(" from mis.ActivityPaid p where p.chk not IN ('x','X') group by p.Budget_Year,p.Act_Id) b"
-                             " on a.Act_Id=b.Act_Id and a.Budget_Year=b.Budget_Year")
+                             " on a.Act_Id=b.Act_Id and a.Budget_Year=b.Budget_Year"
+                             " left join mis.v_Activity2 v on a.Act_Id=v.Act_Id")
             + filter + QStringLiteral("order by substring(a.Act_Id,1,1),substring(a.Dep_Id,1,2),a.Dep_Id,a.Act_id ");
         RowSet want = run.select(joined, form301::quarterFields());
         for (Row &r : want) {
@@ -590,6 +608,106 @@ void TstForm301::demoYearAsTheJoinedSelect()
     compare(form301::readRange(run, in), run.select(form301::rangeSql(in), form301::rangeFields(), {in.from, in.to, in.to, in.to}),
             {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 18, 22});
     QCOMPARE(sqlGuard.seen(), 0);
+}
+
+void TstForm301::siteViews_data()
+{
+    rangeLayout_data();
+}
+
+// A site whose mis.v_Activity2 reads the finance side's sub-activities
+// (siteviews.h), which know A1 and A4 only, under other names, departments
+// and funds (and budgets of 9,999, which no column shows). The quarter
+// layout takes from the view the names of columns 17-22, 25, 26, 28 and 29
+// (among them the department sub-type and the fund type, which our own view
+// leaves empty), the rest as quarterSheet; A2, A3 and A5 have no names
+// there. The date-range layout takes from the view columns 1, 3 and 11-25
+// and orders by the view's department: per budget type the rows without a
+// view row first (their department is no value), so A2, A3, A1 (02001),
+// then A5, A4 (01001); the amounts as rangeSheet.
+void TstForm301::siteViews()
+{
+    QFETCH(int, backend);
+    QuarterYear year{TestDb::Backend(backend)};
+    QUARTER_REQUIRE(year);
+    QString error;
+    QVERIFY2(siteviews::install(year.db(), &error), qPrintable(error));
+    // Per sub-activity: department, fund, name, remark, project, then the
+    // twelve names of the view in the order of its columns.
+    struct Site
+    {
+        int a;
+        QStringList values;
+    };
+    const QList<Site> site{
+        {1, {"02001", "FF1", "งานย่อย 1 (การเงิน)", "หมายเหตุการเงิน", "FP-01", "งบแผ่นดิน (การเงิน)",
+             "กิจกรรมหลัก (การเงิน)", "โครงการ (การเงิน)", "ผลผลิต (การเงิน)", "แผนงาน (การเงิน)", "ค่าใช้สอย (การเงิน)",
+             "งบดำเนินงาน (การเงิน)", "ภาควิชา (การเงิน)", "คณะ (การเงิน)", "ส่วนงานสอน", "กองทุน (การเงิน)", "ทุนหมุนเวียน"}},
+        {4, {"01001", "FF4", "งานย่อย 4 (การเงิน)", "หมายเหตุ ข", "FP-04", "เงินรายได้ (การเงิน)", "กิจกรรมหลัก ข (การเงิน)",
+             "โครงการ ข (การเงิน)", "ผลผลิต ข (การเงิน)", "แผนงาน ข (การเงิน)", "ค่าวัสดุ (การเงิน)", "งบลงทุน (การเงิน)",
+             "สาขา ข (การเงิน)", "คณะ ข (การเงิน)", "ส่วนงานวิจัย", "กองทุน ข (การเงิน)", "ทุนวิจัย"}},
+    };
+    for (const Site &r : site) {
+        const QStringList &v = r.values;
+        QStringList quoted;
+        for (const QString &t : v.mid(5))
+            quoted << QLatin1Char('\'') + t + QLatin1Char('\'');
+        const QString sql = QStringLiteral(
+            "insert into mis.fin_Activity (Budget_Year,Act_Id,Act_Name,Dep_Id,Fund_Id,Budget_Amt,Income_Amt,Paid_Amt,"
+            "ChangeDue_Amt,TransferIn_Amt,TransferOut_Amt,Remark,ScheduleMonth,Project_Id,BudgetType_Name,"
+            "ActivityType_Name,ProjectType_Name,PlanSubType_Name,PlanType_Name,PaidSubType_Name,PaidType_Name,Dep_Name,"
+            "DepType_Name,DepSubType_Name,Fund_Name,FundType_Name) values "
+            "('2562','%1','%2','%3','%4',9999,0,9999,0,0,0,'%5','000000000000','%6',%7)")
+                                .arg(kIds[r.a - 1], v[2], v[0], v[1], v[3], v[4], quoted.join(QLatin1Char(',')));
+        QVERIFY2(year.db().exec(QStringLiteral("DB_MIS1"), sql, &error), qPrintable(error));
+    }
+    const auto siteOf = [&](int a) -> const QStringList * {
+        for (const Site &r : site)
+            if (r.a == a)
+                return &r.values;
+        return nullptr;
+    };
+
+    // (column of the layout from 0, value of `site`) of what each layout
+    // takes from the view. By quarter: columns 17-22 (main activity,
+    // project, output, plan, expense category, expense type), 25 and 26
+    // (faculty, department sub-type), 28 and 29 (fund, fund type). By dates:
+    // columns 1 (budget type), 3 (name) and 11-25 (remark, project, the
+    // names, department, fund).
+    using Taken = QList<QPair<int, int>>;
+    const Taken byQuarter{{16, 6}, {17, 7}, {18, 8}, {19, 9}, {20, 10}, {21, 11}, {24, 13}, {25, 14}, {27, 15}, {28, 16}};
+    const Taken byDates{{0, 5},   {2, 2},   {10, 3},  {11, 4},  {12, 6},  {13, 7},  {14, 8},  {15, 9},  {16, 10},
+                        {17, 11}, {18, 0},  {19, 12}, {20, 13}, {21, 14}, {22, 1},  {23, 15}, {24, 16}};
+    const auto expect = [&](ExpectedCells &e, int at, QVariantList row, int a, const Taken &taken) {
+        const QStringList *v = siteOf(a);
+        for (const auto &[column, value] : taken)
+            row[column] = v ? QVariant(v->at(value)) : none;
+        line(e, at, row);
+    };
+    ExpectedCells quarters(4);
+    quarters.text(2, 1, QStringLiteral("วันเวลาที่พิมพ์ : ") + kStamp);
+    for (int a = 1; a <= 5; ++a)
+        expect(quarters, 3 + a, quarterRow(a), a, byQuarter);
+    ExpectedCells range(4);
+    range.text(2, 1, kRangeHeading + kStamp);
+    int at = 4;
+    for (int a : {2, 3, 1, 5, 4})
+        expect(range, at++, rangeRow(a), a, byDates);
+
+    ScriptedSeams ui;
+    dbaccess::SqlErrorGuard sqlGuard;
+    FORMBGREPORT9 form;
+    form.CMB_PRINT();
+    QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join(u'|')));
+    QString diff = quarters.compare(year.reportFolder() + QStringLiteral("BGReport9_p.xlsx"), QStringLiteral("BGReport9"), 29, 0);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    form.setCHECKRDATE(true);
+    form.setREP_DATE(QStringLiteral("01/01/2019"));
+    form.setREP_DATE1(QStringLiteral("31/03/2019"));
+    form.CMB_PRINT();
+    QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join(u'|')));
+    diff = range.compare(year.reportFolder() + QStringLiteral("BGReport92_p.xlsx"), QStringLiteral("BGReport92"), 25, 0);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
 
 // The budget-type choice: ids as literals; names for the heading; no

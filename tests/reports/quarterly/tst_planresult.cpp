@@ -3,6 +3,8 @@
 // bounds, the rows and the filled workbook, cell by cell.
 #include "quarterfixture.h"
 
+#include "../common/siteviews.h"
+
 #include "foundation/dbaccess/sqlerrorguard.h"
 #include "foundation/dbaccess/sqlvalue.h"
 #include "foundation/sqltext.h"
@@ -278,6 +280,17 @@ planresult::Input fixtureInput()
     return in;
 }
 
+// The rows of read() on the current year's database, disbursements by
+// disbursement date or by posting date.
+RowSet readRows(bool systemDates)
+{
+    planresult::Input in = fixtureInput();
+    in.systemDates = systemDates;
+    ReportRun run(nullptr, nullptr);
+    run.connectByYear();
+    return planresult::read(run, in);
+}
+
 const Row *rowOf(const RowSet &rows, const QString &actId)
 {
     for (const Row &r : rows)
@@ -318,6 +331,8 @@ private slots:
     void voucherIdsInEitherCase();
     void layOutEdges_data();
     void layOutEdges();
+    void siteViews_data();
+    void siteViews();
 };
 
 // The plan rule of one row: net budget 1,000 unless said.
@@ -467,11 +482,7 @@ void TstPlanResult::quartersOfTheQuery()
     QuarterYear year{TestDb::Backend(backend)};
     QUARTER_REQUIRE(year);
     dbaccess::SqlErrorGuard sqlGuard;
-    planresult::Input in = fixtureInput();
-    in.systemDates = systemDates;
-    ReportRun run(nullptr, nullptr);
-    run.connectByYear();
-    const RowSet rows = planresult::read(run, in);
+    const RowSet rows = readRows(systemDates);
     const Row *r = rowOf(rows, actId);
     QVERIFY(r);
     for (int q = 0; q < 4; ++q) {
@@ -1233,6 +1244,75 @@ void TstPlanResult::layOutEdges()
     QCOMPARE(image.lastRow(), 33);
     const QString diff = e.compare(image, 23);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+void TstPlanResult::siteViews_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::addColumn<bool>("systemDates");
+    QTest::addColumn<QList<QList<double>>>("cut");
+    QTest::addColumn<QList<QList<double>>>("actual");
+    // Paid (mis.v_VCPaid_Item, both kinds of date): A1 12.00 on 15/11/2561;
+    // A4 15.00 on 01/07/2562; not: 13.00 under a number of 2561, 14.00 on a
+    // cancelled voucher ("x").
+    const QList<QList<double>> actual{{12, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 15}, {0, 0, 0, 0}};
+    // Disbursed by posting date (mis.v_ActivityPaid2): A1 11.11 on
+    // 30/11/2561 and 100.00 on 02/01/2562; A2 7.00 on "31/12/2561 10:00"
+    // (characters 7-10, 4-5 and 1-2 make 25611231); A3 22.22 on 01/04/2562;
+    // A4 44.44 on 30/09/2562; not: 33.33 cancelled "X", 6.00 cancelled "x",
+    // 55.55 on 01/10/2562 (after the year), 8.00 on "1/1/2562" (62/21/, no
+    // quarter), 9.00 without a date. None of the fixture's own
+    // disbursements.
+    const QList<QList<double>> posted{{11.11, 100, 0, 0}, {7, 0, 0, 0}, {0, 0, 22.22, 0}, {0, 0, 0, 44.44}, {0, 0, 0, 0}};
+    // By disbursement date (mis.ActivityPaid, as percentSheet).
+    const QList<QList<double>> byDate{{300, 50, 0, 40}, {0, 0, 0, 60}, {0, 300, 90, 0}, {0, 30, 0, 0}, {0, 0, 0, 80}};
+    for (int b : {int(TestDb::SQLite), int(TestDb::PostgreSQL)}) {
+        const char *name = b == TestDb::SQLite ? "sqlite" : "postgresql";
+        QTest::addRow("%s, by posting date", name) << b << true << posted << actual;
+        QTest::addRow("%s, by disbursement date", name) << b << false << byDate << actual;
+    }
+}
+
+// A site whose views read the finance side's tables (siteviews.h): the
+// posting dates are those of its mis.v_ActivityPaid2, whatever disbursements
+// our mis.ActivityPaid and mis.ActivityPaid2 hold, and the payments those of
+// its mis.v_VCPaid_Item. Sums of A1 to A5 per quarter, worked out in _data.
+void TstPlanResult::siteViews()
+{
+    QFETCH(int, backend);
+    QFETCH(bool, systemDates);
+    QFETCH(QList<QList<double>>, cut);
+    QFETCH(QList<QList<double>>, actual);
+    QuarterYear year{TestDb::Backend(backend)};
+    QUARTER_REQUIRE(year);
+    QString error;
+    QVERIFY2(siteviews::install(year.db(), &error), qPrintable(error));
+    for (const char *sql :
+         {"insert into mis.fin_Posting (CutPaid_No,Act_Id,Amount,Mark,Post_Date) values "
+          "('62000001','101010101011',100.00,' ','02/01/2562'),('F0000001','101010101011',11.11,' ','30/11/2561'),"
+          "('F0000002','101010201012',22.22,' ','01/04/2562'),('F0000003','101010201012',33.33,'X','01/05/2562'),"
+          "('F0000004','202020101011',44.44,' ','30/09/2562'),('F0000005','202020101011',55.55,' ','01/10/2562'),"
+          "('F0000006','101010102021',6.00,'x','15/12/2561'),('F0000007','101010102021',7.00,' ','31/12/2561 10:00'),"
+          "('F0000008','101010102021',8.00,' ','1/1/2562'),('F0000009','101010102021',9.00,' ',NULL)",
+          "insert into mis.fin_Voucher (PaidVC_No,Item_No,VC_No,CutPaid_No,Act_Id,Dep_Id,Amount,Paid_Date,Mark) values "
+          "('W1',1,'VW1','62000001','101010101011','01001',12.00,'15/11/2561',' '),"
+          "('W2',1,'VW2','61000099','101010101011','01001',13.00,'15/11/2561',' '),"
+          "('W3',1,'VW3','62000004','101010201012','01002',14.00,'31/03/2562','x'),"
+          "('W4',1,'VW4','62000012','202020101011','02001',15.00,'01/07/2562',' ')"})
+        QVERIFY2(year.db().exec(QStringLiteral("DB_MIS1"), QString::fromUtf8(sql), &error), qPrintable(error));
+    dbaccess::SqlErrorGuard sqlGuard;
+    const RowSet rows = readRows(systemDates);
+    QCOMPARE(rows.size(), 5);
+    const QStringList ids{"101010101011", "101010102021", "101010201012", "202020101011", "202020101021"};
+    for (int a = 0; a < 5; ++a) {
+        const Row *r = rowOf(rows, ids[a]);
+        QVERIFY2(r, qPrintable(ids[a]));
+        for (int q = 0; q < 4; ++q) {
+            QCOMPARE(r->value(planresult::kCut1 + q).toDouble(), cut[a][q]);
+            QCOMPARE(r->value(planresult::kActual1 + q).toDouble(), actual[a][q]);
+        }
+    }
+    QCOMPARE(sqlGuard.seen(), 0);
 }
 
 QTEST_MAIN(TstPlanResult)

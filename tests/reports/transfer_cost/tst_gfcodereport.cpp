@@ -3,6 +3,7 @@
 #include "costfixture.h"
 
 #include "../common/dialogcheck.h"
+#include "../common/siteviews.h"
 #include "app/formlayers.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
 #include "foundation/testing/lockfiles.h"
@@ -146,6 +147,8 @@ private slots:
     void sameRowsAsTheJoins_data();
     void sameRowsAsTheJoins();
     void refusals();
+    void siteViews_data();
+    void siteViews();
     void dialog();
 };
 
@@ -511,6 +514,98 @@ void TstGfCodeReport::refusals()
     form.CMB_PRINT();
     QCOMPARE(ui.boxes.texts(), QStringList{QStringLiteral("ไม่พบข้อมูลที่ต้องการ!")});
     QCOMPARE(ui.launcher.started.size(), 1);
+}
+
+void TstGfCodeReport::siteViews_data()
+{
+    report_data();
+}
+
+// A site whose views read the finance side's tables (siteviews.h); our own
+// voucher, GF code and sub-activity tables keep the fixture's rows (A
+// 345.00 from mis.VCPaid_Item, GF codes without names, A "งานสอน" 1000 /
+// 100 / 50 / 300 in mis.Activity). The report reads the views:
+//   - vouchers (mis.v_VCPaid_Item): 62000101 items 1,000.00 and 11.50,
+//     62000102 8.00 and 500.00 on a cancelled voucher ("X"), 62000103
+//     77.25, 3.00 on the cancelled head 62000105: A 1,019.50, B 77.25,
+//     Z 0.00;
+//   - GF codes (mis.v_gf_Activity): A under 0662000000000001 named
+//     "งบดำเนินงาน (การเงิน)", function 06620000000009 "แผนงานการเงิน", fund
+//     6219999 "กองทุนการเงิน"; B under 0662000000000002 twice, funds 6210021
+//     "กองทุน ข1" and 6210022 "กองทุน ข2" (function 06620000000002
+//     "แผนงานลงทุน"): two groups, each with B's whole 77.25; Z none (blanks);
+//   - sub-activities (mis.v_Activity1): A only, "งานสอน (การเงิน)" of 01002,
+//     1,500 / 10 / 5, disbursed 20, with names of the finance side; B (which
+//     mis.Activity holds) and Z have none: columns 7-11, 13 and 17-21 empty.
+void TstGfCodeReport::siteViews()
+{
+    QFETCH(int, backend);
+    CostYear year{TestDb::Backend(backend)};
+    COSTYEAR_REQUIRE(year);
+    QString error;
+    QVERIFY2(siteviews::install(year.db(), &error), qPrintable(error));
+    for (const char *sql : {
+             "insert into mis.fin_Voucher (PaidVC_No,Item_No,VC_No,CutPaid_No,Act_Id,Dep_Id,Amount,Paid_Date,Mark) values "
+             "('F1',1,'VF1','62000101','101101010121','01001',1000.00,'15/01/2562',' '),"
+             "('F1',2,'VF1','62000101','101101010121','01001',11.50,'15/01/2562',' '),"
+             "('F3',1,'VF3','62000102','101101010121','01001',500.00,'16/01/2562','X'),"
+             "('F4',1,'VF4','62000102','101101010121','01001',8.00,'17/01/2562',' '),"
+             "('F5',1,'VF5','62000103','H01101010161','11001',77.25,'18/01/2562',' '),"
+             "('F6',1,'VF6','62000105','101101010121','01001',3.00,'19/01/2562',' ')",
+             "insert into mis.fin_GfCode (Act_Id,Budget_Id,Budget_Name,Func_Id,Func_Name,Fund_Id,Fund_Name,"
+             "Limit_Amount,Budget_Amt) values "
+             "('101101010121','0662000000000001','งบดำเนินงาน (การเงิน)','06620000000009','แผนงานการเงิน','6219999',"
+             "'กองทุนการเงิน',1000,5000),"
+             "('H01101010161','0662000000000002','งบลงทุน (การเงิน)','06620000000002','แผนงานลงทุน','6210021','กองทุน ข1',"
+             "500,500),"
+             "('H01101010161','0662000000000002','งบลงทุน (การเงิน)','06620000000002','แผนงานลงทุน','6210022','กองทุน ข2',"
+             "500,500)",
+             "insert into mis.fin_Activity (Budget_Year,Act_Id,Act_Name,Dep_Id,Fund_Id,Budget_Amt,Income_Amt,Paid_Amt,"
+             "ChangeDue_Amt,TransferIn_Amt,TransferOut_Amt,Remark,ScheduleMonth,Project_Id,BudgetType_Name,"
+             "ActivityType_Name,ProjectType_Name,PlanSubType_Name,PlanType_Name,PaidSubType_Name,PaidType_Name,Dep_Name,"
+             "DepType_Name,DepSubType_Name,Fund_Name,FundType_Name) values "
+             "('2562','101101010121','งานสอน (การเงิน)','01002','01',1500,0,20,0,10,5,' ','000000000000',' ',"
+             "'งบแผ่นดิน (การเงิน)','กิจกรรมหลัก (การเงิน)','โครงการ (การเงิน)','ผลผลิต (การเงิน)','แผนงาน (การเงิน)',"
+             "'ค่าตอบแทน (การเงิน)','งบดำเนินงาน','สาขา (การเงิน)','คณะ (การเงิน)','ส่วนงาน (การเงิน)','กองทุน (การเงิน)',"
+             "'ประเภทกองทุน (การเงิน)')"})
+        QVERIFY2(year.db().exec("DB_MIS1", QString::fromUtf8(sql), &error), qPrintable(error));
+
+    ExpectedCells e;
+    auto formulas = [&](int r) {
+        e.formula(r, 12, QStringLiteral("=I%1+J%1-K%1").arg(r));
+        e.formula(r, 15, QStringLiteral("=L%1-M%1").arg(r));
+        e.formula(r, 16, QStringLiteral("=L%1-N%1").arg(r));
+    };
+    const auto texts = [&](int r, int first, const QStringList &values) {
+        for (int c = 0; c < values.size(); ++c)
+            e.text(r, first + c, values[c]);
+    };
+    texts(4, 1, {"0662000000000001", "งบดำเนินงาน (การเงิน)", "06620000000009", "แผนงานการเงิน", "6219999",
+                 "กองทุนการเงิน", "101101010121", "งานสอน (การเงิน)"});
+    e.number(4, 9, 1500);
+    e.number(4, 10, 10);
+    e.number(4, 11, 5);
+    e.number(4, 13, 20);
+    e.number(4, 14, 1019.5);
+    texts(4, 17, {"แผนงาน (การเงิน)", "โครงการ (การเงิน)", "กิจกรรมหลัก (การเงิน)", "ค่าตอบแทน (การเงิน)", "01002"});
+    formulas(4);
+    for (int r : {5, 6}) {
+        texts(r, 1, {"0662000000000002", "งบลงทุน (การเงิน)", "06620000000002", "แผนงานลงทุน",
+                     r == 5 ? "6210021" : "6210022", r == 5 ? "กองทุน ข1" : "กองทุน ข2"});
+        e.number(r, 14, 77.25);
+        formulas(r);
+    }
+    texts(7, 1, {"0662999999999999", " ", " ", " ", " ", " "});
+    e.number(7, 14, 0);
+    formulas(7);
+
+    ScriptedSeams ui;
+    dbaccess::SqlErrorGuard sqlGuard;
+    FORMBGFREPORT1 form;
+    form.CMB_PRINT();
+    QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join(QLatin1Char('|'))));
+    const QString diff = e.compare(year.reportFolder() + "BGFReport1_p.xlsx", 4, 21);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
 
 void TstGfCodeReport::dialog()
