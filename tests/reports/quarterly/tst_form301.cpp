@@ -699,14 +699,14 @@ void TstForm301::siteViews()
     FORMBGREPORT9 form;
     form.CMB_PRINT();
     QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join(u'|')));
-    QString diff = quarters.compare(year.reportFolder() + QStringLiteral("BGReport9_p.xlsx"), QStringLiteral("BGReport9"), 29, 0);
+    QString diff = quarters.compare(year.reportFolder() + QStringLiteral("BGReport9_p.xlsx"), QStringLiteral("BGReport9"), 29, 5 - 18);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
     form.setCHECKRDATE(true);
     form.setREP_DATE(QStringLiteral("01/01/2019"));
     form.setREP_DATE1(QStringLiteral("31/03/2019"));
     form.CMB_PRINT();
     QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join(u'|')));
-    diff = range.compare(year.reportFolder() + QStringLiteral("BGReport92_p.xlsx"), QStringLiteral("BGReport92"), 25, 0);
+    diff = range.compare(year.reportFolder() + QStringLiteral("BGReport92_p.xlsx"), QStringLiteral("BGReport92"), 25, 5 - 18);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
 
