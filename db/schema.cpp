@@ -42,10 +42,13 @@
 #include "db/schema.h"
 
 #include <QHash>
+#include <QMap>
+#include <QSet>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <functional>
 #include <vector>
 
 namespace budgetdb {
@@ -1362,6 +1365,320 @@ bool passwordColumnChange(QSqlDatabase &db, QList<SchemaChange> *changes, QStrin
     return true;
 }
 
+// What a view of schema mis reads, from the database's own record of it
+// (PostgreSQL: the dependencies of its rule; SQLite: the tables that its
+// query opens), never from its text.
+struct ViewReads
+{
+    // "schema.name" of the tables and views it reads (SQLite: the tables
+    // under the views it reads), and on PostgreSQL "schema.name()" of the
+    // functions it calls that are neither the system's nor an extension's.
+    QStringList objects;
+    // PostgreSQL: "schema.table.column", lower case, of the columns it reads.
+    QStringList columns;
+    // SQLite: why its query could not be made (a table it names is missing).
+    QString problem;
+};
+
+// The reads of every view of schema mis, by lower-case name.
+bool postgresViewReads(QSqlDatabase &db, QHash<QString, ViewReads> *out, QString *error)
+{
+    const QString sql = QStringLiteral(
+        "SELECT DISTINCT lower(v.relname),"
+        " COALESCE(rn.nspname || '.' || rc.relname, pn.nspname || '.' || p.proname || '()'),"
+        " lower(rn.nspname || '.' || rc.relname || '.' || a.attname)"
+        " FROM pg_class v JOIN pg_namespace vn ON vn.oid = v.relnamespace"
+        " JOIN pg_rewrite r ON r.ev_class = v.oid"
+        " JOIN pg_depend d ON d.classid = 'pg_rewrite'::regclass AND d.objid = r.oid AND d.refobjid <> v.oid"
+        " LEFT JOIN pg_class rc ON d.refclassid = 'pg_class'::regclass AND rc.oid = d.refobjid"
+        " LEFT JOIN pg_namespace rn ON rn.oid = rc.relnamespace"
+        " LEFT JOIN pg_attribute a ON a.attrelid = rc.oid AND a.attnum = d.refobjsubid AND d.refobjsubid > 0"
+        " LEFT JOIN pg_proc p ON d.refclassid = 'pg_proc'::regclass AND p.oid = d.refobjid"
+        " AND NOT EXISTS (SELECT 1 FROM pg_depend e WHERE e.classid = 'pg_proc'::regclass AND e.objid = p.oid"
+        " AND e.deptype = 'e')"
+        " LEFT JOIN pg_namespace pn ON pn.oid = p.pronamespace"
+        " AND pn.nspname NOT IN ('pg_catalog', 'information_schema')"
+        " WHERE vn.nspname = 'mis' AND v.relkind = 'v' AND (rc.oid IS NOT NULL OR pn.oid IS NOT NULL)");
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        return queryFailed(q, sql, error);
+    while (q.next()) {
+        ViewReads &r = (*out)[q.value(0).toString()];
+        const QString object = q.value(1).toString();
+        if (!r.objects.contains(object))
+            r.objects << object;
+        if (!q.value(2).isNull())
+            r.columns << q.value(2).toString();
+    }
+    return true;
+}
+
+QString quotedName(QString name)
+{
+    return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// The reads of the views of schema mis named (lower case). SQLite keeps no
+// record of what a view reads, but the program of a query over the view
+// opens every table under it (and the indexes it uses instead) by root page
+// and database number: those are named through each database's catalogue.
+bool sqliteViewReads(QSqlDatabase &db, const QStringList &views, QHash<QString, ViewReads> *out, QString *error)
+{
+    QSqlQuery q(db);
+    QHash<int, QString> databases;
+    const QString list = QStringLiteral("PRAGMA database_list");
+    if (!q.exec(list))
+        return queryFailed(q, list, error);
+    while (q.next())
+        databases.insert(q.value(0).toInt(), q.value(1).toString());
+    QHash<QString, QString> tables; // "number/root page" -> "database.table"
+    for (auto it = databases.cbegin(); it != databases.cend(); ++it) {
+        const QString sql = QStringLiteral("SELECT rootpage, tbl_name FROM %1.sqlite_master WHERE rootpage > 0")
+                                .arg(quotedName(it.value()));
+        if (!q.exec(sql))
+            return queryFailed(q, sql, error);
+        while (q.next())
+            tables.insert(QStringLiteral("%1/%2").arg(it.key()).arg(q.value(0).toLongLong()),
+                          it.value() + QLatin1Char('.') + q.value(1).toString());
+    }
+    for (const QString &view : views) {
+        ViewReads &r = (*out)[view];
+        if (!q.exec(QStringLiteral("EXPLAIN SELECT * FROM mis.%1").arg(quotedName(view)))) {
+            r.problem = q.lastError().databaseText();
+            continue;
+        }
+        while (q.next()) {
+            const QString opcode = q.value(1).toString();
+            QString object;
+            if (opcode == QLatin1String("OpenRead") || opcode == QLatin1String("ReopenIdx")) {
+                const int database = q.value(4).toInt();
+                const qint64 page = q.value(3).toLongLong();
+                object = tables.value(QStringLiteral("%1/%2").arg(database).arg(page),
+                                      QStringLiteral("%1.page %2").arg(databases.value(database)).arg(page));
+            } else if (opcode == QLatin1String("VOpen")) {
+                object = QStringLiteral("a virtual table");
+            }
+            if (!object.isEmpty() && !r.objects.contains(object))
+                r.objects << object;
+        }
+    }
+    return true;
+}
+
+// The tables and views that the lists make for a kind, "schema.name" in
+// lower case (the tables outside mis: "public" on PostgreSQL, "main" on
+// SQLite).
+QSet<QString> objectsOfOurs(Kind kind, Dialect d)
+{
+    QSet<QString> out;
+    const QString outside = d == Dialect::PostgreSQL ? QStringLiteral("public.") : QStringLiteral("main.");
+    for (const Table &t : tablesOf(kind))
+        out.insert(((t.inMis ? QStringLiteral("mis.") : outside) + QLatin1String(t.name)).toLower());
+    for (const View &v : viewsOf(kind, d))
+        out.insert((QStringLiteral("mis.") + QLatin1String(v.name)).toLower());
+    return out;
+}
+
+// Which of the views named ("mis.name", lower case) are the site's own: a
+// view that reads a table or view that is not ours, or a view of ours that
+// is itself the site's, or that cannot be read. "mis.name" -> why.
+QMap<QString, QString> siteViews(const QStringList &names, const QHash<QString, ViewReads> &reads,
+                                 const QSet<QString> &ours)
+{
+    QMap<QString, QString> site;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const QString &name : names) {
+            if (site.contains(name))
+                continue;
+            const ViewReads r = reads.value(name.section(QLatin1Char('.'), 1));
+            QStringList others;
+            for (const QString &o : r.objects) {
+                if (!ours.contains(o.toLower()) || site.contains(o.toLower()))
+                    others << o;
+            }
+            others.sort();
+            if (!r.problem.isEmpty())
+                site.insert(name, QStringLiteral("cannot be read (%1)").arg(r.problem.simplified()));
+            else if (!others.isEmpty())
+                site.insert(name, QStringLiteral("reads objects of the site's own (%1)")
+                                      .arg(others.join(QStringLiteral(", "))));
+            else
+                continue;
+            grew = true;
+        }
+    }
+    return site;
+}
+
+// PostgreSQL: the site's views that the upgrade must drop for a while,
+// because they read a column whose type changes (changedColumns,
+// "schema.table.column"), a view that is dropped to be made again
+// (dropped, "mis.name"), or another such view; in the order to make them
+// again (a view after those it reads). All names lower case.
+QStringList viewsSetAside(const QStringList &site, const QHash<QString, ViewReads> &reads,
+                          const QSet<QString> &changedColumns, const QSet<QString> &dropped)
+{
+    const auto readsOf = [&reads](const QString &name) { return reads.value(name.section(QLatin1Char('.'), 1)); };
+    QSet<QString> aside;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const QString &name : site) {
+            if (aside.contains(name))
+                continue;
+            const ViewReads r = readsOf(name);
+            bool affected = false;
+            for (const QString &c : r.columns)
+                affected = affected || changedColumns.contains(c);
+            for (const QString &o : r.objects)
+                affected = affected || dropped.contains(o.toLower()) || aside.contains(o.toLower());
+            if (affected) {
+                aside.insert(name);
+                grew = true;
+            }
+        }
+    }
+    QStringList order;
+    QSet<QString> placing;
+    const std::function<void(const QString &)> place = [&](const QString &name) {
+        if (placing.contains(name))
+            return;
+        placing.insert(name);
+        for (const QString &o : readsOf(name).objects) {
+            if (aside.contains(o.toLower()))
+                place(o.toLower());
+        }
+        order << name;
+    };
+    for (const QString &name : site) {
+        if (aside.contains(name))
+            place(name);
+    }
+    return order;
+}
+
+// PostgreSQL: the statements that make a view of schema mis (lower-case
+// name) again as it is now: its own definition and options, then its owner,
+// the rights given on it and its comments. Read before it is dropped; the
+// server quotes every name and text (format).
+bool remakeStatements(QSqlDatabase &db, const QString &view, QStringList *out, QString *error)
+{
+    const QString sql = QStringLiteral(
+        "WITH v AS (SELECT c.oid, c.relname, c.relowner, c.relacl, c.reloptions, n.nspname FROM pg_class c"
+        " JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = 'mis' AND c.relkind = 'v'"
+        " AND lower(c.relname) = ?)"
+        " SELECT 1, format('CREATE VIEW %I.%I%s AS %s', nspname, relname,"
+        " COALESCE(' WITH (' || array_to_string(reloptions, ', ') || ')', ''),"
+        " rtrim(pg_get_viewdef(oid), E'; \\n')) FROM v"
+        " UNION ALL SELECT 2, format('ALTER VIEW %I.%I OWNER TO %I', nspname, relname, pg_get_userbyid(relowner))"
+        " FROM v WHERE pg_get_userbyid(relowner) <> current_user"
+        " UNION ALL SELECT 3, format('GRANT %s ON %I.%I TO %s%s', a.privilege_type, nspname, relname,"
+        " CASE WHEN a.grantee = 0 THEN 'PUBLIC' ELSE quote_ident(pg_get_userbyid(a.grantee)) END,"
+        " CASE WHEN a.is_grantable THEN ' WITH GRANT OPTION' ELSE '' END)"
+        " FROM v CROSS JOIN LATERAL aclexplode(v.relacl) a WHERE a.grantee <> v.relowner"
+        " UNION ALL SELECT 4, format('COMMENT ON %s %I.%I%s IS %L',"
+        " CASE WHEN d.objsubid = 0 THEN 'VIEW' ELSE 'COLUMN' END, nspname, relname,"
+        " CASE WHEN d.objsubid = 0 THEN '' ELSE '.' || quote_ident(t.attname) END, d.description)"
+        " FROM v JOIN pg_description d ON d.classoid = 'pg_class'::regclass AND d.objoid = v.oid"
+        " LEFT JOIN pg_attribute t ON t.attrelid = v.oid AND t.attnum = d.objsubid"
+        " ORDER BY 1");
+    QSqlQuery q(db);
+    q.prepare(sql);
+    q.addBindValue(view);
+    if (!q.exec())
+        return queryFailed(q, sql, error);
+    while (q.next())
+        *out << q.value(1).toString();
+    if (out->isEmpty() && error)
+        *error = QStringLiteral("the definition of mis.%1 could not be read").arg(view);
+    return !out->isEmpty();
+}
+
+// The steps of the views of ours that the database holds (views: lower-case
+// name -> stored text) or lacks: a missing view is added; one whose text
+// differs from ours (every one, where code columns change type:
+// columnsChange) is dropped (*drops) and made again from ours (*makes),
+// unless it is the site's own (siteViews): that one is kept, with a line in
+// *leftOff, and on PostgreSQL, where the upgrade would take it away
+// (viewsSetAside), dropped for the while and made again from its own
+// definition after ours.
+bool viewChanges(QSqlDatabase &db, Kind kind, Dialect dialect, const QHash<QString, QString> &views,
+                 bool columnsChange, const QSet<QString> &changedColumns, QList<SchemaChange> *drops,
+                 QList<SchemaChange> *makes, QStringList *leftOff, QString *error)
+{
+    const bool pg = dialect == Dialect::PostgreSQL;
+    const std::vector<View> ours = viewsOf(kind, dialect);
+    QStringList differing;
+    for (const View &v : ours) {
+        const QString name = QString::fromLatin1(v.name).toLower();
+        const auto stored = views.constFind(name);
+        if (stored == views.constEnd())
+            continue;
+        QString why;
+        if (columnsChange || !viewIsCurrent(db, dialect, v, stored.value(), &why))
+            differing << QStringLiteral("mis.") + name;
+    }
+    QHash<QString, ViewReads> reads;
+    if (!differing.isEmpty()) {
+        QStringList bare;
+        for (const QString &n : std::as_const(differing))
+            bare << n.section(QLatin1Char('.'), 1);
+        if (!(pg ? postgresViewReads(db, &reads, error) : sqliteViewReads(db, bare, &reads, error)))
+            return false;
+    }
+    const QMap<QString, QString> site = siteViews(differing, reads, objectsOfOurs(kind, dialect));
+    QStringList dropped, droppedNames;
+    QSet<QString> droppedSet;
+    for (const View &v : ours) {
+        const QString name = QLatin1String(v.name);
+        const QString key = QStringLiteral("mis.") + name.toLower();
+        const bool stored = views.contains(name.toLower());
+        if (stored && !differing.contains(key))
+            continue;
+        if (site.contains(key)) {
+            if (leftOff)
+                *leftOff << QStringLiteral("view kept: mis.%1 %2").arg(name, site.value(key));
+            continue;
+        }
+        if (stored) {
+            dropped << QStringLiteral("DROP VIEW mis.%1").arg(name);
+            droppedNames << QStringLiteral("mis.") + name;
+            droppedSet.insert(key);
+        }
+        makes->append({(stored ? QStringLiteral("view made again: mis.%1") : QStringLiteral("view added: mis.%1"))
+                           .arg(name),
+                       {createView(v, dialect)}});
+    }
+    // PostgreSQL drops views that read one another in one statement.
+    if (pg && dropped.size() > 1)
+        dropped = QStringList{QStringLiteral("DROP VIEW ") + droppedNames.join(QStringLiteral(", "))};
+    if (!dropped.isEmpty())
+        drops->append({QStringLiteral("views dropped to be made again"), dropped});
+    if (!pg)
+        return true;
+    const QStringList aside = viewsSetAside(site.keys(), reads, changedColumns, droppedSet);
+    if (aside.isEmpty())
+        return true;
+    QStringList asideNames;
+    for (const QString &key : aside) {
+        QString name = key;
+        for (const View &v : ours) {
+            if (key == QStringLiteral("mis.") + QString::fromLatin1(v.name).toLower())
+                name = QStringLiteral("mis.") + QLatin1String(v.name);
+        }
+        asideNames << name;
+        QStringList statements;
+        if (!remakeStatements(db, key.section(QLatin1Char('.'), 1), &statements, error))
+            return false;
+        makes->append(
+            {QStringLiteral("view of the site's own made again from its own definition: ") + name, statements});
+    }
+    drops->prepend({QStringLiteral("views of the site's own dropped, to be made again from their own definitions: ")
+                        + asideNames.join(QStringLiteral(", ")),
+                    {QStringLiteral("DROP VIEW ") + asideNames.join(QStringLiteral(", "))}});
+    return true;
+}
+
 } // namespace
 
 bool schemaChanges(QSqlDatabase &db, Kind kind, Dialect dialect, QList<SchemaChange> *changes, QString *error,
@@ -1392,8 +1709,9 @@ bool schemaChanges(QSqlDatabase &db, Kind kind, Dialect dialect, QList<SchemaCha
     // codes in upper case: citext compared them without case, so a code
     // saved in lower case meets its rows after the change too (a key of
     // citext held no two codes that differ in case only). Views that read
-    // them are dropped first and made again.
+    // them are dropped first and made again (viewChanges).
     bool columnsChange = false;
+    QSet<QString> changedColumns; // "schema.table.column", lower case
     for (const Table &t : tablesOf(kind)) {
         QStringList alters, names;
         for (const Col &c : t.cols) {
@@ -1402,6 +1720,7 @@ bool schemaChanges(QSqlDatabase &db, Kind kind, Dialect dialect, QList<SchemaCha
             if (c.type == T::Code && citextColumns.contains(key.toLower())) {
                 alters << QStringLiteral("ALTER COLUMN %1 TYPE text USING upper(%1)").arg(QLatin1String(c.name));
                 names << QLatin1String(c.name);
+                changedColumns.insert(key.toLower());
             }
         }
         if (alters.isEmpty())
@@ -1427,28 +1746,19 @@ bool schemaChanges(QSqlDatabase &db, Kind kind, Dialect dialect, QList<SchemaCha
             return false;
     }
     changes->append(defaults);
-    QList<SchemaChange> viewChanges;
-    QStringList dropViews;
-    for (const View &v : viewsOf(kind, dialect)) {
-        const QString name = QLatin1String(v.name);
-        const auto stored = views.constFind(name.toLower());
-        bool current = false;
-        if (!columnsChange && stored != views.constEnd()) {
-            QString why;
-            current = viewIsCurrent(db, dialect, v, stored.value(), &why);
-        }
-        if (current)
-            continue;
-        if (stored != views.constEnd())
-            dropViews << QStringLiteral("DROP VIEW mis.%1").arg(name);
-        viewChanges.append({(stored != views.constEnd() ? QStringLiteral("view made again: mis.%1")
-                                                        : QStringLiteral("view added: mis.%1"))
-                                .arg(name),
-                            {createView(v, dialect)}});
-    }
-    if (!dropViews.isEmpty())
-        changes->prepend({QStringLiteral("views dropped to be made again"), dropViews});
-    changes->append(viewChanges);
+    // The password column's type changes too: a view of the site's that
+    // reads it is dropped for the while as for the codes.
+    QList<SchemaChange> password;
+    if (pg && kind == Kind::Year && !passwordColumnChange(db, &password, error))
+        return false;
+    if (!password.isEmpty())
+        changedColumns.insert(QStringLiteral("public.operator.user_password"));
+    QList<SchemaChange> viewDrops, viewMakes;
+    if (!viewChanges(db, kind, dialect, views, columnsChange, changedColumns, &viewDrops, &viewMakes, leftOff, error))
+        return false;
+    for (qsizetype i = viewDrops.size() - 1; i >= 0; --i)
+        changes->prepend(viewDrops.at(i));
+    changes->append(viewMakes);
     for (const Index &i : indexesOf(kind)) {
         const QString name = QLatin1String(i.name);
         const auto stored = indexes.constFind(name.toLower());
@@ -1470,8 +1780,7 @@ bool schemaChanges(QSqlDatabase &db, Kind kind, Dialect dialect, QList<SchemaCha
                 changes->append({QStringLiteral("codes kept upper case: %1").arg(t.name), t.statements});
         }
     }
-    if (pg && kind == Kind::Year && !passwordColumnChange(db, changes, error))
-        return false;
+    changes->append(password);
     return true;
 }
 

@@ -77,13 +77,18 @@ struct SchemaChange
 // changed): code columns of PostgreSQL still of type citext (the views are
 // then all made again); column defaults missing or other than a new
 // database's (also those still cast to citext); views whose text differs
-// from the current one or that are missing; indexes missing or on other
+// from the current one or that are missing (except the site's own: a view
+// of our name that reads a table, view or function that is not ours, or a
+// view kept so, is kept, and on PostgreSQL dropped for the while and made
+// again from its own definition where the code columns change type or a
+// view of ours that it reads is made again); indexes missing or on other
 // columns than the current ones (by name); keys (primary keys and unique
 // constraints) missing. Empty when the database is current. Tables missing
 // altogether, columns otherwise, triggers other than those of the codes,
 // and rows are not compared.
 // *leftOff (when given) gets what differs and that the upgrade leaves as it
-// is, one line each with the reason: a key that the rows do not allow
+// is, one line each with the reason: a view of the site's own ("view kept:
+// ..."), a key that the rows do not allow
 // (several rows share a value: natural where the table had no key; every
 // row is kept), and on SQLite the defaults of a table whose columns differ
 // from the list's.

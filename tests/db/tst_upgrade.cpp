@@ -187,6 +187,19 @@ QStringList column(const TestDb &db, const QString &sql)
     return out;
 }
 
+// The stored definitions of views of schema mis, one line each.
+QStringList viewTexts(const TestDb &db, const QStringList &names)
+{
+    QStringList out;
+    for (const QString &n : names)
+        out << column(db, db.dialect() == dbconn::Dialect::PostgreSQL
+                              ? "SELECT definition FROM pg_views WHERE schemaname = 'mis'"
+                                " AND viewname = '" + n.toLower() + "'"
+                              : "SELECT sql FROM mis.sqlite_master WHERE type = 'view' AND name = '" + n + "'")
+                   .join(' ');
+    return out;
+}
+
 // name -> column list of the indexes of schema mis, as the database keeps them.
 QStringList indexList(const TestDb &db)
 {
@@ -598,6 +611,240 @@ private slots:
                                 " ('0662000000000001', 'งบล่าสุด', '06620000000010')", &error),
                  qPrintable(error));
         QCOMPARE(column(db, "SELECT func_id FROM mis.v_gf_Activity"), QStringList{"06620000000010"});
+    }
+
+    // A site's views of our names that read tables of the site's own (here
+    // the finance side's, in schema fin on PostgreSQL, under other names in
+    // the mis file on SQLite) are the site's: the check and the upgrade keep
+    // them, definition and rows, and say so each time; such lines are no
+    // work to do. A view of ours whose text differs, over our tables only,
+    // is still made again.
+    void siteViewsKept_data()
+    {
+        backendRows();
+    }
+    void siteViewsKept()
+    {
+        QFETCH(TestDb::Backend, backend);
+        TestDb db(backend, TestDb::Empty);
+        BUDGETDB_REQUIRE(db);
+        db.dropAtEnd();
+        const bool pg = backend == TestDb::PostgreSQL;
+        const QString fin = pg ? "fin." : "fin_";          // in view bodies
+        const QString finTable = pg ? "fin." : "mis.fin_"; // where the tables are made
+        QString error;
+        QStringList setUp;
+        if (pg)
+            setUp << "CREATE SCHEMA fin";
+        setUp << "CREATE TABLE " + finTable
+                     + "gl_items (act_id VARCHAR(12), budget_id VARCHAR(16), fund_id VARCHAR(7), func_id VARCHAR(14),"
+                       " budget_name VARCHAR(255), limit_amount NUMERIC(15,2), budget_amt NUMERIC(15,2),"
+                       " func_name VARCHAR(255), fund_name VARCHAR(255), cut_amount NUMERIC(15,2), chk VARCHAR(1))"
+              << "CREATE TABLE " + finTable + "vc_heads (paidvc_no VARCHAR(10), paid_date VARCHAR(10), chk VARCHAR(1))"
+              << "INSERT INTO " + finTable
+                     + "gl_items VALUES ('H01101010161', '0662000000000001', '6211000', '06620000000001',"
+                       " 'งบดำเนินงาน', 500.00, 900.00, 'การศึกษา', 'เงินรายได้', 120.50, ' ')"
+              << "INSERT INTO " + finTable + "vc_heads VALUES ('VC62000001', '15/01/2562', ' ')"
+              << "INSERT INTO mis.VCPaid_Item (PaidVC_No, Item_No, VC_No, CutPaid_No, Act_Id, Dep_Id, PGI_ID,"
+                 " Account_No, VC_Amount2) VALUES ('VC62000001', 1, 'V1', '62000001', 'H01101010161', '11001',"
+                 " '2201', '5101', 120.50)"
+              << "INSERT INTO mis.ActivityPaid (Budget_Year, CutPaid_No, CutPaid_Date, Act_Id, Cut_Amt, chk) VALUES"
+                 " ('2562', '62000001', '2019-01-10', 'H01101010161', 120.50, ' '),"
+                 " ('2562', '62000002', '2019-01-11', 'H01101010161', 40.00, 'X')"
+              << "DROP VIEW mis.v_gf_Activity" << "DROP VIEW mis.v_VCPaid_Item" << "DROP VIEW mis.v_ActivityPaid"
+              << "CREATE VIEW mis.v_gf_Activity AS SELECT g.act_id, g.budget_id, g.fund_id, g.func_id,"
+                 " g.budget_name AS Budget_Name, g.limit_amount AS Limit_Amount, g.budget_amt AS Budget_Amt,"
+                 " g.func_name AS Func_Name, g.fund_name AS Fund_Name, g.cut_amount, g.chk FROM "
+                     + fin + "gl_items g"
+              // Ours and the site's together.
+              << QStringLiteral("CREATE VIEW mis.v_VCPaid_Item AS SELECT i.PaidVC_No, i.Item_No, i.VC_No, i.CutPaid_No,"
+                                " i.Act_Id, i.Dep_Id, substr(i.Act_Id, 1, 1) AS BudgetType_Id, i.PGI_ID, i.Account_No,"
+                                " i.VC_Amount2, h.paid_date AS Paid_Date, h.chk AS h_Chk FROM %1VCPaid_Item i"
+                                " JOIN %2vc_heads h ON h.paidvc_no = i.PaidVC_No")
+                     .arg(pg ? "mis." : "", fin)
+              // Ours only, with the cancelled disbursements.
+              << QStringLiteral("CREATE VIEW mis.v_ActivityPaid AS SELECT p.Budget_Year, p.CutPaid_No, p.CutPaid_Date,"
+                                " p.Act_Id, a.Dep_Id, p.Cut_Amt, p.PGI_ID, p.chk FROM %1ActivityPaid p"
+                                " LEFT JOIN %1Activity a ON a.Budget_Year = p.Budget_Year AND a.Act_Id = p.Act_Id")
+                     .arg(pg ? "mis." : "");
+        // PostgreSQL: a view of ours that calls a function of the site's.
+        // SQLite keeps a view over a table that is not there; it cannot be
+        // read, and nothing tells whose it is. Both are kept.
+        setUp << "DROP VIEW mis.v_ProjectType";
+        if (pg)
+            setUp << "CREATE FUNCTION fin.plan_code(code text) RETURNS text LANGUAGE sql IMMUTABLE"
+                     " AS 'SELECT upper(code)'"
+                  << "CREATE VIEW mis.v_ProjectType AS SELECT fin.plan_code(p.ProjectType_Id) AS ProjectType_Id,"
+                     " p.ProjectType_Name, CAST(NULL AS VARCHAR(255)) AS PlanSubType_Name,"
+                     " CAST(NULL AS VARCHAR(255)) AS PlanType_Name FROM mis.ProjectType p";
+        else
+            setUp << "CREATE VIEW mis.v_ProjectType AS SELECT * FROM fin_plan_types";
+        for (const QString &sql : std::as_const(setUp))
+            QVERIFY2(db.exec(kYear, sql, &error), qPrintable(error));
+
+        const QString gfRows = "SELECT act_id, budget_id, fund_id, func_id, Budget_Name, Limit_Amount, Func_Name,"
+                               " Fund_Name, cut_amount FROM mis.v_gf_Activity";
+        const QStringList siteGf{
+            "H01101010161|0662000000000001|6211000|06620000000001|งบดำเนินงาน|500|การศึกษา|เงินรายได้|120.5"};
+        const QString vcRows = "SELECT PaidVC_No, Act_Id, Paid_Date, VC_Amount2 FROM mis.v_VCPaid_Item";
+        const QStringList siteVc{"VC62000001|H01101010161|15/01/2562|120.5"};
+        const QString paidRows = "SELECT CutPaid_No, chk FROM mis.v_ActivityPaid ORDER BY CutPaid_No";
+        QCOMPARE(column(db, gfRows), siteGf);
+        QCOMPARE(column(db, vcRows), siteVc);
+        QCOMPARE(column(db, paidRows), (QStringList{"62000001|", "62000002|X"}));
+        const QStringList siteTexts = viewTexts(db, {"v_gf_Activity", "v_VCPaid_Item", "v_ProjectType"});
+
+        const QString keptLine = "view kept: mis.%1 reads objects of the site's own (%2)";
+        QStringList kept{keptLine.arg("v_gf_Activity", finTable + "gl_items"),
+                         keptLine.arg("v_VCPaid_Item", finTable + "vc_heads")};
+        kept.prepend(pg ? "view kept: mis.v_ProjectType reads objects of the site's own (fin.plan_code())"
+                        : "view kept: mis.v_ProjectType cannot be read (no such table: mis.fin_plan_types)");
+        const QStringList toDo{"views dropped to be made again", "view made again: mis.v_ActivityPaid"};
+        QCOMPARE(leftAsItIs(db), kept);
+        QCOMPARE(whatNeedsDoing(db), toDo);
+
+        const auto lines = [&kept](const QString &mode, const QStringList &steps) {
+            QString out;
+            for (const QString &s : steps)
+                out += "DB_MIS1: " + mode + s + "\n";
+            for (const QString &k : kept)
+                out += "DB_MIS1: " + k + "\n";
+            return out;
+        };
+        Run r = tool(db.workdir(), {"upgrade", "DB_MIS1", "--check"});
+        QCOMPARE(r.code, 3);
+        QCOMPARE(r.out, lines("to do: ", toDo));
+        r = tool(db.workdir(), {"upgrade", "DB_MIS1"});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, lines("done: ", toDo));
+
+        // The site's views as they were, over the site's rows; ours made again.
+        QCOMPARE(viewTexts(db, {"v_gf_Activity", "v_VCPaid_Item", "v_ProjectType"}), siteTexts);
+        QCOMPARE(column(db, gfRows), siteGf);
+        QCOMPARE(column(db, vcRows), siteVc);
+        QCOMPARE(column(db, paidRows), QStringList{"62000001|"});
+
+        // Nothing more to do: the check says what it keeps, and answers 0.
+        QVERIFY(whatNeedsDoing(db).isEmpty());
+        r = tool(db.workdir(), {"upgrade", "DB_MIS1", "--check"});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, lines("", {}));
+        r = tool(db.workdir(), {"upgrade", "DB_MIS1"});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, lines("", {}));
+        QCOMPARE(viewTexts(db, {"v_gf_Activity", "v_VCPaid_Item", "v_ProjectType"}), siteTexts);
+    }
+
+    // On PostgreSQL the code columns of before are citext, and their type
+    // cannot change while a view reads them. The site's views that read
+    // such a column, that read a view of ours made again, or that read
+    // another such view of the site's are dropped for the while and made
+    // again from their own definitions, in an order that puts each after
+    // the views it reads, with the rights and comments they had; the rest
+    // of the upgrade is done in the same transaction.
+    void siteViewsOnChangedColumns()
+    {
+        TestDb db(TestDb::PostgreSQL, TestDb::Empty);
+        BUDGETDB_REQUIRE(db);
+        db.dropAtEnd();
+        QString error;
+        QVERIFY2(makeOld(db, &error), qPrintable(error));
+        for (const char *sql : {
+                 "CREATE SCHEMA fin",
+                 "CREATE TABLE fin.gl_items (act_id VARCHAR(12), budget_id VARCHAR(16), budget_name VARCHAR(255),"
+                 " limit_amount NUMERIC(15,2))",
+                 "CREATE TABLE fin.vc_items (paidvc_no VARCHAR(10), act_id VARCHAR(12), vc_amount NUMERIC(15,2))",
+                 "INSERT INTO fin.gl_items VALUES ('H01101010161', '0662000000000001', 'งบดำเนินงาน', 500.00)",
+                 "INSERT INTO fin.vc_items VALUES ('VC62000001', 'H01101010161', 120.50)",
+                 "INSERT INTO mis.Department (Dep_Id, Dep_Name) VALUES ('11001', 'กองคลัง')",
+                 "INSERT INTO mis.Activity (Budget_Year, Act_Id, Act_Name, Dep_Id, Budget_Amt)"
+                 " VALUES ('2562', 'H01101010161', 'งานพัสดุย่อย', '11001', 500.00)",
+                 "DROP VIEW mis.v_gf_Activity",
+                 "DROP VIEW mis.v_VCPaid_Item",
+                 "DROP VIEW mis.v_Activity1",
+                 // Reads a code column of ours, of type citext.
+                 "CREATE VIEW mis.v_gf_Activity AS SELECT g.act_id, g.budget_id, g.budget_name AS Budget_Name,"
+                 " g.limit_amount AS Limit_Amount, a.Dep_Id FROM fin.gl_items g"
+                 " JOIN mis.Activity a ON a.Act_Id = g.act_id",
+                 // Reads the look-up view, which is made again.
+                 "CREATE VIEW mis.v_VCPaid_Item AS SELECT i.paidvc_no AS PaidVC_No, i.act_id AS Act_Id,"
+                 " i.vc_amount AS VC_Amount2, a.Dep_Name FROM fin.vc_items i"
+                 " JOIN mis.v_Activity2 a ON a.Act_Id = i.act_id",
+                 // Reads only the site's view above.
+                 "CREATE VIEW mis.v_Activity1 AS SELECT act_id, Budget_Name, Dep_Id FROM mis.v_gf_Activity",
+                 "GRANT SELECT ON mis.v_gf_Activity TO PUBLIC",
+                 "COMMENT ON VIEW mis.v_gf_Activity IS 'GF ของฝ่ายการเงิน'",
+                 "COMMENT ON COLUMN mis.v_Activity1.Budget_Name IS 'ชื่องบ'"})
+            QVERIFY2(db.exec(kYear, sql, &error), qPrintable(error));
+        // A view of another owner (roles are the server's: one of this
+        // process's own, removed at the end).
+        const QString owner = QStringLiteral("budget_site_%1").arg(QCoreApplication::applicationPid());
+        struct RoleAtEnd
+        {
+            const TestDb &db;
+            QString role;
+            ~RoleAtEnd()
+            {
+                for (const QString &sql : {"REASSIGN OWNED BY " + role + " TO CURRENT_USER", "DROP OWNED BY " + role})
+                    db.exec(kYear, sql);
+                db.exec(kYear, "DROP ROLE IF EXISTS " + role);
+            }
+        } roleAtEnd{db, owner};
+        QVERIFY2(db.exec(kYear, "CREATE ROLE " + owner + " NOLOGIN", &error), qPrintable(error));
+        QVERIFY2(db.exec(kYear, "ALTER VIEW mis.v_Activity1 OWNER TO " + owner, &error), qPrintable(error));
+        const QString extras = "SELECT c.relname, pg_get_userbyid(c.relowner), array_to_string(c.relacl, ','),"
+                               " obj_description(c.oid, 'pg_class'), col_description(c.oid, 2)"
+                               " FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace"
+                               " WHERE n.nspname = 'mis' AND c.relname IN ('v_gf_activity', 'v_activity1')"
+                               " ORDER BY c.relname";
+        const QStringList extrasBefore = column(db, extras);
+        QCOMPARE(extrasBefore.size(), 2);
+        QVERIFY2(extrasBefore.at(0).startsWith("v_activity1|" + owner + "|"), qPrintable(extrasBefore.at(0)));
+        QVERIFY2(extrasBefore.at(1).contains("=r/"), qPrintable(extrasBefore.at(1)));
+
+        const QStringList kept{
+            "view kept: mis.v_Activity1 reads objects of the site's own (mis.v_gf_activity)",
+            "view kept: mis.v_gf_Activity reads objects of the site's own (fin.gl_items)",
+            "view kept: mis.v_VCPaid_Item reads objects of the site's own (fin.vc_items)"};
+        QCOMPARE(leftAsItIs(db), kept);
+        const QStringList toDo = whatNeedsDoing(db);
+        const QString aside = "view of the site's own made again from its own definition: ";
+        QCOMPARE(toDo.first(), "views of the site's own dropped, to be made again from their own definitions:"
+                               " mis.v_gf_Activity, mis.v_Activity1, mis.v_VCPaid_Item");
+        QCOMPARE(toDo.at(1), QStringLiteral("views dropped to be made again"));
+        const qsizetype look = toDo.indexOf("view made again: mis.v_Activity2");
+        const qsizetype gf = toDo.indexOf(aside + "mis.v_gf_Activity");
+        const qsizetype one = toDo.indexOf(aside + "mis.v_Activity1");
+        const qsizetype vc = toDo.indexOf(aside + "mis.v_VCPaid_Item");
+        QVERIFY2(look > 1 && gf > look && one > gf && vc > look, qPrintable(toDo.join('\n')));
+        QVERIFY(toDo.contains("codes as text: mis.Activity (Budget_Year, Act_Id, Dep_Id, Fund_Id,"
+                              " ScheduleMonth, BudgetSubType, Project_Id, Chk)"));
+        QVERIFY(!toDo.contains("view made again: mis.v_gf_Activity"));
+
+        Run r = tool(db.workdir(), {"upgrade", "DB_MIS1"});
+        QVERIFY2(r.code == 0, qPrintable(r.out));
+        QVERIFY2(r.out.contains("DB_MIS1: done: " + aside + "mis.v_VCPaid_Item\n"), qPrintable(r.out));
+        QVERIFY2(r.out.endsWith("DB_MIS1: " + kept.join("\nDB_MIS1: ") + "\n"), qPrintable(r.out));
+
+        // The columns changed; the site's views read what they read before.
+        QCOMPARE(column(db, "SELECT count(*) FROM information_schema.columns"
+                            " WHERE table_schema IN ('mis', 'public') AND udt_name = 'citext'"),
+                 QStringList{"0"});
+        QCOMPARE(column(db, "SELECT act_id, budget_id, Budget_Name, Limit_Amount, Dep_Id FROM mis.v_gf_Activity"),
+                 QStringList{"H01101010161|0662000000000001|งบดำเนินงาน|500|11001"});
+        QCOMPARE(column(db, "SELECT PaidVC_No, Act_Id, VC_Amount2, Dep_Name FROM mis.v_VCPaid_Item"),
+                 QStringList{"VC62000001|H01101010161|120.5|กองคลัง"});
+        QCOMPARE(column(db, "SELECT act_id, Budget_Name, Dep_Id FROM mis.v_Activity1"),
+                 QStringList{"H01101010161|งบดำเนินงาน|11001"});
+        QCOMPARE(column(db, extras), extrasBefore);
+        // The look-up view is ours now (it has the plan type's name).
+        QCOMPARE(column(db, "SELECT Act_Id, PlanType_Name, Dep_Name FROM mis.v_Activity2"),
+                 QStringList{"H01101010161||กองคลัง"});
+
+        QVERIFY(whatNeedsDoing(db).isEmpty());
+        r = tool(db.workdir(), {"upgrade", "DB_MIS1", "--check"});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, "DB_MIS1: " + kept.join("\nDB_MIS1: ") + "\n");
     }
 
     // A client keeps its connection, and the statements of its saves
