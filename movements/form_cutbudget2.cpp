@@ -6,7 +6,6 @@
 #include "foundation/dbaccess/query.h"
 #include "foundation/seams.h"
 #include "foundation/sqltext.h"
-#include "foundation/thaidate.h"
 #include "movements/disbursement.h"
 #include "movements/movementcommon.h"
 #include "shell/formstyle.h"
@@ -18,7 +17,6 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -37,22 +35,14 @@ FORM_CUTBUDGET2::FORM_CUTBUDGET2(QWidget *owner, const QStringList &args)
     shell::setBackground(this, kFormCyan);
     const QFont f = thaiFormFont(16);
 
-    makeLabel(this, 122, QStringLiteral("รหัสกิจกรรม"), du.rect(7, 7, 60, 13), f);
-    m_actId = makeEdit(this, "ACT_ID", du.rect(70, 6, 80, 14), f, true);
-    m_actId->setMaxLength(12);
-    makeLabel(this, 121, QStringLiteral("กิจกรรมรอง"), du.rect(7, 22, 60, 13), f);
-    m_actName = new QLabel(QStringLiteral("กิจกรรมรอง"), this);
-    m_actName->setObjectName(QStringLiteral("ACT_NAME"));
-    m_actName->setGeometry(du.rect(70, 22, 250, 13));
-    m_actName->setFont(f);
-
-    makeLabel(this, 123, QStringLiteral("วันที่ตัดยอด"), du.rect(7, 38, 60, 13), f);
-    m_date = makeEdit(this, "CUTPAID_DATE", du.rect(70, 37, 60, 14), f);
-    makeDateEdit(m_date);
-    m_findDate = makeButton(this, "FINDDATE1", QStringLiteral("?"), du.rect(132, 37, 16, 14), f);
-    makeLabel(this, 124, QStringLiteral("เลขที่การตัดยอด"), du.rect(160, 38, 60, 13), f);
-    QFont numberFont(QStringLiteral("Microsoft Sans Serif"), 11);
-    m_number = makeEdit(this, "CUTPAID_NO", du.rect(222, 37, 70, 14), numberFont, true);
+    makeHeader(du, {.idLabel = 122, .idCaption = {7, 7, 60, 13}, .id = {70, 6, 80, 14},
+                    .nameLabel = 121, .nameCaption = {7, 22, 60, 13}, .name = {70, 22, 250, 13},
+                    .dateLabel = 123, .dateText = QStringLiteral("วันที่ตัดยอด"), .dateCaption = {7, 38, 60, 13},
+                    .dateName = "CUTPAID_DATE", .date = {70, 37, 60, 14}, .picker = {132, 37, 16, 14},
+                    .numberLabel = 124, .numberText = QStringLiteral("เลขที่การตัดยอด"),
+                    .numberCaption = {160, 38, 60, 13}, .numberName = "CUTPAID_NO", .number = {222, 37, 70, 14},
+                    .captionFont = f, .editFont = f, .pickerFont = f,
+                    .numberFont = QFont(QStringLiteral("Microsoft Sans Serif"), 11)});
 
     makeLabel(this, 125, QStringLiteral("เจ้าหน้าพัสดุ"), du.rect(7, 54, 60, 13), f);
     m_scId = makeEdit(this, "SC_ID", du.rect(70, 53, 50, 14), f, true);
@@ -106,13 +96,9 @@ FORM_CUTBUDGET2::FORM_CUTBUDGET2(QWidget *owner, const QStringList &args)
     m_balance = makeEdit(this, "BALANCE_AMT", du.rect(70, 182, 90, 14), f);
     makeAmountEdit(m_balance, true);
 
-    m_save = makeButton(this, "SAVE", QStringLiteral("บันทึก"), du.rect(170, 206, 70, 18), f);
-    m_cancel = makeButton(this, "CANCEL", QStringLiteral("ยกเลิก"), du.rect(250, 206, 70, 18), f);
+    makeButtons(du, {170, 206, 70, 18}, {250, 206, 70, 18}, f);
 
-    connect(m_findDate, &QPushButton::clicked, this, &FORM_CUTBUDGET2::FINDDATE1);
     connect(m_findSc, &QPushButton::clicked, this, &FORM_CUTBUDGET2::FINDSC);
-    connect(m_save, &QPushButton::clicked, this, &FORM_CUTBUDGET2::SAVE);
-    connect(m_cancel, &QPushButton::clicked, this, &FORM_CUTBUDGET2::CANCEL);
     for (QLineEdit *e : findChildren<QLineEdit *>())
         e->installEventFilter(this);
     enterMovesToNextInput(this);
@@ -124,25 +110,16 @@ FORM_CUTBUDGET2::FORM_CUTBUDGET2(QWidget *owner, const QStringList &args)
 void FORM_CUTBUDGET2::POSTINIT()
 {
     const SharedState &g = shell::state();
-    CUTPAID_DATE(seam::clock().today());
-    CUTPAID_NO(QString());
+    resetHeader();
     INCOME_AMT(Amount());
     CUT_AMT(Amount());
     BALANCE_AMT(Amount());
-    m_limit = Amount();
     PROCESSTYPE(QStringLiteral("1"));
     // No expense item is chosen until the user picks one.
     m_gitem->setCurrentIndex(-1);
-    CCHKOK = QStringLiteral("0");
     m_cscId = QStringLiteral("09000");
 
-    DB_MIS1 db;
-    const DisbursementFigures fig = readDisbursementFigures(db, activityRowSql(g.gcBudgetYear, argActId()));
-    db.DESTROY();
-    ACT_ID(argActId());
-    // Without the sub-activity's row the dialog opens with an empty name and
-    // zero amounts, with which every save is refused.
-    m_actName->setText(fig.actName);
+    const DisbursementFigures fig = showActivity(argActId());
     if (fig.found)
         m_cscId = fig.depId;
     INCOME_AMT(fig.broughtForward());
@@ -163,7 +140,7 @@ void FORM_CUTBUDGET2::POSTINIT()
         true);
     if (!stored.isEmpty()) {
         CUTPAID_NO(argNumber());
-        m_date->setText(QZ_DATEENGTOTHAI(stored.value(0), true));
+        showStoredDate(stored.value(0));
         ITEM(DB_KELD1::valueText(stored.value(1)));
         REMARK(DB_KELD1::valueText(stored.value(2)));
         PROCESSTYPE(DB_KELD1::valueText(stored.value(3)).trimmed());
@@ -178,12 +155,6 @@ void FORM_CUTBUDGET2::POSTINIT()
     m_chkEdit = QStringLiteral("2");
 }
 
-QString FORM_CUTBUDGET2::ACT_ID() const { return m_actId->text(); }
-void FORM_CUTBUDGET2::ACT_ID(const QString &id) { m_actId->setText(id); }
-QDate FORM_CUTBUDGET2::CUTPAID_DATE() const { return dateOf(m_date); }
-void FORM_CUTBUDGET2::CUTPAID_DATE(const QDate &date) { setDate(m_date, date); }
-QString FORM_CUTBUDGET2::CUTPAID_NO() const { return m_number->text(); }
-void FORM_CUTBUDGET2::CUTPAID_NO(const QString &number) { m_number->setText(number); }
 QString FORM_CUTBUDGET2::SC_ID() const { return m_scId->text(); }
 void FORM_CUTBUDGET2::SC_ID(const QString &id) { m_scId->setText(id); }
 QString FORM_CUTBUDGET2::SC_NAME() const { return m_scName->text(); }
@@ -252,11 +223,6 @@ void FORM_CUTBUDGET2::EDITFOCUSCHANGE()
     }
 }
 
-void FORM_CUTBUDGET2::FINDDATE1()
-{
-    pickDate(m_date);
-}
-
 void FORM_CUTBUDGET2::FINDSC()
 {
     QString sql;
@@ -296,13 +262,9 @@ void FORM_CUTBUDGET2::FINDSC()
 
 void FORM_CUTBUDGET2::SAVE()
 {
+    if (!saveAllowed())
+        return;
     const SharedState &g = shell::state();
-    if (g.glYearReadOnly) {
-        seam::errorBox(this, kMsgPastYear);
-        return;
-    }
-    if (m_chkEdit != QLatin1String("1"))
-        return;
     // Pressing the button takes the focus from the amount: the balance
     // follows the amount as typed. An amount above the balance brought
     // forward is cut back to it there, but not saved in the same click: the
@@ -352,19 +314,13 @@ void FORM_CUTBUDGET2::SAVE()
         BALANCE_AMT(saved.balance);
         m_limit = saved.limit;
     }
-    showSaveOutcome(saved.outcome, m_number);
-}
-
-void FORM_CUTBUDGET2::CANCEL()
-{
-    CCHKOK = QStringLiteral("0");
-    reject();
+    showSaveOutcome(saved.outcome);
 }
 
 void FORM_CUTBUDGET2::DISABLEALLCTRL()
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{m_date, m_findDate, m_number, m_findSc, m_processBox, m_gitem,
-                                                       m_save})
+    lockHeader();
+    for (QWidget *w : std::initializer_list<QWidget *>{m_findSc, m_processBox, m_gitem, m_save})
         w->setEnabled(false);
     for (QAbstractButton *b : m_process->buttons())
         b->setEnabled(false);

@@ -8,12 +8,9 @@
 #include "foundation/value.h"
 #include "movements/movemententrydialog.h"
 
-#include <QDate>
-
 class QButtonGroup;
 class QComboBox;
 class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -24,15 +21,11 @@ class FORM_CUTBUDGET2 : public MovementEntryDialog
 public:
     FORM_CUTBUDGET2(QWidget *owner, const QStringList &args);
 
-    // Fields, mirrored to the controls of the same names.
-    QString ACT_ID() const;
-    void ACT_ID(const QString &id);
-    // The date the edit holds (add mode: dd/mm/yyyy with the Christian year);
-    // the empty date when it holds no valid date.
-    QDate CUTPAID_DATE() const;
-    void CUTPAID_DATE(const QDate &date);
-    QString CUTPAID_NO() const;
-    void CUTPAID_NO(const QString &number);
+    // Fields, mirrored to the controls of the same names (ACT_ID: the base).
+    QDate CUTPAID_DATE() const { return headerDate(); }
+    void CUTPAID_DATE(const QDate &date) { setHeaderDate(date); }
+    QString CUTPAID_NO() const { return headerNumber(); }
+    void CUTPAID_NO(const QString &number) { setHeaderNumber(number); }
     QString SC_ID() const;
     void SC_ID(const QString &id);
     QString SC_NAME() const;
@@ -52,15 +45,11 @@ public:
     Amount BALANCE_AMT() const;
     void BALANCE_AMT(Amount a);
 
-    Amount NLIMITAMT() const { return m_limit; }
     QString CSC_ID() const { return m_cscId; }
-    QString CCHKEDIT() const { return m_chkEdit; }
 
 public slots:
-    void FINDDATE1();
     void FINDSC();
-    void SAVE();
-    void CANCEL();
+    void SAVE() override;
     void EDITFOCUSCHANGE();
 
 protected:
@@ -70,11 +59,6 @@ private:
     void POSTINIT();
     void DISABLEALLCTRL();
 
-    QLineEdit *m_actId;
-    QLabel *m_actName;
-    QLineEdit *m_date;
-    QPushButton *m_findDate;
-    QLineEdit *m_number;
     QLineEdit *m_scId;
     QPushButton *m_findSc;
     QLineEdit *m_scName;
@@ -86,13 +70,9 @@ private:
     QLineEdit *m_income;
     QLineEdit *m_cut;
     QLineEdit *m_balance;
-    QPushButton *m_save;
-    QPushButton *m_cancel;
 
-    Amount m_limit;
     // The amount was cut back to the balance as the focus went to the save
     // button: that save shows the cut amount instead of saving it.
     bool m_cutOnSave = false;
     QString m_cscId = QStringLiteral("09000");
-    QString m_chkEdit;
 };

@@ -5,14 +5,12 @@
 #include "foundation/dbaccess/query.h"
 #include "foundation/seams.h"
 #include "foundation/sqltext.h"
-#include "foundation/thaidate.h"
 #include "movements/allotment.h"
 #include "movements/disbursement.h"
 #include "movements/movementcommon.h"
 #include "shell/formstyle.h"
 #include "shell/sharedstate.h"
 
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -31,21 +29,13 @@ FORM_INCBUDGET2::FORM_INCBUDGET2(QWidget *owner, const QStringList &args)
     const QFont labels(QStringLiteral("Microsoft Sans Serif"), 10);
     const QFont buttons = font();
 
-    makeLabel(this, 110, QStringLiteral("รหัสกิจกรรม"), du.rect(7, 8, 60, 12), labels);
-    m_actId = makeEdit(this, "ACT_ID", du.rect(70, 7, 80, 14), edits, true);
-    m_actId->setMaxLength(12);
-    makeLabel(this, 109, QStringLiteral("กิจกรรมรอง"), du.rect(7, 25, 60, 12), labels);
-    m_actName = new QLabel(QStringLiteral("กิจกรรมรอง"), this);
-    m_actName->setObjectName(QStringLiteral("ACT_NAME"));
-    m_actName->setGeometry(du.rect(70, 24, 222, 14));
-    m_actName->setFont(edits);
-
-    makeLabel(this, 111, QStringLiteral("วันที่ตั้งยอด"), du.rect(7, 42, 60, 12), labels);
-    m_date = makeEdit(this, "INCOME_DATE", du.rect(70, 41, 60, 14), edits);
-    makeDateEdit(m_date);
-    m_findDate = makeButton(this, "FINDDATE1", QStringLiteral("?"), du.rect(132, 41, 16, 14), buttons);
-    makeLabel(this, 112, QStringLiteral("เลขที่การตั้งยอด"), du.rect(155, 42, 60, 12), labels);
-    m_number = makeEdit(this, "INCOME_NO", du.rect(217, 41, 75, 14), edits, true);
+    makeHeader(du, {.idLabel = 110, .idCaption = {7, 8, 60, 12}, .id = {70, 7, 80, 14},
+                    .nameLabel = 109, .nameCaption = {7, 25, 60, 12}, .name = {70, 24, 222, 14},
+                    .dateLabel = 111, .dateText = QStringLiteral("วันที่ตั้งยอด"), .dateCaption = {7, 42, 60, 12},
+                    .dateName = "INCOME_DATE", .date = {70, 41, 60, 14}, .picker = {132, 41, 16, 14},
+                    .numberLabel = 112, .numberText = QStringLiteral("เลขที่การตั้งยอด"),
+                    .numberCaption = {155, 42, 60, 12}, .numberName = "INCOME_NO", .number = {217, 41, 75, 14},
+                    .captionFont = labels, .editFont = edits, .pickerFont = buttons, .numberFont = edits});
 
     makeLabel(this, 113, QStringLiteral("รายการ"), du.rect(7, 59, 60, 12), labels);
     m_item = makeEdit(this, "ITEM", du.rect(70, 58, 222, 14), edits);
@@ -53,11 +43,7 @@ FORM_INCBUDGET2::FORM_INCBUDGET2(QWidget *owner, const QStringList &args)
     m_amount = makeEdit(this, "INCOME_AMT", du.rect(70, 75, 100, 14), edits);
     makeAmountEdit(m_amount, false);
 
-    m_save = makeButton(this, "SAVE", QStringLiteral("บันทึก"), du.rect(160, 115, 60, 16), buttons);
-    m_cancel = makeButton(this, "CANCEL", QStringLiteral("ยกเลิก"), du.rect(232, 115, 60, 16), buttons);
-    connect(m_findDate, &QPushButton::clicked, this, &FORM_INCBUDGET2::FINDDATE1);
-    connect(m_save, &QPushButton::clicked, this, &FORM_INCBUDGET2::SAVE);
-    connect(m_cancel, &QPushButton::clicked, this, &FORM_INCBUDGET2::CANCEL);
+    makeButtons(du, {160, 115, 60, 16}, {232, 115, 60, 16}, buttons);
     enterMovesToNextInput(this);
 
     fitToFont(this, du);
@@ -67,19 +53,11 @@ FORM_INCBUDGET2::FORM_INCBUDGET2(QWidget *owner, const QStringList &args)
 void FORM_INCBUDGET2::POSTINIT()
 {
     const SharedState &g = shell::state();
-    INCOME_DATE(seam::clock().today());
-    INCOME_NO(QString());
+    resetHeader();
     INCOME_AMT(Amount());
     ITEM(QString());
-    m_limit = Amount();
-    CCHKOK = QStringLiteral("0");
 
-    DB_MIS1 db;
-    const DisbursementFigures fig = readDisbursementFigures(db, activityRowSql(g.gcBudgetYear, argActId()));
-    ACT_ID(argActId());
-    // Without the sub-activity's row the dialog opens with an empty name and
-    // a limit of 0.00, with which every save is refused.
-    m_actName->setText(fig.actName);
+    const DisbursementFigures fig = showActivity(argActId());
     if (fig.found)
         m_limit = allotmentLimit(fig);
 
@@ -90,10 +68,10 @@ void FORM_INCBUDGET2::POSTINIT()
     const Row stored = QZ_SQLSELECTTOARRAY(
         QStringLiteral("select * from mis.ActivityIncome  where  Budget_Year=") + QZ_SQLSTRING(g.gcBudgetYear)
             + QStringLiteral(" and  Income_No=") + QZ_SQLSTRING(argNumber()),
-        &db, {QStringLiteral("Income_Date"), QStringLiteral("Item"), QStringLiteral("Income_Amt")}, false);
+        new DB_MIS1, {QStringLiteral("Income_Date"), QStringLiteral("Item"), QStringLiteral("Income_Amt")}, true);
     if (!stored.isEmpty()) {
         INCOME_NO(argNumber());
-        m_date->setText(QZ_DATEENGTOTHAI(stored.value(0), true));
+        showStoredDate(stored.value(0));
         ITEM(DB_KELD1::valueText(stored.value(1)));
         INCOME_AMT(Amount::fromValue(stored.value(2)));
     }
@@ -101,28 +79,16 @@ void FORM_INCBUDGET2::POSTINIT()
     m_chkEdit = QStringLiteral("2");
 }
 
-QString FORM_INCBUDGET2::ACT_ID() const { return m_actId->text(); }
-void FORM_INCBUDGET2::ACT_ID(const QString &id) { m_actId->setText(id); }
-QDate FORM_INCBUDGET2::INCOME_DATE() const { return dateOf(m_date); }
-void FORM_INCBUDGET2::INCOME_DATE(const QDate &date) { setDate(m_date, date); }
-QString FORM_INCBUDGET2::INCOME_NO() const { return m_number->text(); }
-void FORM_INCBUDGET2::INCOME_NO(const QString &number) { m_number->setText(number); }
 QString FORM_INCBUDGET2::ITEM() const { return m_item->text(); }
 void FORM_INCBUDGET2::ITEM(const QString &text) { m_item->setText(text); }
 Amount FORM_INCBUDGET2::INCOME_AMT() const { return amountOf(m_amount); }
 void FORM_INCBUDGET2::INCOME_AMT(Amount a) { setAmount(m_amount, a); }
 
-void FORM_INCBUDGET2::FINDDATE1() { pickDate(m_date); }
-
 void FORM_INCBUDGET2::SAVE()
 {
+    if (!saveAllowed())
+        return;
     const SharedState &g = shell::state();
-    if (g.glYearReadOnly) {
-        seam::errorBox(this, kMsgPastYear);
-        return;
-    }
-    if (m_chkEdit != QLatin1String("1"))
-        return;
     if (ITEM().trimmed().isEmpty() || INCOME_AMT() <= Amount() || !INCOME_DATE().isValid()) {
         seam::errorBox(this, kMsgIncompleteEntry);
         return;
@@ -146,18 +112,13 @@ void FORM_INCBUDGET2::SAVE()
     }
     if (saved.outcome.kind == SaveOutcome::Refused)
         m_limit = saved.limit; // another user's allotment took part of it meanwhile
-    showSaveOutcome(saved.outcome, m_number);
-}
-
-void FORM_INCBUDGET2::CANCEL()
-{
-    CCHKOK = QStringLiteral("0");
-    reject();
+    showSaveOutcome(saved.outcome);
 }
 
 void FORM_INCBUDGET2::DISABLEALLCTRL()
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{m_date, m_findDate, m_number, m_amount, m_save})
+    lockHeader();
+    for (QWidget *w : std::initializer_list<QWidget *>{m_amount, m_save})
         w->setEnabled(false);
     m_item->setReadOnly(true);
 }

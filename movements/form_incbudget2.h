@@ -8,11 +8,7 @@
 #include "foundation/value.h"
 #include "movements/movemententrydialog.h"
 
-#include <QDate>
-
-class QLabel;
 class QLineEdit;
-class QPushButton;
 
 class FORM_INCBUDGET2 : public MovementEntryDialog
 {
@@ -20,42 +16,23 @@ class FORM_INCBUDGET2 : public MovementEntryDialog
 public:
     FORM_INCBUDGET2(QWidget *owner, const QStringList &args);
 
-    // Fields, mirrored to the controls of the same names.
-    QString ACT_ID() const;
-    void ACT_ID(const QString &id);
-    // The date the edit holds (add mode: dd/mm/yyyy with the Christian year);
-    // the empty date when it holds no valid date.
-    QDate INCOME_DATE() const;
-    void INCOME_DATE(const QDate &date);
-    QString INCOME_NO() const;
-    void INCOME_NO(const QString &number);
+    // Fields, mirrored to the controls of the same names (ACT_ID: the base).
+    QDate INCOME_DATE() const { return headerDate(); }
+    void INCOME_DATE(const QDate &date) { setHeaderDate(date); }
+    QString INCOME_NO() const { return headerNumber(); }
+    void INCOME_NO(const QString &number) { setHeaderNumber(number); }
     QString ITEM() const;
     void ITEM(const QString &text);
     Amount INCOME_AMT() const;
     void INCOME_AMT(Amount a);
 
-    Amount NLIMITAMT() const { return m_limit; }
-    QString CCHKEDIT() const { return m_chkEdit; }
-
 public slots:
-    void FINDDATE1();
-    void SAVE();
-    void CANCEL();
+    void SAVE() override;
 
 private:
     void POSTINIT();
     void DISABLEALLCTRL();
 
-    QLineEdit *m_actId;
-    QLabel *m_actName;
-    QLineEdit *m_date;
-    QPushButton *m_findDate;
-    QLineEdit *m_number;
     QLineEdit *m_item;
     QLineEdit *m_amount;
-    QPushButton *m_save;
-    QPushButton *m_cancel;
-
-    Amount m_limit;
-    QString m_chkEdit;
 };

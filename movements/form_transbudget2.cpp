@@ -5,7 +5,6 @@
 #include "foundation/dbaccess/query.h"
 #include "foundation/seams.h"
 #include "foundation/sqltext.h"
-#include "foundation/thaidate.h"
 #include "movements/disbursement.h"
 #include "movements/allotment.h"
 #include "movements/movementcommon.h"
@@ -60,21 +59,14 @@ FORM_TRANSBUDGET2::FORM_TRANSBUDGET2(QWidget *owner, const QStringList &args)
         makeLabel(this, number, QString::fromUtf8(text), du.rect(7, top + 1, 70, 13), f, kTransferGreen);
     };
 
-    label(118, "รหัสกิจกรรม", 6);
-    m_actId = makeEdit(this, "ACT_ID", du.rect(80, 6, 80, 14), f, true);
-    m_actId->setMaxLength(12);
-    label(117, "กิจกรรมรอง", 22);
-    m_actName = new QLabel(QStringLiteral("กิจกรรมรอง"), this);
-    m_actName->setObjectName(QStringLiteral("ACT_NAME"));
-    m_actName->setGeometry(du.rect(80, 23, 243, 13));
-    m_actName->setFont(f);
-
-    label(119, "วันที่โอน", 38);
-    m_date = makeEdit(this, "TRANSFER_DATE", du.rect(80, 38, 60, 14), f);
-    makeDateEdit(m_date);
-    m_findDate = makeButton(this, "FINDDATE1", QStringLiteral("?"), du.rect(142, 38, 16, 14), f);
-    makeLabel(this, 120, QStringLiteral("เลขที่การโอน"), du.rect(175, 39, 60, 13), f, kTransferGreen);
-    m_number = makeEdit(this, "TRANSFER_NO", du.rect(240, 38, 83, 14), f, true);
+    makeHeader(du, {.idLabel = 118, .idCaption = {7, 7, 70, 13}, .id = {80, 6, 80, 14},
+                    .nameLabel = 117, .nameCaption = {7, 23, 70, 13}, .name = {80, 23, 243, 13},
+                    .dateLabel = 119, .dateText = QStringLiteral("วันที่โอน"), .dateCaption = {7, 39, 70, 13},
+                    .dateName = "TRANSFER_DATE", .date = {80, 38, 60, 14}, .picker = {142, 38, 16, 14},
+                    .numberLabel = 120, .numberText = QStringLiteral("เลขที่การโอน"),
+                    .numberCaption = {175, 39, 60, 13}, .numberName = "TRANSFER_NO", .number = {240, 38, 83, 14},
+                    .captionFont = f, .editFont = f, .pickerFont = f, .numberFont = f,
+                    .captionBackground = kTransferGreen});
 
     label(121, "เหตุผลที่โอน", 54);
     m_item = makeEdit(this, "ITEM", du.rect(80, 54, 243, 14), f);
@@ -98,12 +90,8 @@ FORM_TRANSBUDGET2::FORM_TRANSBUDGET2(QWidget *owner, const QStringList &args)
         m_names[i]->setFrameShadow(QFrame::Sunken);
     }
 
-    m_save = makeButton(this, "SAVE", QStringLiteral("บันทึก"), du.rect(180, 225, 68, 18), f);
-    m_cancel = makeButton(this, "CANCEL", QStringLiteral("ยกเลิก"), du.rect(255, 225, 68, 18), f);
-    connect(m_findDate, &QPushButton::clicked, this, &FORM_TRANSBUDGET2::FINDDATE1);
+    makeButtons(du, {180, 225, 68, 18}, {255, 225, 68, 18}, f);
     connect(m_findAct, &QPushButton::clicked, this, &FORM_TRANSBUDGET2::FINDACT);
-    connect(m_save, &QPushButton::clicked, this, &FORM_TRANSBUDGET2::SAVE);
-    connect(m_cancel, &QPushButton::clicked, this, &FORM_TRANSBUDGET2::CANCEL);
     enterMovesToNextInput(this);
 
     fitToFont(this, du);
@@ -112,26 +100,17 @@ FORM_TRANSBUDGET2::FORM_TRANSBUDGET2(QWidget *owner, const QStringList &args)
 
 void FORM_TRANSBUDGET2::showSender(const QString &actId)
 {
-    DB_MIS1 db;
-    const DisbursementFigures fig =
-        readDisbursementFigures(db, activityRowSql(shell::state().gcBudgetYear, actId));
-    ACT_ID(actId);
-    // Without the sub-activity's row the dialog opens with an empty name and
-    // a limit of 0.00, with which every save is refused.
-    m_actName->setText(fig.actName);
+    const DisbursementFigures fig = showActivity(actId);
     m_limit = fig.found ? fig.limit(actId, shell::state().gcIncomeLimitActTypes) : Amount();
 }
 
 void FORM_TRANSBUDGET2::POSTINIT()
 {
     const SharedState &g = shell::state();
-    TRANSFER_DATE(seam::clock().today());
-    TRANSFER_NO(QString());
+    resetHeader();
     TRANSFER_AMT(Amount());
     ITEM(QString());
     ACT_ID2(QString());
-    m_limit = Amount();
-    CCHKOK = QStringLiteral("0");
     showSender(argActId());
 
     if (addModeAsked()) {
@@ -152,7 +131,7 @@ void FORM_TRANSBUDGET2::POSTINIT()
         if (!sender.isEmpty() && sender != argActId().trimmed())
             showSender(sender);
         TRANSFER_NO(argNumber());
-        m_date->setText(QZ_DATEENGTOTHAI(stored.value(0), true));
+        showStoredDate(stored.value(0));
         ITEM(DB_KELD1::valueText(stored.value(1)));
         TRANSFER_AMT(Amount::fromValue(stored.value(2)));
         ACT_ID2(DB_KELD1::valueText(stored.value(3)).trimmed());
@@ -162,20 +141,12 @@ void FORM_TRANSBUDGET2::POSTINIT()
     m_chkEdit = QStringLiteral("2");
 }
 
-QString FORM_TRANSBUDGET2::ACT_ID() const { return m_actId->text(); }
-void FORM_TRANSBUDGET2::ACT_ID(const QString &id) { m_actId->setText(id); }
-QDate FORM_TRANSBUDGET2::TRANSFER_DATE() const { return dateOf(m_date); }
-void FORM_TRANSBUDGET2::TRANSFER_DATE(const QDate &date) { setDate(m_date, date); }
-QString FORM_TRANSBUDGET2::TRANSFER_NO() const { return m_number->text(); }
-void FORM_TRANSBUDGET2::TRANSFER_NO(const QString &number) { m_number->setText(number); }
 QString FORM_TRANSBUDGET2::ITEM() const { return m_item->text(); }
 void FORM_TRANSBUDGET2::ITEM(const QString &text) { m_item->setText(text); }
 Amount FORM_TRANSBUDGET2::TRANSFER_AMT() const { return amountOf(m_amount); }
 void FORM_TRANSBUDGET2::TRANSFER_AMT(Amount a) { setAmount(m_amount, a); }
 QString FORM_TRANSBUDGET2::ACT_ID2() const { return dbaccess::typedCode(m_actId2->text()); }
 void FORM_TRANSBUDGET2::ACT_ID2(const QString &id) { m_actId2->setText(id); }
-
-void FORM_TRANSBUDGET2::FINDDATE1() { pickDate(m_date); }
 
 void FORM_TRANSBUDGET2::FINDACT()
 {
@@ -196,13 +167,9 @@ void FORM_TRANSBUDGET2::FINDACT()
 
 void FORM_TRANSBUDGET2::SAVE()
 {
+    if (!saveAllowed())
+        return;
     const SharedState &g = shell::state();
-    if (g.glYearReadOnly) {
-        seam::errorBox(this, kMsgPastYear);
-        return;
-    }
-    if (m_chkEdit != QLatin1String("1"))
-        return;
     if (ITEM().trimmed().isEmpty() || TRANSFER_AMT() <= Amount() || ACT_ID2().trimmed().isEmpty()
         || !TRANSFER_DATE().isValid()) {
         seam::errorBox(this, kMsgIncompleteEntry);
@@ -233,19 +200,13 @@ void FORM_TRANSBUDGET2::SAVE()
     }
     if (saved.outcome.kind == SaveOutcome::Refused && saved.outcome.refusal != kMsgNotFound)
         m_limit = saved.limit; // another user's movement changed it meanwhile
-    showSaveOutcome(saved.outcome, m_number);
-}
-
-void FORM_TRANSBUDGET2::CANCEL()
-{
-    CCHKOK = QStringLiteral("0");
-    reject();
+    showSaveOutcome(saved.outcome);
 }
 
 void FORM_TRANSBUDGET2::DISABLEALLCTRL()
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{m_date, m_findDate, m_number, m_amount, m_actId2, m_findAct,
-                                                       m_save})
+    lockHeader();
+    for (QWidget *w : std::initializer_list<QWidget *>{m_amount, m_actId2, m_findAct, m_save})
         w->setEnabled(false);
     m_item->setReadOnly(true);
 }

@@ -9,8 +9,6 @@
 #include "foundation/value.h"
 #include "movements/movemententrydialog.h"
 
-#include <QDate>
-
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -21,15 +19,11 @@ class FORM_TRANSBUDGET2 : public MovementEntryDialog
 public:
     FORM_TRANSBUDGET2(QWidget *owner, const QStringList &args);
 
-    // Fields, mirrored to the controls of the same names.
-    QString ACT_ID() const;
-    void ACT_ID(const QString &id);
-    // The date the edit holds (add mode: dd/mm/yyyy with the Christian year);
-    // the empty date when it holds no valid date.
-    QDate TRANSFER_DATE() const;
-    void TRANSFER_DATE(const QDate &date);
-    QString TRANSFER_NO() const;
-    void TRANSFER_NO(const QString &number);
+    // Fields, mirrored to the controls of the same names (ACT_ID: the base).
+    QDate TRANSFER_DATE() const { return headerDate(); }
+    void TRANSFER_DATE(const QDate &date) { setHeaderDate(date); }
+    QString TRANSFER_NO() const { return headerNumber(); }
+    void TRANSFER_NO(const QString &number) { setHeaderNumber(number); }
     QString ITEM() const;
     void ITEM(const QString &text);
     Amount TRANSFER_AMT() const;
@@ -37,33 +31,18 @@ public:
     QString ACT_ID2() const;
     void ACT_ID2(const QString &id);
 
-    Amount NLIMITAMT() const { return m_limit; }
-    QString CCHKEDIT() const { return m_chkEdit; }
-
 public slots:
-    void FINDDATE1();
     void FINDACT();
-    void SAVE();
-    void CANCEL();
+    void SAVE() override;
 
 private:
     void POSTINIT();
     void DISABLEALLCTRL();
     void showSender(const QString &actId);
 
-    QLineEdit *m_actId;
-    QLabel *m_actName;
-    QLineEdit *m_date;
-    QPushButton *m_findDate;
-    QLineEdit *m_number;
     QLineEdit *m_item;
     QLineEdit *m_amount;
     QLineEdit *m_actId2;
     QPushButton *m_findAct;
     QLabel *m_names[6];
-    QPushButton *m_save;
-    QPushButton *m_cancel;
-
-    Amount m_limit;
-    QString m_chkEdit;
 };

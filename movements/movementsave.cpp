@@ -31,49 +31,6 @@ QString lockedSelect(const DbComponent &db, const QString &select)
     return dbaccess::lockedSelect(select, db.dialect());
 }
 
-namespace {
-std::function<bool(DbComponent &)> &commitFault()
-{
-    static std::function<bool(DbComponent &)> fault;
-    return fault;
-}
-} // namespace
-
-void testing::setCommitFault(std::function<bool(DbComponent &db)> fault) { commitFault() = std::move(fault); }
-
-MovementTransaction::MovementTransaction(DbComponent &db)
-    : m_db(db)
-{
-    m_begun = m_db.beginTransaction();
-}
-
-MovementTransaction::~MovementTransaction() { rollback(); }
-
-bool MovementTransaction::commit()
-{
-    if (!m_begun || m_done)
-        return false;
-    m_done = true;
-    if (commitFault()) {
-        m_faultLost = !commitFault()(m_db);
-        return !m_faultLost;
-    }
-    return m_db.commitTransaction();
-}
-
-DbComponent::CommitLoss MovementTransaction::loss() const
-{
-    return m_faultLost ? DbComponent::CommitLoss::Settled : m_db.commitLoss();
-}
-
-void MovementTransaction::rollback()
-{
-    if (m_begun && !m_done) {
-        m_done = true;
-        m_db.rollbackTransaction();
-    }
-}
-
 int documentStored(const QString &connectionName, const DocumentCounter &counter, const QString &budgetYear,
                    const QString &number)
 {
@@ -99,7 +56,7 @@ SaveOutcome saveInTransaction(DB_KELD1 &db, const DocumentCounter &counter, cons
                               const MovementCheck &check, const MovementQueue &queue)
 {
     SaveOutcome out;
-    MovementTransaction tx(db);
+    dbaccess::TransactionGuard tx(db);
     if (!tx.begun())
         return out;
 
@@ -197,7 +154,7 @@ CancelOutcome cancelInTransaction(DB_KELD1 &db, const QString &selectStored, con
                                   const CancelJudge &judge, const CancelQueue &queue)
 {
     CancelOutcome out;
-    MovementTransaction tx(db);
+    dbaccess::TransactionGuard tx(db);
     if (!tx.begun())
         return out;
 

@@ -1,7 +1,7 @@
 #pragma once
 // The save and cancellation machinery of the movement forms (disbursements,
 // allotments, transfers): document numbers from the counter row of mis.RunNo,
-// and one transaction per save or cancellation.
+// and one transaction per save or cancellation (dbaccess::TransactionGuard).
 //
 // A save runs on one connection object, in one transaction, in this order:
 //   1. the counter's increment ("update  mis.runno  set  <counter>=<counter>+1 ")
@@ -52,6 +52,7 @@
 // re-reads the stored document locked, lets the movement judge it, then runs
 // the movement's statement list (AP_ADD, each followed by apExpectRows(1)).
 #include "foundation/dbaccess/db_keld1.h"
+#include "foundation/dbaccess/transactionguard.h"
 #include "foundation/value.h"
 
 #include <QString>
@@ -86,29 +87,6 @@ QString documentNumber(const QString &counterYear, qint64 n);
 // select unchanged.
 QString lockedSelect(const DbComponent &db, const QString &select);
 
-// An explicit transaction on a connection object: begun by the constructor,
-// rolled back by the destructor unless commit() succeeded.
-class MovementTransaction
-{
-public:
-    explicit MovementTransaction(DbComponent &db);
-    ~MovementTransaction();
-    MovementTransaction(const MovementTransaction &) = delete;
-    MovementTransaction &operator=(const MovementTransaction &) = delete;
-
-    bool begun() const { return m_begun; }
-    bool commit();
-    void rollback();
-    // When commit() answered false: what is known of it (DbComponent::commitLoss).
-    DbComponent::CommitLoss loss() const;
-
-private:
-    DbComponent &m_db;
-    bool m_begun = false;
-    bool m_done = false;
-    bool m_faultLost = false;
-};
-
 // Why a save or cancellation failed, for the message the user sees:
 //   RecordBusy      another user held a record it needed longer than the
 //                   lock wait limit (connection.h); nothing was written;
@@ -139,14 +117,6 @@ SaveOutcome saveMovement(DB_KELD1 &db, const DocumentCounter &counter, const QSt
 // unknown (the look-up failed).
 int documentStored(const QString &connectionName, const DocumentCounter &counter, const QString &budgetYear,
                    const QString &number);
-
-namespace testing {
-// A fault for tests: while set, it runs in place of a save's or
-// cancellation's commit and its answer is taken as the commit's (the hook may
-// commit or roll back the connection's transaction itself, then answer false
-// to act as a lost answer). An empty function removes it.
-void setCommitFault(std::function<bool(DbComponent &db)> fault);
-} // namespace testing
 
 struct CancelOutcome
 {

@@ -11,6 +11,7 @@
 #include "foundation/questionbox.h"
 #include "foundation/seams.h"
 #include "foundation/sqltext.h"
+#include "plan/activitysave.h"
 #include "plan/editpictures.h"
 #include "shell/formstyle.h"
 #include "shell/sharedstate.h"
@@ -29,7 +30,6 @@ namespace {
 const QColor kGreen(128, 255, 128);
 const QColor kHeaderText(0, 0, 128);
 const QColor kLabelText(0, 0, 0);
-const QString kIncomplete = QStringLiteral("ยังใส่ข้อมูลไม่ครบ  กรุณาตรวจสอบอีกครั้ง !");
 
 // The month boxes in their order on the form (fiscal year, October first),
 // as calendar month numbers, with their captions.
@@ -42,8 +42,6 @@ const MonthBox kMonthBoxes[12] = {
     {10, "ต.ค."}, {11, "พ.ย."}, {12, "ธ.ค."}, {1, "ม.ค."},  {2, "ก.พ."},  {3, "มี.ค."},
     {4, "เม.ย."}, {5, "พ.ค."},  {6, "มิ.ย."}, {7, "ก.ค."}, {8, "ส.ค."}, {9, "ก.ย."},
 };
-
-bool isBlank(const QString &text) { return text.trimmed().isEmpty(); }
 
 } // namespace
 
@@ -401,188 +399,54 @@ void FORM_ACTIVITY1::EDITFOCUSCHANGE()
 
 QString FORM_ACTIVITY1::gfFundCode(const QString &budgetYear, const QString &category)
 {
-    const QString c = category.trimmed();
-    const QChar group = c.isEmpty() ? QChar() : c.at(0);
-    QString suffix;
-    if (group == QLatin1Char('1'))
-        suffix = c == QLatin1String("12") ? QStringLiteral("11120")
-               : c == QLatin1String("13") ? QStringLiteral("11130")
-                                          : QStringLiteral("11110");
-    else if (group == QLatin1Char('2'))
-        suffix = QStringLiteral("11220");
-    else if (c == QLatin1String("31"))
-        suffix = QStringLiteral("11310");
-    else if (c == QLatin1String("32"))
-        suffix = QStringLiteral("11320");
-    else if (group == QLatin1Char('4'))
-        suffix = QStringLiteral("11410");
-    else if (group == QLatin1Char('5'))
-        suffix = QStringLiteral("11500");
-    return suffix.isEmpty() ? QString() : budgetYear.mid(2, 2) + suffix;
+    return plan::gfFundCode(budgetYear, category);
 }
 
 void FORM_ACTIVITY1::OK()
 {
     const SharedState &g = shell::state();
-    if (g.glYearReadOnly) {
-        seam::errorBox(this, QStringLiteral("ไม่ใช่ปีงบประมาณปัจจุบัน ไม่สามารถบันทึกได้!"));
-        return;
-    }
-    const QString category = PAIDSUBTYPE().trimmed();
-    if (ACTIVITY_ID().trimmed().length() != 2 || category.isEmpty() || isBlank(ACTIVITY_NAME())
-        || isBlank(DEP_ID()) || isBlank(FUND_ID())) {
-        seam::errorBox(this, kIncomplete);
-        return;
-    }
-    if (Amount::fromDouble(BUDGET_AMT()) <= Amount()) {
-        if (CONFIRMBOX::ask(this, QStringLiteral("ไม่ได้ใส่จำนวนเงินตั้งยอด  ต้องการบันทึกข้อมูล หรือ ไม่?")) != 1)
-            return;
+    plan::ActivityEntry in;
+    in.budgetYear = g.gcBudgetYear;
+    in.yearReadOnly = g.glYearReadOnly;
+    in.gfLetters = g.gcGfCodeActTypes;
+    in.mainActivityId = m_cActTypeId;
+    in.editId = m_cEditLock;
+    in.activityId = ACTIVITY_ID();
+    in.category = PAIDSUBTYPE();
+    in.name = ACTIVITY_NAME();
+    in.amount = Amount::fromDouble(BUDGET_AMT());
+    in.budgetSubType = BUDGETSUBTYPE();
+    in.remark = REMARK();
+    in.scheduleMonth = scheduleMonth();
+    in.depId = DEP_ID();
+    in.fundId = FUND_ID();
+    in.gfBudgetId = GF_BUDGET_ID();
+    in.gfFunctionId = GF_FUNCTION_ID();
+    in.gfFundId = GF_FUND_ID();
+    const plan::ActivitySaved out = plan::saveActivity(in, [this](const QString &question) {
+        return CONFIRMBOX::ask(this, question) == 1;
+    });
+
+    if (out.amountZeroed)
         BUDGET_AMT(0.0);
-    }
-    const QString letter = m_cActTypeId.left(1);
-    const bool withGf = !letter.isEmpty() && g.gcGfCodeActTypes.contains(letter);
-    if (withGf) {
-        if (isBlank(GF_BUDGET_ID()) || isBlank(GF_FUNCTION_ID())) {
-            seam::errorBox(this, QStringLiteral("ยังไม่ได้ใส่ข้อมูลรหัสงบประมาณ GF!"));
-            return;
-        }
-        const QString fundCode = gfFundCode(g.gcBudgetYear, category);
-        if (!fundCode.isEmpty())
-            GF_FUND_ID(fundCode);
-    } else {
-        GF_BUDGET_ID(QStringLiteral("-"));
-        GF_FUNCTION_ID(QStringLiteral("-"));
-        GF_FUND_ID(QStringLiteral("-"));
-    }
-
-    const bool adding = m_cEditLock.isEmpty();
-    const QString actId = m_cActTypeId + ACTIVITY_ID().trimmed() + category;
-    const QString budgetSubType = (letter == QLatin1String("1") || letter == QLatin1String("2"))
-                                      ? BUDGETSUBTYPE() : QStringLiteral(" ");
-    const double amount = Amount::fromDouble(BUDGET_AMT()).toDouble();
-    const QString gfBudgetId = GF_BUDGET_ID().trimmed();
-
-    // The sub-activity and its GF rows are written in one run: all or none.
-    // Each statement must change the rows it is meant to, so that an update
-    // that finds nothing fails the run instead of passing for a success.
-    // Whether the GF rows exist is read inside the save's transaction (on
-    // SQLite it holds the write lock from its start). The GF budget code is
-    // the key of mis.gf_Budget: when another save inserted the code's row
-    // after our read (PostgreSQL reads without that lock), the key refuses
-    // our insert and the save runs once more, updating the row now there.
-    bool saved = false;
-    for (int attempt = 1; attempt <= 2 && !saved; ++attempt) {
-        DB_MIS1 db;
-        if (!db.beginTransaction())
-            break;
-        int gfActivityRows = 0;
-        int gfBudgetRows = 0;
-        bool readsOk = true;
-        if (withGf) {
-            if (!adding) {
-                gfActivityRows = db.SQLSELECT(QStringLiteral("select act_id from mis.gf_Activity where act_id=")
-                                              + QZ_SQLSTRING(actId));
-                readsOk = gfActivityRows >= 0;
-            }
-            gfBudgetRows = db.SQLSELECT(QStringLiteral("select budget_id from mis.gf_Budget where budget_id=")
-                                        + QZ_SQLSTRING(gfBudgetId));
-            readsOk = readsOk && gfBudgetRows >= 0;
-        }
-        if (readsOk) {
-            if (adding) {
-                db.GS_ADDFIELD(QStringLiteral("Budget_Year"), g.gcBudgetYear);
-                db.GS_ADDFIELD(QStringLiteral("Act_Id"), actId);
-                db.GS_ADDFIELD(QStringLiteral("Act_Name"), ACTIVITY_NAME().trimmed());
-                db.GS_ADDFIELD(QStringLiteral("Dep_Id"), DEP_ID());
-                db.GS_ADDFIELD(QStringLiteral("Fund_Id"), FUND_ID());
-                db.GS_ADDFIELD(QStringLiteral("Budget_Amt"), amount);
-                for (const char *sum : {"Income_Amt", "Paid_Amt", "ChangeDue_Amt", "TransferIn_Amt",
-                                        "TransferOut_Amt"})
-                    db.GS_ADDFIELD(QString::fromLatin1(sum), 0.0);
-                db.GS_ADDFIELD(QStringLiteral("Remark"), REMARK().trimmed());
-                db.GS_ADDFIELD(QStringLiteral("ScheduleMonth"), scheduleMonth());
-                db.GS_ADDFIELD(QStringLiteral("BudgetSubType"), budgetSubType);
-                db.GS_ADDFIELD(QStringLiteral("Project_Id"), QStringLiteral(" "));
-                db.GS_ADDFIELD(QStringLiteral("Chk"), QStringLiteral(" "));
-                db.GS_CREATEINSERT(QStringLiteral("mis.Activity"));
-            } else {
-                db.GS_ADDFIELD(QStringLiteral("Act_Name"), ACTIVITY_NAME().trimmed());
-                db.GS_ADDFIELD(QStringLiteral("Dep_Id"), DEP_ID());
-                db.GS_ADDFIELD(QStringLiteral("Fund_Id"), FUND_ID());
-                db.GS_ADDFIELD(QStringLiteral("Budget_Amt"), amount);
-                db.GS_ADDFIELD(QStringLiteral("Remark"), REMARK().trimmed());
-                db.GS_ADDFIELD(QStringLiteral("ScheduleMonth"), scheduleMonth());
-                db.GS_ADDFIELD(QStringLiteral("BudgetSubType"), budgetSubType);
-                db.GS_CREATEUPDATE(QStringLiteral("mis.Activity"),
-                                   QStringLiteral("budget_year=") + QZ_SQLSTRING(g.gcBudgetYear)
-                                       + QStringLiteral(" and act_id=") + QZ_SQLSTRING(actId));
-            }
-            db.gsExpectRows(1);
-
-            if (withGf) {
-                if (gfActivityRows > 0) {
-                    db.GS_ADDFIELD(QStringLiteral("budget_id"), gfBudgetId);
-                    db.GS_ADDFIELD(QStringLiteral("fund_id"), GF_FUND_ID().trimmed());
-                    db.GS_ADDFIELD(QStringLiteral("limit_amount"), amount);
-                    db.GS_CREATEUPDATE(QStringLiteral("mis.gf_Activity"),
-                                       QStringLiteral("act_id=") + QZ_SQLSTRING(actId));
-                    db.gsExpectRows(gfActivityRows);
-                } else {
-                    db.GS_ADDFIELD(QStringLiteral("act_id"), actId);
-                    db.GS_ADDFIELD(QStringLiteral("budget_id"), gfBudgetId);
-                    db.GS_ADDFIELD(QStringLiteral("fund_id"), GF_FUND_ID().trimmed());
-                    db.GS_ADDFIELD(QStringLiteral("limit_amount"), amount);
-                    db.GS_ADDFIELD(QStringLiteral("cut_amount"), 0.0);
-                    db.GS_ADDFIELD(QStringLiteral("chk"), QStringLiteral(" "));
-                    db.GS_CREATEINSERT(QStringLiteral("mis.gf_Activity"));
-                    db.gsExpectRows(1);
-                }
-
-                // The GF budget code's row: updated when it exists, so that
-                // an edited function code is kept, inserted otherwise.
-                if (gfBudgetRows > 0) {
-                    db.GS_ADDFIELD(QStringLiteral("budget_name"), ACTIVITY_NAME().trimmed());
-                    db.GS_ADDFIELD(QStringLiteral("fund_id"), GF_FUND_ID().trimmed());
-                    db.GS_ADDFIELD(QStringLiteral("func_id"), GF_FUNCTION_ID().trimmed());
-                    db.GS_ADDFIELD(QStringLiteral("Budget_Amt"), amount);
-                    db.GS_CREATEUPDATE(QStringLiteral("mis.gf_Budget"),
-                                       QStringLiteral("budget_id=") + QZ_SQLSTRING(gfBudgetId));
-                    db.gsExpectRows(gfBudgetRows);
-                } else {
-                    db.GS_ADDFIELD(QStringLiteral("budget_id"), gfBudgetId);
-                    db.GS_ADDFIELD(QStringLiteral("budget_name"), ACTIVITY_NAME().trimmed());
-                    db.GS_ADDFIELD(QStringLiteral("fund_id"), GF_FUND_ID().trimmed());
-                    db.GS_ADDFIELD(QStringLiteral("func_id"), GF_FUNCTION_ID().trimmed());
-                    db.GS_ADDFIELD(QStringLiteral("Budget_Amt"), amount);
-                    for (const char *phase : {"Phase1_Amt", "Phase2_Amt", "Phase3_Amt"})
-                        db.GS_ADDFIELD(QString::fromLatin1(phase), 0.0);
-                    db.GS_ADDFIELD(QStringLiteral("paid_group"), QStringLiteral(" "));
-                    db.GS_ADDFIELD(QStringLiteral("chk"), QStringLiteral(" "));
-                    db.GS_CREATEINSERT(QStringLiteral("mis.gf_Budget"));
-                    db.gsExpectRows(1);
-                }
-            }
-            saved = db.SQLEXECUTERUNAUTO() > 0 && db.commitTransaction();
-        }
-        if (saved || !withGf || !readsOk || gfBudgetRows > 0)
-            break;
-        db.rollbackTransaction();
-        if (db.SQLSELECT(QStringLiteral("select budget_id from mis.gf_Budget where budget_id=")
-                         + QZ_SQLSTRING(gfBudgetId)) <= 0)
-            break; // not the key: the failure stands
-    }
-
-    if (adding && saved)
-        seam::infoBox(this, QStringLiteral("ทำการเพิ่มข้อมูลเรียบร้อยแล้ว"), QStringLiteral("การเพิ่มข้อมูล"));
-    else if (adding)
-        seam::errorBox(this, QStringLiteral("ไม่สามารถทำการเพิ่มข้อมูลได้"));
-    else if (saved)
-        seam::infoBox(this, QStringLiteral("ทำการปรับปรุงข้อมูลเรียบร้อยแล้ว"), QStringLiteral("การปรับปรุงข้อมูล"));
-    else
-        seam::errorBox(this, QStringLiteral("ไม่สามารถทำการปรับปรุงข้อมูลได้"));
-    if (saved) {
+    if (out.gfBudgetId)
+        GF_BUDGET_ID(*out.gfBudgetId);
+    if (out.gfFunctionId)
+        GF_FUNCTION_ID(*out.gfFunctionId);
+    if (out.gfFundId)
+        GF_FUND_ID(*out.gfFundId);
+    switch (out.kind) {
+    case plan::ActivitySaved::Saved:
+        seam::infoBox(this, out.message, out.caption);
         m_cChkOk = QStringLiteral("1");
         done(1);
+        break;
+    case plan::ActivitySaved::Refused:
+    case plan::ActivitySaved::Failed:
+        seam::errorBox(this, out.message);
+        break;
+    case plan::ActivitySaved::Declined:
+        break;
     }
 }
 

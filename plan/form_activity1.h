@@ -8,9 +8,10 @@
 // ACTIVITY_ID and the expense-category code of PAIDSUBTYPE.
 //
 // OK saves (mis.Activity, and for the budget types in gcGfCodeActTypes also
-// mis.gf_Activity and mis.gf_Budget) in one transaction and closes with
-// CHKOK() "1"; CANCEL closes with "0". Every refusal or failure leaves the
-// form open.
+// mis.gf_Activity and mis.gf_Budget) in one transaction through
+// plan::saveActivity (plan/activitysave.h), shows its outcome and closes
+// with CHKOK() "1"; CANCEL closes with "0". Every refusal or failure leaves
+// the form open.
 #include "foundation/value.h"
 
 #include <QDialog>
@@ -31,9 +32,8 @@ public:
     QString CEDITLOCK() const { return m_cEditLock; }
     QString CACTTYPE_ID() const { return m_cActTypeId; }
 
-    // The GF source-of-funds code of a budget year and an expense category:
-    // the year's third and fourth characters and a five-digit suffix chosen
-    // by the category; empty when the category chooses none.
+    // The GF source-of-funds code of a budget year and an expense category
+    // (plan/activitysave.h).
     static QString gfFundCode(const QString &budgetYear, const QString &category);
 
     // Field properties over the controls of the same name.

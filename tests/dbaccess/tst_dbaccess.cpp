@@ -5,6 +5,7 @@
 #include "foundation/dbaccess/query.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
 #include "foundation/dbaccess/sqlvalue.h"
+#include "foundation/dbaccess/transactionguard.h"
 #include "foundation/sqltext.h"
 #include "testbackend.h"
 
@@ -87,6 +88,8 @@ private slots:
     void runAnswers();
     void explicitTransaction_data();
     void explicitTransaction();
+    void transactionGuard_data();
+    void transactionGuard();
     void dialectOnBackend_data();
     void dialectOnBackend();
     void injectionThroughLiterals_data();
@@ -749,6 +752,82 @@ void TstDbAccess::explicitTransaction()
              (Row{qint64(kept ? 37 : 36)}));
     QCOMPARE(QZ_SQLSELECTTOARRAY("select paid_amt from mis.Activity where act_id='1010101010AA'", &check, {}, false),
              (Row{kept ? 201.25 : 200.25}));
+}
+
+void TstDbAccess::transactionGuard_data()
+{
+    backendRows([](const QString &b) {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<bool>("committed"); // what commit() answers
+        QTest::addColumn<bool>("kept");
+        QTest::newRow(qPrintable(b + ": commit")) << b << "commit" << true << true;
+        QTest::newRow(qPrintable(b + ": scope left")) << b << "leave" << false << false;
+        QTest::newRow(qPrintable(b + ": rollback, then commit")) << b << "rollback" << false << false;
+        QTest::newRow(qPrintable(b + ": run misses its row")) << b << "miss" << false << false;
+        QTest::newRow(qPrintable(b + ": answer lost after the commit")) << b << "lostStored" << false << true;
+        QTest::newRow(qPrintable(b + ": answer lost, nothing stored")) << b << "lostNothing" << false << false;
+    });
+}
+
+// The scope guard of an explicit transaction: committed only by commit(),
+// rolled back when the scope is left without it, and the test fault that
+// stands in for a commit whose answer was lost.
+void TstDbAccess::transactionGuard()
+{
+    BACKEND_OR_SKIP(true);
+    QFETCH(QString, ending);
+    QFETCH(bool, committed);
+    QFETCH(bool, kept);
+    dbaccess::SqlErrorGuard guard;
+    const bool lost = ending.startsWith(QLatin1String("lost"));
+    if (lost)
+        dbaccess::testing::setCommitFault([stored = ending == QLatin1String("lostStored")](DbComponent &c) {
+            if (stored)
+                c.commitTransaction();
+            else
+                c.rollbackTransaction();
+            return false;
+        });
+    const auto noFault = qScopeGuard([] { dbaccess::testing::setCommitFault({}); });
+    {
+        DB_MIS1 db;
+        {
+            dbaccess::TransactionGuard tx(db);
+            QVERIFY(tx.begun());
+            QVERIFY(db.inTransaction());
+            {
+                // A second guard on the same connection begins nothing and
+                // leaves the open transaction alone when it ends.
+                dbaccess::TransactionGuard nested(db);
+                QVERIFY(!nested.begun());
+                QVERIFY(!nested.commit());
+            }
+            QVERIFY(db.inTransaction());
+            db.GS_ADDSTATEMENT("update  mis.runno  set  cutpaid_no=cutpaid_no+1 ");
+            db.gsExpectRows(1);
+            QCOMPARE(db.SQLEXECUTERUNAUTO(), 1);
+            if (ending == QLatin1String("rollback")) {
+                tx.rollback();
+                QVERIFY(!db.inTransaction());
+            } else if (ending == QLatin1String("miss")) {
+                db.AP_CLEAR();
+                db.AP_ADD("update mis.Activity set chk='X' where act_id='nothing'");
+                db.apExpectRows(1);
+                QCOMPARE(db.SQLEXECUTESETAUTO(), 0);
+            }
+            if (ending != QLatin1String("leave")) {
+                QCOMPARE(tx.commit(), committed);
+                QVERIFY(!tx.commit()); // once only
+                if (lost)
+                    QCOMPARE(tx.loss(), DbComponent::CommitLoss::Settled);
+            }
+            QCOMPARE(db.inTransaction(), ending == QLatin1String("leave"));
+        }
+        QVERIFY(!db.inTransaction()); // the guard left nothing open
+    }
+    DB_MIS1 check;
+    QCOMPARE(QZ_SQLSELECTTOARRAY("select cutpaid_no from mis.RunNo", &check, {}, false),
+             (Row{qint64(kept ? 37 : 36)}));
 }
 
 void TstDbAccess::dialectOnBackend_data()

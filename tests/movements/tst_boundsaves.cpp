@@ -115,7 +115,7 @@ void TstBoundSaves::figuresAsWithText()
     DB_MIS1 conn;
     QVERIFY(conn.CONNECTED());
     for (const bool locked : {false, true}) {
-        movements::MovementTransaction tx(conn);
+        dbaccess::TransactionGuard tx(conn);
         QVERIFY(tx.begun());
         const QString text = movements::activityRowSql(year, act);
         const movements::DisbursementFigures byText =
@@ -183,7 +183,7 @@ void TstBoundSaves::sumUpdateAsWithText()
     // afterwards, read back inside it.
     QString stored[2];
     for (int way = 0; way < 2; ++way) {
-        movements::MovementTransaction tx(conn);
+        dbaccess::TransactionGuard tx(conn);
         QVERIFY(tx.begun());
         conn.GS_CLEARSTATEMENT();
         if (way == 0) {

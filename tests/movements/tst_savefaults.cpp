@@ -104,8 +104,8 @@ private:
 // Removes the commit fault at the end of a test, whatever happens.
 struct CommitFault
 {
-    explicit CommitFault(std::function<bool(DbComponent &)> f) { movements::testing::setCommitFault(std::move(f)); }
-    ~CommitFault() { movements::testing::setCommitFault({}); }
+    explicit CommitFault(std::function<bool(DbComponent &)> f) { dbaccess::testing::setCommitFault(std::move(f)); }
+    ~CommitFault() { dbaccess::testing::setCommitFault({}); }
 };
 
 } // namespace

@@ -1,0 +1,244 @@
+#include "plan/activitysave.h"
+
+#include "foundation/dbaccess/db_keld1.h"
+#include "foundation/dbaccess/transactionguard.h"
+#include "foundation/sqltext.h"
+
+namespace plan {
+
+namespace {
+
+const QString kPastYear = QStringLiteral("ไม่ใช่ปีงบประมาณปัจจุบัน ไม่สามารถบันทึกได้!");
+const QString kIncomplete = QStringLiteral("ยังใส่ข้อมูลไม่ครบ  กรุณาตรวจสอบอีกครั้ง !");
+const QString kZeroAmount = QStringLiteral("ไม่ได้ใส่จำนวนเงินตั้งยอด  ต้องการบันทึกข้อมูล หรือ ไม่?");
+const QString kNoGfCodes = QStringLiteral("ยังไม่ได้ใส่ข้อมูลรหัสงบประมาณ GF!");
+
+bool isBlank(const QString &text) { return text.trimmed().isEmpty(); }
+
+// The values written, once the checks have passed.
+struct ActivityRows
+{
+    bool adding = true;
+    bool withGf = false;
+    QString year;
+    QString actId;
+    QString name; // trimmed
+    QString depId;
+    QString fundId;
+    double amount = 0;
+    QString remark; // trimmed
+    QString scheduleMonth;
+    QString budgetSubType;
+    QString gfBudgetId;   // trimmed
+    QString gfFunctionId; // trimmed
+    QString gfFundId;     // trimmed
+};
+
+QString gfBudgetSelect(const ActivityRows &r)
+{
+    return QStringLiteral("select budget_id from mis.gf_Budget where budget_id=") + QZ_SQLSTRING(r.gfBudgetId);
+}
+
+void queueActivity(DB_KELD1 &db, const ActivityRows &r)
+{
+    if (r.adding) {
+        db.GS_ADDFIELD(QStringLiteral("Budget_Year"), r.year);
+        db.GS_ADDFIELD(QStringLiteral("Act_Id"), r.actId);
+    }
+    db.GS_ADDFIELD(QStringLiteral("Act_Name"), r.name);
+    db.GS_ADDFIELD(QStringLiteral("Dep_Id"), r.depId);
+    db.GS_ADDFIELD(QStringLiteral("Fund_Id"), r.fundId);
+    db.GS_ADDFIELD(QStringLiteral("Budget_Amt"), r.amount);
+    if (r.adding)
+        for (const char *sum : {"Income_Amt", "Paid_Amt", "ChangeDue_Amt", "TransferIn_Amt", "TransferOut_Amt"})
+            db.GS_ADDFIELD(QString::fromLatin1(sum), 0.0);
+    db.GS_ADDFIELD(QStringLiteral("Remark"), r.remark);
+    db.GS_ADDFIELD(QStringLiteral("ScheduleMonth"), r.scheduleMonth);
+    db.GS_ADDFIELD(QStringLiteral("BudgetSubType"), r.budgetSubType);
+    if (r.adding) {
+        db.GS_ADDFIELD(QStringLiteral("Project_Id"), QStringLiteral(" "));
+        db.GS_ADDFIELD(QStringLiteral("Chk"), QStringLiteral(" "));
+        db.GS_CREATEINSERT(QStringLiteral("mis.Activity"));
+    } else {
+        db.GS_CREATEUPDATE(QStringLiteral("mis.Activity"), QStringLiteral("budget_year=") + QZ_SQLSTRING(r.year)
+                                                               + QStringLiteral(" and act_id=") + QZ_SQLSTRING(r.actId));
+    }
+    db.gsExpectRows(1);
+}
+
+// The GF rows, by the rows of each table that the transaction read.
+void queueGf(DB_KELD1 &db, const ActivityRows &r, int gfActivityRows, int gfBudgetRows)
+{
+    if (gfActivityRows > 0) {
+        db.GS_ADDFIELD(QStringLiteral("budget_id"), r.gfBudgetId);
+        db.GS_ADDFIELD(QStringLiteral("fund_id"), r.gfFundId);
+        db.GS_ADDFIELD(QStringLiteral("limit_amount"), r.amount);
+        db.GS_CREATEUPDATE(QStringLiteral("mis.gf_Activity"), QStringLiteral("act_id=") + QZ_SQLSTRING(r.actId));
+        db.gsExpectRows(gfActivityRows);
+    } else {
+        db.GS_ADDFIELD(QStringLiteral("act_id"), r.actId);
+        db.GS_ADDFIELD(QStringLiteral("budget_id"), r.gfBudgetId);
+        db.GS_ADDFIELD(QStringLiteral("fund_id"), r.gfFundId);
+        db.GS_ADDFIELD(QStringLiteral("limit_amount"), r.amount);
+        db.GS_ADDFIELD(QStringLiteral("cut_amount"), 0.0);
+        db.GS_ADDFIELD(QStringLiteral("chk"), QStringLiteral(" "));
+        db.GS_CREATEINSERT(QStringLiteral("mis.gf_Activity"));
+        db.gsExpectRows(1);
+    }
+
+    // The GF budget code's row: updated when it exists, so that an edited
+    // function code is kept, inserted otherwise.
+    if (gfBudgetRows > 0) {
+        db.GS_ADDFIELD(QStringLiteral("budget_name"), r.name);
+        db.GS_ADDFIELD(QStringLiteral("fund_id"), r.gfFundId);
+        db.GS_ADDFIELD(QStringLiteral("func_id"), r.gfFunctionId);
+        db.GS_ADDFIELD(QStringLiteral("Budget_Amt"), r.amount);
+        db.GS_CREATEUPDATE(QStringLiteral("mis.gf_Budget"), QStringLiteral("budget_id=") + QZ_SQLSTRING(r.gfBudgetId));
+        db.gsExpectRows(gfBudgetRows);
+    } else {
+        db.GS_ADDFIELD(QStringLiteral("budget_id"), r.gfBudgetId);
+        db.GS_ADDFIELD(QStringLiteral("budget_name"), r.name);
+        db.GS_ADDFIELD(QStringLiteral("fund_id"), r.gfFundId);
+        db.GS_ADDFIELD(QStringLiteral("func_id"), r.gfFunctionId);
+        db.GS_ADDFIELD(QStringLiteral("Budget_Amt"), r.amount);
+        for (const char *phase : {"Phase1_Amt", "Phase2_Amt", "Phase3_Amt"})
+            db.GS_ADDFIELD(QString::fromLatin1(phase), 0.0);
+        db.GS_ADDFIELD(QStringLiteral("paid_group"), QStringLiteral(" "));
+        db.GS_ADDFIELD(QStringLiteral("chk"), QStringLiteral(" "));
+        db.GS_CREATEINSERT(QStringLiteral("mis.gf_Budget"));
+        db.gsExpectRows(1);
+    }
+}
+
+// One run of the save in a transaction on a connection of its own; true when
+// it committed. *codeTaken: it failed after reading that the GF budget code
+// had no row, and the code's row is there now (another save inserted it
+// meanwhile), so that running again updates that row.
+bool writeOnce(const ActivityRows &r, bool *codeTaken)
+{
+    *codeTaken = false;
+    DB_MIS1 db;
+    dbaccess::TransactionGuard tx(db);
+    if (!tx.begun())
+        return false;
+    int gfActivityRows = 0;
+    int gfBudgetRows = 0;
+    bool readsOk = true;
+    if (r.withGf) {
+        if (!r.adding) {
+            gfActivityRows = db.SQLSELECT(QStringLiteral("select act_id from mis.gf_Activity where act_id=")
+                                          + QZ_SQLSTRING(r.actId));
+            readsOk = gfActivityRows >= 0;
+        }
+        gfBudgetRows = db.SQLSELECT(gfBudgetSelect(r));
+        readsOk = readsOk && gfBudgetRows >= 0;
+    }
+    if (!readsOk)
+        return false;
+    queueActivity(db, r);
+    if (r.withGf)
+        queueGf(db, r, gfActivityRows, gfBudgetRows);
+    if (db.SQLEXECUTERUNAUTO() > 0 && tx.commit())
+        return true;
+    if (r.withGf && gfBudgetRows == 0) {
+        tx.rollback();
+        *codeTaken = db.SQLSELECT(gfBudgetSelect(r)) > 0;
+    }
+    return false;
+}
+
+} // namespace
+
+QString gfFundCode(const QString &budgetYear, const QString &category)
+{
+    const QString c = category.trimmed();
+    const QChar group = c.isEmpty() ? QChar() : c.at(0);
+    QString suffix;
+    if (group == QLatin1Char('1'))
+        suffix = c == QLatin1String("12") ? QStringLiteral("11120")
+               : c == QLatin1String("13") ? QStringLiteral("11130")
+                                          : QStringLiteral("11110");
+    else if (group == QLatin1Char('2'))
+        suffix = QStringLiteral("11220");
+    else if (c == QLatin1String("31"))
+        suffix = QStringLiteral("11310");
+    else if (c == QLatin1String("32"))
+        suffix = QStringLiteral("11320");
+    else if (group == QLatin1Char('4'))
+        suffix = QStringLiteral("11410");
+    else if (group == QLatin1Char('5'))
+        suffix = QStringLiteral("11500");
+    return suffix.isEmpty() ? QString() : budgetYear.mid(2, 2) + suffix;
+}
+
+ActivitySaved saveActivity(const ActivityEntry &entry, const ZeroAmountQuestion &saveZeroAmount)
+{
+    ActivitySaved out;
+    const auto refuse = [&out](const QString &message) {
+        out.kind = ActivitySaved::Refused;
+        out.message = message;
+        return out;
+    };
+    if (entry.yearReadOnly)
+        return refuse(kPastYear);
+    const QString category = entry.category.trimmed();
+    if (entry.activityId.trimmed().length() != 2 || category.isEmpty() || isBlank(entry.name)
+        || isBlank(entry.depId) || isBlank(entry.fundId))
+        return refuse(kIncomplete);
+    Amount amount = entry.amount;
+    if (amount <= Amount()) {
+        if (!saveZeroAmount || !saveZeroAmount(kZeroAmount)) {
+            out.kind = ActivitySaved::Declined;
+            return out;
+        }
+        amount = Amount();
+        out.amountZeroed = true;
+    }
+    const QString letter = entry.mainActivityId.left(1);
+    const bool withGf = !letter.isEmpty() && entry.gfLetters.contains(letter);
+    QString gfFund = entry.gfFundId;
+    if (withGf) {
+        if (isBlank(entry.gfBudgetId) || isBlank(entry.gfFunctionId))
+            return refuse(kNoGfCodes);
+        const QString code = gfFundCode(entry.budgetYear, category);
+        if (!code.isEmpty())
+            out.gfFundId = gfFund = code;
+    } else {
+        out.gfBudgetId = out.gfFunctionId = out.gfFundId = QStringLiteral("-");
+    }
+
+    ActivityRows rows;
+    rows.adding = entry.editId.isEmpty();
+    rows.withGf = withGf;
+    rows.year = entry.budgetYear;
+    rows.actId = entry.mainActivityId + entry.activityId.trimmed() + category;
+    rows.name = entry.name.trimmed();
+    rows.depId = entry.depId;
+    rows.fundId = entry.fundId;
+    rows.amount = amount.toDouble();
+    rows.remark = entry.remark.trimmed();
+    rows.scheduleMonth = entry.scheduleMonth;
+    rows.budgetSubType = (letter == QLatin1String("1") || letter == QLatin1String("2")) ? entry.budgetSubType
+                                                                                       : QStringLiteral(" ");
+    rows.gfBudgetId = entry.gfBudgetId.trimmed();
+    rows.gfFunctionId = entry.gfFunctionId.trimmed();
+    rows.gfFundId = gfFund.trimmed();
+
+    bool saved = false;
+    bool codeTaken = true;
+    for (int attempt = 1; attempt <= 2 && !saved && codeTaken; ++attempt)
+        saved = writeOnce(rows, &codeTaken);
+
+    out.kind = saved ? ActivitySaved::Saved : ActivitySaved::Failed;
+    if (rows.adding) {
+        out.message = saved ? QStringLiteral("ทำการเพิ่มข้อมูลเรียบร้อยแล้ว") : QStringLiteral("ไม่สามารถทำการเพิ่มข้อมูลได้");
+        out.caption = saved ? QStringLiteral("การเพิ่มข้อมูล") : QString();
+    } else {
+        out.message = saved ? QStringLiteral("ทำการปรับปรุงข้อมูลเรียบร้อยแล้ว")
+                            : QStringLiteral("ไม่สามารถทำการปรับปรุงข้อมูลได้");
+        out.caption = saved ? QStringLiteral("การปรับปรุงข้อมูล") : QString();
+    }
+    return out;
+}
+
+} // namespace plan

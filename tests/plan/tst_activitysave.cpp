@@ -1,0 +1,522 @@
+// The save of a sub-activity without its form (plan/activitysave.h), on an
+// empty year of SQLite and of the PostgreSQL test server: the checks in their
+// order (the read-only year first), the zero-amount question, the rows of
+// mis.Activity, mis.gf_Activity and mis.gf_Budget for adds and edits, the
+// failures that write nothing, and the second run when the GF budget code's
+// row appeared while the first run failed.
+#include "budgettree_env.h"
+
+#include "foundation/dbaccess/connectionpool.h"
+#include "foundation/dbaccess/db_keld1.h"
+#include "foundation/dbaccess/sqlerrorguard.h"
+#include "foundation/dbaccess/transactionguard.h"
+#include "plan/activitysave.h"
+
+#include <QCoreApplication>
+#include <QScopeGuard>
+
+using budgetdb::TestDb;
+using plan::ActivityEntry;
+using plan::ActivitySaved;
+
+// What a row of a data table changes in a complete entry.
+using Change = std::function<void(ActivityEntry &)>;
+Q_DECLARE_METATYPE(Change)
+
+namespace {
+
+const QString kPastYear = QStringLiteral("ไม่ใช่ปีงบประมาณปัจจุบัน ไม่สามารถบันทึกได้!");
+const QString kIncomplete = QStringLiteral("ยังใส่ข้อมูลไม่ครบ  กรุณาตรวจสอบอีกครั้ง !");
+const QString kNoGf = QStringLiteral("ยังไม่ได้ใส่ข้อมูลรหัสงบประมาณ GF!");
+const QString kZeroQuestion = QStringLiteral("ไม่ได้ใส่จำนวนเงินตั้งยอด  ต้องการบันทึกข้อมูล หรือ ไม่?");
+const QString kAdded = QStringLiteral("ทำการเพิ่มข้อมูลเรียบร้อยแล้ว");
+const QString kAddFailed = QStringLiteral("ไม่สามารถทำการเพิ่มข้อมูลได้");
+const QString kUpdated = QStringLiteral("ทำการปรับปรุงข้อมูลเรียบร้อยแล้ว");
+const QString kUpdateFailed = QStringLiteral("ไม่สามารถทำการปรับปรุงข้อมูลได้");
+
+// A complete entry of a new sub-activity under the main activity, as the form
+// reads it: 15,000.50 baht, planned for January and October.
+ActivityEntry entry(const QString &mainId = QStringLiteral("H01101T1"))
+{
+    ActivityEntry e;
+    e.budgetYear = QStringLiteral("2562");
+    e.gfLetters = QStringLiteral("1HIJKLRS");
+    e.mainActivityId = mainId;
+    e.activityId = QStringLiteral("Q1");
+    e.category = QStringLiteral("22");
+    e.name = QStringLiteral("อบรมการใช้งานระบบ");
+    e.amount = Amount::fromSatang(1500050);
+    e.budgetSubType = QStringLiteral("2");
+    e.remark = QStringLiteral("-");
+    e.scheduleMonth = QStringLiteral("100000000100");
+    e.depId = QStringLiteral("01000");
+    e.fundId = QStringLiteral("01");
+    e.gfBudgetId = QStringLiteral("GFB001");
+    e.gfFunctionId = QStringLiteral("FN001");
+    return e;
+}
+
+// Answers the zero-amount question and keeps what was asked.
+struct Answer
+{
+    bool yes = true;
+    QStringList asked;
+    plan::ZeroAmountQuestion question()
+    {
+        return [this](const QString &q) {
+            asked << q;
+            return yes;
+        };
+    }
+};
+
+// Stands in for the commits of the saves while it lives (the hook of
+// dbaccess::TransactionGuard), counting them.
+struct Commits
+{
+    int calls = 0;
+    explicit Commits(std::function<bool(DbComponent &, int call)> hook)
+    {
+        dbaccess::testing::setCommitFault([this, hook](DbComponent &c) { return hook(c, ++calls); });
+    }
+    ~Commits() { dbaccess::testing::setCommitFault({}); }
+};
+
+// A row read back as texts, numbers with two decimals (both backends).
+QStringList cells(const Row &row)
+{
+    QStringList out;
+    for (const QVariant &v : row) {
+        const int type = v.metaType().id();
+        const bool number = type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong;
+        out << (number ? QString::number(v.toDouble(), 'f', 2) : v.toString());
+    }
+    return out;
+}
+
+} // namespace
+
+class TstActivitySave : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TstActivitySave(TestDb::Backend backend) : m_backend(backend) {}
+
+private:
+    TestDb::Backend m_backend;
+    std::unique_ptr<TestDb> m_db;
+
+    qint64 count(const QString &sql) { return planenv::count(*m_db, sql); }
+    // Rows of the three tables written (the Activity rows of any year).
+    qint64 written()
+    {
+        return count(QStringLiteral("select count(*) from mis.Activity"))
+            + count(QStringLiteral("select count(*) from mis.gf_Activity"))
+            + count(QStringLiteral("select count(*) from mis.gf_Budget"));
+    }
+    void insertActivity(const QString &actId, const QString &name)
+    {
+        planenv::exec(*m_db, QStringLiteral(
+            "insert into mis.Activity (Budget_Year, Act_Id, Act_Name, Dep_Id, Fund_Id, Budget_Amt, Paid_Amt,"
+            " TransferIn_Amt, Project_Id, Chk) values ('2562', '%1', '%2', '02000', '02', 300, 120.25, 40,"
+            " 'P1', 'A')").arg(actId, name));
+    }
+    void insertGfBudget(const QString &code, const QString &name, const QString &function)
+    {
+        planenv::exec(*m_db, QStringLiteral(
+            "insert into mis.gf_Budget (budget_id, budget_name, fund_id, func_id, Budget_Amt, Phase1_Amt)"
+            " values ('%1', '%2', '6200000', '%3', 1, 7)").arg(code, name, function));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_db = std::make_unique<TestDb>(m_backend, TestDb::Empty);
+        BUDGETDB_REQUIRE(*m_db);
+    }
+    void init()
+    {
+        for (const char *table : {"mis.Activity", "mis.gf_Activity", "mis.gf_Budget"})
+            planenv::exec(*m_db, QStringLiteral("delete from ") + QLatin1String(table));
+    }
+    void cleanupTestCase()
+    {
+        dbconn::closeIdle(); // before the databases go, so that no kept session outlives its database
+        m_db.reset();
+    }
+
+    // Each check ends the save with its message before anything is written;
+    // a check further down is not reached, and the zero-amount question is
+    // asked only once the entry is complete.
+    void refusals_data()
+    {
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("asked");
+        const auto row = [](const char *name, Change change, const QString &message, bool asked) {
+            QTest::newRow(name) << change << message << asked;
+        };
+        row("past year, the entry incomplete too", [](ActivityEntry &e) {
+            e.yearReadOnly = true;
+            e.activityId = QStringLiteral("A");
+        }, kPastYear, false);
+        row("past year, amount 0", [](ActivityEntry &e) {
+            e.yearReadOnly = true;
+            e.amount = Amount();
+        }, kPastYear, false);
+        row("one-character number", [](ActivityEntry &e) { e.activityId = QStringLiteral("A"); }, kIncomplete, false);
+        row("letter and blank as number", [](ActivityEntry &e) { e.activityId = QStringLiteral("A "); }, kIncomplete,
+            false);
+        row("three-character number", [](ActivityEntry &e) { e.activityId = QStringLiteral("ABC"); }, kIncomplete,
+            false);
+        row("no category", [](ActivityEntry &e) { e.category.clear(); }, kIncomplete, false);
+        row("blank category", [](ActivityEntry &e) { e.category = QStringLiteral("  "); }, kIncomplete, false);
+        row("blank name", [](ActivityEntry &e) { e.name = QStringLiteral("   "); }, kIncomplete, false);
+        row("no department", [](ActivityEntry &e) { e.depId.clear(); }, kIncomplete, false);
+        row("blank fund", [](ActivityEntry &e) { e.fundId = QStringLiteral(" "); }, kIncomplete, false);
+        row("incomplete, amount 0: no question", [](ActivityEntry &e) {
+            e.name.clear();
+            e.amount = Amount();
+        }, kIncomplete, false);
+        row("no GF budget code", [](ActivityEntry &e) { e.gfBudgetId = QStringLiteral(" "); }, kNoGf, false);
+        row("no GF function code", [](ActivityEntry &e) { e.gfFunctionId.clear(); }, kNoGf, false);
+        row("amount 0 saved as 0, then no GF code", [](ActivityEntry &e) {
+            e.amount = Amount();
+            e.gfBudgetId.clear();
+        }, kNoGf, true);
+    }
+    void refusals()
+    {
+        QFETCH(Change, change);
+        QFETCH(QString, message);
+        QFETCH(bool, asked);
+        dbaccess::SqlErrorGuard guard;
+        ActivityEntry e = entry();
+        change(e);
+        Answer answer;
+        const ActivitySaved out = plan::saveActivity(e, answer.question());
+
+        QCOMPARE(out.kind, ActivitySaved::Refused);
+        QCOMPARE(out.message, message);
+        QCOMPARE(out.caption, QString());
+        QCOMPARE(answer.asked, asked ? QStringList{kZeroQuestion} : QStringList());
+        QCOMPARE(out.amountZeroed, asked);
+        // Refused before the GF codes were settled: the fields keep theirs.
+        QVERIFY(!out.gfBudgetId && !out.gfFunctionId && !out.gfFundId);
+        QCOMPARE(written(), 0);
+    }
+
+    // An amount of 0 or below is saved only when the question is answered
+    // yes, and then as 0.
+    void zeroAmountQuestion_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<int>("answer"); // 1 yes, 0 no, -1 no way to ask
+        QTest::newRow("0, yes") << "0" << 1;
+        QTest::newRow("-5, yes") << "-5" << 1;
+        QTest::newRow("0, no") << "0" << 0;
+        QTest::newRow("-5, no") << "-5" << 0;
+        QTest::newRow("0, nobody to ask") << "0" << -1;
+        QTest::newRow("one satang, not asked") << "0.01" << 1;
+    }
+    void zeroAmountQuestion()
+    {
+        QFETCH(QString, amount);
+        QFETCH(int, answer);
+        dbaccess::SqlErrorGuard guard;
+        ActivityEntry e = entry();
+        e.amount = Amount::fromValue(amount);
+        const bool positive = e.amount > Amount();
+        Answer a;
+        a.yes = answer == 1;
+        const ActivitySaved out = plan::saveActivity(e, answer < 0 ? plan::ZeroAmountQuestion() : a.question());
+
+        QCOMPARE(a.asked, positive || answer < 0 ? QStringList() : QStringList{kZeroQuestion});
+        if (answer != 1) {
+            QCOMPARE(out.kind, ActivitySaved::Declined);
+            QCOMPARE(out.message, QString());
+            QVERIFY(!out.amountZeroed);
+            QVERIFY(!out.gfFundId);
+            QCOMPARE(written(), 0);
+            return;
+        }
+        QCOMPARE(out.kind, ActivitySaved::Saved);
+        QCOMPARE(out.amountZeroed, !positive);
+        const qint64 stored = positive ? 1 : 0;
+        QCOMPARE(count(QStringLiteral("select round(Budget_Amt*100) from mis.Activity where Act_Id='H01101T1Q122'")),
+                 stored);
+        QCOMPARE(count(QStringLiteral("select round(limit_amount*100) from mis.gf_Activity"
+                                      " where act_id='H01101T1Q122'")), stored);
+        QCOMPARE(count(QStringLiteral("select round(Budget_Amt*100) from mis.gf_Budget where budget_id='GFB001'")),
+                 stored);
+    }
+
+    // A new sub-activity by its budget-type letter: its row of mis.Activity,
+    // and for the letters with GF codes its two GF rows with the derived GF
+    // source-of-funds code (or the one typed, where the category derives
+    // none).
+    void adds_data()
+    {
+        QTest::addColumn<QString>("letter");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("typedFund");
+        QTest::addColumn<QString>("gfFund");   // what the rows hold; "-" for no GF rows
+        QTest::addColumn<bool>("fundShown");   // the save puts it into the field
+        QTest::addColumn<QString>("subType");
+        QTest::newRow("letter 1, category 12") << "1" << "12" << "" << "6211120" << true << "2";
+        QTest::newRow("letter H, category 21") << "H" << "21" << "" << "6211220" << true << " ";
+        QTest::newRow("letter H, category 31") << "H" << "31" << "6200000" << "6211310" << true << " ";
+        QTest::newRow("letter H, category 33 keeps the typed code") << "H" << "33" << "6200000" << "6200000" << false
+                                                                    << " ";
+        QTest::newRow("letter K, category 61 keeps it empty") << "K" << "61" << "" << "" << false << " ";
+        QTest::newRow("letter 2, no GF") << "2" << "22" << "6200000" << "-" << true << "2";
+        QTest::newRow("letter 4, no GF") << "4" << "41" << "" << "-" << true << " ";
+    }
+    void adds()
+    {
+        QFETCH(QString, letter);
+        QFETCH(QString, category);
+        QFETCH(QString, typedFund);
+        QFETCH(QString, gfFund);
+        QFETCH(bool, fundShown);
+        QFETCH(QString, subType);
+        dbaccess::SqlErrorGuard guard;
+        const bool withGf = gfFund != QLatin1String("-");
+        ActivityEntry e = entry(letter + QStringLiteral("01101T1"));
+        e.activityId = QStringLiteral(" Q1 ");
+        e.category = category;
+        e.name = QStringLiteral("  อบรมการใช้งานระบบ ");
+        e.remark = QStringLiteral(" หมายเหตุ ");
+        e.gfBudgetId = QStringLiteral(" GFB") + letter + category;
+        e.gfFunctionId = QStringLiteral("FN") + category + QStringLiteral(" ");
+        e.gfFundId = typedFund;
+        const QString actId = letter + QStringLiteral("01101T1Q1") + category;
+        Answer answer;
+        const ActivitySaved out = plan::saveActivity(e, answer.question());
+
+        QCOMPARE(out.kind, ActivitySaved::Saved);
+        QCOMPARE(out.message, kAdded);
+        QCOMPARE(out.caption, QStringLiteral("การเพิ่มข้อมูล"));
+        QVERIFY(answer.asked.isEmpty());
+        QVERIFY(!out.amountZeroed);
+        QCOMPARE(out.gfFundId.has_value(), fundShown);
+        if (fundShown)
+            QCOMPARE(*out.gfFundId, gfFund);
+        QCOMPARE(out.gfBudgetId.has_value(), !withGf);
+        QCOMPARE(out.gfFunctionId.has_value(), !withGf);
+        if (!withGf)
+            QCOMPARE(*out.gfBudgetId + *out.gfFunctionId, QStringLiteral("--"));
+
+        const RowSet a = planenv::rows(*m_db, QStringLiteral(
+            "select Budget_Year, Act_Name, Dep_Id, Fund_Id, Budget_Amt, Income_Amt, Paid_Amt, ChangeDue_Amt,"
+            " TransferIn_Amt, TransferOut_Amt, Remark, ScheduleMonth, BudgetSubType, Project_Id, Chk"
+            " from mis.Activity where Act_Id='%1'").arg(actId));
+        QCOMPARE(a.size(), 1);
+        const Row &r = a.first();
+        QCOMPARE(r.at(0).toString(), QStringLiteral("2562"));
+        QCOMPARE(r.at(1).toString(), QStringLiteral("อบรมการใช้งานระบบ"));
+        QCOMPARE(r.at(2).toString(), QStringLiteral("01000"));
+        QCOMPARE(r.at(3).toString(), QStringLiteral("01"));
+        QCOMPARE(r.at(4).toDouble(), 15000.50);
+        for (int i = 5; i <= 9; ++i)
+            QCOMPARE(r.at(i).toDouble(), 0.0);
+        QCOMPARE(r.at(10).toString(), QStringLiteral("หมายเหตุ"));
+        QCOMPARE(r.at(11).toString(), QStringLiteral("100000000100"));
+        QCOMPARE(r.at(12).toString(), subType);
+        QCOMPARE(r.at(13).toString(), QStringLiteral(" "));
+        QCOMPARE(r.at(14).toString(), QStringLiteral(" "));
+
+        const RowSet gfAct = planenv::rows(*m_db, QStringLiteral(
+            "select act_id, budget_id, fund_id, limit_amount, cut_amount, chk from mis.gf_Activity"));
+        const RowSet gfBud = planenv::rows(*m_db, QStringLiteral(
+            "select budget_id, budget_name, fund_id, func_id, Budget_Amt, Phase1_Amt, Phase2_Amt, Phase3_Amt,"
+            " paid_group, chk from mis.gf_Budget"));
+        if (!withGf) {
+            QCOMPARE(gfAct.size(), 0);
+            QCOMPARE(gfBud.size(), 0);
+            return;
+        }
+        const QString code = QStringLiteral("GFB") + letter + category;
+        QCOMPARE(gfAct.size(), 1);
+        QCOMPARE(cells(gfAct.first()), (QStringList{actId, code, gfFund, "15000.50", "0.00", " "}));
+        QCOMPARE(gfBud.size(), 1);
+        QCOMPARE(cells(gfBud.first()), (QStringList{code, "อบรมการใช้งานระบบ", gfFund, "FN" + category, "15000.50", "0.00",
+                                                "0.00", "0.00", " ", " "}));
+    }
+
+    // An edit updates the sub-activity's own columns and leaves its running
+    // sums, project and mark; its GF rows are updated where they exist and
+    // inserted where not. A sub-activity gone meanwhile fails the edit, and
+    // no GF row is written then.
+    void edits_data()
+    {
+        QTest::addColumn<bool>("gfRows"); // the sub-activity has its GF rows already
+        QTest::addColumn<bool>("exists"); // its row of mis.Activity is still there
+        QTest::newRow("GF rows updated in place") << true << true;
+        QTest::newRow("GF rows inserted") << false << true;
+        QTest::newRow("sub-activity gone") << false << false;
+    }
+    void edits()
+    {
+        QFETCH(bool, gfRows);
+        QFETCH(bool, exists);
+        dbaccess::SqlErrorGuard guard;
+        const QString actId = QStringLiteral("H01101T4Q121");
+        if (exists)
+            insertActivity(actId, QStringLiteral("ชื่อเดิม"));
+        if (gfRows) {
+            planenv::exec(*m_db, QStringLiteral("insert into mis.gf_Activity (act_id, budget_id, fund_id,"
+                                                " limit_amount, cut_amount) values ('%1', 'GFEDIT', '6211220', 300,"
+                                                " 25)").arg(actId));
+            insertGfBudget(QStringLiteral("GFEDIT"), QStringLiteral("ชื่อเดิม"), QStringLiteral("FN001"));
+        }
+        ActivityEntry e = entry(actId.left(8));
+        e.editId = actId;
+        e.activityId = actId.mid(8, 2);
+        e.category = actId.mid(10, 2);
+        e.name = QStringLiteral("ชื่อใหม่");
+        e.amount = Amount::fromSatang(200000);
+        e.budgetSubType = QStringLiteral("3");
+        e.remark = QStringLiteral("แก้ไข");
+        e.scheduleMonth = QStringLiteral("000000000011");
+        e.gfBudgetId = QStringLiteral("GFEDIT");
+        e.gfFunctionId = QStringLiteral("FN777");
+        e.gfFundId = QStringLiteral("6211220");
+        const ActivitySaved out = plan::saveActivity(e, {});
+
+        if (!exists) {
+            QCOMPARE(out.kind, ActivitySaved::Failed);
+            QCOMPARE(out.message, kUpdateFailed);
+            QCOMPARE(out.caption, QString());
+            QCOMPARE(written(), 0);
+            return;
+        }
+        QCOMPARE(out.kind, ActivitySaved::Saved);
+        QCOMPARE(out.message, kUpdated);
+        QCOMPARE(out.caption, QStringLiteral("การปรับปรุงข้อมูล"));
+        const RowSet a = planenv::rows(*m_db, QStringLiteral(
+            "select Act_Name, Dep_Id, Fund_Id, Budget_Amt, Paid_Amt, TransferIn_Amt, Remark, ScheduleMonth,"
+            " BudgetSubType, Project_Id, Chk from mis.Activity"));
+        QCOMPARE(a.size(), 1);
+        QCOMPARE(cells(a.first()), (QStringList{"ชื่อใหม่", "01000", "01", "2000.00", "120.25", "40.00", "แก้ไข",
+                                           "000000000011", " ", "P1", "A"}));
+        const RowSet gfAct = planenv::rows(*m_db, QStringLiteral(
+            "select act_id, budget_id, fund_id, limit_amount, cut_amount from mis.gf_Activity"));
+        QCOMPARE(gfAct.size(), 1);
+        QCOMPARE(cells(gfAct.first()),
+                 (QStringList{actId, "GFEDIT", "6211220", "2000.00", gfRows ? "25.00" : "0.00"}));
+        const RowSet gfBud = planenv::rows(*m_db, QStringLiteral(
+            "select budget_name, func_id, Budget_Amt, Phase1_Amt from mis.gf_Budget where budget_id='GFEDIT'"));
+        QCOMPARE(gfBud.size(), 1);
+        QCOMPARE(cells(gfBud.first()), (QStringList{"ชื่อใหม่", "FN777", "2000.00", gfRows ? "7.00" : "0.00"}));
+    }
+
+    // An add whose sub-activity id is taken: the database refuses the row,
+    // and nothing of the save stays.
+    void addOfATakenIdWritesNothing()
+    {
+        dbaccess::SqlErrorGuard guard;
+        const QString actId = QStringLiteral("H01101T7Q122");
+        insertActivity(actId, QStringLiteral("มีอยู่แล้ว"));
+        ActivityEntry e = entry(actId.left(8));
+        e.gfBudgetId = QStringLiteral("GFDUP");
+        guard.expect(1);
+        const ActivitySaved out = plan::saveActivity(e, {});
+        QCOMPARE(out.kind, ActivitySaved::Failed);
+        QCOMPARE(out.message, kAddFailed);
+        QCOMPARE(count(QStringLiteral("select count(*) from mis.gf_Activity")), 0);
+        QCOMPARE(count(QStringLiteral("select count(*) from mis.gf_Budget")), 0);
+        QCOMPARE(planenv::scalar(*m_db, QStringLiteral("select Act_Name from mis.Activity where Act_Id='%1'")
+                                            .arg(actId)).toString(), QStringLiteral("มีอยู่แล้ว"));
+    }
+
+    // A commit that did not go through fails the save with nothing written,
+    // in one run: the GF budget code has no row afterwards either.
+    void failedCommit_data()
+    {
+        QTest::addColumn<QString>("letter");
+        QTest::newRow("with GF rows") << "H";
+        QTest::newRow("without GF rows") << "2";
+    }
+    void failedCommit()
+    {
+        QFETCH(QString, letter);
+        dbaccess::SqlErrorGuard guard;
+        Commits commits([](DbComponent &c, int) {
+            c.rollbackTransaction();
+            return false;
+        });
+        const ActivitySaved out = plan::saveActivity(entry(letter + QStringLiteral("01101T2")), {});
+        QCOMPARE(out.kind, ActivitySaved::Failed);
+        QCOMPARE(out.message, kAddFailed);
+        QCOMPARE(commits.calls, 1);
+        QCOMPARE(written(), 0);
+    }
+
+    // The first run failed after reading that the GF budget code had no row,
+    // and another save's row of the code is there now: the save runs once
+    // more and updates that row (its phases kept). A second run that fails
+    // as well ends the save.
+    void secondRunWhenTheCodeWasTaken_data()
+    {
+        QTest::addColumn<bool>("secondCommits");
+        QTest::newRow("second run saves") << true;
+        QTest::newRow("second run fails too") << false;
+    }
+    void secondRunWhenTheCodeWasTaken()
+    {
+        QFETCH(bool, secondCommits);
+        dbaccess::SqlErrorGuard guard;
+        Commits commits([this, secondCommits](DbComponent &c, int call) {
+            if (call == 1 || !secondCommits) {
+                c.rollbackTransaction();
+                if (call == 1) // the other user's save of the code, committed meanwhile
+                    insertGfBudget(QStringLiteral("GFRACE"), QStringLiteral("ของผู้อื่น"), QStringLiteral("FNOTHER"));
+                return false;
+            }
+            return c.commitTransaction();
+        });
+        ActivityEntry e = entry(QStringLiteral("H01101TA"));
+        e.gfBudgetId = QStringLiteral("GFRACE");
+        const ActivitySaved out = plan::saveActivity(e, {});
+
+        QCOMPARE(commits.calls, 2);
+        const RowSet gfBud = planenv::rows(*m_db, QStringLiteral(
+            "select budget_name, func_id, Budget_Amt, Phase1_Amt from mis.gf_Budget where budget_id='GFRACE'"));
+        QCOMPARE(gfBud.size(), 1);
+        if (!secondCommits) {
+            QCOMPARE(out.kind, ActivitySaved::Failed);
+            QCOMPARE(out.message, kAddFailed);
+            QCOMPARE(cells(gfBud.first()), (QStringList{"ของผู้อื่น", "FNOTHER", "1.00", "7.00"}));
+            QCOMPARE(count(QStringLiteral("select count(*) from mis.Activity")), 0);
+            QCOMPARE(count(QStringLiteral("select count(*) from mis.gf_Activity")), 0);
+            return;
+        }
+        QCOMPARE(out.kind, ActivitySaved::Saved);
+        QCOMPARE(out.message, kAdded);
+        QCOMPARE(cells(gfBud.first()), (QStringList{e.name, "FN001", "15000.50", "7.00"}));
+        QCOMPARE(count(QStringLiteral("select count(*) from mis.Activity where Act_Id='H01101TAQ122'")), 1);
+        QCOMPARE(count(QStringLiteral("select count(*) from mis.gf_Activity where act_id='H01101TAQ122'")), 1);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    int failed = 0;
+    {
+        TstActivitySave sqlite(TestDb::SQLite);
+        failed += QTest::qExec(&sqlite, argc, argv);
+    }
+    // A skipped initTestCase would leave Qt Test's state unfit for a class
+    // run after it, so the PostgreSQL run is left out instead.
+    if (TestDb::postgresAvailable()) {
+        TstActivitySave postgres(TestDb::PostgreSQL);
+        failed += QTest::qExec(&postgres, argc, argv);
+    } else {
+        qInfo("TstActivitySave on PostgreSQL left out: BUDGET_PG_HOST is not set");
+    }
+    return failed;
+}
+
+#include "tst_activitysave.moc"
