@@ -2,5 +2,5 @@
 #include "shell/formregistry.h"
 
 // Registers the shell's forms and placeholders, then the real forms of every
-// form layer that offers its registration header (see shell/formregistry.h).
+// form layer (see shell/formregistry.h).
 void registerAllForms(shell::FormRegistry &registry);

@@ -1,34 +1,8 @@
 #include "shell/formregistry.h"
 
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include <QDialog>
 
 namespace shell {
-
-namespace {
-
-// Stands in for a form that is not built yet: its caption and a close button.
-class PlaceholderForm final : public QDialog
-{
-public:
-    PlaceholderForm(QWidget *owner, const QString &className, const QString &caption)
-        : QDialog(owner)
-    {
-        setObjectName(className);
-        setWindowTitle(caption);
-        auto *layout = new QVBoxLayout(this);
-        auto *label = new QLabel(caption, this);
-        label->setObjectName(QStringLiteral("CAPTION"));
-        layout->addWidget(label);
-        auto *close = new QPushButton(QStringLiteral("ปิด"), this);
-        close->setObjectName(QStringLiteral("CLOSE"));
-        layout->addWidget(close);
-        connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    }
-};
-
-} // namespace
 
 FormRegistry &FormRegistry::instance()
 {
@@ -60,8 +34,14 @@ QDialog *FormRegistry::create(const QString &className, QWidget *owner) const
 {
     if (const auto it = m_real.constFind(className); it != m_real.cend())
         return (*it)(owner);
-    if (const auto it = m_placeholders.constFind(className); it != m_placeholders.cend())
-        return new PlaceholderForm(owner, className, *it);
+    if (const auto it = m_placeholders.constFind(className); it != m_placeholders.cend()) {
+        // A name of the menu that no layer registered: an empty dialog named
+        // and captioned as the menu says.
+        auto *dialog = new QDialog(owner);
+        dialog->setObjectName(className);
+        dialog->setWindowTitle(*it);
+        return dialog;
+    }
     return nullptr;
 }
 

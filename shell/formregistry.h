@@ -6,9 +6,8 @@
 //
 // Registration is explicit (self-registering statics in static libraries
 // would be dropped by the linker). Each form layer has one header and one
-// function that registers its real forms; app/formlayers.cpp calls it as soon
-// as the header exists (app/CMakeLists.txt checks at configure time, so list
-// the header and its .cpp in the layer's CMakeLists.txt):
+// function that registers its real forms; app/formlayers.cpp calls each of
+// them (a new layer is added there and linked in app/CMakeLists.txt):
 //
 //     layer                  header                                    function
 //     plan                   plan/planforms.h                          registerPlanForms
@@ -20,8 +19,8 @@
 //     reports/transfer_cost  reports/transfer_cost/transfercostforms.h registerTransferCostForms
 //
 // The header declares `void registerXxxForms(shell::FormRegistry &registry);`
-// and its .cpp (in the layer's library) holds one line per finished form,
-// which replaces the menu's placeholder of the same name:
+// and its .cpp (in the layer's library) holds one line per form, which
+// replaces the menu's placeholder of the same name:
 //
 //     registry.add<FORM_CUTBUDGET1>("FORM_CUTBUDGET1");
 //
@@ -29,10 +28,10 @@
 // (app/formlayers.h, library formlayers) on FormRegistry::instance().
 //
 // The form class needs a constructor taking the owner widget as its first
-// argument and nothing else. Until then the shell registers a placeholder
-// dialog (objectName = class name, caption = the menu caption) for every form
-// the menu names. A real registration always wins over a placeholder,
-// whatever the order of the calls.
+// argument and nothing else. The shell registers a placeholder (class name and
+// menu caption) for every form the menu names; a placeholder that no layer
+// replaces creates an empty dialog of that name and caption. A real
+// registration always wins over a placeholder, whatever the order of the calls.
 #include <QDialog>
 #include <QHash>
 #include <QString>
@@ -57,7 +56,7 @@ public:
     {
         add(className, [](QWidget *owner) -> QDialog * { return new Form(owner); });
     }
-    // A plain dialog named className with the caption, until the real form
+    // An empty dialog named className with the caption, until the real form
     // is registered.
     void addPlaceholder(const QString &className, const QString &caption);
 
