@@ -10,7 +10,7 @@
 // fault costs 10-50 us, so the counts tell much of the story).
 #include "benchstats.h"
 #include "foundation/xlsx/spreadsheet.h"
-#include "reports/common/sheetimage.h"
+#include "reports/core/sheetimage.h"
 
 #include <QCoreApplication>
 #include <QDir>

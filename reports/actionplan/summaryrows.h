@@ -14,9 +14,9 @@
 // written below the prepared ones. The prepared rows left below the grand
 // total row are deleted but two.
 #include "foundation/value.h"
-#include "reports/common/controlbreak.h"
+#include "reports/core/controlbreak.h"
 #include "reports/common/reportrun.h"
-#include "reports/common/sheetimage.h"
+#include "reports/core/sheetimage.h"
 #include "reports/request/requestactivityquery.h"
 
 #include <QString>

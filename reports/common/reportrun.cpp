@@ -5,7 +5,7 @@
 #include "foundation/numbers.h"
 #include "foundation/seams.h"
 #include "shell/errorguard.h"
-#include "reports/common/sheetimage.h"
+#include "reports/core/sheetimage.h"
 #include "shell/sharedstate.h"
 #include "shell/yeardatabase.h"
 

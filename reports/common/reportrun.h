@@ -13,7 +13,7 @@
 //             if (!run.open("BGReport1.xls", "BGReport1_p.xls"))
 //                 return;                                  // what failed was shown
 //             run.planRows(6, n, 7);                       // INSERTROWS(6, n - 7) when n > 7
-//             SheetImage image = ...rows of the report...; // reports/common/sheetimage.h
+//             SheetImage image = ...rows of the report...; // reports/core/sheetimage.h
 //             run.write(image);                            // cells, bold, outline groups
 //             run.show();                                  // SETVISIBLE(TRUE)
 //         });

@@ -1,7 +1,7 @@
 #include "reports/disbursement/bytypereport.h"
 
 #include "foundation/numbers.h"
-#include "reports/common/controlbreak.h"
+#include "reports/core/controlbreak.h"
 #include "reports/disbursement/codenames.h"
 #include "reports/disbursement/reportsql.h"
 #include "reports/disbursement/rowconventions.h"

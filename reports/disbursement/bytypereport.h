@@ -19,7 +19,7 @@
 // ("        - " + name) as one more outline group.
 #include "foundation/value.h"
 #include "reports/common/reportrun.h"
-#include "reports/common/sheetimage.h"
+#include "reports/core/sheetimage.h"
 
 #include <QList>
 #include <QString>

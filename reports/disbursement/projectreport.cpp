@@ -1,6 +1,6 @@
 #include "reports/disbursement/projectreport.h"
 
-#include "reports/common/controlbreak.h"
+#include "reports/core/controlbreak.h"
 #include "reports/disbursement/codenames.h"
 #include "reports/disbursement/reportsql.h"
 #include "reports/disbursement/rowconventions.h"

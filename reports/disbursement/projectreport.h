@@ -13,7 +13,7 @@
 // ("   - id name").
 #include "foundation/value.h"
 #include "reports/common/reportrun.h"
-#include "reports/common/sheetimage.h"
+#include "reports/core/sheetimage.h"
 
 namespace byproject {
 

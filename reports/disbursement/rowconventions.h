@@ -4,7 +4,7 @@
 // disbursed sums into the amounts rows.
 #include "foundation/value.h"
 #include "reports/common/reportrun.h"
-#include "reports/common/sheetimage.h"
+#include "reports/core/sheetimage.h"
 
 #include <QVector>
 

@@ -19,7 +19,7 @@
 // group's sums; percentages are QZ_DIV of the net budget.
 #include "foundation/value.h"
 #include "reports/common/reportrun.h"
-#include "reports/common/sheetimage.h"
+#include "reports/core/sheetimage.h"
 #include "reports/quarterly/quarters.h"
 
 #include <QList>

@@ -3,7 +3,7 @@
 #include "foundation/numbers.h"
 #include "foundation/seams.h"
 #include "foundation/thaidate.h"
-#include "reports/common/freeaside.h"
+#include "reports/core/freeaside.h"
 #include "reports/disbursement/codenames.h"
 
 #include <QHash>

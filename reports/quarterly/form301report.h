@@ -12,7 +12,7 @@
 // the run; rows() lays the rows out from row 4 without a workbook.
 #include "foundation/value.h"
 #include "reports/common/reportrun.h"
-#include "reports/common/sheetimage.h"
+#include "reports/core/sheetimage.h"
 #include "reports/quarterly/quarters.h"
 
 #include <QDate>

@@ -2,8 +2,8 @@
 
 #include "foundation/numbers.h"
 #include "foundation/sqltext.h"
-#include "reports/common/controlbreak.h"
-#include "reports/common/freeaside.h"
+#include "reports/core/controlbreak.h"
+#include "reports/core/freeaside.h"
 #include "reports/disbursement/codenames.h"
 #include "reports/quarterly/quarters.h"
 

@@ -20,7 +20,7 @@
 // the first, and the total row "*** รวม ***" below one more empty row.
 #include "foundation/value.h"
 #include "reports/common/reportrun.h"
-#include "reports/common/sheetimage.h"
+#include "reports/core/sheetimage.h"
 
 #include <QString>
 

@@ -15,7 +15,7 @@
 // The grand sums go into row 7.
 #include "foundation/value.h"
 #include "reports/common/reportrun.h"
-#include "reports/common/sheetimage.h"
+#include "reports/core/sheetimage.h"
 #include "reports/request/projectsummarysheet.h"
 
 #include <QHash>

@@ -11,9 +11,9 @@
 // where BAmount4 / BAmount42 are the split fourth amount of the
 // request-activity query (requestactivityquery.h).
 #include "foundation/value.h"
-#include "reports/common/controlbreak.h"
+#include "reports/core/controlbreak.h"
 #include "reports/common/reportrun.h"
-#include "reports/common/sheetimage.h"
+#include "reports/core/sheetimage.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "reports/request/summaryrows.h"
 
 #include "foundation/dbaccess/db_keld1.h"
-#include "reports/common/controlbreak.h"
+#include "reports/core/controlbreak.h"
 #include "reports/request/summaryqueries.h"
 
 #include <QHash>

@@ -6,7 +6,7 @@
 // inserted in one go, the cells, the unused planned rows deleted; shown).
 //
 // Every summary groups its sorted rows with the control break
-// (reports/common/controlbreak.h): a key counts as unchanged while the row's
+// (reports/core/controlbreak.h): a key counts as unchanged while the row's
 // key begins with the held one ("--" at the start). Each group has a header
 // row with its caption, which receives the group's sums when it closes.
 //
@@ -17,7 +17,7 @@
 // planned count + 2.
 #include "foundation/value.h"
 #include "reports/common/reportrun.h"
-#include "reports/common/sheetimage.h"
+#include "reports/core/sheetimage.h"
 
 #include <QString>
 

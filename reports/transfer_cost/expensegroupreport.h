@@ -17,7 +17,7 @@
 // groups 1-5; columns 8-12: budget groups 2 and 3.
 #include "foundation/value.h"
 #include "reports/common/reportrun.h"
-#include "reports/common/sheetimage.h"
+#include "reports/core/sheetimage.h"
 
 namespace expensegroup {
 

@@ -21,7 +21,7 @@
 // category in column 11 and the sums per category in rows T + 5 to T + 16.
 #include "foundation/value.h"
 #include "reports/common/reportrun.h"
-#include "reports/common/sheetimage.h"
+#include "reports/core/sheetimage.h"
 
 namespace expense {
 

@@ -19,7 +19,7 @@
 // is written.
 #include "foundation/value.h"
 #include "reports/common/reportrun.h"
-#include "reports/common/sheetimage.h"
+#include "reports/core/sheetimage.h"
 
 #include <QStringList>
 

@@ -14,7 +14,7 @@
 // columns; the date of a transfer as a date value.
 #include "foundation/value.h"
 #include "reports/common/reportrun.h"
-#include "reports/common/sheetimage.h"
+#include "reports/core/sheetimage.h"
 
 #include <QDate>
 #include <QStringList>

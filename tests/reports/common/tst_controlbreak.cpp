@@ -1,7 +1,7 @@
 // The control break on in-memory rows: exact and prefix keys, sentinels,
 // levels without a header row, empty rows before a level, empty input, one
 // row, sums and grand sums, bold header cells and outline groups.
-#include "reports/common/controlbreak.h"
+#include "reports/core/controlbreak.h"
 #include "reports/common/reportrun.h"
 
 #include <QTest>

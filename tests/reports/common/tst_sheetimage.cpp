@@ -9,7 +9,7 @@
 #include "foundation/xlsx/reader.h"
 #include "foundation/xlsx/spreadsheet.h"
 #include "foundation/xlsx/workbook.h"
-#include "reports/common/sheetimage.h"
+#include "reports/core/sheetimage.h"
 
 #include <QDate>
 #include <QTemporaryDir>

@@ -22,7 +22,7 @@
 //   on 2018-09-15.
 #include "db/testing/testdb.h"
 #include "foundation/value.h"
-#include "reports/common/sheetimage.h"
+#include "reports/core/sheetimage.h"
 #include "reports/disbursement/rowconventions.h"
 #include "sheetdump.h"
 

@@ -38,7 +38,7 @@
 //   2019-03-01 A3 -> A4 70 cancelled.
 #include "db/testing/testdb.h"
 #include "foundation/value.h"
-#include "reports/common/sheetimage.h"
+#include "reports/core/sheetimage.h"
 
 #include <QMap>
 #include <QPair>

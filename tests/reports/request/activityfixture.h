@@ -39,7 +39,7 @@
 //   620007/2 2  B9 30                            '0'  '0'   total   30
 //   629999/1 1  B1 77777                         '0'  '0'   (no request project)
 #include "db/testing/testdb.h"
-#include "reports/common/sheetimage.h"
+#include "reports/core/sheetimage.h"
 
 #include <QMap>
 #include <QPair>

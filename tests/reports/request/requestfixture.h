@@ -26,7 +26,7 @@
 //   a10 65/1  "งานไม่มีชื่อหน่วยงาน" 5 01  B5 45                  '0' ->  45
 //   a11 99/1  "ไม่มีโครงการ"        1 01  B1 777 (no project row)
 #include "db/testing/testdb.h"
-#include "reports/common/sheetimage.h"
+#include "reports/core/sheetimage.h"
 
 #include <QMap>
 #include <QPair>

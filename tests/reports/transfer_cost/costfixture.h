@@ -45,7 +45,7 @@
 //   item 6100000009 101101010121 01000 2301 5104020105 61.00.
 #include "db/testing/testdb.h"
 #include "foundation/value.h"
-#include "reports/common/sheetimage.h"
+#include "reports/core/sheetimage.h"
 
 #include <QDate>
 #include <QMap>

@@ -25,7 +25,7 @@
 // After the last row every group that has a header row closes; a group
 // without one is left as it is.
 #include "foundation/value.h"
-#include "reports/common/sheetimage.h"
+#include "reports/core/sheetimage.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "reports/common/controlbreak.h"
+#include "reports/core/controlbreak.h"
 
 #include <algorithm>
 

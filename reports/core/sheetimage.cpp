@@ -1,4 +1,4 @@
-#include "reports/common/sheetimage.h"
+#include "reports/core/sheetimage.h"
 
 #include "foundation/xlsx/spreadsheet.h"
 
