@@ -259,16 +259,6 @@ DB_KELD1 &ReportRun::db()
     return *m_db;
 }
 
-RowSet ReportRun::select(const QString &sql)
-{
-    return select(sql, QStringList());
-}
-
-RowSet ReportRun::select(const QString &sql, const QStringList &fields)
-{
-    return select(sql, fields, {});
-}
-
 RowSet ReportRun::select(const QString &sql, const QStringList &fields, const QVariantList &values)
 {
     DB_KELD1 &connection = db();
@@ -286,16 +276,6 @@ RowSet ReportRun::select(const QString &sql, const QStringList &fields, const QV
     callHook(read, ReadStage::After);
     m_timing.queryMs += millisSince(m_clock, start);
     return rows;
-}
-
-QList<RowSet> ReportRun::selectTogether(const QStringList &sqls)
-{
-    return selectTogether(sqls, {});
-}
-
-QList<RowSet> ReportRun::selectTogether(const QStringList &sqls, const Digest &digest)
-{
-    return selectTogether(sqls, digest, {});
 }
 
 QList<RowSet> ReportRun::selectTogether(const QStringList &sqls, const Digest &digest, const RowDigest &each)
@@ -599,47 +579,4 @@ void ReportRun::show()
     const qint64 start = m_clock.nsecsElapsed();
     sheet().SETVISIBLE(true);
     m_timing.saveMs = millisSince(m_clock, start);
-}
-
-// A text, what the selects give for codes, is read straight from the value,
-// as QZ_ASSTRING reads it (Amount::fromValue does the same for numbers).
-Amount amountAt(const Row &row, int index)
-{
-    if (index < 0 || index >= row.size())
-        return Amount();
-    return Amount::fromValue(row.at(index)); // numbers read straight from the value
-}
-
-QString textAt(const Row &row, int index)
-{
-    if (index < 0 || index >= row.size())
-        return QString();
-    const Value &v = row.at(index);
-    if (v.typeId() == QMetaType::QString && !v.isNull())
-        return *static_cast<const QString *>(v.constData());
-    return QZ_ASSTRING(v);
-}
-
-QString caseBlindCode(QString code)
-{
-    const auto lower = [](QChar c) { return c >= QLatin1Char('a') && c <= QLatin1Char('z'); };
-    if (std::any_of(code.cbegin(), code.cend(), lower)) {
-        for (QChar &c : code) {
-            if (lower(c))
-                c = QChar(c.unicode() - 'a' + 'A');
-        }
-    }
-    return code;
-}
-
-QHash<QString, int> firstRowByKey(const RowSet &rows, const RowKey &key)
-{
-    QHash<QString, int> first;
-    first.reserve(rows.size());
-    for (int i = 0; i < rows.size(); ++i) {
-        const QString k = key(rows.at(i));
-        if (!first.contains(k))
-            first.insert(k, i);
-    }
-    return first;
 }

@@ -48,6 +48,8 @@
 #include "foundation/dbaccess/db_keld1.h"
 #include "foundation/value.h"
 #include "foundation/xlsx/spreadsheet.h"
+#include "reports/core/rowreader.h"
+#include "reports/core/rows.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
@@ -69,7 +71,7 @@ public:
     ConnectionNotChosen();
 };
 
-class ReportRun
+class ReportRun final : public RowReader
 {
 public:
     // Disables the print button (may be null) for the run.
@@ -97,46 +99,25 @@ public:
     // The connection of the run; throws ConnectionNotChosen when there is none.
     DB_KELD1 &db();
 
-    // --- row sets -----------------------------------------------------------
-    // Every selected column in select-list order; a failed select reads as
-    // no rows. The connection stays for the next query.
-    RowSet select(const QString &sql);
-    // The named fields in the order of the names, matched to the result's
-    // columns without regard to case (the first column of a name that occurs
-    // twice); a name the result lacks reads as no value.
-    RowSet select(const QString &sql, const QStringList &fields);
-    // The same with values (dates, a year the user chose ...) bound in order
-    // to the "?" of the text, never joined into it.
-    RowSet select(const QString &sql, const QStringList &fields, const QVariantList &values);
-    // Several selects at the same time, for the parts of a report that are
-    // read apart and joined in memory: the first on the run's connection in
-    // this thread, each other one on a connection of its own to the same
+    // --- row sets (reports/core/rowreader.h) ----------------------------------
+    // A failed select reads as no rows; the connection stays for the next
+    // query.
+    using RowReader::select;
+    RowSet select(const QString &sql, const QStringList &fields, const QVariantList &values) override;
+    // selectTogether: the first select on the run's connection in this
+    // thread, each other one on a connection of its own to the same
     // database, in a reader thread (its connections are pooled per thread as
     // any others), all at the run's instant (PostgreSQL: each in the run's
     // snapshot; SQLite: while the run holds the write lock). Where a snapshot
     // is the run's connection's alone (an SQLite file that cannot be
-    // written), one after the other on that connection. The row sets come back in the
-    // order of the texts, each as select(sql) reads it: a failed select reads
+    // written), one after the other on that connection. A failed select reads
     // as no rows and is recorded as every failed select is. Nothing is
     // returned before every select has ended; an error raised in a reader is
-    // raised here.
-    QList<RowSet> selectTogether(const QStringList &sqls);
-    // The same, each row set handed to digest(index, rows) in the thread that
-    // read it, as soon as it is read (a reader's rows are digested while the
-    // others are still read); what digest leaves of the rows is returned.
-    // digest runs in several threads at once: each call must touch only what
-    // belongs to its index.
-    using Digest = std::function<void(qsizetype index, RowSet &rows)>;
-    QList<RowSet> selectTogether(const QStringList &sqls, const Digest &digest);
-    // The same, but the rows of every select after the first go one by one
-    // to each(index, row) in the thread that reads them, as soon as each is
-    // read (while it is fresh in the cache), and are not kept: their sets come
-    // back empty. digest then runs for such a select, in its thread after its
-    // last row, only when it succeeded; a select that fails may have handed
-    // rows over before it failed, which the caller drops (it is recorded as
-    // any failed select). The first select is read and digested as above.
-    using RowDigest = std::function<void(qsizetype index, Row &&row)>;
-    QList<RowSet> selectTogether(const QStringList &sqls, const Digest &digest, const RowDigest &each);
+    // raised here. digest runs in the thread that read its rows; each gets the
+    // rows of a select after the first in the thread that reads them, while
+    // they are fresh in the cache.
+    using RowReader::selectTogether;
+    QList<RowSet> selectTogether(const QStringList &sqls, const Digest &digest, const RowDigest &each) override;
 
     // For tests: called before and after each select of every run (select()
     // and each part of selectTogether, in the thread that sends it), with the
@@ -237,20 +218,3 @@ private:
     qint64 m_openedAt = -1; // elapsed time at the end of the opening
     QElapsedTimer m_clock;
 };
-
-// A field of a row as an amount (a missing field or no value reads as 0).
-Amount amountAt(const Row &row, int index);
-// A field of a row as text (QZ_ASSTRING: no value gives the empty text).
-QString textAt(const Row &row, int index);
-
-// A code as SQLite's NOCASE columns compare it: ASCII letters in upper case,
-// every other character as it is. Rows read apart and joined in memory meet
-// by this key as they met in the database's join (PostgreSQL stores codes
-// in upper case already).
-QString caseBlindCode(QString code);
-
-using RowKey = std::function<QString(const Row &)>;
-
-// Position of the first row of each key, for look-ups that take the first
-// match of a linear scan.
-QHash<QString, int> firstRowByKey(const RowSet &rows, const RowKey &key);

@@ -2,7 +2,7 @@
 
 #include "foundation/numbers.h"
 #include "reports/core/controlbreak.h"
-#include "reports/disbursement/codenames.h"
+#include "reports/core/codenames.h"
 #include "reports/disbursement/reportsql.h"
 #include "reports/disbursement/rowconventions.h"
 

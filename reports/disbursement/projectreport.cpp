@@ -1,7 +1,7 @@
 #include "reports/disbursement/projectreport.h"
 
 #include "reports/core/controlbreak.h"
-#include "reports/disbursement/codenames.h"
+#include "reports/core/codenames.h"
 #include "reports/disbursement/reportsql.h"
 #include "reports/disbursement/rowconventions.h"
 

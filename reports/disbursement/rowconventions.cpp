@@ -1,7 +1,7 @@
 #include "reports/disbursement/rowconventions.h"
 
 #include "foundation/numbers.h"
-#include "reports/disbursement/codenames.h"
+#include "reports/core/codenames.h"
 
 #include <QHash>
 #include <QVector>
@@ -121,16 +121,6 @@ void addInto(Row &row, int index, Amount sum)
 }
 
 } // namespace
-
-double percentOf(double disbursed, double netBudget)
-{
-    return QZ_DIV(disbursed * 100.0, netBudget);
-}
-
-double percentOf(Amount disbursed, Amount netBudget)
-{
-    return percentOf(disbursed.toDouble(), netBudget.toDouble());
-}
 
 Figures figuresAt(const Row &row, int first)
 {

@@ -1,17 +1,12 @@
 #pragma once
-// The row conventions of the disbursement reports: percent disbursed,
-// remaining balance, the five figures of a budget row and the merge of the
-// disbursed sums into the amounts rows.
+// The row conventions of the disbursement reports: the five figures of a
+// budget row with percent disbursed (reports/core/rows.h) and remaining
+// balance, and the merge of the disbursed sums into the amounts rows.
 #include "foundation/value.h"
 #include "reports/common/reportrun.h"
 #include "reports/core/sheetimage.h"
 
 #include <QVector>
-
-// Percent disbursed: QZ_DIV(disbursed × 100, net budget), 0 for a net budget
-// of 0, unrounded.
-double percentOf(double disbursed, double netBudget);
-double percentOf(Amount disbursed, Amount netBudget);
 
 // The figures of a budget row: budget amount, transfer in, transfer out,
 // net budget (as the query computes it) and disbursed.

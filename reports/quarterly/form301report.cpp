@@ -4,7 +4,7 @@
 #include "foundation/seams.h"
 #include "foundation/thaidate.h"
 #include "reports/core/freeaside.h"
-#include "reports/disbursement/codenames.h"
+#include "reports/core/codenames.h"
 
 #include <QHash>
 #include <QSet>

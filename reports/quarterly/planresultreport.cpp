@@ -4,7 +4,7 @@
 #include "foundation/sqltext.h"
 #include "reports/core/controlbreak.h"
 #include "reports/core/freeaside.h"
-#include "reports/disbursement/codenames.h"
+#include "reports/core/codenames.h"
 #include "reports/quarterly/quarters.h"
 
 #include <QHash>

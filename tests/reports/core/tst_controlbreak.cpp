@@ -2,7 +2,7 @@
 // levels without a header row, empty rows before a level, empty input, one
 // row, sums and grand sums, bold header cells and outline groups.
 #include "reports/core/controlbreak.h"
-#include "reports/common/reportrun.h"
+#include "reports/core/rows.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "reports/disbursement/codenames.h"
+#include "reports/core/codenames.h"
 
 namespace {
 
@@ -12,13 +12,13 @@ QString folded(const QString &code)
 
 } // namespace
 
-CodeNames::CodeNames(ReportRun &run, const char *table, const char *key, const char *name)
-    : CodeNames(run, Table{table, key, name}, run.select(selectAll(Table{table, key, name})))
+CodeNames::CodeNames(RowReader &reader, const char *table, const char *key, const char *name)
+    : CodeNames(reader, Table{table, key, name}, reader.select(selectAll(Table{table, key, name})))
 {
 }
 
-CodeNames::CodeNames(ReportRun &run, const Table &table, const RowSet &all)
-    : m_run(run)
+CodeNames::CodeNames(RowReader &reader, const Table &table, const RowSet &all)
+    : m_reader(reader)
 {
     m_lookup = QStringLiteral("select x.%1 from mis.%2 x where x.%3 = ?")
                    .arg(QLatin1String(table.name), QLatin1String(table.table), QLatin1String(table.key));
@@ -68,7 +68,7 @@ Value CodeNames::of(const QString &code)
     const auto asked = m_asked.constFind(code);
     if (asked != m_asked.constEnd())
         return *asked;
-    const RowSet rows = m_run.select(m_lookup, {}, {code});
+    const RowSet rows = m_reader.select(m_lookup, {}, {code});
     const Value name = rows.isEmpty() ? Value() : rows.first().value(0);
     m_asked.insert(code, name);
     return name;

@@ -1,8 +1,8 @@
 #pragma once
-// The names of a code table, read whole once per report run (the code tables
-// are small) instead of joined to every row in SQL.
+// The names of a code table, read whole once per report (the code tables are
+// small) instead of joined to every row in SQL.
 #include "foundation/value.h"
-#include "reports/common/reportrun.h"
+#include "reports/core/rowreader.h"
 
 #include <QHash>
 #include <QSet>
@@ -25,10 +25,10 @@ public:
     {
         const char *table, *key, *name;
     };
-    CodeNames(ReportRun &run, const char *table, const char *key, const char *name);
+    CodeNames(RowReader &reader, const char *table, const char *key, const char *name);
     // With the rows of selectAll(table) read already (with other selects at
     // the same time, say).
-    CodeNames(ReportRun &run, const Table &table, const RowSet &all);
+    CodeNames(RowReader &reader, const Table &table, const RowSet &all);
     // The select of the whole table: code and name.
     static QString selectAll(const Table &table);
 
@@ -49,7 +49,7 @@ public:
 private:
     void keep(const RowSet &all);
 
-    ReportRun &m_run;
+    RowReader &m_reader;
     QString m_lookup;
     QHash<QString, Value> m_names;
     QHash<QString, Value> m_asked;
