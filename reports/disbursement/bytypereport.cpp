@@ -3,6 +3,7 @@
 #include "foundation/numbers.h"
 #include "reports/core/controlbreak.h"
 #include "reports/core/codenames.h"
+#include "reports/core/quartercolumns.h"
 #include "reports/disbursement/reportsql.h"
 #include "reports/disbursement/rowconventions.h"
 
@@ -176,35 +177,10 @@ void writeAsOfValues(SheetImage &image, int row, const Values &v)
     writeFigures(image, row, 3, Figures{v[0], v[1], v[2], v[3], v[4]});
 }
 
-// Values of the quarterly report: budget, transfer in, transfer out, net,
-// quarters 1 to 4, remaining balance (net less the four quarters).
+// Values of the quarterly report: the nine sums of the quarter columns.
 Values quarterValues(const Row &r)
 {
-    Values v{amountAt(r, kBudget), amountAt(r, kTransferIn), amountAt(r, kTransferOut), amountAt(r, kNet)};
-    Amount remaining = v[3];
-    for (int q = 0; q < 4; ++q) {
-        v << amountAt(r, kPaid + q);
-        remaining -= v.last();
-    }
-    v << remaining;
-    return v;
-}
-
-// Columns 3 to 17: budget, transfers, net, each quarter with its percent,
-// the total disbursed with its percent, remaining balance.
-void writeQuarterValues(SheetImage &image, int row, const Values &v)
-{
-    for (int i = 0; i < 4; ++i)
-        image.set(row, 3 + i, v[i].toDouble());
-    Amount total;
-    for (int q = 0; q < 4; ++q) {
-        image.set(row, 7 + 2 * q, v[4 + q].toDouble());
-        image.set(row, 8 + 2 * q, percentOf(v[4 + q], v[3]));
-        total += v[4 + q];
-    }
-    image.set(row, 15, total.toDouble());
-    image.set(row, 16, percentOf(total, v[3]));
-    image.set(row, 17, v[8].toDouble());
+    return quarterly::quarterSumsAt(r, kBudget);
 }
 
 struct Layout
@@ -305,13 +281,6 @@ QString copyName(Kind kind)
     return kind == Kind::Quarterly ? QStringLiteral("BGReport2_p.xls") : QStringLiteral("BGReport1_p.xls");
 }
 
-QStringList quarterEnds(const QString &budgetYear)
-{
-    const int y = int(QZ_VAL(budgetYear));
-    return {QString::number(y - 544) + QStringLiteral("-12-31"), QString::number(y - 543) + QStringLiteral("-03-31"),
-            QString::number(y - 543) + QStringLiteral("-06-30"), QString::number(y - 543) + QStringLiteral("-09-30")};
-}
-
 Data read(ReportRun &run, const Input &in)
 {
     Data data;
@@ -377,7 +346,7 @@ SheetImage rows(const Data &data, const Input &in)
         layout.lastColumn = 17;
         layout.valueCount = 9;
         layout.valuesOf = quarterValues;
-        layout.writeValues = writeQuarterValues;
+        layout.writeValues = quarterly::writeQuarterColumns;
         layout.startFacultyKey = QStringLiteral("XX");
     } else {
         layout.lastColumn = 9;

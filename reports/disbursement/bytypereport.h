@@ -19,6 +19,7 @@
 // ("        - " + name) as one more outline group.
 #include "foundation/value.h"
 #include "reports/common/reportrun.h"
+#include "reports/core/quartercolumns.h"
 #include "reports/core/sheetimage.h"
 
 #include <QList>
@@ -70,6 +71,6 @@ QString copyName(Kind kind);
 QString allTypesCaption();
 
 // The four quarter ends of a Buddhist-era budget year, yyyy-mm-dd.
-QStringList quarterEnds(const QString &budgetYear);
+using quarterly::quarterEnds;
 
 } // namespace bytype

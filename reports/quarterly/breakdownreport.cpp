@@ -29,21 +29,11 @@ const QString kDepartmentsTail = QStringLiteral("group by a.dep_id,b.dep_name or
 
 // Nine sums of a group: budget, in, out, net, quarters 1-4, remaining.
 using Sums = QVector<Amount>;
-constexpr int kSums = 9;
+constexpr int kSums = quarterly::kQuarterSums;
 
 Sums sumsOf(const Row &r)
 {
-    Sums s(kSums);
-    s[0] = amountAt(r, kBudget);
-    s[1] = amountAt(r, kTransferIn);
-    s[2] = amountAt(r, kTransferOut);
-    s[3] = amountAt(r, kNet);
-    s[8] = s[3];
-    for (int q = 0; q < 4; ++q) {
-        s[4 + q] = amountAt(r, kPaid1 + q);
-        s[8] -= s[4 + q];
-    }
-    return s;
+    return quarterly::quarterSumsAt(r, kBudget);
 }
 
 void add(Sums &into, const Sums &s)
@@ -52,25 +42,10 @@ void add(Sums &into, const Sums &s)
         into[i] += s[i];
 }
 
-double percent(Amount part, Amount net)
-{
-    return QZ_DIV(part.toDouble() * 100.0, net.toDouble());
-}
-
 // Columns 3 to 17.
 void writeSums(SheetImage &image, int row, const Sums &s)
 {
-    for (int i = 0; i < 4; ++i)
-        image.set(row, 3 + i, s[i].toDouble());
-    Amount total;
-    for (int q = 0; q < 4; ++q) {
-        image.set(row, 7 + 2 * q, s[4 + q].toDouble());
-        image.set(row, 8 + 2 * q, percent(s[4 + q], s[3]));
-        total += s[4 + q];
-    }
-    image.set(row, 15, total.toDouble());
-    image.set(row, 16, percent(total, s[3]));
-    image.set(row, 17, s[8].toDouble());
+    quarterly::writeQuarterColumns(image, row, s);
 }
 
 QString mergeKey(const Row &r, Kind kind)
@@ -100,14 +75,6 @@ QString templateName()
 QString copyName()
 {
     return QStringLiteral("BGReport2_p.xls");
-}
-
-QStringList quarterEnds(const QString &budgetYear)
-{
-    QStringList ends;
-    for (const quarterly::Quarter &q : quarterly::quartersOf(budgetYear))
-        ends << q.dateEnd;
-    return ends;
 }
 
 void mergeQuarters(RowSet &sums, const RowSet &paid, Kind kind)

@@ -16,7 +16,7 @@
 // an empty row after each block, then the section
 // "** รวมทุกแหล่งงบประมาณ **" that lists per breakdown the faculties over all
 // selected types. Header rows are bold from column 1 to 17 and receive their
-// group's sums; percentages are QZ_DIV of the net budget.
+// group's sums in the quarter columns (reports/core/quartercolumns.h).
 #include "foundation/value.h"
 #include "reports/common/reportrun.h"
 #include "reports/core/sheetimage.h"
@@ -56,7 +56,7 @@ enum SumField { kGroupKey = 0, kDepId, kBudget, kTransferIn, kTransferOut, kNet,
 
 // The quarter ends yyyy-mm-dd of a budget year; quarter 1 has no lower
 // bound, each later quarter starts after the end of the one before.
-QStringList quarterEnds(const QString &budgetYear);
+using quarterly::quarterEnds;
 
 // The queries of the report (the sums last) and the merge of the quarters.
 Data read(ReportRun &run, const Input &input);

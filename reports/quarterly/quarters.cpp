@@ -12,29 +12,6 @@
 
 namespace quarterly {
 
-QList<Quarter> quartersOf(const QString &budgetYear)
-{
-    const int be = int(QZ_VAL(budgetYear));
-    const int ce = be - 543; // the Christian year in which the budget year ends
-    auto date = [](int year, const char *monthDay) {
-        return QStringLiteral("%1-%2").arg(year, 4, 10, QLatin1Char('0')).arg(QLatin1String(monthDay));
-    };
-    auto text = [](int year, const char *monthDay) {
-        return QStringLiteral("%1%2").arg(year, 4, 10, QLatin1Char('0')).arg(QLatin1String(monthDay));
-    };
-    return {
-        {date(ce - 1, "10-01"), date(ce - 1, "12-31"), text(be - 1, "1001"), text(be - 1, "1231")},
-        {date(ce, "01-01"), date(ce, "03-31"), text(be, "0101"), text(be, "0331")},
-        {date(ce, "04-01"), date(ce, "06-30"), text(be, "0401"), text(be, "0630")},
-        {date(ce, "07-01"), date(ce, "09-30"), text(be, "0701"), text(be, "0930")},
-    };
-}
-
-QString yearPrefix(const QString &budgetYear)
-{
-    return budgetYear.mid(2, 2);
-}
-
 TypeChoice readTypeChoice(const QZ_LISTVIEW *list)
 {
     TypeChoice choice;

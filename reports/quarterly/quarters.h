@@ -1,13 +1,9 @@
 #pragma once
 // What the quarterly reports share: the fiscal quarters of a Buddhist-era
-// budget year, and the budget types ticked in a dialog's check list.
-//
-// Budget year Y runs from 1 October of the Christian year Y − 544 to
-// 30 September of Y − 543. Its quarters are October-December, January-March,
-// April-June and July-September. Each quarter is given twice: as SQL dates
-// yyyy-mm-dd for date columns, and as eight-character Buddhist-era texts
-// yyyymmdd for the finance side's "dd/mm/yyyy" texts (Paid_Date, Post_Date),
-// which the queries turn into yyyymmdd before comparing.
+// budget year (reports/core/quartercolumns.h), and the budget types ticked in
+// a dialog's check list.
+#include "reports/core/quartercolumns.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,20 +14,6 @@ class QWidget;
 class QZ_LISTVIEW;
 
 namespace quarterly {
-
-struct Quarter
-{
-    QString dateStart, dateEnd; // yyyy-mm-dd, Christian year
-    QString textStart, textEnd; // yyyymmdd, Buddhist-era year
-};
-
-// The four quarters of a budget year ("2562": 2018-10-01 .. 2019-09-30 and
-// 25611001 .. 25620930). Both bounds of each quarter belong to it.
-QList<Quarter> quartersOf(const QString &budgetYear);
-
-// Characters 3-4 of the budget year ("62"): the year digits that begin the
-// document numbers of that year.
-QString yearPrefix(const QString &budgetYear);
 
 // A budget type of a dialog's check list.
 struct BudgetType
