@@ -3,7 +3,7 @@
 #include "reports/actionplan/formibgreport81.h"
 #include "reports/actionplan/formibgreport82.h"
 #include "reports/actionplan/formibgreport83.h"
-#include "reports/request/requestforms.h"
+#include "reports/common/requestdialog.h"
 
 void registerActionPlanForms(shell::FormRegistry &registry)
 {

@@ -6,9 +6,9 @@
 #include <QComboBox>
 
 FORMIBGREPORT8::FORMIBGREPORT8(QWidget *owner)
-    : FORMIBGREPORT4(owner)
+    // The caption of the request summary until the filling step gives its own.
+    : RequestDialog(owner, QStringLiteral("FORMIBGREPORT8"), QStringLiteral("สรุปคำขอเงินงบประมาณ"))
 {
-    setObjectName(QStringLiteral("FORMIBGREPORT8"));
 }
 
 void FORMIBGREPORT8::POSTINIT()

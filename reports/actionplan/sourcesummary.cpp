@@ -1,6 +1,6 @@
 #include "reports/actionplan/sourcesummary.h"
 
-#include "reports/request/requestactivityquery.h"
+#include "reports/core/requestactivityquery.h"
 
 namespace sourcesummary {
 

@@ -1,6 +1,6 @@
 #include "reports/actionplan/strategysummary.h"
 
-#include "reports/request/requestactivityquery.h"
+#include "reports/core/requestactivityquery.h"
 
 namespace strategysummary {
 

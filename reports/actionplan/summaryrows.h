@@ -1,6 +1,6 @@
 #pragma once
 // What the action-plan summaries share: their rows come from the
-// request-activity query (reports/request/requestactivityquery.h) on the budget-request database,
+// request-activity query (reports/core/requestactivityquery.h) on the budget-request database,
 // one row per request activity, in the order of their group keys; they
 // write from sheet row 5 of "Sheet1", each group's header text in the
 // column of its level and, when the group closes, its five sums in columns
@@ -17,7 +17,7 @@
 #include "reports/core/controlbreak.h"
 #include "reports/common/reportrun.h"
 #include "reports/core/sheetimage.h"
-#include "reports/request/requestactivityquery.h"
+#include "reports/core/requestactivityquery.h"
 
 #include <QString>
 #include <QStringList>

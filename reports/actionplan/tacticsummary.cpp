@@ -1,7 +1,7 @@
 #include "reports/actionplan/tacticsummary.h"
 
 #include "foundation/numbers.h"
-#include "reports/request/requestactivityquery.h"
+#include "reports/core/requestactivityquery.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #include "reports/request/plansummary.h"
 
-#include "reports/request/requestactivityquery.h"
+#include "reports/core/requestactivityquery.h"
 
 namespace byplan {
 

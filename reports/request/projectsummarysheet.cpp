@@ -1,7 +1,7 @@
 #include "reports/request/projectsummarysheet.h"
 
 #include "reports/request/formibgreport4.h"
-#include "reports/request/requestactivityquery.h"
+#include "reports/core/requestactivityquery.h"
 
 #include <algorithm>
 

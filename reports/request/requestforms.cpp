@@ -1,5 +1,6 @@
 #include "reports/request/requestforms.h"
 
+#include "reports/common/requestdialog.h"
 #include "reports/request/formibgreport4.h"
 #include "reports/request/formibgreport5.h"
 #include "reports/request/formibgreport6.h"

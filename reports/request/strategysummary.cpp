@@ -1,6 +1,6 @@
 #include "reports/request/strategysummary.h"
 
-#include "reports/request/requestactivityquery.h"
+#include "reports/core/requestactivityquery.h"
 
 using projectsummary::headerLevel;
 

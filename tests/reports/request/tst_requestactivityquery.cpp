@@ -6,7 +6,7 @@
 #include "foundation/dbaccess/db_keld1.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
 #include "foundation/numbers.h"
-#include "reports/request/requestactivityquery.h"
+#include "reports/core/requestactivityquery.h"
 
 #include <QRegularExpression>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "reports/request/requestactivityquery.h"
+#include "reports/core/requestactivityquery.h"
 
 #include "foundation/sqltext.h"
 
