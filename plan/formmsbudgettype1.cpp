@@ -355,7 +355,7 @@ void FORMMSBUDGETTYPE1::PRINT()
     if (m_store->recCount() <= 0)
         return;
     ReportRun::execute(this, m_print, [&](ReportRun &run) {
-        if (!run.open(QStringLiteral("BGTypeList1.xls"), QStringLiteral("BGTypeList1_p.xls")))
+        if (!run.open(templateframes::BGTypeList1))
             return;
         SpreadsheetComponent &sheet = run.sheet();
         int row = 3;

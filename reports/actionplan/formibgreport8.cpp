@@ -40,6 +40,6 @@ void FORMIBGREPORT8::PRINT1()
         const RowSet rows = strategysummary::read(run, department);
         if (rows.isEmpty())
             return run.noData();
-        actionplan::writeSummary(run, actionplan::kTemplate, [&] { return strategysummary::rows(rows); });
+        actionplan::writeSummary(run, actionplan::kFrame, [&] { return strategysummary::rows(rows); });
     });
 }

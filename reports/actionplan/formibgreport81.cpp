@@ -22,6 +22,6 @@ void FORMIBGREPORT81::PRINT1()
         const RowSet rows = sourcesummary::read(run, department, false);
         if (rows.isEmpty())
             return run.noData();
-        actionplan::writeSummary(run, actionplan::kTemplate, [&] { return sourcesummary::rows(rows); });
+        actionplan::writeSummary(run, actionplan::kFrame, [&] { return sourcesummary::rows(rows); });
     });
 }

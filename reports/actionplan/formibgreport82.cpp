@@ -22,6 +22,6 @@ void FORMIBGREPORT82::PRINT1()
         const tacticsummary::Data data = tacticsummary::read(run, department);
         if (data.rows.isEmpty())
             return run.noData();
-        actionplan::writeSummary(run, actionplan::kTemplate, [&] { return tacticsummary::rows(data); });
+        actionplan::writeSummary(run, actionplan::kFrame, [&] { return tacticsummary::rows(data); });
     });
 }

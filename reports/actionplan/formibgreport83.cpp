@@ -23,7 +23,7 @@ void FORMIBGREPORT83::PRINT1()
         if (rows.isEmpty())
             return run.noData();
         // The detail of each activity row, asked of the run's connection.
-        actionplan::writeSummary(run, actionplan::kDetailTemplate, [&] {
+        actionplan::writeSummary(run, actionplan::kDetailFrame, [&] {
             return sourcesummary::rows(rows, [&db](const Value &detail) { return db.RTF64(detail); });
         });
     });

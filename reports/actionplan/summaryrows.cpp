@@ -89,15 +89,15 @@ void finishLayout(ControlBreak &groups, Layout &layout, int activities)
     layout.planned = qMax(2 * activities + 700, layout.end - 3);
 }
 
-void writeSummary(ReportRun &run, const QString &templateName, const std::function<Layout()> &layout)
+void writeSummary(ReportRun &run, const TemplateFrame &frame, const std::function<Layout()> &layout)
 {
-    if (!run.open(templateName, kCopy))
+    if (!run.open(frame))
         return;
     const Layout sheet = layout();
-    run.planRows(kInsertAt, sheet.planned, kPreparedRows);
+    run.planRows(frame.insertAt, sheet.planned, frame.prepared);
     run.write(sheet.image);
     // Every prepared row below the grand total goes, to the end of the block.
-    run.deleteUnusedRows(sheet.end, ReportRun::blockEnd(kFirstRow, sheet.planned, kPreparedRows));
+    run.deleteUnusedRows(sheet.end, ReportRun::blockEnd(frame.firstRow, sheet.planned, frame.prepared));
     run.show();
 }
 

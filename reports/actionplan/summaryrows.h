@@ -25,14 +25,16 @@
 
 namespace actionplan {
 
-// The working copy that every action-plan summary fills.
-inline const QString kCopy = QStringLiteral("IBGReport8_p.xls");
-inline const QString kTemplate = QStringLiteral("IBGReport8.xls");
-inline const QString kDetailTemplate = QStringLiteral("IBGReport83.xls");
+// The frames of the action-plan summaries: the summary's template and the
+// detailed one, both filled into the working copy "IBGReport8_p.xls", in the
+// same rows.
+inline constexpr const TemplateFrame &kFrame = templateframes::IBGReport8;
+inline constexpr const TemplateFrame &kDetailFrame = templateframes::IBGReport83;
+static_assert(kFrame.firstRow == kDetailFrame.firstRow && kFrame.prepared == kDetailFrame.prepared
+              && kFrame.insertAt == kDetailFrame.insertAt);
 
-constexpr int kFirstRow = 5;
-constexpr int kPreparedRows = 36;
-constexpr int kInsertAt = 10;
+constexpr int kFirstRow = kFrame.firstRow;
+constexpr int kPreparedRows = kFrame.prepared;
 constexpr int kFirstSumColumn = 9;
 constexpr int kActivityColumn = 8;
 inline const QString kGrandTotalText = QStringLiteral("*** ยอดรวมทั้งสิ้น ***");
@@ -96,9 +98,9 @@ struct Layout
 void finishLayout(ControlBreak &groups, Layout &layout, int activities);
 
 // The run of a summary after its rows were read: the guarded opening of the
-// template as "IBGReport8_p.xls", the layout (made only after the opening),
+// frame's template as "IBGReport8_p.xls", the layout (made only after the opening),
 // the planned rows, the cells, the deletion of the unused rows, the workbook
 // shown.
-void writeSummary(ReportRun &run, const QString &templateName, const std::function<Layout()> &layout);
+void writeSummary(ReportRun &run, const TemplateFrame &frame, const std::function<Layout()> &layout);
 
 } // namespace actionplan

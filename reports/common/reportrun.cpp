@@ -518,6 +518,11 @@ bool ReportRun::open(const QString &templateName, const QString &copyName)
     return true;
 }
 
+bool ReportRun::open(const TemplateFrame &frame)
+{
+    return open(frame.templateName.toString(), frame.copyName.toString());
+}
+
 SpreadsheetComponent &ReportRun::sheet()
 {
     if (!m_sheet)

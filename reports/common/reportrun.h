@@ -50,6 +50,7 @@
 #include "foundation/xlsx/spreadsheet.h"
 #include "reports/core/rowreader.h"
 #include "reports/core/rows.h"
+#include "reports/core/templateframe.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
@@ -135,6 +136,8 @@ public:
     // the copy on "Sheet1". False (after a box that says what failed) when that
     // cannot be done; then nothing may be written.
     bool open(const QString &templateName, const QString &copyName);
+    // The same for the template and the working copy of a frame.
+    bool open(const TemplateFrame &frame);
     bool isOpen() const { return m_sheet != nullptr; }
     // The workbook being filled (only after a successful open()).
     SpreadsheetComponent &sheet();

@@ -271,14 +271,19 @@ QString allTypesCaption()
     return QStringLiteral("** รวมทุกแหล่งงบประมาณ **");
 }
 
+const TemplateFrame &frame(Kind kind)
+{
+    return kind == Kind::Quarterly ? templateframes::BGReport2 : templateframes::BGReport1;
+}
+
 QString templateName(Kind kind)
 {
-    return kind == Kind::Quarterly ? QStringLiteral("BGReport2.xls") : QStringLiteral("BGReport1.xls");
+    return frame(kind).templateName.toString();
 }
 
 QString copyName(Kind kind)
 {
-    return kind == Kind::Quarterly ? QStringLiteral("BGReport2_p.xls") : QStringLiteral("BGReport1_p.xls");
+    return frame(kind).copyName.toString();
 }
 
 Data read(ReportRun &run, const Input &in)

@@ -66,6 +66,8 @@ int plannedRows(const Data &data, const Input &input);
 // The heading and the sections from row 5 on.
 SheetImage rows(const Data &data, const Input &input);
 
+// The frame of the report's workbook (BGReport1, by quarter BGReport2).
+const TemplateFrame &frame(Kind kind);
 QString templateName(Kind kind);
 QString copyName(Kind kind);
 QString allTypesCaption();

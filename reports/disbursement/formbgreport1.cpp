@@ -107,17 +107,18 @@ void FORMBGREPORT1::print(bytype::Kind kind)
         const bytype::Data data = bytype::read(run, input);
         if (data.amounts.isEmpty())
             return run.noData();
-        if (!run.open(bytype::templateName(kind), bytype::copyName(kind)))
+        const TemplateFrame &frame = bytype::frame(kind);
+        if (!run.open(frame))
             return;
         // The rows are laid out first: the block of prepared rows from row 5
         // grows to the planned count, or further to hold every row written
         // (all ruled as data rows), and the rows it has left over go.
         const SheetImage image = bytype::rows(data, input);
-        const int filled = image.lastRow() - 4;
+        const int filled = image.lastRow() - frame.firstRow + 1;
         const int planned = std::max(bytype::plannedRows(data, input), filled);
-        run.planRows(6, planned, 7);
+        run.planRows(frame.insertAt, planned, frame.prepared);
         run.write(image);
-        run.removeUnfilledRows(5, std::max(planned, 7), filled);
+        run.removeUnfilledRows(frame.firstRow, std::max(planned, frame.prepared), filled);
         run.show();
     });
 }

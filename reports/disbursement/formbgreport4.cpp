@@ -32,17 +32,18 @@ void FORMBGREPORT4::CMB_PRINT()
         const byproject::Data data = byproject::read(run, input);
         if (data.mains.isEmpty())
             return run.noData();
-        if (!run.open(byproject::kTemplate, byproject::kCopy))
+        const TemplateFrame &frame = byproject::kFrame;
+        if (!run.open(frame))
             return;
         // Laid out first: the block of prepared rows from row 5 grows to the
         // planned count, or further to hold every row written, and the rows
         // it has left over go.
         const SheetImage image = byproject::rows(data, input);
-        const int filled = image.lastRow() - 4;
+        const int filled = image.lastRow() - frame.firstRow + 1;
         const int planned = std::max(byproject::plannedRows(data), filled);
-        run.planRows(6, planned, 7);
+        run.planRows(frame.insertAt, planned, frame.prepared);
         run.write(image);
-        run.removeUnfilledRows(5, std::max(planned, 7), filled);
+        run.removeUnfilledRows(frame.firstRow, std::max(planned, frame.prepared), filled);
         run.show();
     });
 }

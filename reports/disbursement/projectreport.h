@@ -36,7 +36,6 @@ Data read(ReportRun &run, const Input &input);
 int plannedRows(const Data &data);
 SheetImage rows(const Data &data, const Input &input);
 
-inline const QString kTemplate = QStringLiteral("BGReport4.xls");
-inline const QString kCopy = QStringLiteral("BGReport4_p.xls");
+inline constexpr const TemplateFrame &kFrame = templateframes::BGReport4;
 
 } // namespace byproject

@@ -69,12 +69,12 @@ QString closingCaption()
 
 QString templateName()
 {
-    return QStringLiteral("BGReport2.xls");
+    return kFrame.templateName.toString();
 }
 
 QString copyName()
 {
-    return QStringLiteral("BGReport2_p.xls");
+    return kFrame.copyName.toString();
 }
 
 void mergeQuarters(RowSet &sums, const RowSet &paid, Kind kind)

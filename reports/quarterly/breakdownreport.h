@@ -69,11 +69,14 @@ SheetImage rows(const Data &data, const Input &input);
 
 QString caption(Kind kind);
 QString closingCaption();
+// The frame of the report's workbook (that of the disbursement report by
+// quarter): template, working copy, prepared rows from row 5.
+inline constexpr const TemplateFrame &kFrame = templateframes::BGReport2;
 QString templateName();
 QString copyName();
-constexpr int kFirstRow = 5;
-constexpr int kPreparedRows = 7;
-constexpr int kInsertAt = 6;
+constexpr int kFirstRow = kFrame.firstRow;
+constexpr int kPreparedRows = kFrame.prepared;
+constexpr int kInsertAt = kFrame.insertAt;
 constexpr int kLastColumn = 17;
 
 } // namespace breakdown

@@ -87,8 +87,11 @@ SheetImage rows(const RowSet &data, const QString &heading);
 // "dd/mm/yyyy hh:mm" of now, the year in the Buddhist era.
 QString printStamp();
 
-constexpr int kFirstRow = 4;
-constexpr int kPreparedRows = 18;
-constexpr int kInsertAt = 10;
+// The frames of the two layouts' workbooks, by quarter (BGReport9) and by
+// date range (BGReport92); rows() writes both from the same first row.
+inline constexpr const TemplateFrame &kQuarterFrame = templateframes::BGReport9;
+inline constexpr const TemplateFrame &kRangeFrame = templateframes::BGReport92;
+static_assert(kQuarterFrame.firstRow == kRangeFrame.firstRow);
+constexpr int kFirstRow = kQuarterFrame.firstRow;
 
 } // namespace form301

@@ -129,11 +129,11 @@ void FORMBGREPORT9::PRINT1()
     // The quarters of the working budget year.
     input.budgetYear = shell::state().gcBudgetYear;
     input.stamp = form301::printStamp();
-    print(QStringLiteral("BGReport9"), [&](ReportRun &run) { return form301::readQuarters(run, input); },
+    print(form301::kQuarterFrame, [&](ReportRun &run) { return form301::readQuarters(run, input); },
           form301::quarterHeading(input));
 }
 
-void FORMBGREPORT9::print(const QString &name, const std::function<RowSet(ReportRun &)> &read, const QString &heading)
+void FORMBGREPORT9::print(const TemplateFrame &frame, const std::function<RowSet(ReportRun &)> &read, const QString &heading)
 {
     runReport([&](ReportRun &run) {
         // Both layouts read the current year's database.
@@ -141,11 +141,11 @@ void FORMBGREPORT9::print(const QString &name, const std::function<RowSet(Report
         const RowSet rows = read(run);
         if (rows.isEmpty())
             return run.noData();
-        if (!run.open(name + QStringLiteral(".xls"), name + QStringLiteral("_p.xls")))
+        if (!run.open(frame))
             return;
-        run.planRows(form301::kInsertAt, int(rows.size()), form301::kPreparedRows);
+        run.planRows(frame.insertAt, int(rows.size()), frame.prepared);
         run.write(form301::rows(rows, heading));
-        run.removeUnfilledRows(form301::kFirstRow, form301::kPreparedRows, int(rows.size()));
+        run.removeUnfilledRows(frame.firstRow, frame.prepared, int(rows.size()));
         run.show();
     });
 }
@@ -172,6 +172,6 @@ void FORMBGREPORT9::PRINT2()
     input.fromText = REP_DATE().trimmed();
     input.toText = REP_DATE1().trimmed();
     input.stamp = form301::printStamp();
-    print(QStringLiteral("BGReport92"), [&](ReportRun &run) { return form301::readRange(run, input); },
+    print(form301::kRangeFrame, [&](ReportRun &run) { return form301::readRange(run, input); },
           form301::rangeHeading(input));
 }

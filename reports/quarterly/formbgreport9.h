@@ -44,9 +44,8 @@ public slots:
 
 private:
     void pickDate(QLineEdit *edit);
-    // One run: the rows that read gives, into the working copy of the
-    // template name (no extension).
-    void print(const QString &name, const std::function<RowSet(ReportRun &)> &read, const QString &heading);
+    // One run: the rows that read gives, into the working copy of the frame.
+    void print(const TemplateFrame &frame, const std::function<RowSet(ReportRun &)> &read, const QString &heading);
     form301::Types types() const;
 
     QZ_LISTVIEW *m_list;

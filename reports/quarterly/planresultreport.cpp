@@ -426,12 +426,12 @@ void valuesOf(const Row &r, Amount *v)
 
 QString templateName()
 {
-    return QStringLiteral("BGReport7.xls");
+    return kFrame.templateName.toString();
 }
 
 QString copyName()
 {
-    return QStringLiteral("BGReport7_p.xls");
+    return kFrame.copyName.toString();
 }
 
 void applyPlans(Row &row, const Input &in)

@@ -60,11 +60,13 @@ QString heading(const Input &input);
 // The heading and the rows from row 5 on, the total row last.
 SheetImage rows(const RowSet &data, const Input &input);
 
+// The frame of the report's workbook: its template, its working copy, the
+// prepared data rows of the template from row 5 and where rows are inserted.
+inline constexpr const TemplateFrame &kFrame = templateframes::BGReport7;
 QString templateName();
 QString copyName();
-// Prepared data rows of the template from row 5, and where rows are inserted.
-constexpr int kPreparedRows = 11;
-constexpr int kInsertAt = 6;
-constexpr int kFirstRow = 5;
+constexpr int kPreparedRows = kFrame.prepared;
+constexpr int kInsertAt = kFrame.insertAt;
+constexpr int kFirstRow = kFrame.firstRow;
 
 } // namespace planresult

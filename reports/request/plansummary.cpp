@@ -98,7 +98,7 @@ void print(ReportRun &run, const Input &in)
     const Data data = read(run, in);
     if (data.rows.isEmpty())
         return run.noData();
-    projectsummary::fill(run, kCopy, int(data.rows.size()), rows(data, in));
+    projectsummary::fill(run, kFrame, int(data.rows.size()), rows(data, in));
 }
 
 } // namespace byplan

@@ -61,6 +61,6 @@ private:
 // then the working copy filled and shown.
 void print(ReportRun &run, const Input &input);
 
-inline const QString kCopy = QStringLiteral("IBGReport7_p.xls");
+inline constexpr const TemplateFrame &kFrame = templateframes::IBGReport7;
 
 } // namespace byplan

@@ -83,12 +83,12 @@ Plan plan(int rowsRead, const SheetImage &image)
     return p;
 }
 
-void fill(ReportRun &run, const QString &copy, int rowsRead, const SheetImage &image)
+void fill(ReportRun &run, const TemplateFrame &frame, int rowsRead, const SheetImage &image)
 {
-    if (!run.open(kTemplate, copy))
+    if (!run.open(frame))
         return;
     const Plan p = plan(rowsRead, image);
-    run.planRows(kInsertAt, p.planned, kPreparedRows);
+    run.planRows(frame.insertAt, p.planned, frame.prepared);
     run.write(image);
     run.deleteUnusedRows(p.deleteFrom, p.deleteTo);
     run.show();

@@ -36,11 +36,14 @@ struct Input
 // The choices of a dialog of the FORMIBGREPORT4 family.
 Input inputOf(const FORMIBGREPORT4 &dialog);
 
-inline const QString kTemplate = QStringLiteral("IBGReport4.xls");
-constexpr int kFirstRow = 8;       // first group header row
-constexpr int kTotalsRow = 7;      // grand sums
-constexpr int kPreparedRows = 18;  // rows 8-25 of the template
-constexpr int kInsertAt = 10;
+// Both summaries fill the template of FORMIBGREPORT4 (the frames IBGReport6
+// and IBGReport7 of their copies) in the same rows.
+static_assert(templateframes::IBGReport6.firstRow == templateframes::IBGReport7.firstRow
+              && templateframes::IBGReport6.prepared == templateframes::IBGReport7.prepared
+              && templateframes::IBGReport6.insertAt == templateframes::IBGReport7.insertAt);
+constexpr int kFirstRow = templateframes::IBGReport6.firstRow;     // first group header row
+constexpr int kTotalsRow = kFirstRow - 1;                          // grand sums
+constexpr int kPreparedRows = templateframes::IBGReport6.prepared; // rows 8-25 of the template
 
 // The amount fields a report reads after its own fields, in this order.
 QStringList amountFields();
@@ -77,9 +80,9 @@ struct Plan
 Plan plan(int rowsRead, const SheetImage &image);
 
 // The rest of a print once the rows are read and laid out: opens the
-// template as the working copy (nothing more when that fails), inserts the
-// planned rows at row 10, writes the image, deletes the planned rows left
-// empty and shows the workbook.
-void fill(ReportRun &run, const QString &copy, int rowsRead, const SheetImage &image);
+// frame's template as its working copy (nothing more when that fails),
+// inserts the planned rows at row 10, writes the image, deletes the planned
+// rows left empty and shows the workbook.
+void fill(ReportRun &run, const TemplateFrame &frame, int rowsRead, const SheetImage &image);
 
 } // namespace projectsummary

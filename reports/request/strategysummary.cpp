@@ -69,7 +69,7 @@ void print(ReportRun &run, const Input &in)
     const RowSet data = read(run, in);
     if (data.isEmpty())
         return run.noData();
-    projectsummary::fill(run, kCopy, int(data.size()), rows(data, in));
+    projectsummary::fill(run, kFrame, int(data.size()), rows(data, in));
 }
 
 } // namespace bystrategy

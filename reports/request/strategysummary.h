@@ -34,6 +34,6 @@ SheetImage rows(const RowSet &rows, const Input &input);
 // then the working copy filled and shown.
 void print(ReportRun &run, const Input &input);
 
-inline const QString kCopy = QStringLiteral("IBGReport6_p.xls");
+inline constexpr const TemplateFrame &kFrame = templateframes::IBGReport6;
 
 } // namespace bystrategy

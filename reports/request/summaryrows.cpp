@@ -62,7 +62,7 @@ void fill(ReportRun &run, const RowSet &rows, const Frame &frame, const std::fun
 {
     if (rows.isEmpty())
         return run.noData();
-    if (!run.open(frame.templateName, frame.copyName))
+    if (!run.open(frame))
         return;
     const Sheet sheet = layOut(rows);
     const int planned = plannedRows(frame, plannedByCount(int(rows.size())), sheet);
@@ -106,8 +106,7 @@ QString grandTotalText()
 
 Frame byTypeFrame(bool byDepartment)
 {
-    return {QStringLiteral("IBGReport4.xls"),
-            byDepartment ? QStringLiteral("IBGReport5_p.xls") : QStringLiteral("IBGReport4_p.xls"), 8, 10, 18};
+    return byDepartment ? templateframes::IBGReport5 : templateframes::IBGReport4;
 }
 
 RowSet readByType(ReportRun &run, const ByTypeInput &input)
@@ -159,7 +158,7 @@ void printByType(ReportRun &run, const ByTypeInput &input)
 
 Frame byStrategyFrame()
 {
-    return {QStringLiteral("IBGReport1.xls"), QStringLiteral("IBGReport1_p.xls"), 4, 6, 20};
+    return templateframes::IBGReport1;
 }
 
 int stateOrOther(const QString &budgetTypeId)
@@ -211,7 +210,7 @@ void printByStrategy(ReportRun &run)
 
 Frame bySourceFrame()
 {
-    return {QStringLiteral("IBGReport2.xls"), QStringLiteral("IBGReport2_p.xls"), 5, 7, 18};
+    return templateframes::IBGReport2;
 }
 
 int sourceClass(const QString &budgetTypeId)
@@ -299,7 +298,7 @@ void printBySource(ReportRun &run)
 
 Frame bySourceStrategyFrame()
 {
-    return {QStringLiteral("IBGReport3.xls"), QStringLiteral("IBGReport3_p.xls"), 5, 7, 18};
+    return templateframes::IBGReport3;
 }
 
 int strategySlot(const QString &strategicId)

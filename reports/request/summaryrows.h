@@ -31,14 +31,8 @@ struct Sheet
     int next = 0;
 };
 
-// Where a summary's template takes its rows.
-struct Frame
-{
-    QString templateName, copyName;
-    int firstRow = 0;  // first data row
-    int insertAt = 0;  // rows are inserted here
-    int prepared = 0;  // data rows the template holds ready
-};
+// Where a summary's template takes its rows: the frame of its workbook.
+using Frame = TemplateFrame;
 
 // max(plannedByCount, rows the sheet takes from frame.firstRow).
 int plannedRows(const Frame &frame, int plannedByCount, const Sheet &sheet);

@@ -43,7 +43,7 @@ Planned planned(const Data &data)
     int lower = 0, upper = 0;
     for (const Row &d : data.departments)
         ++(inLowerBlock(textAt(d, 0)) ? lower : upper);
-    return {std::max(0, lower - 2), std::max(0, upper - 2)};
+    return {std::max(0, lower - kLower.prepared), std::max(0, upper - kUpper.prepared)};
 }
 
 SheetImage rows(const Data &data)

@@ -50,7 +50,8 @@ Planned planned(const Data &data);
 
 SheetImage rows(const Data &data);
 
-inline const QString kTemplate = QStringLiteral("FDReport4.xls");
-inline const QString kCopy = QStringLiteral("FDReport4_p.xls");
+// The frames of the upper and the lower block of the report's workbook.
+inline constexpr const TemplateFrame &kUpper = templateframes::FDReport4;
+inline constexpr const TemplateFrame &kLower = templateframes::FDReport4Lower;
 
 } // namespace expensegroup

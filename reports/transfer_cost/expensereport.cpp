@@ -200,14 +200,25 @@ SheetImage rows(const Data &data)
     return image;
 }
 
+const TemplateFrame &frame(Kind kind)
+{
+    switch (kind) {
+    case Kind::Department: return templateframes::FDReport1;
+    case Kind::Account: return templateframes::FDReport2;
+    case Kind::Output:
+    case Kind::Item: break;
+    }
+    return templateframes::FDReport1IntoCopy2;
+}
+
 QString templateName(Kind kind)
 {
-    return kind == Kind::Account ? QStringLiteral("FDReport2.xls") : QStringLiteral("FDReport1.xls");
+    return frame(kind).templateName.toString();
 }
 
 QString copyName(Kind kind)
 {
-    return kind == Kind::Department ? QStringLiteral("FDReport1_p.xls") : QStringLiteral("FDReport2_p.xls");
+    return frame(kind).copyName.toString();
 }
 
 QString title(Kind kind)

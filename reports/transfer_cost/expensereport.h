@@ -63,6 +63,9 @@ int RRCHECKCELL(const QString &accountNo);
 
 SheetImage rows(const Data &data);
 
+// The frame of the report's workbook: FDReport1 by department, FDReport2 by
+// account, the template of FDReport1 into the copy of FDReport2 otherwise.
+const TemplateFrame &frame(Kind kind);
 QString templateName(Kind kind);
 QString copyName(Kind kind);
 // The title in (1, 1); empty for the report by department (the template's).

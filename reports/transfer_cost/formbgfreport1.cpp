@@ -24,11 +24,12 @@ void FORMBGFREPORT1::CMB_PRINT()
         const RowSet rows = gfcode::read(run, year);
         if (rows.isEmpty())
             return run.noData();
-        if (!run.open(gfcode::kTemplate, gfcode::kCopy))
+        const TemplateFrame &frame = gfcode::kFrame;
+        if (!run.open(frame))
             return;
-        run.planRows(7, int(rows.size()), 45);
+        run.planRows(frame.insertAt, int(rows.size()), frame.prepared);
         run.write(gfcode::rows(rows));
-        run.removeUnfilledRows(4, 45, int(rows.size()));
+        run.removeUnfilledRows(frame.firstRow, frame.prepared, int(rows.size()));
         run.show();
     });
 }

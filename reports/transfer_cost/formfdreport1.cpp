@@ -56,13 +56,14 @@ void FORMFDREPORT1::printSummary(expense::Kind kind)
         const expense::Data data = expense::read(run, kind, budgetYear);
         if (data.rows.isEmpty())
             return run.noData();
-        if (!run.open(expense::templateName(kind), expense::copyName(kind)))
+        const TemplateFrame &frame = expense::frame(kind);
+        if (!run.open(frame))
             return;
-        run.planRows(7, int(data.rows.size()), 26);
+        run.planRows(frame.insertAt, int(data.rows.size()), frame.prepared);
         run.write(expense::rows(data));
         // The totals row (and the account summary below it) moves up to the
         // last detail row.
-        run.removeUnfilledRows(5, 26, int(data.rows.size()));
+        run.removeUnfilledRows(frame.firstRow, frame.prepared, int(data.rows.size()));
         run.show();
     });
 }

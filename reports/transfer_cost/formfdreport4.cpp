@@ -18,12 +18,14 @@ void FORMFDREPORT4::CMB_PRINT()
         const expensegroup::Data data = expensegroup::read(run, budgetYear, byPlanGroup);
         if (data.departments.isEmpty() || data.payments.isEmpty())
             return run.noData();
-        if (!run.open(expensegroup::kTemplate, expensegroup::kCopy))
+        if (!run.open(expensegroup::kUpper))
             return;
         const expensegroup::Planned planned = expensegroup::planned(data);
         // The lower block first, so that row 7 of the upper one stays put.
-        run.planRows(10, planned.lower + 2, 2);
-        run.planRows(7, planned.upper + 2, 2);
+        run.planRows(expensegroup::kLower.insertAt, planned.lower + expensegroup::kLower.prepared,
+                     expensegroup::kLower.prepared);
+        run.planRows(expensegroup::kUpper.insertAt, planned.upper + expensegroup::kUpper.prepared,
+                     expensegroup::kUpper.prepared);
         run.write(expensegroup::rows(data));
         run.show();
     });

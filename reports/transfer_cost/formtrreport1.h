@@ -20,8 +20,7 @@ public:
 
 protected:
     void fillInput(transfers::Input &input) const override;
-    QString templateName() const override { return QStringLiteral("TFReport1.xls"); }
-    QString copyName() const override { return QStringLiteral("TFReport1_p.xls"); }
+    const TemplateFrame &frame() const override { return templateframes::TFReport1; }
 
 private:
     QComboBox *m_department;

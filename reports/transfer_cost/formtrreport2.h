@@ -11,6 +11,5 @@ public:
 
 protected:
     void fillInput(transfers::Input &) const override {}
-    QString templateName() const override { return QStringLiteral("TFReport2.xls"); }
-    QString copyName() const override { return QStringLiteral("TFReport2_p.xls"); }
+    const TemplateFrame &frame() const override { return templateframes::TFReport2; }
 };

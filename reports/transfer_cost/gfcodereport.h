@@ -35,7 +35,6 @@ RowSet read(ReportRun &run, const QString &budgetYear);
 
 SheetImage rows(const RowSet &rows);
 
-inline const QString kTemplate = QStringLiteral("BGFReport1.xls");
-inline const QString kCopy = QStringLiteral("BGFReport1_p.xls");
+inline constexpr const TemplateFrame &kFrame = templateframes::BGFReport1;
 
 } // namespace gfcode

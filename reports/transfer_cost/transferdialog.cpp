@@ -138,11 +138,12 @@ void TransferReportDialog::CMB_PRINT()
         const RowSet rows = transfers::read(run, input);
         if (rows.isEmpty())
             return run.noData();
-        if (!run.open(templateName(), copyName()))
+        const TemplateFrame &f = frame();
+        if (!run.open(f))
             return;
-        run.planRows(10, int(rows.size()), 22);
+        run.planRows(f.insertAt, int(rows.size()), f.prepared);
         run.write(transfers::rows(rows, input));
-        run.removeUnfilledRows(4, 22, int(rows.size()));
+        run.removeUnfilledRows(f.firstRow, f.prepared, int(rows.size()));
         run.show();
     });
 }

@@ -37,8 +37,8 @@ protected:
     void finishTransferLayout();
     // The report's own filters (department, direction).
     virtual void fillInput(transfers::Input &input) const = 0;
-    virtual QString templateName() const = 0;
-    virtual QString copyName() const = 0;
+    // The frame of the report's workbook.
+    virtual const TemplateFrame &frame() const = 0;
 
 private:
     QLineEdit *m_from;
