@@ -9,7 +9,7 @@
 // and the median count of minor page faults (on this virtual machine a page
 // fault costs 10-50 us, so the counts tell much of the story).
 #include "benchstats.h"
-#include "foundation/xlsx/spreadsheet.h"
+#include "reports/common/spreadsheetcomponent.h"
 #include "reports/core/sheetimage.h"
 
 #include <QCoreApplication>

@@ -11,7 +11,7 @@
 // Work: open a template with 7 prepared rows, insert rows to the planned count,
 // write 12 columns per row (2 texts, 10 amounts), a bold header row every 50 rows
 // and the 49 rows below it as an outline group; save.
-#include "foundation/xlsx/spreadsheet.h"
+#include "reports/common/spreadsheetcomponent.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "controls/designlayout.h"
 
-#include "foundation/titlebar.h"
+#include "controls/titlebar.h"
 
 #include <QAbstractScrollArea>
 #include <QBoxLayout>

@@ -19,7 +19,7 @@
 //     controls as possible), which may also shrink to half their designed
 //     size. Other forms keep their smallest size;
 //   - a form is at least as wide as its title needs (titleBarWidth in
-//     foundation/titlebar.h); a form
+//     controls/titlebar.h); a form
 //     that cannot grow otherwise keeps its controls in the middle of it.
 // Group boxes get their own DesignLayout below the title.
 // Fonts are made Thai at the same time (see thaiFontFor in dialogunits.h).

@@ -4,6 +4,12 @@
 // Qt statics directly, so that tests can install a scripted double
 // (foundation/testing/scripted.h) that records what was shown and answers as
 // the test says. No test ever blocks on a real modal loop.
+//
+// These are interfaces only, without widgets: the boxes and the modal loop
+// on the screen are those of controls/messagebox.h, which main() makes the
+// program's own. Until then a box is written to the log (a question answered
+// No) and a modal dialog is not shown (answered 0, rejected), so that a
+// program without a screen never waits for one.
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -11,7 +17,6 @@
 #include <optional>
 
 class QDialog;
-class QMessageBox;
 class QWidget;
 
 namespace seam {
@@ -20,15 +25,6 @@ enum class BoxKind { Error, Information, Warning, YesNo };
 
 // The program's title, on message boxes whose caller gives no caption.
 QString programTitle();
-
-// The message box that the production Boxes show (owned by the caller):
-// the caption or the program's title, the icon of the kind, and the buttons
-// in Thai ("ตกลง"; "ใช่" and "ไม่ใช่" for YesNo, "ไม่ใช่" the default), since
-// Qt ships no Thai translation of its standard buttons.
-QMessageBox *newMessageBox(QWidget *owner, BoxKind kind, const QString &text, const QString &caption);
-// Gives the standard buttons of box their Thai texts ("ตกลง", "ยกเลิก",
-// "ใช่", "ไม่ใช่").
-void thaiButtonTexts(QMessageBox *box);
 
 // Message boxes.
 class Boxes
@@ -78,8 +74,10 @@ public:
     QDate today() const { return now().date(); }
 };
 
-// The installed implementations. Production ones are installed by default;
-// install() takes no ownership and nullptr restores the production one.
+// The installed implementations. The program's own are installed by default
+// (the launcher of processes and the system clock here, the boxes and the
+// modal loop once main() made the widget ones its own); install() takes no
+// ownership and nullptr restores the program's own.
 Boxes &boxes();
 Modal &modal();
 Launcher &launcher();
@@ -88,6 +86,10 @@ void install(Boxes *b);
 void install(Modal *m);
 void install(Launcher *l);
 void install(Clock *c);
+// Makes an implementation the program's own, and installs it unless another
+// one is installed now; nullptr goes back to the one that shows nothing.
+void setDefault(Boxes *b);
+void setDefault(Modal *m);
 
 // Convenience wrappers used by the forms.
 inline void errorBox(QWidget *owner, const QString &text, const QString &caption = QString())
@@ -103,17 +105,5 @@ inline int showModal(QDialog *dialog) { return modal().showModal(dialog); }
 // Opens a file with a viewer command such as "xdg-open" or "libreoffice --calc":
 // the command's words, then the file as one more argument.
 bool openWith(const QString &viewerCommand, const QString &filePath);
-
-// Opens a saved report file (a workbook, an HTML page) with the viewer command,
-// like openWith, without waiting. When the command is xdg-open and the
-// desktop's registry knows no program for the file's type, nothing is started;
-// then, and when the viewer cannot be started, a warning box tells the user
-// where the file was saved so that it can be opened by hand; the file stays
-// saved either way. Any other command is started as it stands. Answers false
-// when that box was shown.
-bool openSavedFile(QWidget *owner, const QString &viewerCommand, const QString &filePath);
-// The texts of that warning box.
-QString viewerNotStartedText(const QString &filePath);
-QString noProgramForTypeText(const QString &filePath);
 
 } // namespace seam

@@ -1,7 +1,7 @@
 #include "movements/form_cutbudget1.h"
 
 #include "foundation/dbaccess/query.h"
-#include "foundation/questionbox.h"
+#include "controls/questionbox.h"
 #include "foundation/seams.h"
 #include "foundation/sqltext.h"
 #include "foundation/thaidate.h"

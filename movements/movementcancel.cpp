@@ -2,7 +2,7 @@
 
 #include "controls/qz_listview.h"
 #include "foundation/dbaccess/query.h"
-#include "foundation/questionbox.h"
+#include "controls/questionbox.h"
 #include "foundation/seams.h"
 #include "foundation/sqltext.h"
 #include "movements/movementcommon.h"

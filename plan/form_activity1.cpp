@@ -8,7 +8,7 @@
 #include "foundation/dbaccess/dialect.h"
 #include "foundation/dbaccess/query.h"
 #include "foundation/numbers.h"
-#include "foundation/questionbox.h"
+#include "controls/questionbox.h"
 #include "foundation/seams.h"
 #include "foundation/sqltext.h"
 #include "plan/activitysave.h"

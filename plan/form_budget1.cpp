@@ -6,7 +6,7 @@
 #include "foundation/dbaccess/db_keld1.h"
 #include "foundation/dbaccess/query.h"
 #include "foundation/numbers.h"
-#include "foundation/questionbox.h"
+#include "controls/questionbox.h"
 #include "foundation/seams.h"
 #include "foundation/sqltext.h"
 #include "foundation/thaidate.h"

@@ -9,7 +9,7 @@
 #include "foundation/dbaccess/query.h"
 #include "foundation/seams.h"
 #include "foundation/sqltext.h"
-#include "foundation/xlsx/spreadsheet.h"
+#include "reports/common/spreadsheetcomponent.h"
 #include "plan/formmsbudgettype2.h"
 #include "plan/formparts.h"
 #include "plan/rowstore.h"

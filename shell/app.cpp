@@ -2,7 +2,6 @@
 
 #include "foundation/dbaccess/db_keld1.h"
 #include "foundation/seams.h"
-#include "foundation/xlsx/spreadsheet.h"
 #include "foundation/textfile.h"
 #include "shell/form_enterpassword.h"
 #include "shell/mainwindow.h"
@@ -21,7 +20,6 @@ int APP::START()
     shell::resetSharedState();
     shell::loadProgramSettings();
     dbaccess::loadConnectSettings();
-    SpreadsheetComponent::setViewerCommand(shell::state().workbookViewer);
 
     shell::state().hideDeletedRows = true;
 

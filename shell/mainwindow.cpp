@@ -5,7 +5,7 @@
 #include "shell/icons.h"
 #include "shell/mainmenu.h"
 #include "foundation/dbaccess/query.h"
-#include "foundation/questionbox.h"
+#include "controls/questionbox.h"
 #include "foundation/textfile.h"
 #include "shell/form_enterpassword.h"
 #include "shell/sharedstate.h"

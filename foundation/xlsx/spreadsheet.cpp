@@ -1,6 +1,5 @@
 #include "foundation/xlsx/spreadsheet.h"
 
-#include "foundation/seams.h"
 #include "foundation/textfile.h"
 #include "foundation/xlsx/workbook.h"
 
@@ -12,8 +11,6 @@
 
 namespace {
 
-QString g_viewerCommand = QStringLiteral("xdg-open");
-
 // The serial day number of a date as workbooks count it (1900 date system).
 double serialOf(const QDate &date)
 {
@@ -22,30 +19,25 @@ double serialOf(const QDate &date)
 
 } // namespace
 
-SpreadsheetComponent::SpreadsheetComponent() = default;
-SpreadsheetComponent::~SpreadsheetComponent() = default;
+namespace xlsx {
 
-void SpreadsheetComponent::setViewerCommand(const QString &command)
-{
-    g_viewerCommand = command.trimmed().isEmpty() ? QStringLiteral("xdg-open") : command.trimmed();
-}
+Spreadsheet::Spreadsheet() = default;
+Spreadsheet::~Spreadsheet() = default;
 
-QString SpreadsheetComponent::viewerCommand() { return g_viewerCommand; }
-
-QString SpreadsheetComponent::workbookPath(const QString &path)
+QString Spreadsheet::workbookPath(const QString &path)
 {
     if (path.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
         return path + QLatin1Char('x');
     return path;
 }
 
-QString SpreadsheetComponent::lockFileOf(const QString &path)
+QString Spreadsheet::lockFileOf(const QString &path)
 {
     return xlsx::FileLock::of(path).lockPath;
 }
 
-void SpreadsheetComponent::FILEOPEN(const QString &templatePath, const QString &workingCopyPath,
-                                    const QString &sheetName, bool /*flag*/)
+void Spreadsheet::FILEOPEN(const QString &templatePath, const QString &workingCopyPath,
+                           const QString &sheetName, bool /*flag*/)
 {
     m_workbook.reset();
     const QString source = workbookPath(templatePath);
@@ -92,36 +84,36 @@ void SpreadsheetComponent::FILEOPEN(const QString &templatePath, const QString &
     m_workingCopy = target;
 }
 
-xlsx::Workbook &SpreadsheetComponent::open()
+xlsx::Workbook &Spreadsheet::open()
 {
     if (!m_workbook)
         throw xlsx::Error(QStringLiteral("no workbook is open"));
     return *m_workbook;
 }
 
-void SpreadsheetComponent::INSERTROWS(int row, int count)
+void Spreadsheet::INSERTROWS(int row, int count)
 {
     xlsx::Workbook &wb = open();
     if (count >= 1)
         wb.insertRows(row, count);
 }
 
-void SpreadsheetComponent::setNumber(int row, int column, double number)
+void Spreadsheet::setNumber(int row, int column, double number)
 {
     open().setNumber(row, column, number);
 }
 
-void SpreadsheetComponent::setNumbers(int row, int firstColumn, const double *numbers, int count)
+void Spreadsheet::setNumbers(int row, int firstColumn, const double *numbers, int count)
 {
     open().setNumbers(row, firstColumn, numbers, count);
 }
 
-void SpreadsheetComponent::setText(int row, int column, const QString &text)
+void Spreadsheet::setText(int row, int column, const QString &text)
 {
     setText(row, column, QStringView(text));
 }
 
-void SpreadsheetComponent::setText(int row, int column, QStringView text)
+void Spreadsheet::setText(int row, int column, QStringView text)
 {
     xlsx::Workbook &wb = open();
     if (text.isEmpty())
@@ -130,7 +122,7 @@ void SpreadsheetComponent::setText(int row, int column, QStringView text)
         wb.setText(row, column, text);
 }
 
-void SpreadsheetComponent::setFormula(int row, int column, QStringView formula)
+void Spreadsheet::setFormula(int row, int column, QStringView formula)
 {
     xlsx::Workbook &wb = open();
     if (formula.startsWith(u'='))
@@ -140,7 +132,7 @@ void SpreadsheetComponent::setFormula(int row, int column, QStringView formula)
     wb.setFormula(row, column, formula.toString());
 }
 
-void SpreadsheetComponent::SETCELLS(int row, int column, const Value &value)
+void Spreadsheet::SETCELLS(int row, int column, const Value &value)
 {
     xlsx::Workbook &wb = open();
     if (isEmptyValue(value)) {
@@ -161,37 +153,33 @@ void SpreadsheetComponent::SETCELLS(int row, int column, const Value &value)
     }
 }
 
-void SpreadsheetComponent::SETCELLSFONTBLOD(int row, int column, bool bold)
+void Spreadsheet::SETCELLSFONTBLOD(int row, int column, bool bold)
 {
     xlsx::Workbook &wb = open();
     if (bold)
         wb.setBold(row, column);
 }
 
-void SpreadsheetComponent::GROUPROWS(int firstRow, int lastRow)
+void Spreadsheet::GROUPROWS(int firstRow, int lastRow)
 {
     open().groupRows(firstRow, lastRow);
 }
 
-void SpreadsheetComponent::DELETEROWSM(int firstRow, int lastRow)
+void Spreadsheet::DELETEROWSM(int firstRow, int lastRow)
 {
     open().deleteRows(firstRow, lastRow);
 }
 
-bool SpreadsheetComponent::SETVISIBLE(bool visible)
+void Spreadsheet::save()
 {
-    xlsx::Workbook &wb = open();
+    Workbook &wb = open();
     try {
         wb.save(m_workingCopy);
-    } catch (const xlsx::Error &e) {
-        seam::errorBox(nullptr, QStringLiteral("ไม่สามารถบันทึกรายงานได้: %1").arg(m_workingCopy));
-        qWarning("SETVISIBLE: %s", e.what());
-        return false;
+    } catch (const std::bad_alloc &) {
+        throw;
+    } catch (const Error &e) {
+        throw SaveError(QString::fromStdString(e.what()));
     }
-    if (!visible)
-        return true;
-    // The report is printed once saved; a viewer that cannot show it only
-    // costs the user a box that names the file.
-    seam::openSavedFile(nullptr, g_viewerCommand, m_workingCopy);
-    return true;
 }
+
+} // namespace xlsx

@@ -1,9 +1,11 @@
 #pragma once
-// The spreadsheet component: fills a copy of a template workbook for a report
-// and hands it to the workbook viewer.
+// The spreadsheet engine: fills a copy of a template workbook for a report and
+// saves it. It shows nothing: what fails is raised, and the layer that shows
+// the report tells the user and starts the workbook viewer (the report
+// layer's spreadsheet component adds SETVISIBLE for that).
 //
-// A report run, in this order:
-//     SpreadsheetComponent sheet;
+// A report, in this order:
+//     xlsx::Spreadsheet sheet;
 //     try { sheet.FILEOPEN(folder + "BGReport1.xlsx", folder + "BGReport1_p.xlsx", "Sheet1", false); }
 //     catch (const std::exception &) { ... "คุณเปิดรายงานนี้ค้างไว้! กรุณาปิดก่อนนะครับ" ... }
 //     sheet.INSERTROWS(6, n - 7);          // at most once per prepared area, before any cell
@@ -12,9 +14,9 @@
 //     sheet.SETCELLSFONTBLOD(5, 1, true);
 //     sheet.GROUPROWS(6, 9);
 //     sheet.DELETEROWSM(r, n + 2);         // at most once, after the last cell
-//     sheet.SETVISIBLE(true);              // saves, then opens the viewer without waiting
+//     sheet.save();                        // the working copy, written once
 //
-// The sheet is edited in memory and written once, by SETVISIBLE. Every member
+// The sheet is edited in memory and written once, by save(). Every member
 // signals failure by throwing xlsx::Error (a std::runtime_error).
 #include "foundation/value.h"
 #include "foundation/xlsx/filelock.h"
@@ -50,20 +52,26 @@ private:
     Kind m_kind;
     FileLock m_lock;
 };
-} // namespace xlsx
 
-class SpreadsheetComponent
+// The failure of save(): the filled workbook could not be written.
+class SaveError : public Error
 {
 public:
-    SpreadsheetComponent();
-    ~SpreadsheetComponent();
-    SpreadsheetComponent(const SpreadsheetComponent &) = delete;
-    SpreadsheetComponent &operator=(const SpreadsheetComponent &) = delete;
+    using Error::Error;
+};
+
+class Spreadsheet
+{
+public:
+    Spreadsheet();
+    ~Spreadsheet();
+    Spreadsheet(const Spreadsheet &) = delete;
+    Spreadsheet &operator=(const Spreadsheet &) = delete;
 
     // Copies the template over the working copy and opens the copy on the named
     // sheet. A path ending in ".xls" means the ".xlsx" file of that name. A stale
     // lock of a spreadsheet program beside the copy is removed first
-    // (xlsx::FileLock::clearStale). Throws xlsx::OpenError when the working copy
+    // (FileLock::clearStale). Throws OpenError when the working copy
     // is open in a spreadsheet program (a live lock lies beside it; the error
     // carries it) or cannot be replaced, or when the template is
     // missing, is no workbook or has no such sheet; its kind says which. The flag
@@ -96,31 +104,26 @@ public:
     void GROUPROWS(int firstRow, int lastRow);
     // Removes the rows; rows below move up.
     void DELETEROWSM(int firstRow, int lastRow);
-    // Saves the working copy and, when visible, opens it with the viewer command
-    // without waiting. Shows an error box and answers false when the workbook
-    // cannot be saved. When the viewer cannot be started or the desktop has no
-    // program for .xlsx files, a warning box names the saved file
-    // (seam::openSavedFile) and the answer is still true: the report is printed.
-    bool SETVISIBLE(bool visible = true);
-
-    // The workbook viewer for every component, a command line such as
-    // "xdg-open" (the default) or "libreoffice --calc"; the file is its last argument.
-    static void setViewerCommand(const QString &command);
-    static QString viewerCommand();
+    // Writes the filled workbook over the working copy. Throws SaveError
+    // when it cannot be written (the working copy as it stood stays), and
+    // Error when no workbook is open.
+    void save();
 
     QString workingCopyPath() const { return m_workingCopy; }
     // The workbook being filled; nullptr before FILEOPEN.
-    const xlsx::Workbook *workbook() const { return m_workbook.get(); }
+    const Workbook *workbook() const { return m_workbook.get(); }
 
     // The ".xlsx" path for a path that names the legacy ".xls" file.
     static QString workbookPath(const QString &path);
     // The lock file of a spreadsheet program beside the file, empty when none
-    // (xlsx::FileLock::of).
+    // (FileLock::of).
     static QString lockFileOf(const QString &path);
 
 private:
-    xlsx::Workbook &open();
+    Workbook &open();
 
-    std::unique_ptr<xlsx::Workbook> m_workbook;
+    std::unique_ptr<Workbook> m_workbook;
     QString m_workingCopy;
 };
+
+} // namespace xlsx

@@ -47,7 +47,7 @@
 // or removeUnfilledRows once, after the last cell.
 #include "foundation/dbaccess/db_keld1.h"
 #include "foundation/value.h"
-#include "foundation/xlsx/spreadsheet.h"
+#include "reports/common/spreadsheetcomponent.h"
 #include "reports/core/rowreader.h"
 #include "reports/core/rows.h"
 #include "reports/core/templateframe.h"

@@ -315,7 +315,7 @@ int SheetImage::lastColumn() const
     return m_lastColumn;
 }
 
-void SheetImage::writeTo(SpreadsheetComponent &sheet) const
+void SheetImage::writeTo(xlsx::Spreadsheet &sheet) const
 {
     std::vector<double> run; // numbers of consecutive columns, written in one call
     run.reserve(size_t(m_width));
@@ -354,7 +354,7 @@ void SheetImage::writeTo(SpreadsheetComponent &sheet) const
         sheet.GROUPROWS(g.first, g.second);
 }
 
-void SheetImage::writeCellByCell(SpreadsheetComponent &sheet) const
+void SheetImage::writeCellByCell(xlsx::Spreadsheet &sheet) const
 {
     for (size_t row = 1; row < m_rows.size(); ++row) {
         for (const Cell &c : m_rows[row]) {

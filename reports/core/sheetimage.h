@@ -28,7 +28,9 @@
 #include <type_traits>
 #include <vector>
 
-class SpreadsheetComponent;
+namespace xlsx {
+class Spreadsheet;
+}
 
 class SheetImage
 {
@@ -84,11 +86,11 @@ public:
     // and every formula through setFormula, every bold cell as
     // SETCELLSFONTBLOD, then every group as GROUPROWS in the order made. Numbers and texts go straight to the sheet's typed
     // setters, row by row in column order.
-    void writeTo(SpreadsheetComponent &sheet) const;
+    void writeTo(xlsx::Spreadsheet &sheet) const;
     // The same through the plain calls, one SETCELLS per value (setFormula
     // per formula) and one SETCELLSFONTBLOD per bold cell, row by row in column order: the
     // reference that writeTo is checked against.
-    void writeCellByCell(SpreadsheetComponent &sheet) const;
+    void writeCellByCell(xlsx::Spreadsheet &sheet) const;
 
 private:
     enum class Kind : unsigned char

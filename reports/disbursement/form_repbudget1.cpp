@@ -9,6 +9,7 @@
 #include "foundation/textfile.h"
 #include "reports/disbursement/budgetplanpage.h"
 #include "reports/common/reportdialog.h"
+#include "reports/common/viewer.h"
 #include "shell/formstyle.h"
 #include "shell/sharedstate.h"
 

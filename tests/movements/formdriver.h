@@ -3,7 +3,7 @@
 // name, their texts, button clicks, the rows of a list as shown, and the
 // scripted answers of the question boxes.
 #include "controls/qz_listview.h"
-#include "foundation/questionbox.h"
+#include "controls/questionbox.h"
 #include "foundation/testing/scripted.h"
 #include "movementfixture.h"
 

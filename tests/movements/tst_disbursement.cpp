@@ -6,7 +6,7 @@
 #include "controls/form_find1.h"
 #include "foundation/dbaccess/connection.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
-#include "foundation/questionbox.h"
+#include "controls/questionbox.h"
 #include "foundation/testing/scripted.h"
 #include "formdriver.h"
 #include "movementfixture.h"

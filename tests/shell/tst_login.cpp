@@ -4,7 +4,7 @@
 #include "db/testing/testdb.h"
 #include "foundation/dbaccess/db_keld1.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
-#include "foundation/questionbox.h"
+#include "controls/questionbox.h"
 #include "foundation/testing/scripted.h"
 #include "shell/form_enterpassword.h"
 #include "shell/mainmenu.h"

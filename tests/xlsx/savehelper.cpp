@@ -1,7 +1,7 @@
 // Saves a filled workbook again and again until it is killed, for the test
 // of what a save cut off by a kill leaves behind:
 //     xlsx_save_helper <template.xlsx> <working copy.xlsx>
-#include "foundation/xlsx/spreadsheet.h"
+#include "reports/common/spreadsheetcomponent.h"
 
 #include <QCoreApplication>
 #include <QStringList>

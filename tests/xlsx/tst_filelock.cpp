@@ -4,7 +4,7 @@
 #include "fixture.h"
 #include "foundation/testing/lockfiles.h"
 #include "foundation/xlsx/filelock.h"
-#include "foundation/xlsx/spreadsheet.h"
+#include "reports/common/spreadsheetcomponent.h"
 
 #include <QSysInfo>
 #include <QTemporaryDir>

@@ -10,7 +10,7 @@
 #include "foundation/xlsx/cellref.h"
 #include "foundation/xlsx/package.h"
 #include "foundation/xlsx/reader.h"
-#include "foundation/xlsx/spreadsheet.h"
+#include "reports/common/spreadsheetcomponent.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

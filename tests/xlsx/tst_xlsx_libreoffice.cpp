@@ -2,7 +2,7 @@
 // nested groups) opens in LibreOffice, which computes its formulas and prints
 // it to PDF without complaint.
 #include "foundation/testing/scripted.h"
-#include "foundation/xlsx/spreadsheet.h"
+#include "reports/common/spreadsheetcomponent.h"
 
 #include <QFile>
 #include <QProcess>

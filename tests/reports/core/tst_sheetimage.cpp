@@ -7,7 +7,7 @@
 
 #include "foundation/xlsx/package.h"
 #include "foundation/xlsx/reader.h"
-#include "foundation/xlsx/spreadsheet.h"
+#include "reports/common/spreadsheetcomponent.h"
 #include "foundation/xlsx/workbook.h"
 #include "reports/core/sheetimage.h"
 

@@ -1,4 +1,4 @@
-#include "foundation/titlebar.h"
+#include "controls/titlebar.h"
 
 #include <QApplication>
 #include <QFontMetrics>

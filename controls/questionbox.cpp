@@ -1,4 +1,4 @@
-#include "foundation/questionbox.h"
+#include "controls/questionbox.h"
 
 #include "foundation/seams.h"
 

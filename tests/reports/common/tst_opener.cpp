@@ -3,6 +3,7 @@
 // program for the file's type, and the user is told where the file lies when
 // no program can show it.
 #include "foundation/seams.h"
+#include "reports/common/viewer.h"
 #include "foundation/testing/scripted.h"
 
 #include <QDeadlineTimer>
