@@ -96,7 +96,7 @@ void TstBudgetPlan::dialogAndPage()
     QFETCH(int, backend);
     QFETCH(bool, spendingPlan);
     FixtureYear year{TestDb::Backend(backend)};
-    FIXTURE_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     shell::state().browserCommand = QStringLiteral("firefox --new-window");
     ScriptedSeams ui;
     dbaccess::SqlErrorGuard sqlGuard;
@@ -204,7 +204,7 @@ void TstBudgetPlan::dialogAndPage()
 void TstBudgetPlan::choiceRefused()
 {
     FixtureYear year{TestDb::SQLite};
-    FIXTURE_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     FORM_REPBUDGET1 form;
     // A department without a project: the main-activity list stays empty.
@@ -247,7 +247,7 @@ void TstBudgetPlan::choiceRefused()
 void TstBudgetPlan::pageNotWritten()
 {
     FixtureYear year{TestDb::SQLite};
-    FIXTURE_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     FORM_REPBUDGET1 form;
     takeNode(form, "ID01010");
@@ -281,7 +281,7 @@ void TstBudgetPlan::browserCannotShowPage()
     QFETCH(bool, tried);
     QFETCH(QString, firstLine);
     FixtureYear year{TestDb::SQLite};
-    FIXTURE_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     shell::state().browserCommand = browser;
     ScriptedSeams ui;
     ui.launcher.succeed = starts;

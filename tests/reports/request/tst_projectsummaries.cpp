@@ -292,7 +292,7 @@ void TstProjectSummaries::rowsWithoutWorkbook()
     QFETCH(bool, byPlan);
     QFETCH(QString, which);
     RequestActivities &requests = RequestActivities::shared(TestDb::SQLite);
-    ACTIVITIES_REQUIRE(requests);
+    BUDGETDB_REQUIRE(requests);
     dbaccess::SqlErrorGuard sqlGuard;
     const Case c = byPlan ? ::byPlan(which) : byStrategy(which);
     ReportRun run(nullptr, nullptr);
@@ -326,7 +326,7 @@ void TstProjectSummaries::workbooks()
     QFETCH(bool, byPlan);
     QFETCH(QString, which);
     RequestActivities &requests = RequestActivities::shared(TestDb::Backend(backend));
-    ACTIVITIES_REQUIRE(requests);
+    BUDGETDB_REQUIRE(requests);
     ScriptedSeams ui;
     dbaccess::SqlErrorGuard sqlGuard;
     const Case c = byPlan ? ::byPlan(which) : byStrategy(which);
@@ -437,7 +437,7 @@ void TstProjectSummaries::noData()
     QFETCH(QString, dep);
     RequestActivities::release();
     RequestActivities requests{TestDb::SQLite};
-    ACTIVITIES_REQUIRE(requests);
+    BUDGETDB_REQUIRE(requests);
     ScriptedSeams ui;
     dbaccess::SqlErrorGuard sqlGuard;
     const Input in = input(type, "?", dep, "?");
@@ -456,7 +456,7 @@ void TstProjectSummaries::workingCopyOpen()
 {
     RequestActivities::release();
     RequestActivities requests{TestDb::SQLite};
-    ACTIVITIES_REQUIRE(requests);
+    BUDGETDB_REQUIRE(requests);
     ScriptedSeams ui;
     QFile lock(requests.reportFolder() + "~$IBGReport6_p.xlsx");
     QVERIFY(lock.open(QIODevice::WriteOnly));
@@ -531,7 +531,7 @@ void TstProjectSummaries::dialogs()
     QFETCH(int, backend);
     QFETCH(bool, byPlan);
     RequestActivities &requests = RequestActivities::shared(TestDb::Backend(backend));
-    ACTIVITIES_REQUIRE(requests);
+    BUDGETDB_REQUIRE(requests);
     ScriptedSeams ui;
     dbaccess::SqlErrorGuard sqlGuard;
     std::unique_ptr<FORMIBGREPORT4> form(byPlan ? static_cast<FORMIBGREPORT4 *>(createRequestForm<FORMIBGREPORT7>())
@@ -583,7 +583,7 @@ void TstProjectSummaries::dialogs()
 void TstProjectSummaries::menuOpensTheDialogs()
 {
     RequestActivities &requests = RequestActivities::shared(TestDb::SQLite);
-    ACTIVITIES_REQUIRE(requests);
+    BUDGETDB_REQUIRE(requests);
     ScriptedSeams ui;
     shell::FormRegistry registry;
     shell::registerShellForms(registry);

@@ -52,9 +52,9 @@ const Transfer kT1 = {"62000001", QDate(2018, 10, 1), "101101010121", "งาน
 const Transfer kT2 = {"62000002", QDate(2018, 10, 31), "201201010131", "งานวิจัย", "สาขาไฟฟ้า",
                       "โอนคืนงานสอน", 200, "101101010121", "งานสอน", "สาขาการสอน", "10002"};
 
-ExpectedCells expected(const QList<Transfer> &list, bool withHeading)
+CostCells expected(const QList<Transfer> &list, bool withHeading)
 {
-    ExpectedCells e;
+    CostCells e;
     if (withHeading)
         e.text(2, 1, QStringLiteral("เริ่มวันที่ : 01/10/2018 ถึงวันที่ : 31/10/2018"));
     int r = 4;
@@ -120,7 +120,7 @@ void TstTransferReports::allTransfers()
 {
     QFETCH(int, backend);
     CostYear year{TestDb::Backend(backend)};
-    COSTYEAR_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     dbaccess::SqlErrorGuard sqlGuard;
     FORMTRREPORT2 form;
@@ -169,7 +169,7 @@ void TstTransferReports::byDepartment()
     QFETCH(QString, direction);
     QFETCH(QStringList, numbers);
     CostYear year{TestDb::Backend(backend)};
-    COSTYEAR_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     dbaccess::SqlErrorGuard sqlGuard;
     FORMTRREPORT1 form;
@@ -201,7 +201,7 @@ void TstTransferReports::byDepartment()
 void TstTransferReports::rowsWithoutWorkbook()
 {
     CostYear year{TestDb::SQLite};
-    COSTYEAR_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     dbaccess::SqlErrorGuard sqlGuard;
     transfers::Input input;
     input.from = QDate(2018, 10, 1);
@@ -223,7 +223,7 @@ void TstTransferReports::rowsWithoutWorkbook()
 void TstTransferReports::manyTransfers()
 {
     CostYear year{TestDb::SQLite};
-    COSTYEAR_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     QString values;
     for (int i = 1; i <= 20; ++i)
         values += QStringLiteral("%1('2562','621000%2','2018-10-10','101101010121','201201010131','ชุด %3',%3,'10003',' ')")
@@ -271,7 +271,7 @@ void TstTransferReports::dateRefusals()
     QFETCH(QString, to);
     QFETCH(bool, queried);
     CostYear year{TestDb::SQLite};
-    COSTYEAR_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     dbaccess::SqlErrorGuard sqlGuard;
     for (int report : {1, 2}) {
@@ -326,7 +326,7 @@ void TstTransferReports::typedYears()
     QFETCH(QString, refused);
     QFETCH(QStringList, numbers);
     CostYear year{TestDb::SQLite};
-    COSTYEAR_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     dbaccess::SqlErrorGuard sqlGuard;
     std::unique_ptr<TransferReportDialog> form(report == 1 ? static_cast<TransferReportDialog *>(new FORMTRREPORT1)
@@ -375,7 +375,7 @@ void TstTransferReports::typedYears()
 void TstTransferReports::datePicker()
 {
     CostYear year{TestDb::SQLite};
-    COSTYEAR_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     FORMTRREPORT1 form;
     QCOMPARE(form.REP_DATE(), QString());
@@ -405,7 +405,7 @@ void TstTransferReports::datePicker()
 void TstTransferReports::workingCopyOpen()
 {
     CostYear year{TestDb::SQLite};
-    COSTYEAR_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     QFile lock(year.reportFolder() + "~$TFReport1_p.xlsx");
     QVERIFY(lock.open(QIODevice::WriteOnly));
@@ -427,7 +427,7 @@ void TstTransferReports::workingCopyOpen()
 void TstTransferReports::dialogs()
 {
     CostYear year{TestDb::SQLite};
-    COSTYEAR_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     shell::FormRegistry registry;
     registerAllForms(registry);
@@ -485,7 +485,7 @@ void TstTransferReports::textsLikeFormulasStayTexts()
     QFETCH(int, backend);
     QFETCH(QString, text);
     CostYear year{TestDb::Backend(backend)};
-    COSTYEAR_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     const auto literal = [](QString t) { return QLatin1Char('\'') + t.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); };
     QString error;
     QVERIFY2(year.db().exec(QStringLiteral("DB_MIS1"),
