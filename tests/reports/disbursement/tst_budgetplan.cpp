@@ -1,6 +1,7 @@
 // The spending action plan: the dialog FORM_REPBUDGET1 with its plan tree and
 // lists, and the HTML page it writes, in both layouts.
 #include "reportfixture.h"
+#include "reportdumps.h"
 
 #include "controls/qz_listview.h"
 #include "foundation/cp874.h"
@@ -137,6 +138,9 @@ void TstBudgetPlan::dialogAndPage()
     QVERIFY(!bytes.contains('\n'));
     const QString page = fromCp874(bytes);
     QVERIFY(page.endsWith("</table></td></tr></table></center></body></html>"));
+    // The whole page against its reviewed dump, the same on every backend.
+    const QString dump = comparePageDump(page, "disbursement", spendingPlan ? "budgetplan_months.txt" : "budgetplan_categories.txt");
+    QVERIFY2(dump.isEmpty(), qPrintable(dump));
 
     // Letter 1: the general title, sub-activities of letters 1-6 with the
     // same characters 2-8: A1 (state side) and A4 (revenue side).

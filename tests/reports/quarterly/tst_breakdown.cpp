@@ -3,6 +3,7 @@
 // cell by cell, and their rows on small hand-made row sets.
 #include "listticks.h"
 #include "quarterfixture.h"
+#include "reportdumps.h"
 
 #include "controls/qz_listview.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
@@ -223,6 +224,10 @@ void TstBreakdown::workbook()
     const QuarterCells expected = byOutput ? byOutputSheet() : byExpenseTypeSheet();
     const QString diff = expected.compare(copy, QStringLiteral("BGReport2"), 17, byOutput ? 8 : 10);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    // The whole sheet against its reviewed dump, the same on every backend.
+    const QString dump = compareReportDump(copy, QStringLiteral("quarterly"),
+                                           byOutput ? QStringLiteral("byoutput.txt") : QStringLiteral("byexpensetype.txt"));
+    QVERIFY2(dump.isEmpty(), qPrintable(dump));
 }
 
 void TstBreakdown::rowsWithoutWorkbook_data()

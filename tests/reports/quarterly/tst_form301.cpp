@@ -3,6 +3,7 @@
 // layout, the budget-type choice and the refused dates.
 #include "listticks.h"
 #include "quarterfixture.h"
+#include "reportdumps.h"
 
 #include "../common/dialogcheck.h"
 #include "siteviews.h"
@@ -220,6 +221,11 @@ void TstForm301::quarterLayout()
     // rows left empty removed (the marker below them moves up).
     const QString diff = quarterSheet(heading, rows).compare(copy, QStringLiteral("BGReport9"), 29, int(rows.size()) - 18);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    // Every type: the whole sheet against its reviewed dump, the same on every backend.
+    if (ticked.isEmpty()) {
+        const QString dump = compareReportDump(copy, QStringLiteral("quarterly"), QStringLiteral("form301_quarters.txt"));
+        QVERIFY2(dump.isEmpty(), qPrintable(dump));
+    }
 }
 
 // The quarters follow the working budget year: in 2561 (2017-10-01 to
@@ -272,6 +278,8 @@ void TstForm301::rangeLayout()
     // Five rows of the 18 prepared: the 13 left empty are removed.
     const QString diff = rangeSheet().compare(copy, QStringLiteral("BGReport92"), 25, 5 - 18);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    const QString dump = compareReportDump(copy, QStringLiteral("quarterly"), QStringLiteral("form301_range.txt"));
+    QVERIFY2(dump.isEmpty(), qPrintable(dump));
 
     // One day, 31/03/2019: only that day's 300 of A3; transfers up to it.
     form301::Input in;

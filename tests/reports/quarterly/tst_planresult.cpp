@@ -2,6 +2,7 @@
 // year of quarterfixture.h: the quarter plans, the query's quarters at their
 // bounds, the rows and the filled workbook, cell by cell.
 #include "quarterfixture.h"
+#include "reportdumps.h"
 
 #include "siteviews.h"
 
@@ -516,6 +517,9 @@ void TstPlanResult::workbook()
     // the 5 rows of the query would have planned none).
     const QString diff = percentSheet().compare(copy, QStringLiteral("BGReport7"), 23, 10);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    // The whole sheet against its reviewed dump, the same on every backend.
+    const QString dump = compareReportDump(copy, QStringLiteral("quarterly"), QStringLiteral("planresult_shares.txt"));
+    QVERIFY2(dump.isEmpty(), qPrintable(dump));
 
     // With the posting dates and the plans of the sub-activities: the
     // heading says so; A1's plans are cut to its net budget of 1,100.
@@ -531,6 +535,9 @@ void TstPlanResult::workbook()
     const double a1[] = {300, 0, 290, 300, 100, 0, 300, 200, 0, 200, 40, 40};
     for (int i = 0; i < 12; ++i)
         QCOMPARE(book.value(9, 7 + i), QVariant(a1[i]));
+    const QString postingDump =
+        compareReportDump(copy, QStringLiteral("quarterly"), QStringLiteral("planresult_postingdates.txt"));
+    QVERIFY2(postingDump.isEmpty(), qPrintable(postingDump));
 }
 
 void TstPlanResult::shares_data()

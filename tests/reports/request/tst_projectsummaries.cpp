@@ -4,6 +4,7 @@
 // activityfixture.h: the rows without a workbook, and the filled working
 // copies read back, on SQLite and PostgreSQL.
 #include "activityfixture.h"
+#include "reportdumps.h"
 
 #include "../common/dialogcheck.h"
 #include "app/formlayers.h"
@@ -338,6 +339,11 @@ void TstProjectSummaries::workbooks()
     const QString copy = requests.reportFolder() + (byPlan ? "IBGReport7_p.xlsx" : "IBGReport6_p.xlsx");
     const QString diff = c.sheet.compare(copy, c.markerRow);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    // The state budget: the whole sheet against its reviewed dump, the same on every backend.
+    if (which == "state") {
+        const QString dump = compareReportDump(copy, "request", byPlan ? "ibgreport7.txt" : "ibgreport6.txt");
+        QVERIFY2(dump.isEmpty(), qPrintable(dump));
+    }
     if (c.in.budgetType == "1") {
         xlsx::Reader book(copy), original(requests.reportFolder() + "IBGReport4.xlsx");
         QVERIFY(!book.value(1, 1).toString().isEmpty());

@@ -4,6 +4,7 @@
 // with our reader and with openpyxl. The expected cells are worked out by
 // hand from the fixture (the reasoning is beside each expectation).
 #include "requestfixture.h"
+#include "reportdumps.h"
 
 #include "foundation/dbaccess/sqlerrorguard.h"
 #include "foundation/testing/lockfiles.h"
@@ -407,6 +408,12 @@ void TstRequestSummaries::byTypePrint()
         e.text(1, 1, QStringLiteral("สรุปคำขอเงินงบประมาณแผ่นดิน")); // the template's title stays
     const QString diff = e.compare(copy, 8, 13, marker);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    // The state budget: the whole sheet against its reviewed dump, the same on every backend.
+    if (type == QLatin1String("1")) {
+        const QString dump = compareReportDump(copy, QStringLiteral("request"),
+                                               byDepartment ? QStringLiteral("ibgreport5.txt") : QStringLiteral("ibgreport4.txt"));
+        QVERIFY2(dump.isEmpty(), qPrintable(dump));
+    }
 }
 
 void TstRequestSummaries::byTypeNoData()
@@ -466,6 +473,9 @@ void TstRequestSummaries::byStrategyPrint()
     const int marker = markerAfter(RequestFixture::markerRow(QStringLiteral("IBGReport1")), 509, 20, 33, 4);
     const QString diff = byStrategy().compare(f.reportFolder() + QStringLiteral("IBGReport1_p.xlsx"), 4, 5, marker);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    const QString dump =
+        compareReportDump(f.reportFolder() + QStringLiteral("IBGReport1_p.xlsx"), QStringLiteral("request"), QStringLiteral("ibgreport1.txt"));
+    QVERIFY2(dump.isEmpty(), qPrintable(dump));
 }
 
 void TstRequestSummaries::bySourceRows_data()
@@ -506,6 +516,9 @@ void TstRequestSummaries::bySourcePrint()
     const int marker = markerAfter(RequestFixture::markerRow(QStringLiteral("IBGReport2")), 518, 18, 41, 5);
     const QString diff = bySource().compare(f.reportFolder() + QStringLiteral("IBGReport2_p.xlsx"), 5, 10, marker);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    const QString dump =
+        compareReportDump(f.reportFolder() + QStringLiteral("IBGReport2_p.xlsx"), QStringLiteral("request"), QStringLiteral("ibgreport2.txt"));
+    QVERIFY2(dump.isEmpty(), qPrintable(dump));
 }
 
 void TstRequestSummaries::bySourceStrategyRows_data()
@@ -547,6 +560,9 @@ void TstRequestSummaries::bySourceStrategyPrint()
     const QString diff =
         bySourceStrategy().compare(f.reportFolder() + QStringLiteral("IBGReport3_p.xlsx"), 5, 11, marker);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    const QString dump =
+        compareReportDump(f.reportFolder() + QStringLiteral("IBGReport3_p.xlsx"), QStringLiteral("request"), QStringLiteral("ibgreport3.txt"));
+    QVERIFY2(dump.isEmpty(), qPrintable(dump));
 }
 
 void TstRequestSummaries::classes_data()

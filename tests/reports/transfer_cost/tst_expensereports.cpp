@@ -2,6 +2,7 @@
 // account or expense item (3) and by department and expense group (4) on the
 // hand-made year of costfixture.h, cell by cell, formulas included.
 #include "costfixture.h"
+#include "reportdumps.h"
 
 #include "../common/dialogcheck.h"
 #include "app/formlayers.h"
@@ -298,6 +299,13 @@ void TstExpenseReports::reports()
     const QString path = year.reportFolder() + QString(expense::copyName(k)).replace(".xls", ".xlsx");
     const QString diff = expected(k, true).compare(path, 5, 11);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    // The whole sheet against its reviewed dump, the same on every backend.
+    const QString dumpName = k == Kind::Department ? "fdreport1_department.txt"
+                             : k == Kind::Output   ? "fdreport2_output.txt"
+                             : k == Kind::Account  ? "fdreport3_account.txt"
+                                                   : "fdreport3_item.txt";
+    const QString dump = compareReportDump(path, "transfer_cost", dumpName);
+    QVERIFY2(dump.isEmpty(), qPrintable(dump));
     // The titles: the template's own for the report by department.
     xlsx::Reader book(path);
     QCOMPARE(book.value(1, 1).toString(), k == Kind::Department ? QStringLiteral("รายงานค่าใช้จ่าย (แยกตามหน่วยงาน)")
@@ -407,6 +415,9 @@ void TstExpenseReports::expenseGroups()
     const QString path = year.reportFolder() + "FDReport4_p.xlsx";
     const QString diff = byGroup(byPlanGroup, true).compare(path, 6, 12);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    const QString dump =
+        compareReportDump(path, "transfer_cost", byPlanGroup ? "fdreport4_plangroup.txt" : "fdreport4_expenseitem.txt");
+    QVERIFY2(dump.isEmpty(), qPrintable(dump));
     QCOMPARE(xlsx::Reader(path).value(1, 2).toString(),
              QStringLiteral("รายงานค่าใช้จ่าย (แยกตามหน่วยงาน/หมวดรายจ่าย) ปีงบประมาณ พ.ศ. 2562"));
 }

@@ -1,6 +1,7 @@
 // The GF code comparison (FORMBGFREPORT1) on the hand-made year of
 // costfixture.h, cell by cell, formulas included.
 #include "costfixture.h"
+#include "reportdumps.h"
 
 #include "../common/dialogcheck.h"
 #include "siteviews.h"
@@ -174,6 +175,9 @@ void TstGfCodeReport::report()
     const QString path = year.reportFolder() + "BGFReport1_p.xlsx";
     const QString diff = expected().compare(path, 4, 21);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    // The whole sheet against its reviewed dump, the same on every backend.
+    const QString dump = compareReportDump(path, "transfer_cost", "bgfreport1.txt");
+    QVERIFY2(dump.isEmpty(), qPrintable(dump));
     // No title is written: the template's stays. No row was inserted, and
     // the 42 prepared rows below the three written (4-6) were removed: the
     // block ends with row 6.

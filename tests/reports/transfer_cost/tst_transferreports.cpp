@@ -1,6 +1,7 @@
 // The transfer reports by department (FORMTRREPORT1) and of all transfers
 // (FORMTRREPORT2) on the hand-made year of costfixture.h, cell by cell.
 #include "costfixture.h"
+#include "reportdumps.h"
 
 #include "../common/dialogcheck.h"
 #include "app/formlayers.h"
@@ -133,6 +134,9 @@ void TstTransferReports::allTransfers()
     // Rows 1-3 are the template's but for the date range.
     const QString diff = expected({kT5, kT1, kT2}, true).compare(path, 4, 11);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    // The whole sheet against its reviewed dump, the same on every backend.
+    const QString dump = compareReportDump(path, "transfer_cost", "tfreport2.txt");
+    QVERIFY2(dump.isEmpty(), qPrintable(dump));
     xlsx::Reader book(path);
     QCOMPARE(book.value(1, 1).toString(), QStringLiteral("รายงานการโอนเงินรวมทั้งหมด"));
     QCOMPARE(book.value(2, 1).toString(), QStringLiteral("เริ่มวันที่ : 01/10/2018 ถึงวันที่ : 31/10/2018"));
@@ -193,6 +197,11 @@ void TstTransferReports::byDepartment()
                 list << t;
     const QString diff = expected(list, true).compare(path, 4, 11);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    // Every department: the whole sheet against its reviewed dump, the same on every backend.
+    if (department == QLatin1String("*****") && budgetType == QLatin1String("0")) {
+        const QString dump = compareReportDump(path, "transfer_cost", "tfreport1.txt");
+        QVERIFY2(dump.isEmpty(), qPrintable(dump));
+    }
     xlsx::Reader book(path);
     QCOMPARE(book.value(1, 1).toString(), QStringLiteral("รายการการโอนเงินแยกตามหน่วยงาน"));
     QCOMPARE(book.value(2, 1).toString(), QStringLiteral("เริ่มวันที่ : 01/10/2018 ถึงวันที่ : 31/10/2018"));
