@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QVariant>
 
@@ -39,10 +40,12 @@ QString sheetDump(const QString &path, int firstRow)
         QStringList cells;
         for (int c = 1; c <= lastColumn; ++c) {
             const QVariant v = book.value(r, c);
+            const QString formula = book.formula(r, c);
             const bool bold = book.isBold(r, c);
-            if (!v.isValid() && !bold)
+            if (!v.isValid() && formula.isEmpty() && !bold)
                 continue;
-            cells << QString::fromStdString(xlsx::columnName(c)) + QLatin1Char('=') + dumpValue(v)
+            cells << QString::fromStdString(xlsx::columnName(c)) + QLatin1Char('=')
+                         + (formula.isEmpty() ? QString() : QLatin1Char('{') + formula + QLatin1Char('}')) + dumpValue(v)
                          + (bold ? QStringLiteral("*") : QString());
         }
         const int level = book.outlineLevel(r);
@@ -58,7 +61,16 @@ QString sheetDump(const QString &path, int firstRow)
 
 QString compareDump(const QString &path, const QString &folder, const QString &name, int firstRow)
 {
-    const QString got = sheetDump(path, firstRow);
+    const QString built = qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/dumps/");
+    QDir().mkpath(built);
+    // The workbook itself beside its dump, to open or render.
+    QFile::remove(built + name + QStringLiteral(".xlsx"));
+    QFile::copy(path, built + name + QStringLiteral(".xlsx"));
+    return compareReviewed(sheetDump(path, firstRow), folder, name);
+}
+
+QString compareReviewed(const QString &got, const QString &folder, const QString &name)
+{
     const QString built = qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/dumps/");
     QDir().mkpath(built);
     auto write = [&](const QString &file) {
@@ -67,12 +79,11 @@ QString compareDump(const QString &path, const QString &folder, const QString &n
             f.write(got.toUtf8());
     };
     write(built + name);
-    // The workbook itself beside its dump, to open or render.
-    QFile::remove(built + name + QStringLiteral(".xlsx"));
-    QFile::copy(path, built + name + QStringLiteral(".xlsx"));
     const QString reviewed = qEnvironmentVariable("BUDGET_SOURCE_DIR") + QLatin1Char('/') + folder + QLatin1Char('/') + name;
-    if (qEnvironmentVariable("BUDGET_WRITE_DUMPS") == QLatin1String("1"))
+    if (qEnvironmentVariable("BUDGET_WRITE_DUMPS") == QLatin1String("1")) {
+        QDir().mkpath(QFileInfo(reviewed).path());
         write(reviewed);
+    }
     QFile f(reviewed);
     if (!f.open(QIODevice::ReadOnly))
         return QStringLiteral("no reviewed dump %1 (this run's dump: %2)").arg(reviewed, built + name);

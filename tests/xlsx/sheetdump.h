@@ -9,7 +9,8 @@
 // one line each:
 //     12 [2] B="    สาขาการสอน" C=1500 ... I=1350
 // with "[level]" the outline level and "*" after a bold cell ("D=*" for a
-// bold cell without a value). Numbers are written with 12 significant digits.
+// bold cell without a value); a formula goes in braces before its stored
+// value ("F={=B5+C5}"). Numbers are written with 12 significant digits.
 QString sheetDump(const QString &path, int firstRow = 5);
 
 // Compares the dump of a workbook with the reviewed file <folder>/<name>
@@ -19,3 +20,8 @@ QString sheetDump(const QString &path, int firstRow = 5);
 // <build>/dumps/<name>.xlsx; with BUDGET_WRITE_DUMPS=1 in the environment it
 // replaces the reviewed file.
 QString compareDump(const QString &path, const QString &folder, const QString &name, int firstRow = 5);
+
+// The same for any text a test makes of an output (a page, say): compared
+// with the reviewed file <folder>/<name>, written to <build>/dumps/<name>,
+// and with BUDGET_WRITE_DUMPS=1 written over the reviewed file.
+QString compareReviewed(const QString &got, const QString &folder, const QString &name);

@@ -1,12 +1,8 @@
 #include "actionplanfixture.h"
 
-#include "tests/reports/disbursement/reportfixture.h"
-
 #include "foundation/dbaccess/connection.h"
 #include "foundation/sqltext.h"
-#include "shell/sharedstate.h"
 
-#include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -76,33 +72,21 @@ bool setDetails(budgetdb::TestDb &db, QString *error)
     return ok;
 }
 
+ReportYearSetup setup()
+{
+    ReportYearSetup s;
+    s.rows(QStringLiteral("DB_MIS2"), kRows);
+    s.more = setDetails;
+    for (const char *name : {"IBGReport8", "IBGReport83"})
+        s.templates.insert(QLatin1String(name), ActionPlanFixture::kMarkerRow);
+    return s;
+}
+
 } // namespace
 
 ActionPlanFixture::ActionPlanFixture(budgetdb::TestDb::Backend backend)
-    : m_db(std::make_unique<budgetdb::TestDb>(backend, budgetdb::TestDb::Empty))
+    : ReportYear(backend, setup())
 {
-    if (m_db->skipped())
-        return;
-    if (!m_db->ok()) {
-        m_error = m_db->error();
-        return;
-    }
-    for (const char *sql : kRows) {
-        if (!m_db->exec(QStringLiteral("DB_MIS2"), QString::fromUtf8(sql), &m_error))
-            return;
-    }
-    if (!setDetails(*m_db, &m_error))
-        return;
-    shell::resetSharedState();
-    QDir().mkpath(reportFolder());
-    shell::state().gcReportPath = reportFolder();
-    m_ok = copyMarkedTemplates(reportFolder(), {QStringLiteral("IBGReport8"), QStringLiteral("IBGReport83")}, kMarkerRow,
-                               &m_error);
-}
-
-ActionPlanFixture::~ActionPlanFixture()
-{
-    shell::resetSharedState();
 }
 
 bool ActionPlanFixture::keepOnly(const QStringList &activityNames)
@@ -110,15 +94,8 @@ bool ActionPlanFixture::keepOnly(const QStringList &activityNames)
     QStringList quoted;
     for (const QString &n : activityNames)
         quoted << QZ_SQLSTRING(n);
-    return m_db->exec(QStringLiteral("DB_MIS2"),
-                      QStringLiteral("delete from mis.ProjectACT where Act_name not in (%1)").arg(quoted.join(u',')),
-                      &m_error);
-}
-
-QString ActionPlanFixture::reportFolder() const
-{
-    // A blank in the path: every file name must reach its program as one argument.
-    return m_db->workdir() + QStringLiteral("/my reports/");
+    return exec(QStringLiteral("DB_MIS2"),
+                QStringLiteral("delete from mis.ProjectACT where Act_name not in (%1)").arg(quoted.join(u',')));
 }
 
 QString ActionPlanFixture::richDetail()

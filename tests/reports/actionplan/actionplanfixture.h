@@ -32,29 +32,22 @@
 //   a6 620003 1 "ลงพื้นที่"       B   300.50             100 100 100.50 0   plain text
 //   a7 620005 1 "ไม่นับ"          1   999 (its project is cancelled: never listed)
 //   a8 620006 1 "งานไม่มีชื่อรหัส"   2    50                 50   0   0   0    rich text with \u escapes
-#include "db/testing/testdb.h"
+#include "reportyear.h"
 
 #include <QString>
-#include <memory>
+#include <QStringList>
 
-class ActionPlanFixture
+class ActionPlanFixture : public ReportYear
 {
 public:
     explicit ActionPlanFixture(budgetdb::TestDb::Backend backend);
-    ~ActionPlanFixture();
-
-    budgetdb::TestDb &db() { return *m_db; }
-    bool ok() const { return m_ok; }
-    bool skipped() const { return m_db->skipped(); }
-    QString error() const { return m_error; }
 
     // Keeps only the request activities whose names are given.
     bool keepOnly(const QStringList &activityNames);
 
-    // The report folder (ends with "/"). Each template has the marker text
-    // "END" in column 26 of row 41, the first row below its prepared rows,
-    // so that a test can follow the rows inserted and deleted above it.
-    QString reportFolder() const;
+    // Each template has the marker text "END" in column 26 of row 41, the
+    // first row below its prepared rows, so that a test can follow the rows
+    // inserted and deleted above it.
     static constexpr int kMarkerRow = 41;
 
     // The details as stored, and as shown.
@@ -64,17 +57,4 @@ public:
     static QString unicodeDetail();  // a8
     static QString unicodeDetailText(); // "งาน"
     static QString otherPlainDetail(); // a6
-
-private:
-    std::unique_ptr<budgetdb::TestDb> m_db;
-    bool m_ok = false;
-    QString m_error;
 };
-
-#define ACTIONPLAN_FIXTURE_REQUIRE(f)                                                      \
-    do {                                                                                \
-        if ((f).skipped())                                                              \
-            QSKIP("PostgreSQL is not available (BUDGET_PG_HOST is not set)");           \
-        if (!(f).ok())                                                                  \
-            QFAIL(qPrintable(QStringLiteral("action-plan fixture: ") + (f).error()));       \
-    } while (false)

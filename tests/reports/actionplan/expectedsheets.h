@@ -8,7 +8,7 @@
 //   a8   50 |  50   0   0   0        (a7 belongs to a cancelled project)
 //
 // Every summary's grand total is 3850.50 | 1000 950 1050.50 850.
-#include "tests/reports/disbursement/reportfixture.h"
+#include "expectedcells.h"
 
 #include <QString>
 

@@ -79,9 +79,9 @@ private slots:
     void init()
     {
         if (QLatin1String(QTest::currentTestFunction()) != QLatin1String("reports"))
-            m_shared.reset();
+            m_shared.release();
     }
-    void cleanupTestCase() { m_shared.reset(); }
+    void cleanupTestCase() { m_shared.release(); }
     void filling();
     void reports_data();
     void reports();
@@ -94,17 +94,8 @@ private slots:
     void dialogsShowWholeCaptions();
 
 private:
-    ActionPlanFixture &sharedFixture(int backend)
-    {
-        if (!m_shared || m_sharedBackend != backend) {
-            m_shared.reset(); // one working folder at a time
-            m_shared = std::make_unique<ActionPlanFixture>(TestDb::Backend(backend));
-            m_sharedBackend = backend;
-        }
-        return *m_shared;
-    }
-    std::unique_ptr<ActionPlanFixture> m_shared;
-    int m_sharedBackend = -1;
+    ActionPlanFixture &sharedFixture(int backend) { return m_shared.of(TestDb::Backend(backend)); }
+    KeptYear<ActionPlanFixture> m_shared;
 };
 
 // The filling step: caption, years, budget types (disabled), "ทุกหน่วยงาน"
@@ -112,7 +103,7 @@ private:
 void TstActionPlanForms::filling()
 {
     ActionPlanFixture fixture{TestDb::SQLite};
-    ACTIONPLAN_FIXTURE_REQUIRE(fixture);
+    BUDGETDB_REQUIRE(fixture);
     dbaccess::SqlErrorGuard sqlGuard;
     for (int which : {8, 81, 82, 83}) {
         auto form = makeForm(which);
@@ -154,7 +145,7 @@ void TstActionPlanForms::reports()
     QFETCH(QString, department);
     QFETCH(int, end);
     ActionPlanFixture &fixture = sharedFixture(backend);
-    ACTIONPLAN_FIXTURE_REQUIRE(fixture);
+    BUDGETDB_REQUIRE(fixture);
     ScriptedSeams ui;
     dbaccess::SqlErrorGuard sqlGuard;
     auto dialog = makeForm(form);
@@ -194,7 +185,7 @@ void TstActionPlanForms::reports()
 void TstActionPlanForms::detailWorkedExample()
 {
     ActionPlanFixture fixture{TestDb::SQLite};
-    ACTIONPLAN_FIXTURE_REQUIRE(fixture);
+    BUDGETDB_REQUIRE(fixture);
     QVERIFY(fixture.keepOnly({QStringLiteral("จัดอบรม"), QStringLiteral("ติดตามผล "), QStringLiteral("ค่ายวิชาการ")}));
     ScriptedSeams ui;
     dbaccess::SqlErrorGuard sqlGuard;
@@ -233,7 +224,7 @@ void TstActionPlanForms::detailWorkedExample()
 void TstActionPlanForms::oneActivityWithDetail()
 {
     ActionPlanFixture fixture{TestDb::SQLite};
-    ACTIONPLAN_FIXTURE_REQUIRE(fixture);
+    BUDGETDB_REQUIRE(fixture);
     ScriptedSeams ui;
     dbaccess::SqlErrorGuard sqlGuard;
     auto dialog = makeForm(83);
@@ -258,7 +249,7 @@ void TstActionPlanForms::oneActivityWithDetail()
 void TstActionPlanForms::yearAndBudgetTypeChangeNothing()
 {
     ActionPlanFixture fixture{TestDb::SQLite};
-    ACTIONPLAN_FIXTURE_REQUIRE(fixture);
+    BUDGETDB_REQUIRE(fixture);
     ScriptedSeams ui;
     dbaccess::SqlErrorGuard sqlGuard;
     auto dialog = makeForm(81);
@@ -275,7 +266,7 @@ void TstActionPlanForms::yearAndBudgetTypeChangeNothing()
 void TstActionPlanForms::noData()
 {
     ActionPlanFixture fixture{TestDb::SQLite};
-    ACTIONPLAN_FIXTURE_REQUIRE(fixture);
+    BUDGETDB_REQUIRE(fixture);
     QVERIFY(fixture.db().exec(QStringLiteral("DB_MIS2"), QStringLiteral("delete from mis.ProjectACT where Act_name<>'ลงพื้นที่'")));
     dbaccess::SqlErrorGuard sqlGuard;
     for (int which : {8, 81, 82, 83}) {
@@ -295,7 +286,7 @@ void TstActionPlanForms::noData()
 void TstActionPlanForms::sharedWorkingCopy()
 {
     ActionPlanFixture fixture{TestDb::SQLite};
-    ACTIONPLAN_FIXTURE_REQUIRE(fixture);
+    BUDGETDB_REQUIRE(fixture);
     ScriptedSeams ui;
     auto first = makeForm(8);
     first->printButton()->click();
@@ -328,7 +319,7 @@ void TstActionPlanForms::menuOpensRealForms()
     shell::FormRegistry registry;
     registerAllForms(registry);
     ActionPlanFixture fixture{TestDb::SQLite};
-    ACTIONPLAN_FIXTURE_REQUIRE(fixture);
+    BUDGETDB_REQUIRE(fixture);
     for (const char *name : {"FORMIBGREPORT8", "FORMIBGREPORT81", "FORMIBGREPORT82", "FORMIBGREPORT83"}) {
         QVERIFY2(registry.contains(name) && !registry.isPlaceholder(name), name);
         std::unique_ptr<QDialog> form(registry.create(name, nullptr));
@@ -343,7 +334,7 @@ void TstActionPlanForms::menuOpensRealForms()
 void TstActionPlanForms::dialogsShowWholeCaptions()
 {
     ActionPlanFixture fixture{TestDb::SQLite};
-    ACTIONPLAN_FIXTURE_REQUIRE(fixture);
+    BUDGETDB_REQUIRE(fixture);
     ScriptedSeams ui;
     QStringList problems;
     for (int which : {8, 83}) {

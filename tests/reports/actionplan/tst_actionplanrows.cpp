@@ -108,7 +108,7 @@ void TstActionPlanRows::strategySummary()
     QFETCH(int, backend);
     QFETCH(QString, department);
     ActionPlanFixture fixture{TestDb::Backend(backend)};
-    ACTIONPLAN_FIXTURE_REQUIRE(fixture);
+    BUDGETDB_REQUIRE(fixture);
     dbaccess::SqlErrorGuard sqlGuard;
     ReportRun run(nullptr, nullptr);
     run.connect(std::make_unique<DB_MIS2>());
@@ -142,7 +142,7 @@ void TstActionPlanRows::sourceSummary()
     QFETCH(int, backend);
     QFETCH(bool, detail);
     ActionPlanFixture fixture{TestDb::Backend(backend)};
-    ACTIONPLAN_FIXTURE_REQUIRE(fixture);
+    BUDGETDB_REQUIRE(fixture);
     dbaccess::SqlErrorGuard sqlGuard;
     ReportRun run(nullptr, nullptr);
     DB_KELD1 &db = run.connect(std::make_unique<DB_MIS2>());
@@ -183,7 +183,7 @@ void TstActionPlanRows::tacticSummary()
 {
     QFETCH(int, backend);
     ActionPlanFixture fixture{TestDb::Backend(backend)};
-    ACTIONPLAN_FIXTURE_REQUIRE(fixture);
+    BUDGETDB_REQUIRE(fixture);
     dbaccess::SqlErrorGuard sqlGuard;
     ReportRun run(nullptr, nullptr);
     run.connect(std::make_unique<DB_MIS2>());
@@ -498,7 +498,7 @@ void TstActionPlanRows::facultyFilterIsALiteral()
     QCOMPARE(actionplan::facultyFilter(QStringLiteral("'x' or 1=1"), QStringLiteral("dep_id")),
              QStringLiteral(" where Left(dep_id,2)='''x' "));
     ActionPlanFixture fixture{TestDb::SQLite};
-    ACTIONPLAN_FIXTURE_REQUIRE(fixture);
+    BUDGETDB_REQUIRE(fixture);
     dbaccess::SqlErrorGuard sqlGuard;
     ReportRun run(nullptr, nullptr);
     run.connect(std::make_unique<DB_MIS2>());

@@ -1,6 +1,7 @@
 #pragma once
 // A small hand-made budget year for the disbursement report tests, and the
-// check of a filled sheet against the cells worked out by hand.
+// rules by which a filled sheet is checked against the cells worked out by
+// hand.
 //
 // The year 2562 (DB_MIS1), as of 15/05/2562 (2019-05-15):
 //   faculties 01000 "คณะครุศาสตร์", 02000 "คณะวิทยาศาสตร์"; departments 01001,
@@ -20,86 +21,22 @@
 //   2019-10-01, A3 300 on 2018-11-01, A3 10 on 2019-03-31, A3 20 on
 //   2019-04-01, A3 50 on 2019-02-01 cancelled, A4 100 on 2019-01-10, A6 40
 //   on 2018-09-15.
-#include "db/testing/testdb.h"
+#include "expectedcells.h"
 #include "foundation/value.h"
-#include "reports/core/sheetimage.h"
+#include "reportyear.h"
 #include "reports/disbursement/rowconventions.h"
 #include "sheetdump.h"
 
-#include <QMap>
-#include <QPair>
-#include <QSet>
 #include <QString>
-#include <QStringList>
-#include <QVariant>
 
-#include <memory>
-
-class FixtureYear
+class FixtureYear : public ReportYear
 {
 public:
     explicit FixtureYear(budgetdb::TestDb::Backend backend);
-    ~FixtureYear();
 
-    budgetdb::TestDb &db() { return *m_db; }
-    bool ok() const { return m_ok; }
-    bool skipped() const { return m_db->skipped(); }
-    QString error() const { return m_error; }
-
-    // The report folder (ends with "/"), with the report templates; each has
-    // a marker text in cell (12, 26), below the prepared rows, so that a test
-    // can see how many rows were inserted above it.
-    QString reportFolder() const;
-    static int markerColumn() { return 26; }
-    static QString markerText() { return QStringLiteral("END"); }
-
-private:
-    std::unique_ptr<budgetdb::TestDb> m_db;
-    bool m_ok = false;
-    QString m_error;
-};
-
-#define FIXTURE_REQUIRE(f)                                                              \
-    do {                                                                                \
-        if ((f).skipped())                                                              \
-            QSKIP("PostgreSQL is not available (BUDGET_PG_HOST is not set)");           \
-        if (!(f).ok())                                                                  \
-            QFAIL(qPrintable(QStringLiteral("fixture year: ") + (f).error()));          \
-    } while (false)
-
-// Copies the built templates <name>.xlsx into the folder, each with the
-// marker text in column markerColumn() of markerRow (below its prepared rows).
-bool copyMarkedTemplates(const QString &folder, const QStringList &names, int markerRow, QString *error);
-
-// The cells a report should have written, worked out by hand.
-class ExpectedSheet
-{
-public:
-    void text(int row, int column, const QString &text) { m_cells[{row, column}] = text; }
-    void number(int row, int column, double value) { m_cells[{row, column}] = value; }
-    void bold(int row, int firstColumn, int lastColumn);
-    // Columns 3-9: budget, transfer in, transfer out, net, disbursed,
-    // percent disbursed, remaining balance.
-    void figures(int row, double budget, double in, double out, double net, double paid);
-    // Columns 3-17 of the quarterly report.
-    void quarters(int row, double budget, double in, double out, double net, double q1, double q2, double q3,
-                  double q4);
-    void outline(int row, int level) { m_outline[row] = level; }
-
-    // Compares the sheet from row 1 down to the last row written and columns
-    // 1 to lastColumn: every value (and nothing else), the bold cells from row
-    // 5 on and the outline levels (0 where none is given); then the same
-    // values, bold cells and levels as openpyxl reads them. The marker row
-    // must be 12 + inserted rows. Returns an empty text or what differs.
-    QString compare(const QString &path, int lastColumn, int insertedRows) const;
-    // The same comparison (values, bold cells from row 5, outline levels) on
-    // the rows of a report before they go into a workbook.
-    QString compare(const SheetImage &image, int lastColumn) const;
-
-private:
-    QMap<QPair<int, int>, QVariant> m_cells;
-    QSet<QPair<int, int>> m_bold;
-    QMap<int, int> m_outline;
+    // The templates BGReport1, BGReport2 and BGReport4 carry the marker
+    // text in cell (12, 26), below their prepared rows.
+    static int markerColumn() { return ExpectedSheet::kMarkerColumn; }
 };
 
 // A filled sheet against its reviewed dump in tests/reports/disbursement/dumps/.
@@ -107,9 +44,6 @@ inline QString compareDump(const QString &path, const QString &name)
 {
     return compareDump(path, QStringLiteral("tests/reports/disbursement/dumps"), name);
 }
-
-// The percentage as the reports compute it.
-double pct(double paid, double net);
 
 // The merge of the disbursed sums with their departments as the reports did
 // it before the numbered keys, kept as the reference that the faster merge

@@ -1,6 +1,7 @@
 // The spending action plan: the dialog FORM_REPBUDGET1 with its plan tree and
 // lists, and the HTML page it writes, in both layouts.
 #include "reportfixture.h"
+#include "reportdumps.h"
 
 #include "controls/qz_listview.h"
 #include "foundation/cp874.h"
@@ -96,7 +97,7 @@ void TstBudgetPlan::dialogAndPage()
     QFETCH(int, backend);
     QFETCH(bool, spendingPlan);
     FixtureYear year{TestDb::Backend(backend)};
-    FIXTURE_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     shell::state().browserCommand = QStringLiteral("firefox --new-window");
     ScriptedSeams ui;
     dbaccess::SqlErrorGuard sqlGuard;
@@ -137,6 +138,9 @@ void TstBudgetPlan::dialogAndPage()
     QVERIFY(!bytes.contains('\n'));
     const QString page = fromCp874(bytes);
     QVERIFY(page.endsWith("</table></td></tr></table></center></body></html>"));
+    // The whole page against its reviewed dump, the same on every backend.
+    const QString dump = comparePageDump(page, "disbursement", spendingPlan ? "budgetplan_months.txt" : "budgetplan_categories.txt");
+    QVERIFY2(dump.isEmpty(), qPrintable(dump));
 
     // Letter 1: the general title, sub-activities of letters 1-6 with the
     // same characters 2-8: A1 (state side) and A4 (revenue side).
@@ -204,7 +208,7 @@ void TstBudgetPlan::dialogAndPage()
 void TstBudgetPlan::choiceRefused()
 {
     FixtureYear year{TestDb::SQLite};
-    FIXTURE_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     FORM_REPBUDGET1 form;
     // A department without a project: the main-activity list stays empty.
@@ -247,7 +251,7 @@ void TstBudgetPlan::choiceRefused()
 void TstBudgetPlan::pageNotWritten()
 {
     FixtureYear year{TestDb::SQLite};
-    FIXTURE_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     FORM_REPBUDGET1 form;
     takeNode(form, "ID01010");
@@ -281,7 +285,7 @@ void TstBudgetPlan::browserCannotShowPage()
     QFETCH(bool, tried);
     QFETCH(QString, firstLine);
     FixtureYear year{TestDb::SQLite};
-    FIXTURE_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     shell::state().browserCommand = browser;
     ScriptedSeams ui;
     ui.launcher.succeed = starts;

@@ -1,6 +1,7 @@
 // The disbursement reports by budget type of FORMBGREPORT1: as of a date,
 // by quarter and with main activities, on the hand-made year of
 // reportfixture.h, cell by cell.
+#include "listticks.h"
 #include "reportfixture.h"
 
 #include "controls/calendardlg.h"
@@ -33,14 +34,6 @@ const QString kPsychology = QStringLiteral("    สาขาจิตวิท�
 const QString kChemistry = QStringLiteral("    ภาควิชาเคมี");
 const QString kNoName = QStringLiteral("    ");
 const QString kAllTypes = QStringLiteral("** รวมทุกแหล่งงบประมาณ **");
-
-// Ticks the list rows of the given type ids.
-void tick(FORMBGREPORT1 &form, const QStringList &ids)
-{
-    QZ_LISTVIEW *list = form.LISTVIEW1();
-    for (int n = 1; n <= list->ITEMCOUNT(); ++n)
-        list->SETCHECKED(n, ids.contains(list->GETVALUE(n, QStringLiteral("id")).toString()));
-}
 
 // Outline levels of the report without main activities: faculty groups
 // inside the type groups, the all-types section last.
@@ -228,14 +221,14 @@ void TstByTypeReports::reports()
     QFETCH(int, backend);
     QFETCH(int, kind);
     FixtureYear year{TestDb::Backend(backend)};
-    FIXTURE_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     dbaccess::SqlErrorGuard sqlGuard;
 
     FORMBGREPORT1 form;
     QCOMPARE(form.LISTVIEW1()->ITEMCOUNT(), 3);
     QCOMPARE(form.TXT_START_DATE(), QStringLiteral("15/05/2562"));
-    tick(form, {QStringLiteral("1"), QStringLiteral("2")});
+    tickRows(form.LISTVIEW1(), {QStringLiteral("1"), QStringLiteral("2")});
     form.setTXT_START_DATE(QStringLiteral("15/05/2562"));
     // The quarterly box wins over the main-activity box.
     form.setCHECKTHRIDR(kind == 1);
@@ -279,7 +272,7 @@ void TstByTypeReports::rowsWithoutWorkbook()
 {
     QFETCH(int, kind);
     FixtureYear year{TestDb::SQLite};
-    FIXTURE_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     dbaccess::SqlErrorGuard sqlGuard;
     bytype::Input input;
     input.kind = kind == 0 ? bytype::Kind::AsOf : kind == 1 ? bytype::Kind::Quarterly : bytype::Kind::WithMainActivities;
@@ -303,11 +296,11 @@ void TstByTypeReports::rowsWithoutWorkbook()
 void TstByTypeReports::allTypesWithEmptyType()
 {
     FixtureYear year{TestDb::SQLite};
-    FIXTURE_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     dbaccess::SqlErrorGuard sqlGuard;
     FORMBGREPORT1 form;
-    tick(form, {QStringLiteral("1")}); // the ticks make no difference
+    tickRows(form.LISTVIEW1(), {QStringLiteral("1")}); // the ticks make no difference
     form.setCHECKALLBUDGET(true);
     form.CMB_PRINT();
     QVERIFY(ui.boxes.shown.isEmpty());
@@ -358,11 +351,11 @@ void TstByTypeReports::refusals()
     QFETCH(QStringList, boxes);
     QFETCH(QString, copy);
     FixtureYear year{TestDb::SQLite};
-    FIXTURE_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     dbaccess::SqlErrorGuard sqlGuard;
     FORMBGREPORT1 form;
-    tick(form, ticked);
+    tickRows(form.LISTVIEW1(), ticked);
     form.setCHECKTHRIDR(quarterly);
     form.setTXT_START_DATE(date);
     form.CMB_PRINT();
@@ -377,10 +370,10 @@ void TstByTypeReports::refusals()
 void TstByTypeReports::openWorkbookRefused()
 {
     FixtureYear year{TestDb::SQLite};
-    FIXTURE_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     FORMBGREPORT1 form;
-    tick(form, {QStringLiteral("1")});
+    tickRows(form.LISTVIEW1(), {QStringLiteral("1")});
     form.CMB_PRINT();
     QCOMPARE(ui.launcher.started.size(), 1);
     const QString copy = year.reportFolder() + "BGReport1_p.xlsx";
@@ -404,7 +397,7 @@ void TstByTypeReports::openWorkbookRefused()
 void TstByTypeReports::datePicker()
 {
     FixtureYear year{TestDb::SQLite};
-    FIXTURE_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     FORMBGREPORT1 form;
     auto choose = [](QDialog *d) {

@@ -104,7 +104,7 @@ void TstProjectReports::reports()
     QFETCH(int, backend);
     QFETCH(bool, bySubActivity);
     FixtureYear year{TestDb::Backend(backend)};
-    FIXTURE_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     dbaccess::SqlErrorGuard sqlGuard;
 
@@ -143,7 +143,7 @@ void TstProjectReports::rowsWithoutWorkbook()
 {
     QFETCH(bool, bySubActivity);
     FixtureYear year{TestDb::SQLite};
-    FIXTURE_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     dbaccess::SqlErrorGuard sqlGuard;
     byproject::Input input;
     input.bySubActivity = bySubActivity;
@@ -161,7 +161,7 @@ void TstProjectReports::rowsWithoutWorkbook()
 void TstProjectReports::sharedWorkingCopy()
 {
     FixtureYear year{TestDb::SQLite};
-    FIXTURE_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     FORMBGREPORT4 byProject;
     byProject.CMB_PRINT();
@@ -192,7 +192,7 @@ void TstProjectReports::refusals()
     QFETCH(bool, emptyYear);
     QFETCH(QString, box);
     FixtureYear year{TestDb::SQLite};
-    FIXTURE_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     if (emptyYear)
         QVERIFY(year.db().exec("DB_MIS1", "delete from mis.Activity"));
     ScriptedSeams ui;
@@ -213,7 +213,7 @@ void TstProjectReports::menuOpensRealForms()
         QVERIFY2(registry.contains(name) && !registry.isPlaceholder(name), name);
     }
     FixtureYear year{TestDb::SQLite};
-    FIXTURE_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     std::unique_ptr<QDialog> form(registry.create("FORMBGREPORT5", nullptr));
     QVERIFY(form);
     QCOMPARE(QString(form->metaObject()->className()), QStringLiteral("FORMBGREPORT5"));
@@ -225,7 +225,7 @@ void TstProjectReports::menuOpensRealForms()
 void TstProjectReports::dialogsShowWholeCaptions()
 {
     FixtureYear year{TestDb::SQLite};
-    FIXTURE_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     FORMBGREPORT1 byType;
     QStringList problems = dialogcheck::problems(byType, QStringLiteral("formbgreport1"));

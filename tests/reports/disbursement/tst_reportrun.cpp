@@ -89,7 +89,7 @@ void TstReportRun::planRows()
     QFETCH(int, planned);
     QFETCH(int, markerRow);
     FixtureYear year{TestDb::SQLite};
-    FIXTURE_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     QDialog dialog;
     ReportRun::execute(&dialog, nullptr, [&](ReportRun &run) {
@@ -128,7 +128,7 @@ void TstReportRun::cleanUpOnEveryPath()
     QFETCH(QStringList, boxes);
     QFETCH(bool, copyWritten);
     FixtureYear year{TestDb::SQLite};
-    FIXTURE_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     dbaccess::SqlErrorGuard sqlGuard;
     if (path == 1) {
@@ -215,7 +215,7 @@ void TstReportRun::openFailures()
     QFETCH(QString, failure);
     QFETCH(QString, box);
     FixtureYear year{TestDb::SQLite};
-    FIXTURE_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     const QString folder = year.reportFolder();
     const QString copy = folder + "BGReport1_p.xlsx";
     if (failure == "lock") {
@@ -302,7 +302,7 @@ void TstReportRun::outOfMemory()
 {
     QFETCH(QString, when);
     FixtureYear year{TestDb::SQLite};
-    FIXTURE_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     const QString folder = year.reportFolder();
     if (when == "opening") // a picture of 256 MB: within the bounds, but it takes the memory
         QVERIFY(hostile::writeExpanding(folder + "BGReport1.xlsx", folder + "BGReport1.xlsx", {{256}}));
@@ -392,7 +392,7 @@ void TstReportRun::lockBesideCopy()
     const QString me = QString::fromLocal8Bit(user->pw_name), here = QSysInfo::machineHostName();
     lock.replace("\x01", me.toUtf8()).replace("\x02", here.toUtf8());
     FixtureYear year{TestDb::SQLite};
-    FIXTURE_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     const QString folder = year.reportFolder();
     const QString copy = folder + "BGReport1_p.xlsx";
     QVERIFY(lockfiles::write(copy, "the previous report"));
@@ -442,7 +442,7 @@ void TstReportRun::connectionByYear()
     QFETCH(QString, workingYear);
     QFETCH(QString, expected);
     FixtureYear year{TestDb::SQLite};
-    FIXTURE_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     QVERIFY(year.db().exec("DB_MIS61", "insert into mis.Activity (Budget_Year,Act_Id,Dep_Id) "
                                        "values ('2561','109999999999','01001')"));
     shell::state().gcBudgetYear = workingYear;
@@ -462,7 +462,7 @@ void TstReportRun::connectionByYear()
 void TstReportRun::readBeforeConnecting()
 {
     FixtureYear year{TestDb::SQLite};
-    FIXTURE_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     QDialog dialog;
     dialog.setObjectName("REPORTDIALOG");
@@ -507,7 +507,7 @@ void TstReportRun::selectByNames()
     QFETCH(QStringList, fields);
     QFETCH(QStringList, first);
     FixtureYear year{TestDb::SQLite};
-    FIXTURE_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     dbaccess::SqlErrorGuard sqlGuard;
     QStringList got;
@@ -739,7 +739,7 @@ void TstReportRun::satangSums()
 {
     QFETCH(int, backend);
     FixtureYear year{TestDb::Backend(backend)};
-    FIXTURE_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     struct Case
     {
         QStringList amounts;

@@ -1,14 +1,6 @@
 #include "quarterfixture.h"
 
-#include "foundation/xlsx/reader.h"
-#include "foundation/xlsx/workbook.h"
-#include "markedtemplates.h"
-#include "openpyxl_dump.h"
-#include "shell/sharedstate.h"
-
-#include <QDir>
-#include <QJsonObject>
-#include <QStringList>
+#include <QMap>
 
 namespace {
 
@@ -80,57 +72,21 @@ const QMap<QString, int> &markerRows()
     return rows;
 }
 
-bool sameValue(const QVariant &want, const QVariant &got)
+ReportYearSetup setup()
 {
-    if (!want.isValid() || !got.isValid())
-        return want.isValid() == got.isValid();
-    if (want.typeId() == QMetaType::QString || got.typeId() == QMetaType::QString)
-        return want.typeId() == got.typeId() && want.toString() == got.toString();
-    return qAbs(want.toDouble() - got.toDouble()) <= 1e-9 * qMax(1.0, qAbs(want.toDouble()));
-}
-
-QString shown(const QVariant &v)
-{
-    return v.isValid() ? QStringLiteral("\"%1\"").arg(v.toString()) : QStringLiteral("(empty)");
+    ReportYearSetup s;
+    s.rows(QStringLiteral("DB_MIS1"), kRows);
+    s.folder = QStringLiteral("quarter reports");
+    s.templates = markerRows();
+    s.markerColumn = QuarterYear::kMarkerColumn;
+    return s;
 }
 
 } // namespace
 
-QString cellName(int row, int column)
-{
-    QString letters;
-    for (int c = column; c > 0; c = (c - 1) / 26)
-        letters.prepend(QChar(u'A' + (c - 1) % 26));
-    return letters + QString::number(row);
-}
-
 QuarterYear::QuarterYear(budgetdb::TestDb::Backend backend)
-    : m_db(std::make_unique<budgetdb::TestDb>(backend, budgetdb::TestDb::Empty))
+    : ReportYear(backend, setup())
 {
-    if (m_db->skipped())
-        return;
-    if (!m_db->ok()) {
-        m_error = m_db->error();
-        return;
-    }
-    for (const char *sql : kRows) {
-        if (!m_db->exec(QStringLiteral("DB_MIS1"), QString::fromUtf8(sql), &m_error))
-            return;
-    }
-    shell::resetSharedState();
-    QDir().mkpath(reportFolder());
-    shell::state().gcReportPath = reportFolder();
-    m_ok = copyMarkedTemplates(reportFolder(), markerRows(), kMarkerColumn, QStringLiteral("END"), &m_error);
-}
-
-QuarterYear::~QuarterYear()
-{
-    shell::resetSharedState();
-}
-
-QString QuarterYear::reportFolder() const
-{
-    return m_db->workdir() + QStringLiteral("/quarter reports/");
 }
 
 int QuarterYear::markerRow(const QString &templateName)
@@ -138,84 +94,28 @@ int QuarterYear::markerRow(const QString &templateName)
     return markerRows().value(templateName);
 }
 
-void ExpectedCells::bold(int row, int firstColumn, int lastColumn)
+ExpectedCells::Rules QuarterCells::rules(int lastColumn) const
 {
-    for (int c = firstColumn; c <= lastColumn; ++c)
-        m_bold.insert({row, c});
+    Rules r;
+    r.lastColumn = lastColumn;
+    r.templateRows = m_firstRow;
+    r.boldFrom = m_firstRow;
+    r.numbers = Numbers::Close;
+    return r;
 }
 
-int ExpectedCells::lastRow() const
+QString QuarterCells::compare(const SheetImage &image, int lastColumn) const
 {
-    int last = 0;
-    for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it)
-        last = qMax(last, it.key().first);
-    return last;
+    Rules r = rules(lastColumn);
+    r.nothingBeyond = true;
+    return compareRows(image, r);
 }
 
-QStringList ExpectedCells::differences(const Source &source, const QString &label, int lastColumn) const
+QString QuarterCells::compare(const QString &path, const QString &templateName, int lastColumn, int insertedRows) const
 {
-    QStringList diffs;
-    const int last = qMax(lastRow(), source.lastRow) + 1;
-    for (int r = 1; r <= last; ++r) {
-        for (int c = 1; c <= lastColumn; ++c) {
-            const bool given = m_cells.contains({r, c});
-            if (r < m_firstRow && !given)
-                continue; // the template's own cells
-            const QVariant want = m_cells.value({r, c});
-            const QVariant got = source.value(r, c);
-            if (!sameValue(want, got))
-                diffs << QStringLiteral("%1%2: want %3, got %4").arg(label, cellName(r, c), shown(want), shown(got));
-            const int bold = source.bold && r >= m_firstRow ? source.bold(r, c) : -1;
-            if (bold >= 0 && (bold == 1) != m_bold.contains({r, c}))
-                diffs << QStringLiteral("%1%2: bold %3").arg(label, cellName(r, c)).arg(bold);
-        }
-    }
-    return diffs;
-}
-
-QString ExpectedCells::compare(const SheetImage &image, int lastColumn) const
-{
-    QStringList diffs = differences({[&](int r, int c) { return image.value(r, c); },
-                                     [&](int r, int c) { return int(image.isBold(r, c)); }, image.lastRow()},
-                                    QString(), lastColumn);
-    if (image.lastColumn() > lastColumn)
-        diffs << QStringLiteral("a cell beyond column %1").arg(lastColumn);
-    return diffs.join(QLatin1Char('\n'));
-}
-
-QString ExpectedCells::compare(const QString &path, const QString &templateName, int lastColumn, int insertedRows) const
-{
-    xlsx::Reader book(path);
-    if (!book.isOpen())
-        return QStringLiteral("cannot read %1: %2").arg(path, book.errorString());
-    QStringList diffs;
-    const int marker = QuarterYear::markerRow(templateName) + insertedRows;
-    if (book.value(marker, QuarterYear::kMarkerColumn) != QVariant(QStringLiteral("END")))
-        diffs << QStringLiteral("marker not in row %1").arg(marker);
-    diffs << differences({[&](int r, int c) { return book.value(r, c); },
-                          [&](int r, int c) { return int(book.isBold(r, c)); }, book.lastRow()},
-                         QString(), lastColumn);
-
-    OpenpyxlDump dump(path);
-    if (dump.available()) {
-        if (!dump.ok())
-            return dump.error();
-        const QJsonObject cells = dump.root().value(QStringLiteral("cells")).toObject();
-        auto cellOf = [&](int r, int c) { return cells.value(cellName(r, c)).toObject(); };
-        diffs << differences({[&](int r, int c) {
-                                  const QJsonObject cell = cellOf(r, c);
-                                  if (cell.isEmpty())
-                                      return QVariant();
-                                  const QVariant v = cell.value(QStringLiteral("value")).toVariant();
-                                  return v.typeId() == QMetaType::QString ? v : QVariant(v.toDouble());
-                              },
-                              // openpyxl's dump holds the cells that have a value.
-                              [&](int r, int c) {
-                                  const QJsonObject cell = cellOf(r, c);
-                                  return cell.isEmpty() ? -1 : int(cell.value(QStringLiteral("bold")).toBool());
-                              },
-                              0},
-                             QStringLiteral("openpyxl "), lastColumn);
-    }
-    return diffs.join(QLatin1Char('\n'));
+    Rules r = rules(lastColumn);
+    r.markerRow = QuarterYear::markerRow(templateName) + insertedRows;
+    r.markerColumn = QuarterYear::kMarkerColumn;
+    r.markerText = QuarterYear::markerText();
+    return compareWorkbook(path, r);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A small hand-made budget year for the quarterly report tests, and the
-// comparison of a report's cells with the cells worked out by hand.
+// rules by which a report's cells are compared with the cells worked out by
+// hand.
 //
 // The year 2562 (DB_MIS1): quarters 2018-10-01..12-31, 2019-01-01..03-31,
 // 2019-04-01..06-30, 2019-07-01..09-30.
@@ -36,63 +37,32 @@
 //     01/10/2562 62000008 A2 60 (after the year).
 //   transfers: 2019-02-01 A2 -> A1 50; 2019-06-15 A3 -> A1 50;
 //   2019-03-01 A3 -> A4 70 cancelled.
-#include "db/testing/testdb.h"
+#include "expectedcells.h"
 #include "foundation/value.h"
-#include "reports/core/sheetimage.h"
+#include "reportyear.h"
 
-#include <QMap>
-#include <QPair>
-#include <QSet>
 #include <QString>
-#include <QVariant>
 
-#include <functional>
-#include <memory>
-
-class QuarterYear
+class QuarterYear : public ReportYear
 {
 public:
     explicit QuarterYear(budgetdb::TestDb::Backend backend);
-    ~QuarterYear();
 
-    budgetdb::TestDb &db() { return *m_db; }
-    bool ok() const { return m_ok; }
-    bool skipped() const { return m_db->skipped(); }
-    QString error() const { return m_error; }
-
-    // The report folder (ends with "/") with the templates of the quarterly
-    // reports; each carries the text "END" in column 40 of the row below its
-    // prepared rows, so that a test sees how many rows were inserted above it.
-    QString reportFolder() const;
+    // The templates of the quarterly reports (report folder "quarter
+    // reports") carry the marker text in column 40 of the row below their
+    // prepared rows.
     static constexpr int kMarkerColumn = 40;
     // The marker's row in a template before any insertion.
     static int markerRow(const QString &templateName);
-
-private:
-    std::unique_ptr<budgetdb::TestDb> m_db;
-    bool m_ok = false;
-    QString m_error;
 };
 
-#define QUARTER_REQUIRE(f)                                                              \
-    do {                                                                                \
-        if ((f).skipped())                                                              \
-            QSKIP("PostgreSQL is not available (BUDGET_PG_HOST is not set)");           \
-        if (!(f).ok())                                                                  \
-            QFAIL(qPrintable(QStringLiteral("fixture year: ") + (f).error()));          \
-    } while (false)
-
-// The cells a report should write, worked out by hand: every value from
-// firstRow down (and nothing else there), the cells given above it, and the
-// bold cells from firstRow on.
-class ExpectedCells
+// The cells a quarterly report should write, worked out by hand: every value
+// from firstRow down (and nothing else there), the cells given above it, and
+// the bold cells from firstRow on.
+class QuarterCells : public ExpectedCells
 {
 public:
-    explicit ExpectedCells(int firstRow) : m_firstRow(firstRow) {}
-    void text(int row, int column, const QString &text) { m_cells[{row, column}] = text; }
-    void number(int row, int column, double value) { m_cells[{row, column}] = value; }
-    void bold(int row, int firstColumn, int lastColumn);
-    int lastRow() const;
+    explicit QuarterCells(int firstRow) : m_firstRow(firstRow) {}
 
     // Against the rows of a report before they go into a workbook.
     QString compare(const SheetImage &image, int lastColumn) const;
@@ -102,18 +72,6 @@ public:
     QString compare(const QString &path, const QString &templateName, int lastColumn, int insertedRows) const;
 
 private:
-    struct Source
-    {
-        std::function<QVariant(int, int)> value;
-        std::function<int(int, int)> bold; // 1 bold, 0 not, -1 not known; null: never known
-        int lastRow = 0;
-    };
-    QStringList differences(const Source &source, const QString &label, int lastColumn) const;
-
+    Rules rules(int lastColumn) const;
     int m_firstRow;
-    QMap<QPair<int, int>, QVariant> m_cells;
-    QSet<QPair<int, int>> m_bold;
 };
-
-// "B7"
-QString cellName(int row, int column);

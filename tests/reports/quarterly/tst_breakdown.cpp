@@ -1,7 +1,9 @@
 // The quarterly disbursement reports by output (FORMBGREPORT3) and by
 // expense type (FORMBGREPORT6) on the hand-made year of quarterfixture.h,
 // cell by cell, and their rows on small hand-made row sets.
+#include "listticks.h"
 #include "quarterfixture.h"
+#include "reportdumps.h"
 
 #include "controls/qz_listview.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
@@ -26,7 +28,7 @@ const QString kTeaching = QStringLiteral("    คณะครุศาสตร�
 const QString kScience = QStringLiteral("    คณะวิทยาศาสตร์");
 
 // A bold header row: its caption in column 1 or 2.
-void header(ExpectedCells &e, int row, int column, const QString &text)
+void header(QuarterCells &e, int row, int column, const QString &text)
 {
     e.text(row, column, text);
     e.bold(row, 1, 17);
@@ -36,7 +38,7 @@ void header(ExpectedCells &e, int row, int column, const QString &text)
 // each quarter with its percent of the net budget (QZ_DIV: 0 for a net of 0,
 // negative for a negative net), the year's total with its percent, and the
 // net budget less the year's total.
-void sums(ExpectedCells &e, int row, double budget, double in, double out, QList<double> q)
+void sums(QuarterCells &e, int row, double budget, double in, double out, QList<double> q)
 {
     const double net = budget + in - out;
     auto pct = [net](double x) { return net == 0 ? 0.0 : x * 100 / net; };
@@ -65,9 +67,9 @@ void sums(ExpectedCells &e, int row, double budget, double in, double out, QList
 // By output, types 1 and 2: output 010 holds A1-A3 (faculty 01), output 020
 // A4 (faculty 02) and A5 (03001: no faculty, so no faculty row and no place in
 // the closing section, but in its type's and output's sums).
-ExpectedCells byOutputSheet()
+QuarterCells byOutputSheet()
 {
-    ExpectedCells e(5);
+    QuarterCells e(5);
     e.text(1, 1, QStringLiteral("รายงานการตัดจ่ายงบประมาณ (แยกตามผลผลิต)"));
     e.text(2, 1, QStringLiteral("ข้อมูล ณ วันที่ : 15/05/2562"));
     header(e, 5, 1, QStringLiteral("งบประมาณแผ่นดิน"));
@@ -101,9 +103,9 @@ ExpectedCells byOutputSheet()
 
 // By expense type, types 1 and 2: group 1 holds A1, A3 (faculty 01) and A4
 // (faculty 02); group 2 holds A2 (faculty 01) and A5 (no faculty).
-ExpectedCells byExpenseTypeSheet()
+QuarterCells byExpenseTypeSheet()
 {
-    ExpectedCells e(5);
+    QuarterCells e(5);
     e.text(1, 1, QStringLiteral("รายงานการตัดจ่ายงบประมาณ (แยกตามหมวดรายจ่าย)"));
     e.text(2, 1, QStringLiteral("ข้อมูล ณ วันที่ : 15/05/2562"));
     header(e, 5, 1, QStringLiteral("งบประมาณแผ่นดิน"));
@@ -137,12 +139,6 @@ ExpectedCells byExpenseTypeSheet()
     e.text(21, 2, kTeaching);
     sums(e, 21, 500, 0, 50, {0, 0, 0, 60});
     return e;
-}
-
-void tick(QZ_LISTVIEW *list, const QStringList &ids)
-{
-    for (int n = 1; n <= list->ITEMCOUNT(); ++n)
-        list->SETCHECKED(n, ids.contains(list->GETVALUE(n, QStringLiteral("id")).toString()));
 }
 
 breakdown::Input input(Kind kind, const QStringList &ids)
@@ -204,7 +200,7 @@ void TstBreakdown::workbook()
     QFETCH(int, backend);
     QFETCH(int, kind);
     QuarterYear year{TestDb::Backend(backend)};
-    QUARTER_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     dbaccess::SqlErrorGuard sqlGuard;
     std::unique_ptr<QuarterBreakdownDialog> form;
@@ -214,7 +210,7 @@ void TstBreakdown::workbook()
         form = std::make_unique<FORMBGREPORT6>();
     QCOMPARE(form->LISTVIEW1()->ITEMCOUNT(), 3);
     QCOMPARE(form->TXT_START_DATE(), QStringLiteral("15/05/2562"));
-    tick(form->LISTVIEW1(), {QStringLiteral("1"), QStringLiteral("2")});
+    tickRows(form->LISTVIEW1(), {QStringLiteral("1"), QStringLiteral("2")});
     QTest::mouseClick(form->printButton(), Qt::LeftButton);
     QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join(u'|')));
     QVERIFY(form->printButton()->isEnabled());
@@ -225,9 +221,13 @@ void TstBreakdown::workbook()
     // (8 inserted) by output, 17 (10 inserted) by expense type, where
     // (T + 1) × (1 + B × F) = 15 would have left two rows short.
     const bool byOutput = Kind(kind) == Kind::ByOutput;
-    const ExpectedCells expected = byOutput ? byOutputSheet() : byExpenseTypeSheet();
+    const QuarterCells expected = byOutput ? byOutputSheet() : byExpenseTypeSheet();
     const QString diff = expected.compare(copy, QStringLiteral("BGReport2"), 17, byOutput ? 8 : 10);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    // The whole sheet against its reviewed dump, the same on every backend.
+    const QString dump = compareReportDump(copy, QStringLiteral("quarterly"),
+                                           byOutput ? QStringLiteral("byoutput.txt") : QStringLiteral("byexpensetype.txt"));
+    QVERIFY2(dump.isEmpty(), qPrintable(dump));
 }
 
 void TstBreakdown::rowsWithoutWorkbook_data()
@@ -240,7 +240,7 @@ void TstBreakdown::rowsWithoutWorkbook()
     QFETCH(int, backend);
     QFETCH(int, kind);
     QuarterYear year{TestDb::Backend(backend)};
-    QUARTER_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     dbaccess::SqlErrorGuard sqlGuard;
     const breakdown::Input in = input(Kind(kind), {QStringLiteral("1"), QStringLiteral("2")});
     ReportRun run(nullptr, nullptr);
@@ -250,7 +250,7 @@ void TstBreakdown::rowsWithoutWorkbook()
     QCOMPARE(data.departments.size(), 4);
     QCOMPARE(data.sums.size(), Kind(kind) == Kind::ByOutput ? 4 : 5);
     const SheetImage image = breakdown::rows(data, in);
-    const ExpectedCells expected = Kind(kind) == Kind::ByOutput ? byOutputSheet() : byExpenseTypeSheet();
+    const QuarterCells expected = Kind(kind) == Kind::ByOutput ? byOutputSheet() : byExpenseTypeSheet();
     const QString diff = expected.compare(image, 17);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
@@ -267,7 +267,7 @@ void TstBreakdown::firstQuarterWithoutDisbursement()
     QFETCH(int, backend);
     QFETCH(int, kind);
     QuarterYear year{TestDb::Backend(backend)};
-    QUARTER_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     dbaccess::SqlErrorGuard sqlGuard;
     const breakdown::Input in = input(Kind(kind), {QStringLiteral("2")});
     ReportRun run(nullptr, nullptr);
@@ -331,7 +331,7 @@ void TstBreakdown::closingSection()
     data.sums = {sumRow("11", "01001", 200, 0, 200, {50, 0, 0, 0}), sumRow("11", "02001", 0, 0, 100, {0, 25, 0, 0})};
     breakdown::Input in = input(Kind(kind), {QStringLiteral("1")});
     const SheetImage image = breakdown::rows(data, in);
-    ExpectedCells e(5);
+    QuarterCells e(5);
     e.text(1, 1, breakdown::caption(Kind(kind)));
     e.text(2, 1, QStringLiteral("ข้อมูล ณ วันที่ : 15/05/2562"));
     header(e, 5, 1, QStringLiteral("งบประมาณแผ่นดิน"));
@@ -363,7 +363,7 @@ void TstBreakdown::closingSection()
 void TstBreakdown::nothingTickedOrNoData()
 {
     QuarterYear year{TestDb::SQLite};
-    QUARTER_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     dbaccess::SqlErrorGuard sqlGuard;
     FORMBGREPORT3 form;
@@ -372,7 +372,7 @@ void TstBreakdown::nothingTickedOrNoData()
     QVERIFY(ui.boxes.shown.isEmpty());
     QVERIFY(ui.launcher.started.isEmpty());
     // Type 3 has no sub-activity: the no-data message, no workbook.
-    tick(form.LISTVIEW1(), {QStringLiteral("3")});
+    tickRows(form.LISTVIEW1(), {QStringLiteral("3")});
     form.CMB_PRINT();
     QCOMPARE(ui.boxes.texts(), QStringList{QStringLiteral("ไม่พบข้อมูลที่ต้องการ!")});
     QVERIFY(!QFile::exists(year.reportFolder() + QStringLiteral("BGReport2_p.xlsx")));
@@ -395,7 +395,7 @@ void TstBreakdown::nothingTickedOrNoData()
 void TstBreakdown::typeListIsNotEditable()
 {
     QuarterYear year{TestDb::SQLite};
-    QUARTER_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     FORMBGREPORT6 form;
     QCOMPARE(form.LISTVIEW1()->editTriggers(), QAbstractItemView::NoEditTriggers);
     QCOMPARE(form.windowTitle(), QStringLiteral("รายงานยอดการตัดจ่ายงบประมาณ (แยกตามหมวดรายจ่าย)"));

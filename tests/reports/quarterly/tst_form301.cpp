@@ -1,10 +1,12 @@
 // The form 301 report of FORMBGREPORT9 on the hand-made year of
 // quarterfixture.h: the quarter layout in two working years, the date-range
 // layout, the budget-type choice and the refused dates.
+#include "listticks.h"
 #include "quarterfixture.h"
+#include "reportdumps.h"
 
 #include "../common/dialogcheck.h"
-#include "../common/siteviews.h"
+#include "siteviews.h"
 
 #include "controls/qz_listview.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
@@ -28,14 +30,8 @@ namespace {
 
 const QString kStamp = QStringLiteral("15/05/2562 10:00");
 
-void tick(QZ_LISTVIEW *list, const QStringList &ids)
-{
-    for (int n = 1; n <= list->ITEMCOUNT(); ++n)
-        list->SETCHECKED(n, ids.contains(list->GETVALUE(n, QStringLiteral("id")).toString()));
-}
-
 // One sheet row from its values, column 1 on; an invalid value is an empty cell.
-void line(ExpectedCells &e, int row, const QVariantList &values)
+void line(QuarterCells &e, int row, const QVariantList &values)
 {
     for (int c = 0; c < values.size(); ++c) {
         const QVariant &v = values.at(c);
@@ -110,9 +106,9 @@ QVariantList quarterRow(int a)
     return subActivityRow(a, amounts[a - 1]);
 }
 
-ExpectedCells quarterSheet(const QString &heading, const QList<int> &subActivities)
+QuarterCells quarterSheet(const QString &heading, const QList<int> &subActivities)
 {
-    ExpectedCells e(4);
+    QuarterCells e(4);
     e.text(2, 1, heading);
     int row = 4;
     for (int a : subActivities)
@@ -138,9 +134,9 @@ QVariantList rangeRow(int a)
     return subActivityRow(a, amounts[a - 1]);
 }
 
-ExpectedCells rangeSheet()
+QuarterCells rangeSheet()
 {
-    ExpectedCells e(4);
+    QuarterCells e(4);
     e.text(2, 1, kRangeHeading + kStamp);
     for (int a = 1; a <= 5; ++a)
         line(e, 3 + a, rangeRow(a));
@@ -206,12 +202,12 @@ void TstForm301::quarterLayout()
     QFETCH(QString, heading);
     QFETCH(QList<int>, rows);
     QuarterYear year{TestDb::Backend(backend)};
-    QUARTER_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     dbaccess::SqlErrorGuard sqlGuard;
     FORMBGREPORT9 form;
     QCOMPARE(form.LISTVIEW1()->ITEMCOUNT(), 3);
-    tick(form.LISTVIEW1(), ticked);
+    tickRows(form.LISTVIEW1(), ticked);
     form.setCHECKALLBUDGET(allTypes);
     // Dates make no difference to the quarter layout.
     form.setREP_DATE(QStringLiteral("nonsense"));
@@ -225,6 +221,11 @@ void TstForm301::quarterLayout()
     // rows left empty removed (the marker below them moves up).
     const QString diff = quarterSheet(heading, rows).compare(copy, QStringLiteral("BGReport9"), 29, int(rows.size()) - 18);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    // Every type: the whole sheet against its reviewed dump, the same on every backend.
+    if (ticked.isEmpty()) {
+        const QString dump = compareReportDump(copy, QStringLiteral("quarterly"), QStringLiteral("form301_quarters.txt"));
+        QVERIFY2(dump.isEmpty(), qPrintable(dump));
+    }
 }
 
 // The quarters follow the working budget year: in 2561 (2017-10-01 to
@@ -234,7 +235,7 @@ void TstForm301::quarterLayout()
 void TstForm301::quartersOfTwoYears()
 {
     QuarterYear year{TestDb::SQLite};
-    QUARTER_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     dbaccess::SqlErrorGuard sqlGuard;
     for (const QString &y : {QStringLiteral("2562"), QStringLiteral("2561")}) {
         form301::Input in;
@@ -263,7 +264,7 @@ void TstForm301::rangeLayout()
 {
     QFETCH(int, backend);
     QuarterYear year{TestDb::Backend(backend)};
-    QUARTER_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     dbaccess::SqlErrorGuard sqlGuard;
     FORMBGREPORT9 form;
@@ -277,6 +278,8 @@ void TstForm301::rangeLayout()
     // Five rows of the 18 prepared: the 13 left empty are removed.
     const QString diff = rangeSheet().compare(copy, QStringLiteral("BGReport92"), 25, 5 - 18);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    const QString dump = compareReportDump(copy, QStringLiteral("quarterly"), QStringLiteral("form301_range.txt"));
+    QVERIFY2(dump.isEmpty(), qPrintable(dump));
 
     // One day, 31/03/2019: only that day's 300 of A3; transfers up to it.
     form301::Input in;
@@ -337,7 +340,7 @@ void TstForm301::rangeEdgeRowsAsTheJoinedSelect()
     QFETCH(bool, thaiId);
     QFETCH(QString, filter);
     QuarterYear year{TestDb::Backend(backend)};
-    QUARTER_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     QStringList rows{
         QStringLiteral("insert into mis.Activity (Budget_Year,Act_Id,Act_Name,Dep_Id,Fund_Id,Budget_Amt) values "
                        "('2562','1010101010AB','งานย่อย 6','01001','F01',100)"),
@@ -439,7 +442,7 @@ void TstForm301::namesAsTheLookupView()
 {
     QFETCH(int, backend);
     QuarterYear year{TestDb::Backend(backend)};
-    QUARTER_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     dbaccess::SqlErrorGuard sqlGuard;
     QString error;
     for (const char *sql :
@@ -629,7 +632,7 @@ void TstForm301::siteViews()
 {
     QFETCH(int, backend);
     QuarterYear year{TestDb::Backend(backend)};
-    QUARTER_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     QString error;
     QVERIFY2(siteviews::install(year.db(), &error), qPrintable(error));
     // Per sub-activity: department, fund, name, remark, project, then the
@@ -678,17 +681,17 @@ void TstForm301::siteViews()
     const Taken byQuarter{{16, 6}, {17, 7}, {18, 8}, {19, 9}, {20, 10}, {21, 11}, {24, 13}, {25, 14}, {27, 15}, {28, 16}};
     const Taken byDates{{0, 5},   {2, 2},   {10, 3},  {11, 4},  {12, 6},  {13, 7},  {14, 8},  {15, 9},  {16, 10},
                         {17, 11}, {18, 0},  {19, 12}, {20, 13}, {21, 14}, {22, 1},  {23, 15}, {24, 16}};
-    const auto expect = [&](ExpectedCells &e, int at, QVariantList row, int a, const Taken &taken) {
+    const auto expect = [&](QuarterCells &e, int at, QVariantList row, int a, const Taken &taken) {
         const QStringList *v = siteOf(a);
         for (const auto &[column, value] : taken)
             row[column] = v ? QVariant(v->at(value)) : none;
         line(e, at, row);
     };
-    ExpectedCells quarters(4);
+    QuarterCells quarters(4);
     quarters.text(2, 1, QStringLiteral("วันเวลาที่พิมพ์ : ") + kStamp);
     for (int a = 1; a <= 5; ++a)
         expect(quarters, 3 + a, quarterRow(a), a, byQuarter);
-    ExpectedCells range(4);
+    QuarterCells range(4);
     range.text(2, 1, kRangeHeading + kStamp);
     int at = 4;
     for (int a : {2, 3, 1, 5, 4})
@@ -770,7 +773,7 @@ void TstForm301::refusedDates()
     QFETCH(QString, to);
     QFETCH(QString, box);
     QuarterYear year{TestDb::SQLite};
-    QUARTER_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     dbaccess::SqlErrorGuard sqlGuard;
     FORMBGREPORT9 form;
@@ -789,7 +792,7 @@ void TstForm301::refusedDates()
 void TstForm301::datePickers()
 {
     QuarterYear year{TestDb::SQLite};
-    QUARTER_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     FORMBGREPORT9 form;
     auto choose = [](const QString &date) {
@@ -816,7 +819,7 @@ void TstForm301::datePickers()
 void TstForm301::typeListIsNotEditable()
 {
     QuarterYear year{TestDb::SQLite};
-    QUARTER_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     FORMBGREPORT9 form;
     QZ_LISTVIEW *list = form.LISTVIEW1();
     QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
@@ -832,7 +835,7 @@ void TstForm301::typeListIsNotEditable()
 void TstForm301::dialogsFit()
 {
     QuarterYear year{TestDb::SQLite};
-    QUARTER_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     FORMBGREPORT3 byOutput;
     FORMBGREPORT6 byExpenseType;
     FORMBGREPORT7 planResult;

@@ -38,7 +38,7 @@ void TstIdleClose::idleClientLetsGo()
 {
     QFETCH(int, backend);
     QuarterYear year{TestDb::Backend(backend)};
-    QUARTER_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     dbconn::setIdleLimitSeconds(1);
     const bool postgres = backend == TestDb::PostgreSQL;
     const int before = dbconn::pooledOpenCount();

@@ -330,7 +330,7 @@ void TstOneInstant::readsOfOneRun()
     QFETCH(QString, how);
     QFETCH(bool, heldLock);
     QuarterYear year{TestDb::Backend(backend)};
-    QUARTER_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     // A short lock time-out for the run's connection, which opens after this.
     const dbconn::Limits limits = dbconn::limits();
     const auto restore = qScopeGuard([limits] { dbconn::setLimits(limits); });
@@ -400,7 +400,7 @@ void TstOneInstant::form301()
     QFETCH(int, backend);
     QFETCH(bool, quarters);
     QuarterYear year{TestDb::Backend(backend)};
-    QUARTER_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     scripted::ScriptedSeams ui;
     // The range layout reads its four parts first, the quarter layout two.
     SavesBetweenReads saves(TestDb::Backend(backend), 4);
@@ -431,7 +431,7 @@ void TstOneInstant::form301()
 void TstOneInstant::programSaveWaitsForTheReport()
 {
     QuarterYear year{TestDb::SQLite};
-    QUARTER_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     struct SaveResult
     {
         bool begun = false, committed = false;

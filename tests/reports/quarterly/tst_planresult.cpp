@@ -2,8 +2,9 @@
 // year of quarterfixture.h: the quarter plans, the query's quarters at their
 // bounds, the rows and the filled workbook, cell by cell.
 #include "quarterfixture.h"
+#include "reportdumps.h"
 
-#include "../common/siteviews.h"
+#include "siteviews.h"
 
 #include "foundation/dbaccess/sqlerrorguard.h"
 #include "foundation/dbaccess/sqlvalue.h"
@@ -34,7 +35,7 @@ struct Quarters
 // out; per quarter plan, disbursed, actually paid; total disbursed and its
 // percentage of the net budget, total actually paid and its percentage
 // (0 unless the net budget is above 0), net less disbursed.
-void line(ExpectedCells &e, int row, double budget, double in, double out, Quarters plan, Quarters cut,
+void line(QuarterCells &e, int row, double budget, double in, double out, Quarters plan, Quarters cut,
           Quarters actual)
 {
     const double net = budget + in - out;
@@ -73,9 +74,9 @@ void line(ExpectedCells &e, int row, double budget, double in, double out, Quart
 //   A5 net 400: plans 100 120 100 80; disbursed 80 in quarter 4.
 // Groups: budget type, faculty, department, main activity, each header with
 // the sums of its rows; an empty row before type 2 and before the total.
-ExpectedCells percentSheet()
+QuarterCells percentSheet()
 {
-    ExpectedCells e(5);
+    QuarterCells e(5);
     e.text(2, 1, QStringLiteral("ประจำปีงบประมาณ 2562 รายงาน ณ วันที่ : 15/05/2562"));
     const Quarters none{{0, 0, 0, 0}};
     e.text(5, 1, QStringLiteral("งบประมาณแผ่นดิน"));
@@ -423,7 +424,7 @@ void TstPlanResult::rowsWithoutWorkbook()
 {
     QFETCH(int, backend);
     QuarterYear year{TestDb::Backend(backend)};
-    QUARTER_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     dbaccess::SqlErrorGuard sqlGuard;
     const planresult::Input in = fixtureInput();
     ReportRun run(nullptr, nullptr);
@@ -480,7 +481,7 @@ void TstPlanResult::quartersOfTheQuery()
     QFETCH(QList<double>, cut);
     QFETCH(QList<double>, actual);
     QuarterYear year{TestDb::Backend(backend)};
-    QUARTER_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     dbaccess::SqlErrorGuard sqlGuard;
     const RowSet rows = readRows(systemDates);
     const Row *r = rowOf(rows, actId);
@@ -501,7 +502,7 @@ void TstPlanResult::workbook()
 {
     QFETCH(int, backend);
     QuarterYear year{TestDb::Backend(backend)};
-    QUARTER_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     dbaccess::SqlErrorGuard sqlGuard;
     FORMBGREPORT7 form;
@@ -516,6 +517,9 @@ void TstPlanResult::workbook()
     // the 5 rows of the query would have planned none).
     const QString diff = percentSheet().compare(copy, QStringLiteral("BGReport7"), 23, 10);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    // The whole sheet against its reviewed dump, the same on every backend.
+    const QString dump = compareReportDump(copy, QStringLiteral("quarterly"), QStringLiteral("planresult_shares.txt"));
+    QVERIFY2(dump.isEmpty(), qPrintable(dump));
 
     // With the posting dates and the plans of the sub-activities: the
     // heading says so; A1's plans are cut to its net budget of 1,100.
@@ -531,6 +535,9 @@ void TstPlanResult::workbook()
     const double a1[] = {300, 0, 290, 300, 100, 0, 300, 200, 0, 200, 40, 40};
     for (int i = 0; i < 12; ++i)
         QCOMPARE(book.value(9, 7 + i), QVariant(a1[i]));
+    const QString postingDump =
+        compareReportDump(copy, QStringLiteral("quarterly"), QStringLiteral("planresult_postingdates.txt"));
+    QVERIFY2(postingDump.isEmpty(), qPrintable(postingDump));
 }
 
 void TstPlanResult::shares_data()
@@ -553,7 +560,7 @@ void TstPlanResult::shares()
     QFETCH(QStringList, shares);
     QFETCH(bool, prints);
     QuarterYear year{TestDb::SQLite};
-    QUARTER_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     dbaccess::SqlErrorGuard sqlGuard;
     FORMBGREPORT7 form;
@@ -577,7 +584,7 @@ void TstPlanResult::shares()
 void TstPlanResult::otherYearReadsItsDatabase()
 {
     QuarterYear year{TestDb::SQLite};
-    QUARTER_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     shell::state().gcBudgetYear = QStringLiteral("2561");
     FORMBGREPORT7 form;
@@ -624,7 +631,7 @@ void TstPlanResult::sameAsOneSelect()
         shell::resetSharedState();
     } else {
         year = std::make_unique<QuarterYear>(TestDb::Backend(backend));
-        QUARTER_REQUIRE(*year);
+        BUDGETDB_REQUIRE(*year);
         QList<const char *> edges(std::begin(kEdgeRows), std::end(kEdgeRows));
         edges.append(QList<const char *>(std::begin(kNameEdgeRows), std::end(kNameEdgeRows)));
         edges.append(QList<const char *>(std::begin(kPartEdgeRows), std::end(kPartEdgeRows)));
@@ -770,7 +777,7 @@ void TstPlanResult::selectsReadTogether()
     QFETCH(int, backend);
     QFETCH(int, failing);
     QuarterYear year{TestDb::Backend(backend)};
-    QUARTER_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     const QStringList texts{
         QStringLiteral("select Act_Id from mis.Activity order by Act_Id"),
         QStringLiteral("select Act_Id from mis.Activity where Act_Id like '2%' order by Act_Id"),
@@ -836,7 +843,7 @@ void TstPlanResult::selectsHandRowsOver()
     QFETCH(int, failing);
     QFETCH(bool, direct);
     QuarterYear year{TestDb::Backend(backend)};
-    QUARTER_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     dbaccess::detail::setDirectReads(direct);
     const auto restore = qScopeGuard([] { dbaccess::detail::setDirectReads(true); });
     const QStringList texts{
@@ -915,7 +922,7 @@ void TstPlanResult::vouchersOfTheYear()
     QFETCH(QString, number);
     QFETCH(bool, counts);
     QuarterYear year{TestDb::Backend(backend)};
-    QUARTER_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     QStringList inserts;
     for (const char *sql : kEdgeRows)
         inserts << QString::fromUtf8(sql);
@@ -999,7 +1006,7 @@ void TstPlanResult::voucherIdsInEitherCase()
     QFETCH(QString, items);
     QFETCH(QList<double>, paid);
     QuarterYear year{TestDb::Backend(backend)};
-    QUARTER_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     QStringList inserts;
     for (const char *sql : kEdgeRows)
         inserts << QString::fromUtf8(sql);
@@ -1060,7 +1067,7 @@ Amounts sumOf(std::initializer_list<Amounts> rows)
     return s;
 }
 
-void line(ExpectedCells &e, int row, const Amounts &a)
+void line(QuarterCells &e, int row, const Amounts &a)
 {
     line(e, row, a.budget, a.in, a.out, a.plan, a.cut, a.actual);
 }
@@ -1184,7 +1191,7 @@ void TstPlanResult::layOutEdges()
 
     const auto T = [](const char *text) { return QString::fromUtf8(text); };
     const auto sub = [subTypes](const char *caption) { return subTypes ? QString::fromUtf8(caption) : QString(); };
-    ExpectedCells e(5);
+    QuarterCells e(5);
     e.text(2, 1, T("ประจำปีงบประมาณ ") + year + T(" รายงาน ณ วันที่ : 01/01/2562"));
     e.text(5, 1, T("งบ ก"));
     line(e, 5, sumOf({a1, a2, a3, a4}));
@@ -1284,7 +1291,7 @@ void TstPlanResult::siteViews()
     QFETCH(QList<QList<double>>, cut);
     QFETCH(QList<QList<double>>, actual);
     QuarterYear year{TestDb::Backend(backend)};
-    QUARTER_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     QString error;
     QVERIFY2(siteviews::install(year.db(), &error), qPrintable(error));
     for (const char *sql :

@@ -29,7 +29,7 @@ void TstPrintExit::printThenExit()
 {
     QFETCH(int, backend);
     QuarterYear year{TestDb::Backend(backend)};
-    QUARTER_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     const QString driver = QCoreApplication::applicationDirPath() + QStringLiteral("/printandexit");
     constexpr int kRuns = 20;
     QStringList failures;

@@ -1,15 +1,5 @@
 #include "activityfixture.h"
 
-#include "foundation/xlsx/cellref.h"
-#include "foundation/xlsx/reader.h"
-#include "foundation/xlsx/workbook.h"
-#include "openpyxl_dump.h"
-#include "shell/sharedstate.h"
-
-#include <QDir>
-#include <QJsonObject>
-#include <QStringList>
-
 namespace {
 
 const char *const kRows[] = {
@@ -52,165 +42,66 @@ const char *const kRows[] = {
     "('629999',1,'ไม่มีโครงการ','1',77777,0,0,0,0,0,0,0,0,'0',0,0,NULL,'0')",
 };
 
-// The request-summary template of the build, with the marker below its
-// prepared rows.
-bool copyTemplate(const QString &folder, QString *error)
+ReportYearSetup setup()
 {
-    const QString source =
-        qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/reports_out/IBGReport4.xlsx");
-    try {
-        auto book = xlsx::Workbook::fromFile(source, QStringLiteral("Sheet1"));
-        book->setText(RequestActivities::markerRow(), RequestActivities::markerColumn(),
-                      RequestActivities::markerText());
-        book->save(folder + QStringLiteral("IBGReport4.xlsx"));
-    } catch (const std::exception &e) {
-        *error = QStringLiteral("template %1: %2").arg(source, QString::fromLocal8Bit(e.what()));
-        return false;
-    }
-    return true;
-}
-
-QString cellName(int row, int column)
-{
-    std::string name;
-    xlsx::appendCellName(name, row, column);
-    return QString::fromStdString(name);
-}
-
-// Texts equal as texts, numbers to the satang; an empty text is no value.
-bool sameValue(QVariant want, QVariant got)
-{
-    auto none = [](const QVariant &v) {
-        return !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
-    };
-    if (none(want) || none(got))
-        return none(want) && none(got);
-    const bool wantText = want.typeId() == QMetaType::QString, gotText = got.typeId() == QMetaType::QString;
-    if (wantText || gotText)
-        return wantText && gotText && want.toString() == got.toString();
-    return qRound64(want.toDouble() * 100) == qRound64(got.toDouble() * 100);
-}
-
-QString show(const QVariant &v)
-{
-    return v.isValid() ? v.toString() : QStringLiteral("(empty)");
+    ReportYearSetup s;
+    s.rows(QStringLiteral("DB_MIS2"), kRows);
+    s.folder = QStringLiteral("report's folder");
+    s.templates.insert(QStringLiteral("IBGReport4"), RequestActivities::markerRow());
+    s.markerColumn = RequestActivities::markerColumn();
+    return s;
 }
 
 constexpr int kLastColumn = 15;
 
+KeptYear<RequestActivities> g_kept;
+
 } // namespace
+
+RequestActivities::RequestActivities(budgetdb::TestDb::Backend backend)
+    : ReportYear(backend, setup())
+{
+}
+
+RequestActivities &RequestActivities::shared(budgetdb::TestDb::Backend backend)
+{
+    return g_kept.of(backend);
+}
+
+void RequestActivities::release()
+{
+    g_kept.release();
+}
 
 void ExpectedSummary::header(int row, int column, const QString &text, const QVector<double> &values)
 {
-    m_cells[{row, column}] = text;
+    ExpectedCells::text(row, column, text);
     sums(row, values);
 }
 
 void ExpectedSummary::sums(int row, const QVector<double> &values)
 {
     for (int i = 0; i < values.size(); ++i)
-        m_cells[{row, 5 + i}] = values.at(i);
-}
-
-int ExpectedSummary::lastRow() const
-{
-    int last = 0;
-    for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it)
-        last = qMax(last, it.key().first);
-    return last;
+        number(row, 5 + i, values.at(i));
 }
 
 QString ExpectedSummary::compare(const SheetImage &image) const
 {
-    QStringList diffs;
-    const int last = qMax(lastRow(), image.lastRow());
-    for (int r = 1; r <= last + 1; ++r) {
-        for (int c = 1; c <= kLastColumn; ++c) {
-            const QVariant want = m_cells.value({r, c});
-            const QVariant got = image.value(r, c);
-            if (!sameValue(want, got))
-                diffs << QStringLiteral("%1: want %2, got %3").arg(cellName(r, c), show(want), show(got));
-        }
-    }
-    return diffs.join(QLatin1Char('\n'));
+    Rules rules;
+    rules.lastColumn = kLastColumn;
+    rules.numbers = Numbers::Satang;
+    return compareRows(image, rules);
 }
 
 QString ExpectedSummary::compare(const QString &path, int markerRow) const
 {
-    QStringList diffs;
-    xlsx::Reader book(path);
-    if (!book.isOpen())
-        return QStringLiteral("cannot read %1: %2").arg(path, book.errorString());
-    if (book.value(markerRow, RequestActivities::markerColumn()) != QVariant(RequestActivities::markerText()))
-        diffs << QStringLiteral("marker not in row %1").arg(markerRow);
-    const int last = lastRow();
-    OpenpyxlDump dump(path);
-    if (dump.available() && !dump.ok())
-        return dump.error();
-    for (int r = 1; r <= last + 1; ++r) {
-        for (int c = 1; c <= kLastColumn; ++c) {
-            if (r < 8 && !m_cells.contains({r, c}))
-                continue;
-            const QVariant want = m_cells.value({r, c});
-            const QVariant got = book.value(r, c);
-            if (!sameValue(want, got))
-                diffs << QStringLiteral("%1: want %2, got %3").arg(cellName(r, c), show(want), show(got));
-            if (!dump.available())
-                continue;
-            const QJsonObject cell = dump.cell(cellName(r, c));
-            const QVariant py = cell.isEmpty() ? QVariant() : cell.value(QStringLiteral("value")).toVariant();
-            if (!sameValue(want, py))
-                diffs << QStringLiteral("openpyxl %1: want %2, got %3").arg(cellName(r, c), show(want), show(py));
-        }
-    }
-    return diffs.join(QLatin1Char('\n'));
-}
-
-RequestActivities::RequestActivities(budgetdb::TestDb::Backend backend)
-    : m_db(std::make_unique<budgetdb::TestDb>(backend, budgetdb::TestDb::Empty))
-{
-    if (m_db->skipped())
-        return;
-    if (!m_db->ok()) {
-        m_error = m_db->error();
-        return;
-    }
-    for (const char *sql : kRows) {
-        if (!m_db->exec(QStringLiteral("DB_MIS2"), QString::fromUtf8(sql), &m_error))
-            return;
-    }
-    shell::resetSharedState();
-    QDir().mkpath(reportFolder());
-    shell::state().gcReportPath = reportFolder();
-    m_ok = copyTemplate(reportFolder(), &m_error);
-}
-
-namespace {
-std::unique_ptr<RequestActivities> g_shared;
-}
-
-RequestActivities &RequestActivities::shared(budgetdb::TestDb::Backend backend)
-{
-    if (!g_shared || g_shared->db().backend() != backend) {
-        g_shared.reset();
-        g_shared = std::make_unique<RequestActivities>(backend);
-    }
-    if (g_shared->ok())
-        shell::state().gcReportPath = g_shared->reportFolder();
-    return *g_shared;
-}
-
-void RequestActivities::release()
-{
-    g_shared.reset();
-}
-
-RequestActivities::~RequestActivities()
-{
-    shell::resetSharedState();
-}
-
-QString RequestActivities::reportFolder() const
-{
-    return m_db->workdir() + QStringLiteral("/report's folder/");
+    Rules rules;
+    rules.lastColumn = kLastColumn;
+    rules.lastRow = lastRow() + 1;
+    rules.templateRows = 8;
+    rules.numbers = Numbers::Satang;
+    rules.markerRow = markerRow;
+    rules.markerColumn = RequestActivities::markerColumn();
+    rules.markerText = RequestActivities::markerText();
+    return compareWorkbook(path, rules);
 }

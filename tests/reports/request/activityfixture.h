@@ -38,21 +38,16 @@
 //   620007/1 1  B5 40                            '0'  '0'   total   40
 //   620007/2 2  B9 30                            '0'  '0'   total   30
 //   629999/1 1  B1 77777                         '0'  '0'   (no request project)
-#include "db/testing/testdb.h"
-#include "reports/core/sheetimage.h"
+#include "expectedcells.h"
+#include "reportyear.h"
 
-#include <QMap>
-#include <QPair>
 #include <QString>
-#include <QVariant>
 #include <QVector>
-#include <memory>
 
-class RequestActivities
+class RequestActivities : public ReportYear
 {
 public:
     explicit RequestActivities(budgetdb::TestDb::Backend backend);
-    ~RequestActivities();
 
     // One database kept from one test row to the next, so that read-only
     // rows build it once per backend: a new one is made when another backend
@@ -61,44 +56,24 @@ public:
     static RequestActivities &shared(budgetdb::TestDb::Backend backend);
     static void release();
 
-    budgetdb::TestDb &db() { return *m_db; }
-    bool ok() const { return m_ok; }
-    bool skipped() const { return m_db->skipped(); }
-    QString error() const { return m_error; }
-
-    // The report folder (ends with "/") with the request-summary template,
-    // which carries a marker text in cell (26, 26), right below its prepared
-    // rows, so that a test can see how many rows were inserted and deleted.
-    QString reportFolder() const;
+    // The report folder ("report's folder") holds the request-summary
+    // template, which carries the marker text in cell (26, 26), right below
+    // its prepared rows, so that a test can see how many rows were inserted
+    // and deleted.
     static int markerRow() { return 26; }
     static int markerColumn() { return 26; }
-    static QString markerText() { return QStringLiteral("END"); }
-
-private:
-    std::unique_ptr<budgetdb::TestDb> m_db;
-    bool m_ok = false;
-    QString m_error;
 };
 
-#define ACTIVITIES_REQUIRE(f)                                                           \
-    do {                                                                                \
-        if ((f).skipped())                                                              \
-            QSKIP("PostgreSQL is not available (BUDGET_PG_HOST is not set)");           \
-        if (!(f).ok())                                                                  \
-            QFAIL(qPrintable(QStringLiteral("request database: ") + (f).error()));      \
-    } while (false)
-
 // The cells a request summary should write, worked out by hand: texts, and
-// group header rows with their nine sums in columns 5-13.
-class ExpectedSummary
+// group header rows with their nine sums in columns 5-13. Amounts compare to
+// the satang; an empty text counts as no value.
+class ExpectedSummary : public ExpectedCells
 {
 public:
-    void text(int row, int column, const QString &text) { m_cells[{row, column}] = text; }
     // A header row: its text in its column and the sums of columns 5-13
     // (total, B1, B2, B3+B4+B5, B42, B6, B7, B8, B9).
     void header(int row, int column, const QString &text, const QVector<double> &sums);
     void sums(int row, const QVector<double> &sums);
-    int lastRow() const;
 
     // Every cell of the image, from row 1 to one row past the last, columns
     // 1 to 15: the given ones and nothing else. Empty when equal, else what
@@ -109,7 +84,4 @@ public:
     // 1-15 from row 8 to one row past the last given row, and the marker in
     // markerRow.
     QString compare(const QString &path, int markerRow) const;
-
-private:
-    QMap<QPair<int, int>, QVariant> m_cells;
 };

@@ -1,15 +1,5 @@
 #include "requestfixture.h"
 
-#include "foundation/xlsx/reader.h"
-#include "foundation/xlsx/workbook.h"
-#include "markedtemplates.h"
-#include "openpyxl_dump.h"
-#include "shell/sharedstate.h"
-
-#include <QDir>
-#include <QJsonObject>
-#include <QStringList>
-
 namespace {
 
 const char *const kRows[] = {
@@ -38,71 +28,21 @@ const char *const kRows[] = {
     "('99',1,'ไม่มีโครงการ','1','01',777,0,0,0,0,0,0,0,0,'0')",
 };
 
-const QStringList kTemplates = {QStringLiteral("IBGReport1"), QStringLiteral("IBGReport2"),
-                                QStringLiteral("IBGReport3"), QStringLiteral("IBGReport4")};
-
-bool copyTemplates(const QString &folder, QString *error)
+ReportYearSetup setup()
 {
-    QMap<QString, int> rows;
-    for (const QString &name : kTemplates)
-        rows.insert(name, RequestFixture::markerRow(name));
-    return copyMarkedTemplates(folder, rows, RequestFixture::markerColumn(), RequestFixture::markerText(), error);
-}
-
-QString cellName(int row, int column)
-{
-    QString letters;
-    for (int c = column; c > 0; c = (c - 1) / 26)
-        letters.prepend(QChar(u'A' + (c - 1) % 26));
-    return letters + QString::number(row);
-}
-
-bool sameValue(const QVariant &a, const QVariant &b)
-{
-    if (!a.isValid() || !b.isValid())
-        return a.isValid() == b.isValid();
-    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
-        return a.typeId() == b.typeId() && a.toString() == b.toString();
-    return qFuzzyCompare(1.0 + a.toDouble(), 1.0 + b.toDouble());
-}
-
-QString show(const QVariant &v)
-{
-    if (!v.isValid())
-        return QStringLiteral("(empty)");
-    return v.typeId() == QMetaType::QString ? QLatin1Char('"') + v.toString() + QLatin1Char('"') : v.toString();
+    ReportYearSetup s;
+    s.rows(QStringLiteral("DB_MIS2"), kRows);
+    for (const char *name : {"IBGReport1", "IBGReport2", "IBGReport3", "IBGReport4"})
+        s.templates.insert(QLatin1String(name), RequestFixture::markerRow(QLatin1String(name)));
+    s.markerColumn = RequestFixture::markerColumn();
+    return s;
 }
 
 } // namespace
 
 RequestFixture::RequestFixture(budgetdb::TestDb::Backend backend)
-    : m_db(std::make_unique<budgetdb::TestDb>(backend, budgetdb::TestDb::Empty))
+    : ReportYear(backend, setup())
 {
-    if (m_db->skipped())
-        return;
-    if (!m_db->ok()) {
-        m_error = m_db->error();
-        return;
-    }
-    for (const char *sql : kRows) {
-        if (!m_db->exec(QStringLiteral("DB_MIS2"), QString::fromUtf8(sql), &m_error))
-            return;
-    }
-    shell::resetSharedState();
-    QDir().mkpath(reportFolder());
-    shell::state().gcReportPath = reportFolder();
-    m_ok = copyTemplates(reportFolder(), &m_error);
-}
-
-RequestFixture::~RequestFixture()
-{
-    shell::resetSharedState();
-}
-
-QString RequestFixture::reportFolder() const
-{
-    // A blank in the path: every file name must reach its program as one argument.
-    return m_db->workdir() + QStringLiteral("/my reports/");
 }
 
 int RequestFixture::markerRow(const QString &templateName)
@@ -115,79 +55,27 @@ int RequestFixture::markerRow(const QString &templateName)
     return 24;
 }
 
-void ExpectedCells::numbers(int row, int firstColumn, const QList<double> &values)
+QString RequestCells::compare(const SheetImage &image, int firstDataRow, int lastColumn) const
 {
-    for (int i = 0; i < values.size(); ++i)
-        number(row, firstColumn + i, values.at(i));
+    Rules rules;
+    rules.lastColumn = lastColumn + 1;
+    rules.templateRows = firstDataRow;
+    rules.templateRowsEmpty = true;
+    rules.boldFrom = 1;
+    rules.outlineFrom = 1;
+    return compareRows(image, rules);
 }
 
-QString ExpectedCells::compare(const SheetImage &image, int firstDataRow, int lastColumn) const
+QString RequestCells::compare(const QString &path, int firstDataRow, int lastColumn, int markerRow) const
 {
-    QStringList diffs;
-    int lastRow = image.lastRow();
-    for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it)
-        lastRow = qMax(lastRow, it.key().first);
-    for (int r = 1; r <= lastRow + 1; ++r) {
-        for (int c = 1; c <= lastColumn + 1; ++c) {
-            const bool given = m_cells.contains({r, c});
-            const QVariant got = image.value(r, c);
-            if (r < firstDataRow && !given) {
-                if (got.isValid())
-                    diffs << QStringLiteral("%1: unexpected %2").arg(cellName(r, c), show(got));
-                continue;
-            }
-            const QVariant want = m_cells.value({r, c});
-            if (!sameValue(want, got))
-                diffs << QStringLiteral("%1: want %2, got %3").arg(cellName(r, c), show(want), show(got));
-            if (image.isBold(r, c))
-                diffs << QStringLiteral("%1: bold").arg(cellName(r, c));
-        }
-        if (image.outlineLevel(r) != 0)
-            diffs << QStringLiteral("row %1: outline").arg(r);
-    }
-    return diffs.join(QLatin1Char('\n'));
-}
-
-QString ExpectedCells::compare(const QString &path, int firstDataRow, int lastColumn, int markerRow) const
-{
-    QStringList diffs;
-    xlsx::Reader book(path);
-    if (!book.isOpen())
-        return QStringLiteral("cannot read %1: %2").arg(path, book.errorString());
-    int lastRow = 0;
-    for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it)
-        lastRow = qMax(lastRow, it.key().first);
-    if (book.value(markerRow, RequestFixture::markerColumn()) != QVariant(RequestFixture::markerText()))
-        diffs << QStringLiteral("marker not in row %1").arg(markerRow);
-    for (int r = 1; r < markerRow; ++r) {
-        for (int c = 1; c <= lastColumn; ++c) {
-            const bool given = m_cells.contains({r, c});
-            if (r < firstDataRow && !given)
-                continue;
-            const QVariant want = m_cells.value({r, c});
-            const QVariant got = book.value(r, c);
-            if (!sameValue(want, got))
-                diffs << QStringLiteral("%1: want %2, got %3").arg(cellName(r, c), show(want), show(got));
-            if (r >= firstDataRow && book.isBold(r, c))
-                diffs << QStringLiteral("%1: bold").arg(cellName(r, c));
-        }
-    }
-    OpenpyxlDump dump(path);
-    if (dump.available()) {
-        if (!dump.ok())
-            return dump.error();
-        const QJsonObject cells = dump.root().value(QStringLiteral("cells")).toObject();
-        for (int r = firstDataRow; r <= lastRow + 1; ++r) {
-            for (int c = 1; c <= lastColumn; ++c) {
-                const QJsonObject cell = cells.value(cellName(r, c)).toObject();
-                QVariant got = cell.isEmpty() ? QVariant() : cell.value(QStringLiteral("value")).toVariant();
-                if (got.isValid() && got.typeId() != QMetaType::QString)
-                    got = got.toDouble();
-                const QVariant want = m_cells.value({r, c});
-                if (!sameValue(want, got))
-                    diffs << QStringLiteral("openpyxl %1: want %2, got %3").arg(cellName(r, c), show(want), show(got));
-            }
-        }
-    }
-    return diffs.join(QLatin1Char('\n'));
+    Rules rules;
+    rules.lastColumn = lastColumn;
+    rules.lastRow = markerRow - 1;
+    rules.templateRows = firstDataRow;
+    rules.boldFrom = firstDataRow;
+    rules.outlineFrom = firstDataRow;
+    rules.markerRow = markerRow;
+    rules.markerColumn = RequestFixture::markerColumn();
+    rules.markerText = RequestFixture::markerText();
+    return compareWorkbook(path, rules);
 }

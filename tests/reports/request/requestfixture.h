@@ -1,6 +1,7 @@
 #pragma once
 // A small hand-made request database (DB_MIS2) for the request-summary tests,
-// and the check of a filled sheet against cells worked out by hand.
+// and the rules by which a filled sheet is checked against cells worked out
+// by hand.
 //
 // Budget types: 1 "งบประมาณแผ่นดิน", 2 "งบเงินรายได้", 4 "โครงการพิเศษ",
 // B "รายได้อื่น", 5 "เงินกองทุน".
@@ -25,66 +26,35 @@
 //   a9  64/1  "ยกเลิกแล้ว"          1 01  B1 999 (cancelled project)
 //   a10 65/1  "งานไม่มีชื่อหน่วยงาน" 5 01  B5 45                  '0' ->  45
 //   a11 99/1  "ไม่มีโครงการ"        1 01  B1 777 (no project row)
-#include "db/testing/testdb.h"
-#include "reports/core/sheetimage.h"
+#include "expectedcells.h"
+#include "reportyear.h"
 
-#include <QMap>
-#include <QPair>
 #include <QString>
-#include <QVariant>
 
-#include <memory>
-
-class RequestFixture
+class RequestFixture : public ReportYear
 {
 public:
     explicit RequestFixture(budgetdb::TestDb::Backend backend);
-    ~RequestFixture();
 
-    budgetdb::TestDb &db() { return *m_db; }
-    bool ok() const { return m_ok; }
-    bool skipped() const { return m_db->skipped(); }
-    QString error() const { return m_error; }
-
-    // The report folder (ends with "/") with the templates, each with the
-    // marker text in column 26 of markerRow(template), the row below its
-    // prepared rows.
-    QString reportFolder() const;
+    // The templates IBGReport1-4 carry the marker text in column 26 of
+    // markerRow(template), the row below their prepared rows.
     static int markerRow(const QString &templateName);
     static int markerColumn() { return 26; }
-    static QString markerText() { return QStringLiteral("END"); }
-
-private:
-    std::unique_ptr<budgetdb::TestDb> m_db;
-    bool m_ok = false;
-    QString m_error;
 };
 
-#define REQUEST_FIXTURE_REQUIRE(f)                                                      \
-    do {                                                                                \
-        if ((f).skipped())                                                              \
-            QSKIP("PostgreSQL is not available (BUDGET_PG_HOST is not set)");           \
-        if (!(f).ok())                                                                  \
-            QFAIL(qPrintable(QStringLiteral("request fixture: ") + (f).error()));       \
-    } while (false)
-
 // The cells a summary should have written, worked out by hand.
-class ExpectedCells
+class RequestCells : public ExpectedCells
 {
 public:
-    void text(int row, int column, const QString &text) { m_cells[{row, column}] = text; }
-    void number(int row, int column, double value) { m_cells[{row, column}] = value; }
-    // Numbers from a column on.
-    void numbers(int row, int firstColumn, const QList<double> &values);
-
     // Rows from firstDataRow down (to one row below the last one given or
-    // written): every cell of columns 1 to lastColumn as given, nothing else.
-    // Rows above it: only the cells given.
+    // written): every cell of columns 1 to lastColumn + 1 as given, nothing
+    // else. Rows above it: the cells given, and nothing else. No cell bold,
+    // no row grouped.
     QString compare(const SheetImage &image, int firstDataRow, int lastColumn) const;
-    // The same on the saved workbook, read with our reader and with openpyxl;
-    // also no cell bold from firstDataRow down, and the marker in markerRow.
+    // The saved workbook, read with our reader and with openpyxl, down to
+    // the row above markerRow: the cells given in the rows above
+    // firstDataRow (the rest is the template's), every cell of columns 1 to
+    // lastColumn from firstDataRow on, no cell bold and no row grouped there,
+    // and the marker in markerRow.
     QString compare(const QString &path, int firstDataRow, int lastColumn, int markerRow) const;
-
-private:
-    QMap<QPair<int, int>, QVariant> m_cells;
 };

@@ -4,6 +4,7 @@
 // activityfixture.h: the rows without a workbook, and the filled working
 // copies read back, on SQLite and PostgreSQL.
 #include "activityfixture.h"
+#include "reportdumps.h"
 
 #include "../common/dialogcheck.h"
 #include "app/formlayers.h"
@@ -292,7 +293,7 @@ void TstProjectSummaries::rowsWithoutWorkbook()
     QFETCH(bool, byPlan);
     QFETCH(QString, which);
     RequestActivities &requests = RequestActivities::shared(TestDb::SQLite);
-    ACTIVITIES_REQUIRE(requests);
+    BUDGETDB_REQUIRE(requests);
     dbaccess::SqlErrorGuard sqlGuard;
     const Case c = byPlan ? ::byPlan(which) : byStrategy(which);
     ReportRun run(nullptr, nullptr);
@@ -326,7 +327,7 @@ void TstProjectSummaries::workbooks()
     QFETCH(bool, byPlan);
     QFETCH(QString, which);
     RequestActivities &requests = RequestActivities::shared(TestDb::Backend(backend));
-    ACTIVITIES_REQUIRE(requests);
+    BUDGETDB_REQUIRE(requests);
     ScriptedSeams ui;
     dbaccess::SqlErrorGuard sqlGuard;
     const Case c = byPlan ? ::byPlan(which) : byStrategy(which);
@@ -338,6 +339,11 @@ void TstProjectSummaries::workbooks()
     const QString copy = requests.reportFolder() + (byPlan ? "IBGReport7_p.xlsx" : "IBGReport6_p.xlsx");
     const QString diff = c.sheet.compare(copy, c.markerRow);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    // The state budget: the whole sheet against its reviewed dump, the same on every backend.
+    if (which == "state") {
+        const QString dump = compareReportDump(copy, "request", byPlan ? "ibgreport7.txt" : "ibgreport6.txt");
+        QVERIFY2(dump.isEmpty(), qPrintable(dump));
+    }
     if (c.in.budgetType == "1") {
         xlsx::Reader book(copy), original(requests.reportFolder() + "IBGReport4.xlsx");
         QVERIFY(!book.value(1, 1).toString().isEmpty());
@@ -437,7 +443,7 @@ void TstProjectSummaries::noData()
     QFETCH(QString, dep);
     RequestActivities::release();
     RequestActivities requests{TestDb::SQLite};
-    ACTIVITIES_REQUIRE(requests);
+    BUDGETDB_REQUIRE(requests);
     ScriptedSeams ui;
     dbaccess::SqlErrorGuard sqlGuard;
     const Input in = input(type, "?", dep, "?");
@@ -456,7 +462,7 @@ void TstProjectSummaries::workingCopyOpen()
 {
     RequestActivities::release();
     RequestActivities requests{TestDb::SQLite};
-    ACTIVITIES_REQUIRE(requests);
+    BUDGETDB_REQUIRE(requests);
     ScriptedSeams ui;
     QFile lock(requests.reportFolder() + "~$IBGReport6_p.xlsx");
     QVERIFY(lock.open(QIODevice::WriteOnly));
@@ -531,7 +537,7 @@ void TstProjectSummaries::dialogs()
     QFETCH(int, backend);
     QFETCH(bool, byPlan);
     RequestActivities &requests = RequestActivities::shared(TestDb::Backend(backend));
-    ACTIVITIES_REQUIRE(requests);
+    BUDGETDB_REQUIRE(requests);
     ScriptedSeams ui;
     dbaccess::SqlErrorGuard sqlGuard;
     std::unique_ptr<FORMIBGREPORT4> form(byPlan ? static_cast<FORMIBGREPORT4 *>(createRequestForm<FORMIBGREPORT7>())
@@ -583,7 +589,7 @@ void TstProjectSummaries::dialogs()
 void TstProjectSummaries::menuOpensTheDialogs()
 {
     RequestActivities &requests = RequestActivities::shared(TestDb::SQLite);
-    ACTIVITIES_REQUIRE(requests);
+    BUDGETDB_REQUIRE(requests);
     ScriptedSeams ui;
     shell::FormRegistry registry;
     shell::registerShellForms(registry);

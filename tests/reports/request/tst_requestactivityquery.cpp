@@ -311,7 +311,7 @@ void TstRequestActivityQuery::valuesEnterAsLiterals()
     QVERIFY(planSummary(budgetType, department).closing.startsWith(filter));
 
     RequestActivities &requests = RequestActivities::shared(TestDb::SQLite);
-    ACTIVITIES_REQUIRE(requests);
+    BUDGETDB_REQUIRE(requests);
     dbaccess::SqlErrorGuard sqlGuard;
     const Result r = run(build(strategySummary(budgetType, department)));
     QVERIFY(r.ok);
@@ -396,7 +396,7 @@ void TstRequestActivityQuery::onDatabase()
     QFETCH(QStringList, rows);
     QFETCH(bool, projectsOnly);
     RequestActivities &requests = RequestActivities::shared(TestDb::Backend(backend));
-    ACTIVITIES_REQUIRE(requests);
+    BUDGETDB_REQUIRE(requests);
     dbaccess::SqlErrorGuard sqlGuard;
 
     const Result r = run(build(options));
@@ -423,7 +423,7 @@ void TstRequestActivityQuery::amountsAndNames()
 {
     QFETCH(int, backend);
     RequestActivities &requests = RequestActivities::shared(TestDb::Backend(backend));
-    ACTIVITIES_REQUIRE(requests);
+    BUDGETDB_REQUIRE(requests);
     dbaccess::SqlErrorGuard sqlGuard;
 
     Options o = strategySummary("1", "*****");
@@ -501,7 +501,7 @@ void TstRequestActivityQuery::namedColumns()
     QCOMPARE(build(wrapped), bySource);
 
     RequestActivities &requests = RequestActivities::shared(TestDb::Backend(backend));
-    ACTIVITIES_REQUIRE(requests);
+    BUDGETDB_REQUIRE(requests);
     dbaccess::SqlErrorGuard sqlGuard;
     const Result narrow = run(sql);
     const Result all = run(whole);

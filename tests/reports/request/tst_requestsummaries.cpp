@@ -4,6 +4,7 @@
 // with our reader and with openpyxl. The expected cells are worked out by
 // hand from the fixture (the reasoning is beside each expectation).
 #include "requestfixture.h"
+#include "reportdumps.h"
 
 #include "foundation/dbaccess/sqlerrorguard.h"
 #include "foundation/testing/lockfiles.h"
@@ -56,14 +57,14 @@ void addBackends()
 //   a3  50: B2 40, B9 10
 //   a4 300: B6 300
 //   a6 550: B1 500, B5 30; its B4 20 with '2' shows only in BTotal
-ExpectedCells byTypeState(bool byDepartment)
+RequestCells byTypeState(bool byDepartment)
 {
     const QList<double> p61 = {500, 100, 90, 230, 70, 0, 0, 0, 10};
     const QList<double> p62 = {300, 0, 0, 0, 0, 300, 0, 0, 0};
     const QList<double> p63 = {550, 500, 0, 30, 0, 0, 0, 0, 0};
     const QList<double> faculty01 = {800, 100, 90, 230, 70, 300, 0, 0, 10};
     const QList<double> all = {1350, 600, 90, 260, 70, 300, 0, 0, 10};
-    ExpectedCells e;
+    RequestCells e;
     e.numbers(7, 5, all);
     int r = 8;
     auto row = [&](int column, const QString &caption, const QList<double> &sums) {
@@ -91,12 +92,12 @@ ExpectedCells byTypeState(bool byDepartment)
 
 // Type "2": a5 alone (62, 01002): 120 in BTotal and B2. Type "4": a7 alone
 // (63, 02001): 80 in BTotal and B7 (column 11).
-ExpectedCells byTypeSingle(const QString &value, bool byDepartment)
+RequestCells byTypeSingle(const QString &value, bool byDepartment)
 {
     const bool revenue = value == QLatin1String("2");
     const QList<double> sums = revenue ? QList<double>{120, 0, 120, 0, 0, 0, 0, 0, 0}
                                        : QList<double>{80, 0, 0, 0, 0, 0, 80, 0, 0};
-    ExpectedCells e;
+    RequestCells e;
     e.text(1, 1, QStringLiteral("สรุปคำขอเงินงบประมาณรายได้มหาวิทยาลัย (") + (revenue ? QStringLiteral("งบเงินรายได้") : kSpecial)
                      + QLatin1Char(')'));
     e.numbers(7, 5, sums);
@@ -119,9 +120,9 @@ ExpectedCells byTypeSingle(const QString &value, bool byDepartment)
 // (a10, department 03001 without names); 02: 61/1 270, 612/1 50; 03: 63/1
 // 550, 63/4 80; 08 (no name): 62/1 300; "3" (no name): 63/B 60. Type "1" in
 // column 4, every other type in column 5 (the other gets 0).
-ExpectedCells byStrategy()
+RequestCells byStrategy()
 {
-    ExpectedCells e;
+    RequestCells e;
     int r = 4;
     auto header = [&](int column, const QString &caption, double state, double other) {
         if (!caption.isEmpty())
@@ -171,9 +172,9 @@ ExpectedCells byStrategy()
 // (612 begins with 61: no new project group); 62: a4; 63: a6. Query B by type
 // (2, 4, 5, B), department, project: a5, a7, a10, a8. Classes: 1 -> column 5,
 // 2 -> 6, 4 -> 7, B -> 8, other -> 9; column 10 the total of the headers.
-ExpectedCells bySource()
+RequestCells bySource()
 {
-    ExpectedCells e;
+    RequestCells e;
     int r = 5;
     auto header = [&](int column, const QString &caption, const QList<double> &sums) {
         if (!caption.isEmpty())
@@ -236,9 +237,9 @@ ExpectedCells bySource()
 // 270; a3 of 612, 02: 50), 62 (a4, 08 counts as 01: 300), 63 (a6, 03: 550).
 // Query B (types 2, 4, B as group "2"): 62/type 2 (a5, 01: 120), 63/type 4
 // (a7, 03: 80), 63/type B (a8, "3" counts as 03: 60). a10 (type 5) is left out.
-ExpectedCells bySourceStrategy()
+RequestCells bySourceStrategy()
 {
-    ExpectedCells e;
+    RequestCells e;
     int r = 5;
     auto header = [&](int column, const QString &caption, const QList<double> &sums) {
         e.text(r, column, caption);
@@ -316,26 +317,12 @@ private slots:
 
 private:
     // The fixture of a backend, kept from one test to the next while the
-    // backend stays the same (the summaries only read it). One fixture
-    // lives at a time: each makes its working folder the current one.
-    RequestFixture &shared(int backend);
-    void dropShared() { m_fixture.reset(); }
+    // backend stays the same (the summaries only read it).
+    RequestFixture &shared(int backend) { return m_kept.of(TestDb::Backend(backend)); }
+    void dropShared() { m_kept.release(); }
 
-    std::unique_ptr<RequestFixture> m_fixture;
-    int m_backend = -1;
+    KeptYear<RequestFixture> m_kept;
 };
-
-RequestFixture &TstRequestSummaries::shared(int backend)
-{
-    if (!m_fixture || m_backend != backend) {
-        m_fixture.reset();
-        m_fixture = std::make_unique<RequestFixture>(TestDb::Backend(backend));
-        m_backend = backend;
-    }
-    if (m_fixture->ok())
-        shell::state().gcReportPath = m_fixture->reportFolder();
-    return *m_fixture;
-}
 
 void TstRequestSummaries::byTypeRows_data()
 {
@@ -360,7 +347,7 @@ QString typeText(const QString &value)
                                          : kSpecial;
 }
 
-ExpectedCells byTypeExpected(const QString &type, bool byDepartment)
+RequestCells byTypeExpected(const QString &type, bool byDepartment)
 {
     return type == QLatin1String("1") ? byTypeState(byDepartment) : byTypeSingle(type, byDepartment);
 }
@@ -373,7 +360,7 @@ void TstRequestSummaries::byTypeRows()
     QFETCH(QString, type);
     QFETCH(bool, byDepartment);
     RequestFixture &f = shared(backend);
-    REQUEST_FIXTURE_REQUIRE(f);
+    BUDGETDB_REQUIRE(f);
     ByTypeInput input{type, typeText(type), byDepartment};
     ReportRun run(nullptr, nullptr);
     const RowSet rows = readByType(run, input);
@@ -399,7 +386,7 @@ void TstRequestSummaries::byTypePrint()
     QFETCH(QString, type);
     QFETCH(bool, byDepartment);
     RequestFixture &f = shared(backend);
-    REQUEST_FIXTURE_REQUIRE(f);
+    BUDGETDB_REQUIRE(f);
     scripted::ScriptedSeams ui;
     std::unique_ptr<FORMIBGREPORT4> d(byDepartment ? createRequestForm<FORMIBGREPORT5>()
                                                    : createRequestForm<FORMIBGREPORT4>());
@@ -416,18 +403,24 @@ void TstRequestSummaries::byTypePrint()
     const int n = type == QLatin1String("1") ? 510 : 502;
     const int next = type == QLatin1String("1") ? (byDepartment ? 14 : 17) : (byDepartment ? 11 : 12);
     const int marker = markerAfter(RequestFixture::markerRow(QStringLiteral("IBGReport4")), n, 18, next, 8);
-    ExpectedCells e = byTypeExpected(type, byDepartment);
+    RequestCells e = byTypeExpected(type, byDepartment);
     if (type == QLatin1String("1"))
         e.text(1, 1, QStringLiteral("สรุปคำขอเงินงบประมาณแผ่นดิน")); // the template's title stays
     const QString diff = e.compare(copy, 8, 13, marker);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    // The state budget: the whole sheet against its reviewed dump, the same on every backend.
+    if (type == QLatin1String("1")) {
+        const QString dump = compareReportDump(copy, QStringLiteral("request"),
+                                               byDepartment ? QStringLiteral("ibgreport5.txt") : QStringLiteral("ibgreport4.txt"));
+        QVERIFY2(dump.isEmpty(), qPrintable(dump));
+    }
 }
 
 void TstRequestSummaries::byTypeNoData()
 {
     dropShared();
     RequestFixture f(TestDb::SQLite);
-    REQUEST_FIXTURE_REQUIRE(f);
+    BUDGETDB_REQUIRE(f);
     scripted::ScriptedSeams ui;
     std::unique_ptr<FORMIBGREPORT4> d(createRequestForm<FORMIBGREPORT4>());
     // A typed type with an apostrophe enters as a quoted literal and finds nothing.
@@ -450,7 +443,7 @@ void TstRequestSummaries::byStrategyRows()
 {
     QFETCH(int, backend);
     RequestFixture &f = shared(backend);
-    REQUEST_FIXTURE_REQUIRE(f);
+    BUDGETDB_REQUIRE(f);
     ReportRun run(nullptr, nullptr);
     const RowSet rows = readByStrategy(run);
     QCOMPARE(rows.size(), 9);
@@ -469,7 +462,7 @@ void TstRequestSummaries::byStrategyPrint()
 {
     QFETCH(int, backend);
     RequestFixture &f = shared(backend);
-    REQUEST_FIXTURE_REQUIRE(f);
+    BUDGETDB_REQUIRE(f);
     scripted::ScriptedSeams ui;
     FORMIBGREPORT1 d;
     d.yearCombo()->setEditText(QStringLiteral("2499")); // not read
@@ -480,6 +473,9 @@ void TstRequestSummaries::byStrategyPrint()
     const int marker = markerAfter(RequestFixture::markerRow(QStringLiteral("IBGReport1")), 509, 20, 33, 4);
     const QString diff = byStrategy().compare(f.reportFolder() + QStringLiteral("IBGReport1_p.xlsx"), 4, 5, marker);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    const QString dump =
+        compareReportDump(f.reportFolder() + QStringLiteral("IBGReport1_p.xlsx"), QStringLiteral("request"), QStringLiteral("ibgreport1.txt"));
+    QVERIFY2(dump.isEmpty(), qPrintable(dump));
 }
 
 void TstRequestSummaries::bySourceRows_data()
@@ -491,7 +487,7 @@ void TstRequestSummaries::bySourceRows()
 {
     QFETCH(int, backend);
     RequestFixture &f = shared(backend);
-    REQUEST_FIXTURE_REQUIRE(f);
+    BUDGETDB_REQUIRE(f);
     ReportRun run(nullptr, nullptr);
     const RowSet rows = readBySource(run);
     QCOMPARE(rows.size(), 9);
@@ -510,7 +506,7 @@ void TstRequestSummaries::bySourcePrint()
 {
     QFETCH(int, backend);
     RequestFixture &f = shared(backend);
-    REQUEST_FIXTURE_REQUIRE(f);
+    BUDGETDB_REQUIRE(f);
     scripted::ScriptedSeams ui;
     FORMIBGREPORT2 d;
     d.CMB_PRINT();
@@ -520,6 +516,9 @@ void TstRequestSummaries::bySourcePrint()
     const int marker = markerAfter(RequestFixture::markerRow(QStringLiteral("IBGReport2")), 518, 18, 41, 5);
     const QString diff = bySource().compare(f.reportFolder() + QStringLiteral("IBGReport2_p.xlsx"), 5, 10, marker);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    const QString dump =
+        compareReportDump(f.reportFolder() + QStringLiteral("IBGReport2_p.xlsx"), QStringLiteral("request"), QStringLiteral("ibgreport2.txt"));
+    QVERIFY2(dump.isEmpty(), qPrintable(dump));
 }
 
 void TstRequestSummaries::bySourceStrategyRows_data()
@@ -531,7 +530,7 @@ void TstRequestSummaries::bySourceStrategyRows()
 {
     QFETCH(int, backend);
     RequestFixture &f = shared(backend);
-    REQUEST_FIXTURE_REQUIRE(f);
+    BUDGETDB_REQUIRE(f);
     ReportRun run(nullptr, nullptr);
     const RowSet rows = readBySourceStrategy(run);
     QCOMPARE(rows.size(), 8);
@@ -550,7 +549,7 @@ void TstRequestSummaries::bySourceStrategyPrint()
 {
     QFETCH(int, backend);
     RequestFixture &f = shared(backend);
-    REQUEST_FIXTURE_REQUIRE(f);
+    BUDGETDB_REQUIRE(f);
     scripted::ScriptedSeams ui;
     FORMIBGREPORT3 d;
     d.CMB_PRINT();
@@ -561,6 +560,9 @@ void TstRequestSummaries::bySourceStrategyPrint()
     const QString diff =
         bySourceStrategy().compare(f.reportFolder() + QStringLiteral("IBGReport3_p.xlsx"), 5, 11, marker);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    const QString dump =
+        compareReportDump(f.reportFolder() + QStringLiteral("IBGReport3_p.xlsx"), QStringLiteral("request"), QStringLiteral("ibgreport3.txt"));
+    QVERIFY2(dump.isEmpty(), qPrintable(dump));
 }
 
 void TstRequestSummaries::classes_data()
@@ -606,7 +608,7 @@ void TstRequestSummaries::emptyAmountsAndTies()
     const Row b = {"01", "ผลิตบัณฑิต", "01001", "สาขาการสอน", " 70 ", "โครงการ ฉ", "2", 40.0, "คณะครุศาสตร์"};
     const Row c = {"01", "ผลิตบัณฑิต", "01001", "สาขาการสอน", " 70 ", "โครงการ ฉ", "2", QVariant(), "คณะครุศาสตร์"};
     const Sheet sheet = requestsummary::byStrategyRows({a, b, c});
-    ExpectedCells e;
+    RequestCells e;
     e.text(4, 1, QStringLiteral("ยุทธศาสตร์ : ผลิตบัณฑิต"));
     e.numbers(4, 4, {100, 40});
     e.text(5, 2, kEducation);
@@ -648,7 +650,7 @@ void TstRequestSummaries::plannedRowsHoldEveryHeader()
     // below 1204).
     dropShared();
     RequestFixture f(TestDb::SQLite);
-    REQUEST_FIXTURE_REQUIRE(f);
+    BUDGETDB_REQUIRE(f);
     QVERIFY(f.db().exec(QStringLiteral("DB_MIS2"), QStringLiteral("delete from mis.ProjectACT")));
     QStringList values;
     const QString digits = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
@@ -688,7 +690,7 @@ void TstRequestSummaries::openFails()
     // The working copy open in a spreadsheet program: the box, nothing written.
     dropShared();
     RequestFixture f(TestDb::SQLite);
-    REQUEST_FIXTURE_REQUIRE(f);
+    BUDGETDB_REQUIRE(f);
     QFile lock(f.reportFolder() + QStringLiteral(".~lock.IBGReport2_p.xlsx#"));
     QVERIFY(lock.open(QIODevice::WriteOnly));
     lock.close();

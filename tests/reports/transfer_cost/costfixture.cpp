@@ -1,14 +1,5 @@
 #include "costfixture.h"
 
-#include "foundation/xlsx/reader.h"
-#include "openpyxl_dump.h"
-#include "shell/sharedstate.h"
-
-#include <QDir>
-#include <QFile>
-#include <QJsonObject>
-#include <QStringList>
-
 namespace {
 
 const char *const kYear2562[] = {
@@ -78,161 +69,35 @@ const char *const kYear2561[] = {
     "('6100000009',1,'V9',NULL,'101101010121','01000','2301','5104020105',61.00)",
 };
 
-bool copyTemplates(const QString &folder, QString *error)
+ReportYearSetup setup()
 {
-    const QString built = qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/reports_out/");
-    for (const char *name : {"FDReport1", "FDReport2", "FDReport4", "BGFReport1", "TFReport1", "TFReport2"}) {
-        const QString file = QLatin1String(name) + QStringLiteral(".xlsx");
-        if (!QFile::copy(built + file, folder + file)) {
-            *error = QStringLiteral("cannot copy the template %1").arg(built + file);
-            return false;
-        }
-    }
-    return true;
-}
-
-QString show(const QVariant &v)
-{
-    return v.isValid() ? QStringLiteral("\"%1\"").arg(v.toString()) : QStringLiteral("(empty)");
-}
-
-bool sameValue(const QVariant &a, const QVariant &b)
-{
-    if (!a.isValid() || !b.isValid())
-        return a.isValid() == b.isValid();
-    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
-        return a.typeId() == b.typeId() && a.toString() == b.toString();
-    return qFuzzyCompare(1.0 + a.toDouble(), 1.0 + b.toDouble());
-}
-
-// Days since 1899-12-30: a date as a spreadsheet stores it.
-double serialOf(const QDate &d)
-{
-    return double(QDate(1899, 12, 30).daysTo(d));
+    ReportYearSetup s;
+    s.rows(QStringLiteral("DB_MIS1"), kYear2562);
+    s.rows(QStringLiteral("DB_MIS61"), kYear2561);
+    for (const char *name : {"FDReport1", "FDReport2", "FDReport4", "BGFReport1", "TFReport1", "TFReport2"})
+        s.templates.insert(QLatin1String(name), 0);
+    return s;
 }
 
 } // namespace
 
-QString cellName(int row, int column)
-{
-    QString letters;
-    for (int c = column; c > 0; c = (c - 1) / 26)
-        letters.prepend(QChar(u'A' + (c - 1) % 26));
-    return letters + QString::number(row);
-}
-
 CostYear::CostYear(budgetdb::TestDb::Backend backend)
-    : m_db(std::make_unique<budgetdb::TestDb>(backend, budgetdb::TestDb::Empty))
+    : ReportYear(backend, setup())
 {
-    if (m_db->skipped())
-        return;
-    if (!m_db->ok()) {
-        m_error = m_db->error();
-        return;
-    }
-    for (const char *sql : kYear2562)
-        if (!m_db->exec(QStringLiteral("DB_MIS1"), QString::fromUtf8(sql), &m_error))
-            return;
-    for (const char *sql : kYear2561)
-        if (!m_db->exec(QStringLiteral("DB_MIS61"), QString::fromUtf8(sql), &m_error))
-            return;
-    shell::resetSharedState();
-    QDir().mkpath(reportFolder());
-    shell::state().gcReportPath = reportFolder();
-    m_ok = copyTemplates(reportFolder(), &m_error);
 }
 
-CostYear::~CostYear()
+QString CostCells::compare(const QString &path, int firstRow, int lastColumn) const
 {
-    shell::resetSharedState();
+    Rules rules;
+    rules.lastColumn = lastColumn;
+    rules.templateRows = firstRow;
+    return compareWorkbook(path, rules);
 }
 
-QString CostYear::reportFolder() const
+QString CostCells::compare(const SheetImage &image, int lastColumn) const
 {
-    // A blank in the path: every file name must reach its program as one argument.
-    return m_db->workdir() + QStringLiteral("/my reports/");
-}
-
-QString ExpectedCells::compare(const QString &path, int firstRow, int lastColumn) const
-{
-    QStringList diffs;
-    xlsx::Reader book(path);
-    if (!book.isOpen())
-        return QStringLiteral("cannot read %1: %2").arg(path, book.errorString());
-    OpenpyxlDump dump(path);
-    if (dump.available() && !dump.ok())
-        return dump.error();
-    const QJsonObject cells = dump.available() ? dump.root().value(QStringLiteral("cells")).toObject() : QJsonObject();
-
-    int lastRow = book.lastRow();
-    for (const auto &k : m_cells.keys())
-        lastRow = qMax(lastRow, k.first);
-    for (const auto &k : m_formulas.keys())
-        lastRow = qMax(lastRow, k.first);
-    for (const auto &k : m_dates.keys())
-        lastRow = qMax(lastRow, k.first);
-
-    for (int r = firstRow; r <= lastRow + 1; ++r) {
-        for (int c = 1; c <= lastColumn; ++c) {
-            const QString at = cellName(r, c);
-            const QJsonObject py = cells.value(at).toObject();
-            const QVariant pyValue = py.isEmpty() ? QVariant() : py.value(QStringLiteral("value")).toVariant();
-            if (m_formulas.contains({r, c})) {
-                const QString want = m_formulas.value({r, c});
-                if (book.formula(r, c).compare(want, Qt::CaseInsensitive) != 0)
-                    diffs << QStringLiteral("%1: want %2, got formula \"%3\"").arg(at, want, book.formula(r, c));
-                if (dump.available() && pyValue.toString().compare(want, Qt::CaseInsensitive) != 0)
-                    diffs << QStringLiteral("openpyxl %1: want %2, got %3").arg(at, want, show(pyValue));
-                continue;
-            }
-            if (!book.formula(r, c).isEmpty())
-                diffs << QStringLiteral("%1: unexpected formula %2").arg(at, book.formula(r, c));
-            if (m_dates.contains({r, c})) {
-                const QDate want = m_dates.value({r, c});
-                if (!sameValue(QVariant(serialOf(want)), book.value(r, c))
-                    || book.numberFormat(r, c) != QLatin1String("dd/mm/yyyy"))
-                    diffs << QStringLiteral("%1: want the date %2, got %3 as \"%4\"")
-                                 .arg(at, want.toString(Qt::ISODate), show(book.value(r, c)), book.numberFormat(r, c));
-                if (dump.available() && pyValue.toString() != want.toString(Qt::ISODate) + QStringLiteral("T00:00:00"))
-                    diffs << QStringLiteral("openpyxl %1: want the date %2, got %3").arg(at, want.toString(Qt::ISODate), show(pyValue));
-                continue;
-            }
-            const QVariant want = m_cells.value({r, c});
-            if (!sameValue(want, book.value(r, c)))
-                diffs << QStringLiteral("%1: want %2, got %3").arg(at, show(want), show(book.value(r, c)));
-            if (dump.available()) {
-                const QVariant got = pyValue.typeId() == QMetaType::QString || !pyValue.isValid()
-                                         ? pyValue
-                                         : QVariant(pyValue.toDouble());
-                if (!sameValue(want, got))
-                    diffs << QStringLiteral("openpyxl %1: want %2, got %3").arg(at, show(want), show(pyValue));
-            }
-        }
-    }
-    return diffs.join(QLatin1Char('\n'));
-}
-
-QString ExpectedCells::compare(const SheetImage &image, int lastColumn) const
-{
-    QStringList diffs;
-    int lastRow = image.lastRow();
-    for (const auto &k : m_cells.keys())
-        lastRow = qMax(lastRow, k.first);
-    for (int r = 1; r <= lastRow + 1; ++r) {
-        for (int c = 1; c <= lastColumn; ++c) {
-            QVariant want = m_cells.value({r, c});
-            if (m_formulas.contains({r, c}))
-                want = m_formulas.value({r, c});
-            if (m_dates.contains({r, c}))
-                want = m_dates.value({r, c});
-            const QVariant got = image.value(r, c);
-            const bool same = want.typeId() == QMetaType::QDate ? got.typeId() == QMetaType::QDate && got.toDate() == want.toDate()
-                                                                 : sameValue(want, got);
-            if (!same)
-                diffs << QStringLiteral("%1: want %2, got %3").arg(cellName(r, c), show(want), show(got));
-        }
-    }
-    if (image.lastColumn() > lastColumn)
-        diffs << QStringLiteral("a cell beyond column %1").arg(lastColumn);
-    return diffs.join(QLatin1Char('\n'));
+    Rules rules;
+    rules.lastColumn = lastColumn;
+    rules.nothingBeyond = true;
+    return compareRows(image, rules);
 }

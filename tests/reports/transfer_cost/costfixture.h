@@ -1,6 +1,7 @@
 #pragma once
 // A small hand-made year for the expense, GF code and transfer report tests,
-// and the check of a filled sheet against cells worked out by hand.
+// and the rules by which a filled sheet is checked against cells worked out
+// by hand.
 //
 // Year 2562 (DB_MIS1):
 //   departments 01000 "คณะครุศาสตร์", 01001 "สาขาการสอน", 07000
@@ -43,57 +44,25 @@
 //   budget types 1 "งบประมาณแผ่นดิน", 2 "รายได้", H "งบกลาง".
 // Year 2561 (DB_MIS61): department 01000 "คณะครุศาสตร์ 2561" and one voucher
 //   item 6100000009 101101010121 01000 2301 5104020105 61.00.
-#include "db/testing/testdb.h"
+#include "expectedcells.h"
 #include "foundation/value.h"
-#include "reports/core/sheetimage.h"
+#include "reportyear.h"
 
-#include <QDate>
-#include <QMap>
-#include <QPair>
 #include <QString>
-#include <QVariant>
 
-#include <memory>
-
-class CostYear
+// The report folder holds the report templates of the build, without a
+// marker.
+class CostYear : public ReportYear
 {
 public:
     explicit CostYear(budgetdb::TestDb::Backend backend);
-    ~CostYear();
-
-    budgetdb::TestDb &db() { return *m_db; }
-    bool ok() const { return m_ok; }
-    bool skipped() const { return m_db->skipped(); }
-    QString error() const { return m_error; }
-    // The report folder (ends with "/"), with the report templates of the build.
-    QString reportFolder() const;
-
-private:
-    std::unique_ptr<budgetdb::TestDb> m_db;
-    bool m_ok = false;
-    QString m_error;
 };
-
-#define COSTYEAR_REQUIRE(f)                                                             \
-    do {                                                                                \
-        if ((f).skipped())                                                              \
-            QSKIP("PostgreSQL is not available (BUDGET_PG_HOST is not set)");           \
-        if (!(f).ok())                                                                  \
-            QFAIL(qPrintable(QStringLiteral("fixture year: ") + (f).error()));          \
-    } while (false)
 
 // The cells a report should have written (and the template cells around
 // them that matter), worked out by hand.
-class ExpectedCells
+class CostCells : public ExpectedCells
 {
 public:
-    void text(int row, int column, const QString &text) { m_cells[{row, column}] = text; }
-    void number(int row, int column, double value) { m_cells[{row, column}] = value; }
-    // A formula, as written ("=B5+C5+D5+E5").
-    void formula(int row, int column, const QString &formula) { m_formulas[{row, column}] = formula; }
-    // A date value in a cell formatted "dd/mm/yyyy".
-    void date(int row, int column, const QDate &date) { m_dates[{row, column}] = date; }
-
     // Compares rows firstRow .. lastRow (at least the last expected row and
     // the last row of the sheet) and columns 1 .. lastColumn of the saved
     // workbook: every cell there holds exactly what is expected (nothing
@@ -103,11 +72,4 @@ public:
     // The same on the rows of a report before they go into a workbook
     // (formulas as texts, dates as date values); rows 1 to the last.
     QString compare(const SheetImage &image, int lastColumn) const;
-
-private:
-    QMap<QPair<int, int>, QVariant> m_cells;
-    QMap<QPair<int, int>, QString> m_formulas;
-    QMap<QPair<int, int>, QDate> m_dates;
 };
-
-QString cellName(int row, int column);

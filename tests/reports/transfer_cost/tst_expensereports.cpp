@@ -2,6 +2,7 @@
 // account or expense item (3) and by department and expense group (4) on the
 // hand-made year of costfixture.h, cell by cell, formulas included.
 #include "costfixture.h"
+#include "reportdumps.h"
 
 #include "../common/dialogcheck.h"
 #include "app/formlayers.h"
@@ -30,7 +31,7 @@ namespace {
 
 // A detail row: the name, the three group sums (group 1, group 3, group 2)
 // and the two formulas of the row.
-void detail(ExpectedCells &e, int r, const QString &text, double group1, double group3, double group2)
+void detail(CostCells &e, int r, const QString &text, double group1, double group3, double group2)
 {
     e.text(r, 1, text);
     e.number(r, 2, group1);
@@ -51,7 +52,7 @@ int totalsRowOf(int n, bool workbook)
 
 // The totals row t: the program's three sums and, in the workbook, the
 // template's label and formulas over the data rows 5 .. lastData.
-void totals(ExpectedCells &e, int t, double group1, double group3, double group2, bool workbook, int lastData)
+void totals(CostCells &e, int t, double group1, double group3, double group2, bool workbook, int lastData)
 {
     e.number(t, 2, group1);
     e.number(t, 3, group3);
@@ -76,9 +77,9 @@ void totals(ExpectedCells &e, int t, double group1, double group3, double group2
 //   the 10.00 of department 99001 has no row.
 // Totals 140.00, 25.50, 50.00. With `extra` more departments 50001... (no
 // vouchers) the rows grow and the totals move below them.
-ExpectedCells byDepartment(bool workbook, int extra = 0)
+CostCells byDepartment(bool workbook, int extra = 0)
 {
-    ExpectedCells e;
+    CostCells e;
     detail(e, 5, QStringLiteral("คณะครุศาสตร์ (01000)"), 0, 0, 0);
     detail(e, 6, QStringLiteral("    สาขาการสอน (01001)"), 100, 0, 50);
     detail(e, 7, QStringLiteral("คณะเทคโนโลยี (07000)"), 0, 0, 0);
@@ -94,9 +95,9 @@ ExpectedCells byDepartment(bool workbook, int extra = 0)
 // By output (characters 2-4 of the sub-activity, items "3..." left out):
 //   011: group 1 100.00 + 40.00 + 10.00 (department 99001 counts here),
 //        group 2 50.00;   012: group 3 25.50.
-ExpectedCells byOutput(bool workbook)
+CostCells byOutput(bool workbook)
 {
-    ExpectedCells e;
+    CostCells e;
     detail(e, 5, QStringLiteral("ผลผลิต ก (011)"), 150, 0, 50);
     detail(e, 6, QStringLiteral("ผลผลิต ข (012)"), 0, 25.5, 0);
     const int t = totalsRowOf(2, workbook);
@@ -117,9 +118,9 @@ const char *const kCategoryNames[] = {
 //   5212010199 has no voucher: not listed.
 // Totals 150.00, 325.50, 50.00; the summary in rows T + 5 .. T + 16 (36-47
 // for T = 31), under its title in T + 2 and headings in T + 4.
-ExpectedCells byAccount(bool workbook)
+CostCells byAccount(bool workbook)
 {
-    ExpectedCells e;
+    CostCells e;
     detail(e, 5, QStringLiteral("ครุภัณฑ์ (1206010102)"), 0, 300, 0);
     e.number(5, 11, 2);
     detail(e, 6, QStringLiteral("เงินเดือน (5101010108)"), 10, 0, 50);
@@ -157,9 +158,9 @@ ExpectedCells byAccount(bool workbook)
 // By GF expense item (ChkItem "0" or "1" only: 5101 is never listed):
 //   1101: group 1 10.00, group 2 50.00; 2301: group 1 100.00, group 3 25.50;
 //   3101: group 3 300.00. Totals 110.00, 325.50, 50.00.
-ExpectedCells byItem(bool workbook)
+CostCells byItem(bool workbook)
 {
-    ExpectedCells e;
+    CostCells e;
     detail(e, 5, QStringLiteral("เงินเดือน (1101)"), 10, 0, 50);
     detail(e, 6, QStringLiteral("วัสดุ (2301)"), 100, 25.5, 0);
     detail(e, 7, QStringLiteral("ครุภัณฑ์ (3101)"), 0, 300, 0);
@@ -174,9 +175,9 @@ ExpectedCells byItem(bool workbook)
 //   by plan group (character 11): 01001 group 1 "2" 100.00, group 2 "1"
 //   50.00; 07001 group 3 "3" 300.00 and "2" 25.50; 11001's "6" is left out.
 //   by expense item: the same, but 11001 gets 40.00 in group 1, item "5".
-ExpectedCells byGroup(bool byPlanGroup, bool workbook)
+CostCells byGroup(bool byPlanGroup, bool workbook)
 {
-    ExpectedCells e;
+    CostCells e;
     auto row = [&](int r, const QString &name, std::array<double, 10> v) {
         e.text(r, 2, name);
         for (int c = 0; c < 10; ++c)
@@ -204,9 +205,9 @@ ExpectedCells byGroup(bool byPlanGroup, bool workbook)
     return e;
 }
 
-ExpectedCells expected(Kind kind, bool workbook)
+CostCells expected(Kind kind, bool workbook)
 {
-    ExpectedCells e;
+    CostCells e;
     switch (kind) {
     case Kind::Department: e = byDepartment(workbook); break;
     case Kind::Output: e = byOutput(workbook); break;
@@ -285,7 +286,7 @@ void TstExpenseReports::reports()
     QFETCH(int, backend);
     QFETCH(int, kind);
     CostYear year{TestDb::Backend(backend)};
-    COSTYEAR_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     dbaccess::SqlErrorGuard sqlGuard;
     const Kind k = Kind(kind);
@@ -298,6 +299,13 @@ void TstExpenseReports::reports()
     const QString path = year.reportFolder() + QString(expense::copyName(k)).replace(".xls", ".xlsx");
     const QString diff = expected(k, true).compare(path, 5, 11);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    // The whole sheet against its reviewed dump, the same on every backend.
+    const QString dumpName = k == Kind::Department ? "fdreport1_department.txt"
+                             : k == Kind::Output   ? "fdreport2_output.txt"
+                             : k == Kind::Account  ? "fdreport3_account.txt"
+                                                   : "fdreport3_item.txt";
+    const QString dump = compareReportDump(path, "transfer_cost", dumpName);
+    QVERIFY2(dump.isEmpty(), qPrintable(dump));
     // The titles: the template's own for the report by department.
     xlsx::Reader book(path);
     QCOMPARE(book.value(1, 1).toString(), k == Kind::Department ? QStringLiteral("รายงานค่าใช้จ่าย (แยกตามหน่วยงาน)")
@@ -320,7 +328,7 @@ void TstExpenseReports::rowsWithoutWorkbook()
 {
     QFETCH(int, kind);
     CostYear year{TestDb::SQLite};
-    COSTYEAR_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     dbaccess::SqlErrorGuard sqlGuard;
     ReportRun run(nullptr, nullptr);
     run.connectByYear(QStringLiteral("2562"));
@@ -334,7 +342,7 @@ void TstExpenseReports::rowsWithoutWorkbook()
 void TstExpenseReports::manyRowsMoveTheTotals()
 {
     CostYear year{TestDb::SQLite};
-    COSTYEAR_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     QString values;
     for (int i = 1; i <= 25; ++i)
         values += QStringLiteral("%1('500%2','หน่วยที่ %3')").arg(i > 1 ? "," : "").arg(i, 2, 10, QLatin1Char('0')).arg(i);
@@ -352,13 +360,13 @@ void TstExpenseReports::manyRowsMoveTheTotals()
 void TstExpenseReports::pastYearReadsItsOwnDatabase()
 {
     CostYear year{TestDb::SQLite};
-    COSTYEAR_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     FORMFDREPORT1 form;
     QVERIFY(ReportDialog::setComboValue(form.yearCombo(), QStringLiteral("2561")));
     form.CMB_PRINT();
     QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join(QLatin1Char('|'))));
-    ExpectedCells e;
+    CostCells e;
     detail(e, 5, QStringLiteral("คณะครุศาสตร์ 2561 (01000)"), 61, 0, 0);
     totals(e, totalsRowOf(1, true), 61, 0, 0, true, 5);
     const QString path = year.reportFolder() + "FDReport1_p.xlsx";
@@ -383,7 +391,7 @@ void TstExpenseReports::expenseGroups()
     QFETCH(int, backend);
     QFETCH(bool, byPlanGroup);
     CostYear year{TestDb::Backend(backend)};
-    COSTYEAR_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     dbaccess::SqlErrorGuard sqlGuard;
     {
@@ -407,6 +415,9 @@ void TstExpenseReports::expenseGroups()
     const QString path = year.reportFolder() + "FDReport4_p.xlsx";
     const QString diff = byGroup(byPlanGroup, true).compare(path, 6, 12);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    const QString dump =
+        compareReportDump(path, "transfer_cost", byPlanGroup ? "fdreport4_plangroup.txt" : "fdreport4_expenseitem.txt");
+    QVERIFY2(dump.isEmpty(), qPrintable(dump));
     QCOMPARE(xlsx::Reader(path).value(1, 2).toString(),
              QStringLiteral("รายงานค่าใช้จ่าย (แยกตามหน่วยงาน/หมวดรายจ่าย) ปีงบประมาณ พ.ศ. 2562"));
 }
@@ -457,7 +468,7 @@ void TstExpenseReports::expenseGroupBlocks()
 void TstExpenseReports::expenseGroupBlocksInTheWorkbook()
 {
     CostYear year{TestDb::SQLite};
-    COSTYEAR_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     QVERIFY(year.db().exec("DB_MIS1", "insert into mis.Department (Dep_Id,Dep_Name) values ('08000','คณะเกษตร'),"
                                       "('08001','สาขาพืชศาสตร์')"));
     ScriptedSeams ui;
@@ -530,7 +541,7 @@ void TstExpenseReports::nothingToReport()
     QFETCH(QString, emptied);
     QFETCH(QString, copy);
     CostYear year{TestDb::SQLite};
-    COSTYEAR_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     QVERIFY(year.db().exec("DB_MIS1", emptied));
     ScriptedSeams ui;
     shell::FormRegistry registry;
@@ -549,7 +560,7 @@ void TstExpenseReports::nothingToReport()
 void TstExpenseReports::sharedWorkingCopy()
 {
     CostYear year{TestDb::SQLite};
-    COSTYEAR_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     FORMFDREPORT2 byOutput;
     byOutput.CMB_PRINT();
@@ -570,7 +581,7 @@ void TstExpenseReports::sharedWorkingCopy()
 void TstExpenseReports::dialogs()
 {
     CostYear year{TestDb::SQLite};
-    COSTYEAR_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     shell::FormRegistry registry;
     registerAllForms(registry);

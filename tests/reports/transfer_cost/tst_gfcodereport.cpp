@@ -1,9 +1,10 @@
 // The GF code comparison (FORMBGFREPORT1) on the hand-made year of
 // costfixture.h, cell by cell, formulas included.
 #include "costfixture.h"
+#include "reportdumps.h"
 
 #include "../common/dialogcheck.h"
-#include "../common/siteviews.h"
+#include "siteviews.h"
 #include "app/formlayers.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
 #include "foundation/testing/lockfiles.h"
@@ -31,9 +32,9 @@ namespace {
 //   0662999999999999 / Z99999999999: no GF codes (blanks) and no
 //     sub-activity (columns 7-11, 13 and 17-21 empty): 0.00.
 // The function and fund names are blanks: the GF codes carry none.
-ExpectedCells expected()
+CostCells expected()
 {
-    ExpectedCells e;
+    CostCells e;
     auto formulas = [&](int r) {
         e.formula(r, 12, QStringLiteral("=I%1+J%1-K%1").arg(r));
         e.formula(r, 15, QStringLiteral("=L%1-M%1").arg(r));
@@ -163,7 +164,7 @@ void TstGfCodeReport::report()
 {
     QFETCH(int, backend);
     CostYear year{TestDb::Backend(backend)};
-    COSTYEAR_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     dbaccess::SqlErrorGuard sqlGuard;
     FORMBGFREPORT1 form;
@@ -174,6 +175,9 @@ void TstGfCodeReport::report()
     const QString path = year.reportFolder() + "BGFReport1_p.xlsx";
     const QString diff = expected().compare(path, 4, 21);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    // The whole sheet against its reviewed dump, the same on every backend.
+    const QString dump = compareReportDump(path, "transfer_cost", "bgfreport1.txt");
+    QVERIFY2(dump.isEmpty(), qPrintable(dump));
     // No title is written: the template's stays. No row was inserted, and
     // the 42 prepared rows below the three written (4-6) were removed: the
     // block ends with row 6.
@@ -186,7 +190,7 @@ void TstGfCodeReport::report()
 void TstGfCodeReport::rowsWithoutWorkbook()
 {
     CostYear year{TestDb::SQLite};
-    COSTYEAR_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     dbaccess::SqlErrorGuard sqlGuard;
     ReportRun run(nullptr, nullptr);
     run.connectByYear(QStringLiteral("2562"));
@@ -201,7 +205,7 @@ void TstGfCodeReport::rowsWithoutWorkbook()
 void TstGfCodeReport::manyRows()
 {
     CostYear year{TestDb::SQLite};
-    COSTYEAR_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     QString values;
     for (int i = 1; i <= 44; ++i)
         values += QStringLiteral("%1('2562','6300%2','2019-02-01','Y000000000%2','01001','07620000000000%2',' ')")
@@ -242,7 +246,7 @@ void TstGfCodeReport::repeatedHeads()
 {
     QFETCH(int, backend);
     CostYear year{TestDb::Backend(backend)};
-    COSTYEAR_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     const QString head = QStringLiteral(
         "(Budget_Year,CutPaid_No,CutPaid_Date,Act_Id,Dep_Id,Budget_Id,Chk) values "
         "('2562','62000101','2019-01-02','101101010121','01001','0662000000000001',' ')");
@@ -271,7 +275,7 @@ void TstGfCodeReport::repeatedHeads()
 void TstGfCodeReport::yearOfTheHeads()
 {
     CostYear year{TestDb::SQLite};
-    COSTYEAR_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     dbaccess::SqlErrorGuard sqlGuard;
     {
         ReportRun run(nullptr, nullptr);
@@ -453,7 +457,7 @@ void TstGfCodeReport::sameRowsAsTheJoins()
     QFETCH(double, paid);
     QFETCH(QString, names);
     CostYear year{TestDb::Backend(backend)};
-    COSTYEAR_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     for (const QString &statement : statements)
         QVERIFY2(year.db().exec("DB_MIS1", statement), qPrintable(statement));
     dbaccess::SqlErrorGuard sqlGuard;
@@ -495,7 +499,7 @@ void TstGfCodeReport::sameRowsAsTheJoins()
 void TstGfCodeReport::refusals()
 {
     CostYear year{TestDb::SQLite};
-    COSTYEAR_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     FORMBGFREPORT1 form;
     form.CMB_PRINT();
@@ -541,7 +545,7 @@ void TstGfCodeReport::siteViews()
 {
     QFETCH(int, backend);
     CostYear year{TestDb::Backend(backend)};
-    COSTYEAR_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     QString error;
     QVERIFY2(siteviews::install(year.db(), &error), qPrintable(error));
     for (const char *sql : {
@@ -570,7 +574,7 @@ void TstGfCodeReport::siteViews()
              "'ประเภทกองทุน (การเงิน)')"})
         QVERIFY2(year.db().exec("DB_MIS1", QString::fromUtf8(sql), &error), qPrintable(error));
 
-    ExpectedCells e;
+    CostCells e;
     auto formulas = [&](int r) {
         e.formula(r, 12, QStringLiteral("=I%1+J%1-K%1").arg(r));
         e.formula(r, 15, QStringLiteral("=L%1-M%1").arg(r));
@@ -611,7 +615,7 @@ void TstGfCodeReport::siteViews()
 void TstGfCodeReport::dialog()
 {
     CostYear year{TestDb::SQLite};
-    COSTYEAR_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     shell::FormRegistry registry;
     registerAllForms(registry);

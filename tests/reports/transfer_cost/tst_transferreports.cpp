@@ -1,6 +1,7 @@
 // The transfer reports by department (FORMTRREPORT1) and of all transfers
 // (FORMTRREPORT2) on the hand-made year of costfixture.h, cell by cell.
 #include "costfixture.h"
+#include "reportdumps.h"
 
 #include "../common/dialogcheck.h"
 #include "app/formlayers.h"
@@ -52,9 +53,9 @@ const Transfer kT1 = {"62000001", QDate(2018, 10, 1), "101101010121", "งาน
 const Transfer kT2 = {"62000002", QDate(2018, 10, 31), "201201010131", "งานวิจัย", "สาขาไฟฟ้า",
                       "โอนคืนงานสอน", 200, "101101010121", "งานสอน", "สาขาการสอน", "10002"};
 
-ExpectedCells expected(const QList<Transfer> &list, bool withHeading)
+CostCells expected(const QList<Transfer> &list, bool withHeading)
 {
-    ExpectedCells e;
+    CostCells e;
     if (withHeading)
         e.text(2, 1, QStringLiteral("เริ่มวันที่ : 01/10/2018 ถึงวันที่ : 31/10/2018"));
     int r = 4;
@@ -120,7 +121,7 @@ void TstTransferReports::allTransfers()
 {
     QFETCH(int, backend);
     CostYear year{TestDb::Backend(backend)};
-    COSTYEAR_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     dbaccess::SqlErrorGuard sqlGuard;
     FORMTRREPORT2 form;
@@ -133,6 +134,9 @@ void TstTransferReports::allTransfers()
     // Rows 1-3 are the template's but for the date range.
     const QString diff = expected({kT5, kT1, kT2}, true).compare(path, 4, 11);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    // The whole sheet against its reviewed dump, the same on every backend.
+    const QString dump = compareReportDump(path, "transfer_cost", "tfreport2.txt");
+    QVERIFY2(dump.isEmpty(), qPrintable(dump));
     xlsx::Reader book(path);
     QCOMPARE(book.value(1, 1).toString(), QStringLiteral("รายงานการโอนเงินรวมทั้งหมด"));
     QCOMPARE(book.value(2, 1).toString(), QStringLiteral("เริ่มวันที่ : 01/10/2018 ถึงวันที่ : 31/10/2018"));
@@ -169,7 +173,7 @@ void TstTransferReports::byDepartment()
     QFETCH(QString, direction);
     QFETCH(QStringList, numbers);
     CostYear year{TestDb::Backend(backend)};
-    COSTYEAR_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     dbaccess::SqlErrorGuard sqlGuard;
     FORMTRREPORT1 form;
@@ -193,6 +197,11 @@ void TstTransferReports::byDepartment()
                 list << t;
     const QString diff = expected(list, true).compare(path, 4, 11);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    // Every department: the whole sheet against its reviewed dump, the same on every backend.
+    if (department == QLatin1String("*****") && budgetType == QLatin1String("0")) {
+        const QString dump = compareReportDump(path, "transfer_cost", "tfreport1.txt");
+        QVERIFY2(dump.isEmpty(), qPrintable(dump));
+    }
     xlsx::Reader book(path);
     QCOMPARE(book.value(1, 1).toString(), QStringLiteral("รายการการโอนเงินแยกตามหน่วยงาน"));
     QCOMPARE(book.value(2, 1).toString(), QStringLiteral("เริ่มวันที่ : 01/10/2018 ถึงวันที่ : 31/10/2018"));
@@ -201,7 +210,7 @@ void TstTransferReports::byDepartment()
 void TstTransferReports::rowsWithoutWorkbook()
 {
     CostYear year{TestDb::SQLite};
-    COSTYEAR_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     dbaccess::SqlErrorGuard sqlGuard;
     transfers::Input input;
     input.from = QDate(2018, 10, 1);
@@ -223,7 +232,7 @@ void TstTransferReports::rowsWithoutWorkbook()
 void TstTransferReports::manyTransfers()
 {
     CostYear year{TestDb::SQLite};
-    COSTYEAR_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     QString values;
     for (int i = 1; i <= 20; ++i)
         values += QStringLiteral("%1('2562','621000%2','2018-10-10','101101010121','201201010131','ชุด %3',%3,'10003',' ')")
@@ -271,7 +280,7 @@ void TstTransferReports::dateRefusals()
     QFETCH(QString, to);
     QFETCH(bool, queried);
     CostYear year{TestDb::SQLite};
-    COSTYEAR_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     dbaccess::SqlErrorGuard sqlGuard;
     for (int report : {1, 2}) {
@@ -326,7 +335,7 @@ void TstTransferReports::typedYears()
     QFETCH(QString, refused);
     QFETCH(QStringList, numbers);
     CostYear year{TestDb::SQLite};
-    COSTYEAR_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     dbaccess::SqlErrorGuard sqlGuard;
     std::unique_ptr<TransferReportDialog> form(report == 1 ? static_cast<TransferReportDialog *>(new FORMTRREPORT1)
@@ -375,7 +384,7 @@ void TstTransferReports::typedYears()
 void TstTransferReports::datePicker()
 {
     CostYear year{TestDb::SQLite};
-    COSTYEAR_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     FORMTRREPORT1 form;
     QCOMPARE(form.REP_DATE(), QString());
@@ -405,7 +414,7 @@ void TstTransferReports::datePicker()
 void TstTransferReports::workingCopyOpen()
 {
     CostYear year{TestDb::SQLite};
-    COSTYEAR_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     QFile lock(year.reportFolder() + "~$TFReport1_p.xlsx");
     QVERIFY(lock.open(QIODevice::WriteOnly));
@@ -427,7 +436,7 @@ void TstTransferReports::workingCopyOpen()
 void TstTransferReports::dialogs()
 {
     CostYear year{TestDb::SQLite};
-    COSTYEAR_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     shell::FormRegistry registry;
     registerAllForms(registry);
@@ -485,7 +494,7 @@ void TstTransferReports::textsLikeFormulasStayTexts()
     QFETCH(int, backend);
     QFETCH(QString, text);
     CostYear year{TestDb::Backend(backend)};
-    COSTYEAR_REQUIRE(year);
+    BUDGETDB_REQUIRE(year);
     const auto literal = [](QString t) { return QLatin1Char('\'') + t.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); };
     QString error;
     QVERIFY2(year.db().exec(QStringLiteral("DB_MIS1"),
