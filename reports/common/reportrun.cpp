@@ -288,8 +288,7 @@ QList<RowSet> ReportRun::selectTogether(const QStringList &sqls, const Digest &d
     // SQLite: while the run holds the write lock every connection reads the
     // same; a snapshot of the run's connection alone (a file that cannot be
     // written) is read in turn.
-    const bool inTurn = connection.dialect() == dbconn::Dialect::SQLite && !connection.throughOdbc()
-        && connection.inReadSnapshot() && !connection.readSnapshotHoldsWriters();
+    const bool inTurn = connection.readSnapshotIsOwn();
     QList<RowSet> sets;
     std::exception_ptr failure;
     try {

@@ -103,29 +103,14 @@ QStringList disbursedPerQuarter(const Input &in, const QList<quarterly::Quarter>
     return in.systemDates ? postedRows() : QStringList{disbursedPerYearByDate(quarters)};
 }
 
-// The condition "<column> like '<prefix>%'", the prefix taken literally.
-// PostgreSQL makes every "like" an "ilike", which folds the case of each row
-// it tests; a prefix of digits alone has no case to fold, so there the
-// text's beginning is compared as it is (starts_with), the same rows at a
-// fifth less of the select's time. Not "left(...)=": the planner guesses
-// such a comparison keeps one row in 200 and plans the sums for that.
-QString beginsWith(const QString &column, const QString &prefix, dbconn::Dialect dialect)
-{
-    const bool digits = !prefix.isEmpty()
-        && std::all_of(prefix.cbegin(), prefix.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    if (digits && dialect == dbconn::Dialect::PostgreSQL)
-        return QStringLiteral("starts_with(%1,").arg(column) + QZ_SQLSTRING(prefix) + QLatin1Char(')');
-    return column + QStringLiteral(" like ") + QZ_SQLSTRING(prefix + QLatin1Char('%'));
-}
-
 // The voucher items of the year's disbursement numbers, not cancelled, with
 // their payment date's key made once per item, in a select of its own (see
 // kAllRows).
-QString paidItems(const Input &in, dbconn::Dialect dialect)
+QString paidItems(const Input &in, const dbaccess::SqlDialect &sql)
 {
     return QStringLiteral(" from (select top %1 act_id,").arg(kAllRows) + textDateKey(QStringLiteral("Paid_Date"))
         + QStringLiteral(" AS k,VC_Amount2 from mis.v_VCPaid_Item where h_chk not in ('x','X') and ")
-        + beginsWith(QStringLiteral("CutPaid_No"), quarterly::yearPrefix(in.budgetYear), dialect)
+        + sql.beginsWith(QStringLiteral("CutPaid_No"), quarterly::yearPrefix(in.budgetYear))
         + QStringLiteral(") v");
 }
 
@@ -134,31 +119,32 @@ QString paidItems(const Input &in, dbconn::Dialect dialect)
 // grouping per sub-activity and payment date would hardly make fewer rows
 // (most items are the only one of their sub-activity on their date) and
 // cost a second sort.
-// On SQLite the items are grouped by the id as it is written: the sort of
-// the 200,000 items then compares bytes instead of folding the case of
-// every id it compares (about an eighth of the select's instructions). Ids
-// that differ only in the case of an ASCII letter, which the id column's
-// NOCASE would put in one group, come as groups of their own, and read()
-// adds them up under one key (idKey folds the same letters), so the sums
-// are the same.
-QString actualPerQuarter(const Input &in, const QList<quarterly::Quarter> &quarters, dbconn::Dialect dialect)
+// The items are grouped by the id as it is written (SqlDialect::
+// groupedAsWritten): on SQLite the sort of the 200,000 items then compares
+// bytes instead of folding the case of every id it compares (about an
+// eighth of the select's instructions). Ids that differ only in the case of
+// an ASCII letter, which the id column's NOCASE would put in one group, come
+// as groups of their own, and read() adds them up under one key (idKey
+// folds the same letters), so the sums are the same.
+QString actualPerQuarter(const Input &in, const QList<quarterly::Quarter> &quarters, const dbaccess::SqlDialect &sql)
 {
     return QStringLiteral("select act_id,")
         + quarterSums(quarters, QStringLiteral("k"), true, QStringLiteral("VC_Amount2"), QStringLiteral("Actual_Amt"))
-        + paidItems(in, dialect) + QStringLiteral(" group by act_id")
-        + (dialect == dbconn::Dialect::SQLite ? QStringLiteral(" collate binary") : QString());
+        + paidItems(in, sql) + QStringLiteral(" group by act_id")
+        + sql.groupedAsWritten();
 }
 
-// The same items one by one for PostgreSQL, rows (id, quarter 1-4 or none,
-// amount), which read() adds up: grouped there, the sums of 48,000
-// sub-activities outgrow the memory a grouping may take and go to disk
-// (15 MB), and the select took twice as long as reading the items. The
+// The same items one by one where sums over many groups are added up by the
+// client (SqlDialect::sumsManyGroupsOnClient: PostgreSQL), rows (id, quarter
+// 1-4 or none, amount), which read() adds up: grouped there, the sums of
+// 48,000 sub-activities outgrow the memory a grouping may take and go to
+// disk (15 MB), and the select took twice as long as reading the items. The
 // quarter is chosen by the same comparisons, in the database; the amounts
 // are exact there and in Amount, so the sums are the same.
-QString actualItems(const Input &in, const QList<quarterly::Quarter> &quarters, dbconn::Dialect dialect)
+QString actualItems(const Input &in, const QList<quarterly::Quarter> &quarters, const dbaccess::SqlDialect &sql)
 {
     return QStringLiteral("select act_id,") + quarterOf(quarters, QStringLiteral("k"), true)
-        + QStringLiteral(" AS q,VC_Amount2") + paidItems(in, dialect);
+        + QStringLiteral(" AS q,VC_Amount2") + paidItems(in, sql);
 }
 
 bool withSubTypes(const Input &in)
@@ -598,9 +584,9 @@ RowSet read(ReportRun &run, const Input &in, qsizetype rowsPerPart)
     // each reader adds its rows up by id in its own thread as soon as they
     // are read, while the sub-activities are still being read.
     const QList<quarterly::Quarter> quarters = quarterly::quartersOf(in.budgetYear);
-    const dbconn::Dialect dialect = run.db().dialect();
-    const bool itemByItem = dialect == dbconn::Dialect::PostgreSQL;
-    const QString actualSql = itemByItem ? actualItems(in, quarters, dialect) : actualPerQuarter(in, quarters, dialect);
+    const dbaccess::SqlDialect sql = run.db().sqlDialect();
+    const bool itemByItem = sql.sumsManyGroupsOnClient();
+    const QString actualSql = itemByItem ? actualItems(in, quarters, sql) : actualPerQuarter(in, quarters, sql);
     enum { kActivities, kCodeNames, kActual, kDisbursed };
     const QStringList sqls = QStringList{activitiesSql(in), codeNamesSql(), actualSql} + disbursedPerQuarter(in, quarters);
     const std::function<int(const Value &)> quarterOfPosting = [&quarters](const Value &postDate) {
