@@ -3,6 +3,7 @@
 #include "foundation/dbaccess/connectionpool.h"
 #include "foundation/dbaccess/query.h"
 #include "foundation/numbers.h"
+#include "foundation/parallel.h"
 #include "foundation/seams.h"
 #include "shell/errorguard.h"
 #include "reports/core/sheetimage.h"
@@ -15,15 +16,11 @@
 #include <QFileInfo>
 #include <QWidget>
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <exception>
 #include <future>
 #include <new>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -53,94 +50,19 @@ void callHook(int read, ReportRun::ReadStage stage)
 // its post routine stops them and waits until each has ended, its
 // connections closed, while the database drivers are still there; no
 // connection is closed while the process itself ends.
-class ReaderThreads
+parallel::KeptThreads &readerThreads()
 {
-public:
-    static ReaderThreads &instance()
-    {
-        // Never destroyed: without an application object the threads are
-        // never stopped, and a process ends with them waiting.
-        static ReaderThreads *threads = [] {
-            auto *t = new ReaderThreads;
-            qAddPostRoutine([] { ReaderThreads::instance().stop(); });
-            return t;
-        }();
-        return *threads;
-    }
-
-    void start(std::function<void()> task)
-    {
-        std::unique_lock<std::mutex> lock(m_lock);
-        if (m_stopped) {
-            lock.unlock();
-            task(); // after the end: in the caller's thread
-            return;
-        }
-        m_tasks.push_back(std::move(task));
-        if (qsizetype(m_tasks.size()) > m_waiting && m_threads.size() < kMaxThreads)
-            m_threads.emplace_back([this] { loop(); });
-        m_wake.notify_one();
-    }
-
-    // The tasks given so far run, then every thread closes its connections
-    // and ends; returns when all have ended.
-    void stop()
-    {
-        std::vector<std::thread> threads;
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_stopped = true;
-            threads.swap(m_threads);
-        }
-        m_wake.notify_all();
-        for (std::thread &t : threads)
-            t.join();
-    }
-
-private:
-    static constexpr size_t kMaxThreads = 4;
-
-    void loop()
-    {
-        std::unique_lock<std::mutex> lock(m_lock);
-        for (;;) {
-            if (!m_tasks.empty()) {
-                std::function<void()> task = std::move(m_tasks.front());
-                m_tasks.pop_front();
-                lock.unlock();
-                task();
-                task = nullptr;
-                lock.lock();
-                continue;
-            }
-            if (m_stopped)
-                break;
-            // Until there is work, or this thread's first idle connection
-            // has lain idle for the limit.
-            const qint64 ms = dbconn::msUntilIdleExpiry();
-            ++m_waiting;
-            if (ms < 0)
-                m_wake.wait(lock);
-            else
-                m_wake.wait_for(lock, std::chrono::milliseconds(ms));
-            --m_waiting;
-            if (m_tasks.empty() && !m_stopped) {
-                lock.unlock();
-                dbconn::closeExpired();
-                lock.lock();
-            }
-        }
-        lock.unlock();
-        dbconn::closeIdle();
-    }
-
-    std::mutex m_lock;
-    std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_tasks;
-    std::vector<std::thread> m_threads;
-    qsizetype m_waiting = 0; // threads waiting for work
-    bool m_stopped = false;
-};
+    // Never destroyed: without an application object the threads are never
+    // stopped, and a process ends with them waiting.
+    static parallel::KeptThreads *threads = [] {
+        auto *t = new parallel::KeptThreads(parallel::KeptThreads::Options{
+            4, [] { return (long long)dbconn::msUntilIdleExpiry(); }, [] { dbconn::closeExpired(); },
+            [] { dbconn::closeIdle(); }});
+        qAddPostRoutine([] { readerThreads().stop(); });
+        return t;
+    }();
+    return *threads;
+}
 
 // One select on a connection of its own (in a reader thread), in the
 // snapshot of that name when one is given. With `each`, the rows go to it as
@@ -351,7 +273,7 @@ QList<RowSet> ReportRun::selectApart(DB_KELD1 &connection, const QStringList &sq
                 return rows;
             });
         others.push_back(task->get_future());
-        ReaderThreads::instance().start([task] { (*task)(); });
+        readerThreads().start([task] { (*task)(); });
     }
     QList<RowSet> sets;
     sets.reserve(sqls.size());

@@ -1,9 +1,9 @@
 #include "reports/quarterly/planresultreport.h"
 
 #include "foundation/numbers.h"
+#include "foundation/parallel.h"
 #include "foundation/sqltext.h"
 #include "reports/core/controlbreak.h"
-#include "reports/core/freeaside.h"
 #include "reports/core/codenames.h"
 #include "reports/quarterly/quarters.h"
 
@@ -16,8 +16,6 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <system_error>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -512,16 +510,17 @@ void mergePart(Row *rows, qsizetype begin, qsizetype end, const MergeSources &fr
 
 // Merges every row, in parts of rowsPerPart rows (0: as many parts as there
 // are processors, none under kLeastRowsPerPart rows) that run at the same
-// time, each on a thread. Every row depends on nothing but itself and the
-// sources, which the parts only read; each part remembers its own last code
-// per level. The names a code table does not answer alone are asked
-// afterwards in this thread, in row order, on the run's connection.
+// time, on the pool's threads and this one. Every row depends on nothing
+// but itself and the sources, which the parts only read; each part
+// remembers its own last code per level. The names a code table does not
+// answer alone are asked afterwards in this thread, in row order, on the
+// run's connection.
 void mergeRows(RowSet &rows, const MergeSources &from, qsizetype rowsPerPart)
 {
     const qsizetype n = rows.size();
     if (n == 0)
         return;
-    const qsizetype processors = std::max(1u, std::thread::hardware_concurrency());
+    const qsizetype processors = qsizetype(parallel::processors());
     if (rowsPerPart <= 0)
         rowsPerPart = std::max(kLeastRowsPerPart, (n + processors - 1) / processors);
     const qsizetype parts = (n + rowsPerPart - 1) / rowsPerPart;
@@ -530,30 +529,10 @@ void mergeRows(RowSet &rows, const MergeSources &from, qsizetype rowsPerPart)
     Row *const data = rows.data();
     std::vector<std::vector<Ask>> asks(static_cast<size_t>(parts));
     std::atomic<qsizetype> next{0};
-    std::vector<std::exception_ptr> failures(static_cast<size_t>(threads));
-    const auto work = [&](qsizetype t) {
-        try {
-            for (qsizetype p = next++; p < parts; p = next++)
-                mergePart(data, p * rowsPerPart, std::min(n, (p + 1) * rowsPerPart), from, asks[size_t(p)]);
-        } catch (...) {
-            failures[size_t(t)] = std::current_exception();
-        }
-    };
-    std::vector<std::thread> helpers;
-    helpers.reserve(size_t(threads - 1));
-    for (qsizetype t = 1; t < threads; ++t) {
-        try {
-            helpers.emplace_back(work, t);
-        } catch (const std::system_error &) {
-            break; // the threads there are take the parts
-        }
-    }
-    work(0);
-    for (std::thread &h : helpers)
-        h.join();
-    for (const std::exception_ptr &f : failures)
-        if (f)
-            std::rethrow_exception(f);
+    parallel::together(size_t(threads), [&](size_t) {
+        for (qsizetype p = next++; p < parts; p = next++)
+            mergePart(data, p * rowsPerPart, std::min(n, (p + 1) * rowsPerPart), from, asks[size_t(p)]);
+    });
     QString buffer;
     for (const std::vector<Ask> &part : asks)
         for (const Ask &a : part) {
@@ -650,7 +629,7 @@ RowSet read(ReportRun &run, const Input &in, qsizetype rowsPerPart)
     // What the rows were merged with (on the large year 150,000 sums, each
     // under a text of its own, and the code tables) is freed by a pooled
     // thread while the report goes on.
-    freeAside(std::move(sums), std::move(names), std::move(codeRows));
+    parallel::freeAside(std::move(sums), std::move(names), std::move(codeRows));
     return rows;
 }
 
