@@ -24,7 +24,7 @@
 #include <vector>
 
 namespace {
-ReportRun::Timing g_lastTiming;
+RunObserver *g_observer = nullptr;
 
 double millisSince(const QElapsedTimer &clock, qint64 startNs)
 {
@@ -97,6 +97,11 @@ RowSet selectOnOwnConnection(const QString &connectionName, const QByteArray &sn
 }
 } // namespace
 
+void setRunObserver(RunObserver *observer)
+{
+    g_observer = observer;
+}
+
 ConnectionNotChosen::ConnectionNotChosen()
     : std::logic_error("a report run read from the database before it chose its connection")
 {
@@ -111,11 +116,6 @@ ReportRun::ReportRun(QWidget *dialog, QAbstractButton *printButton)
     m_clock.start();
 }
 
-ReportRun::Timing ReportRun::lastTiming()
-{
-    return g_lastTiming;
-}
-
 ReportRun::~ReportRun()
 {
     // The spreadsheet object is not closed: the working copy stays for the
@@ -123,8 +123,9 @@ ReportRun::~ReportRun()
     letInstantGo();
     m_db.reset();
     if (m_openedAt >= 0)
-        m_timing.fillMs = millisSince(m_clock, m_openedAt);
-    g_lastTiming = m_timing;
+        m_times.fillMs = millisSince(m_clock, m_openedAt);
+    if (g_observer)
+        g_observer->runEnded(m_times);
     if (m_button)
         m_button->setEnabled(true);
 }
@@ -196,7 +197,7 @@ RowSet ReportRun::select(const QString &sql, const QStringList &fields, const QV
     connection.selectBound(sql, values);
     RowSet rows = connection.DATATABLE(0, names);
     callHook(read, ReadStage::After);
-    m_timing.queryMs += millisSince(m_clock, start);
+    m_times.queryMs += millisSince(m_clock, start);
     return rows;
 }
 
@@ -219,7 +220,7 @@ QList<RowSet> ReportRun::selectTogether(const QStringList &sqls, const Digest &d
     } catch (...) {
         failure = std::current_exception();
     }
-    m_timing.queryMs += millisSince(m_clock, start);
+    m_times.queryMs += millisSince(m_clock, start);
     if (failure)
         std::rethrow_exception(failure);
     return sets;
@@ -435,7 +436,7 @@ bool ReportRun::open(const QString &templateName, const QString &copyName)
     }
     m_sheet = std::move(sheet);
     m_openedAt = m_clock.nsecsElapsed();
-    m_timing.openMs = millisSince(m_clock, start);
+    m_times.openMs = millisSince(m_clock, start);
     return true;
 }
 
@@ -456,7 +457,7 @@ void ReportRun::planRows(int at, int planned, int prepared)
     const qint64 start = m_clock.nsecsElapsed();
     if (planned > prepared)
         sheet().INSERTROWS(at, planned - prepared);
-    m_timing.writeMs += millisSince(m_clock, start);
+    m_times.writeMs += millisSince(m_clock, start);
 }
 
 void ReportRun::deleteUnusedRows(int first, int last)
@@ -464,7 +465,7 @@ void ReportRun::deleteUnusedRows(int first, int last)
     const qint64 start = m_clock.nsecsElapsed();
     if (first < last)
         sheet().DELETEROWSM(first, last);
-    m_timing.writeMs += millisSince(m_clock, start);
+    m_times.writeMs += millisSince(m_clock, start);
 }
 
 int ReportRun::blockEnd(int firstRow, int planned, int prepared)
@@ -477,7 +478,7 @@ void ReportRun::removeUnfilledRows(int firstRow, int prepared, int filled)
     const qint64 start = m_clock.nsecsElapsed();
     if (filled < prepared)
         sheet().DELETEROWSM(firstRow + filled, firstRow + prepared - 1);
-    m_timing.writeMs += millisSince(m_clock, start);
+    m_times.writeMs += millisSince(m_clock, start);
 }
 
 void ReportRun::boldCells(int row, int firstColumn, int lastColumn)
@@ -497,12 +498,12 @@ void ReportRun::write(const SheetImage &image)
 {
     const qint64 start = m_clock.nsecsElapsed();
     image.writeTo(sheet());
-    m_timing.writeMs += millisSince(m_clock, start);
+    m_times.writeMs += millisSince(m_clock, start);
 }
 
 void ReportRun::show()
 {
     const qint64 start = m_clock.nsecsElapsed();
     sheet().SETVISIBLE(true);
-    m_timing.saveMs = millisSince(m_clock, start);
+    m_times.saveMs = millisSince(m_clock, start);
 }
