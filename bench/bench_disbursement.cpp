@@ -88,6 +88,7 @@ void compareReads(const QString &backend, const char *name, const std::function<
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
         return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
     };
+    bench::LastRunTimes times;
     for (int i = 0; i < g_rounds; ++i) {
         for (int direct : {0, 1}) {
             dbaccess::detail::setDirectReads(direct == 1);
@@ -98,7 +99,7 @@ void compareReads(const QString &backend, const char *name, const std::function<
             print();
             cpu[direct].push_back(cpuMillis() - cpu0);
             total[direct].push_back(double(t.nsecsElapsed()) / 1e6);
-            query[direct].push_back(ReportRun::lastTiming().queryMs);
+            query[direct].push_back(times.take().queryMs);
             peak[direct] = std::max(peak[direct], bench::peakMemoryMb());
         }
     }

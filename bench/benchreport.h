@@ -1,14 +1,16 @@
 #pragma once
 // Timing a report run for the benchmark programs: `rounds` runs of a print,
 // the minimum and the median of the whole run, the medians of its parts as
-// ReportRun::lastTiming() splits them (reading the row sets "query", what
-// lies between the reads and the opening "merge", opening the template
-// "open", filling and saving the copy "fill", of it the save and the rows put
-// into the sheet "write") and the peak resident memory.
+// the run tells them to its observer (reports/common/runobserver.h: reading
+// the row sets "query", what lies between the reads and the opening
+// "merge", opening the template "open", filling and saving the copy "fill",
+// of it the save and the rows put into the sheet "write") and the peak
+// resident memory.
 #include "benchstats.h"
 #include "benchyear.h"
 #include "db/setup.h"
 #include "reports/common/reportrun.h"
+#include "reports/common/runobserver.h"
 #include "shell/sharedstate.h"
 
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -45,11 +48,29 @@ inline double peakMemoryMb()
     return 0;
 }
 
+// The times of the last report run that ended while it lived.
+class LastRunTimes : public RunObserver
+{
+public:
+    LastRunTimes() { setRunObserver(this); }
+    ~LastRunTimes() override { setRunObserver(nullptr); }
+    LastRunTimes(const LastRunTimes &) = delete;
+    LastRunTimes &operator=(const LastRunTimes &) = delete;
+
+    void runEnded(const RunTimes &times) override { m_last = times; }
+    // The last run's, or nothing (zero) when none ended since the last call.
+    RunTimes take() { return std::exchange(m_last, RunTimes()); }
+
+private:
+    RunTimes m_last;
+};
+
 // Runs print `rounds` times and prints one line of figures.
 inline void report(const QString &backend, const char *name, int rounds, const std::function<void()> &print)
 {
     std::vector<double> total, query, merge, open, fill, write, save;
     double peak = 0;
+    LastRunTimes times;
     for (int i = 0; i < rounds; ++i) {
         resetPeakMemory();
         QElapsedTimer t;
@@ -57,7 +78,7 @@ inline void report(const QString &backend, const char *name, int rounds, const s
         print();
         const double ms = double(t.nsecsElapsed()) / 1e6;
         peak = std::max(peak, peakMemoryMb());
-        const ReportRun::Timing timing = ReportRun::lastTiming();
+        const RunTimes timing = times.take();
         total.push_back(ms);
         query.push_back(timing.queryMs);
         open.push_back(timing.openMs);

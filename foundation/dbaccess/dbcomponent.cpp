@@ -1163,6 +1163,11 @@ bool DbComponent::inReadSnapshot() const { return d->readSnapshot; }
 
 bool DbComponent::readSnapshotHoldsWriters() const { return d->writersHeld; }
 
+bool DbComponent::readSnapshotIsOwn() const
+{
+    return d->dialect == dbconn::Dialect::SQLite && !throughOdbc() && d->readSnapshot && !d->writersHeld;
+}
+
 DbComponent::HeldTurn DbComponent::readSnapshotTurn() const
 {
     if (!d->writersHeld || !d->haveTurn)

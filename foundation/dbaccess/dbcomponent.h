@@ -19,6 +19,7 @@
 //   lastRunRowCounts()                 rows changed per statement of the last run.
 // Failures go to standard error and the record of sqlerrors.h.
 #include "foundation/dbaccess/connection.h"
+#include "foundation/dbaccess/dialect.h"
 #include "foundation/dbaccess/idb_keld1.h"
 
 #include <QList>
@@ -41,6 +42,8 @@ public:
 
     bool isOpen() const;
     dbconn::Dialect dialect() const;
+    // The SQL choices of the connection's database (dialect.h).
+    dbaccess::SqlDialect sqlDialect() const { return dbaccess::SqlDialect(dialect()); }
     bool throughOdbc() const; // the connection goes through Qt's ODBC driver
     QString connectionName() const; // the name given to CONNECT
 
@@ -165,6 +168,11 @@ public:
     // SQLite, inside beginReadSnapshot(): other connections read the same
     // instant without anything more (the write lock is held).
     bool readSnapshotHoldsWriters() const;
+    // Inside beginReadSnapshot(): whether the instant is this connection's
+    // alone, so that other connections can neither take it up (PostgreSQL's
+    // exported snapshot) nor read the same (SQLite's held write lock): an
+    // SQLite file that cannot be written.
+    bool readSnapshotIsOwn() const;
     // SQLite, while readSnapshotHoldsWriters(): this program's turn on the
     // file that the snapshot holds. The threads that read in the snapshot
     // on other connections go with it (dbconn::WriteTurn::Guest); without

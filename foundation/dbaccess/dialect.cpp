@@ -1,8 +1,11 @@
 #include "foundation/dbaccess/dialect.h"
 
+#include "foundation/sqltext.h"
+
 #include <QRegularExpression>
 #include <sqlite3.h>
 #include <QSet>
+#include <algorithm>
 #include <vector>
 
 namespace dbaccess {
@@ -544,5 +547,35 @@ bool updateReturnsRows(dbconn::Dialect dialect, bool throughOdbc)
 }
 
 QString typedCode(const QString &typed) { return typed.toUpper(); }
+
+QString SqlDialect::satangSum(const QString &expr) const
+{
+    if (m_dialect != dbconn::Dialect::SQLite)
+        return QStringLiteral("sum(") + expr + QLatin1Char(')');
+    const QString t = QStringLiteral("total(") + expr + QLatin1Char(')');
+    return QStringLiteral("case when ") + t + QStringLiteral(" between -100000000000.0 and 100000000000.0 and ") + t
+        + QStringLiteral(" not between -0.005 and 0.0 and ") + t + QStringLiteral("*100-round(") + t
+        + QStringLiteral("*100) between -0.001 and 0.001 then round(") + t + QStringLiteral("*100)/100 else round(") + t
+        + QStringLiteral(",2) end");
+}
+
+QString SqlDialect::beginsWith(const QString &column, const QString &prefix) const
+{
+    const bool digits = !prefix.isEmpty()
+        && std::all_of(prefix.cbegin(), prefix.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (digits && m_dialect == dbconn::Dialect::PostgreSQL)
+        return QStringLiteral("starts_with(%1,").arg(column) + QZ_SQLSTRING(prefix) + QLatin1Char(')');
+    return column + QStringLiteral(" like ") + QZ_SQLSTRING(prefix + QLatin1Char('%'));
+}
+
+QString SqlDialect::groupedAsWritten() const
+{
+    return m_dialect == dbconn::Dialect::SQLite ? QStringLiteral(" collate binary") : QString();
+}
+
+bool SqlDialect::sumsManyGroupsOnClient() const
+{
+    return m_dialect == dbconn::Dialect::PostgreSQL;
+}
 
 } // namespace dbaccess

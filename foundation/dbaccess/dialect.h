@@ -61,6 +61,59 @@ QString lockedSelect(const QString &select, dbconn::Dialect dialect);
 // than the one linked here, nor other ODBC sources.
 bool updateReturnsRows(dbconn::Dialect dialect, bool throughOdbc);
 
+// The choices of SQL that a report makes by the database it reads, each
+// answered here, so that a report's body asks instead of naming databases.
+// The connection hands it out (DbComponent::sqlDialect()).
+class SqlDialect
+{
+public:
+    explicit SqlDialect(dbconn::Dialect dialect = dbconn::Dialect::SQLite) : m_dialect(dialect) {}
+
+    dbconn::Dialect kind() const { return m_dialect; }
+
+    // The sum of an amount expression per group, as the adaptation's
+    // round(sum(x),2) gives it on SQLite, for selects with many groups.
+    // SQLite's round(x,2) prints the total as text and reads that back (about
+    // 1,700 instructions per group, 8 % of the disbursed sums per
+    // sub-activity). A total within a thousandth of a satang of a whole
+    // number of satang k, below 1e11 baht (what amounts with two decimals add
+    // up to), is k/100 either way, and round(x*100)/100 takes it without a
+    // text; a total between -0.005 and 0 (whose text "-0.00" reads back as
+    // minus zero), and any other, still goes through round(x,2). total() is
+    // sum() as a double, which is what round() takes of either. Other
+    // databases: sum(x) as written. The expression holds no sum( for the
+    // adaptation to wrap again.
+    QString satangSum(const QString &expr) const;
+
+    // The condition "<column> like '<prefix>%'", the prefix taken literally.
+    // PostgreSQL makes every "like" an "ilike", which folds the case of each
+    // row it tests; a prefix of digits alone has no case to fold, so there
+    // the text's beginning is compared as it is (starts_with), the same rows
+    // at a fifth less of the select's time. Not "left(...)=": the planner
+    // guesses such a comparison keeps one row in 200 and plans the sums for
+    // that.
+    QString beginsWith(const QString &column, const QString &prefix) const;
+
+    // What follows "group by <code column>" so that the grouping compares
+    // the codes as they are written: " collate binary" on SQLite, whose
+    // code columns compare without case (the sort then compares bytes
+    // instead of folding the case of every code it compares); nothing
+    // elsewhere, where the columns compare as they are already. Codes that
+    // differ only in the case of an ASCII letter may then come as groups of
+    // their own: the reader adds them up under one key.
+    QString groupedAsWritten() const;
+
+    // Whether sums over many groups (tens of thousands of sub-activities)
+    // are better read item by item and added up by the client: on
+    // PostgreSQL such a grouping outgrows the memory a grouping may take
+    // and goes to disk, and the select took twice as long as reading the
+    // items.
+    bool sumsManyGroupsOnClient() const;
+
+private:
+    dbconn::Dialect m_dialect;
+};
+
 // A code as a user typed it (an id, a document number), in the case that the
 // stored codes are in: upper case. Compared by plain equality it meets the
 // rows that a comparison without regard to case meets (PostgreSQL compares

@@ -1,5 +1,6 @@
 #include "foundation/xlsx/package.h"
 
+#include "foundation/parallel.h"
 #include "foundation/xlsx/keptpool.h"
 
 #include <QDir>
@@ -23,15 +24,12 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <deque>
 #include <list>
 #include <memory>
 #include <mutex>
 #include <new>
-#include <thread>
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -86,24 +84,12 @@ std::atomic<unsigned> g_saveThreads{0};
 constexpr unsigned kUsualSaveThreads = 4;
 constexpr unsigned kMostSaveThreads = 8;
 
-// The processors the program may use.
-unsigned usableProcessors()
-{
-    cpu_set_t cpus;
-    unsigned usable = 0;
-    if (::sched_getaffinity(0, sizeof cpus, &cpus) == 0)
-        usable = unsigned(CPU_COUNT(&cpus));
-    if (usable == 0)
-        usable = std::max(1u, std::thread::hardware_concurrency());
-    return usable;
-}
-
 // The most threads a save may take: the set number, else by the processors.
 unsigned mostThreadsForSave()
 {
     if (const unsigned set = g_saveThreads.load())
         return set;
-    return std::min(usableProcessors(), kMostSaveThreads);
+    return std::min(parallel::processors(), kMostSaveThreads);
 }
 
 // The threads of the save that starts now (at most mostThreadsForSave()).
@@ -111,7 +97,7 @@ unsigned threadsForSave()
 {
     if (const unsigned set = g_saveThreads.load())
         return set;
-    const unsigned usable = usableProcessors();
+    const unsigned usable = parallel::processors();
     const unsigned usual = std::min(usable, kUsualSaveThreads);
     if (usable <= usual)
         return usual;
@@ -189,70 +175,6 @@ private:
     std::vector<uint8_t> m_levelBuffer;
 };
 
-// Threads that write and deflate pieces, kept from one save to the next so
-// that their deflaters and stacks are not made anew (fresh memory costs page
-// faults on this kind of machine, and a new thread's first use too).
-class SaveWorkers
-{
-public:
-    static SaveWorkers &instance()
-    {
-        static SaveWorkers workers;
-        return workers;
-    }
-
-    // Runs job on up to n threads of the pool (started when missing); answers
-    // how many took it. Never throws.
-    size_t run(size_t n, const std::function<void()> &job)
-    {
-        std::lock_guard lock(m_mutex);
-        try {
-            while (m_threads.size() < n)
-                m_threads.emplace_back([this] { loop(); });
-        } catch (...) {
-            n = std::min(n, m_threads.size());
-        }
-        n = std::min(n, m_threads.size());
-        for (size_t i = 0; i < n; ++i)
-            m_jobs.push_back(job);
-        m_wake.notify_all();
-        return n;
-    }
-
-    ~SaveWorkers()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_quit = true;
-        }
-        m_wake.notify_all();
-        for (std::thread &t : m_threads)
-            t.join();
-    }
-
-private:
-    void loop()
-    {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_wake.wait(lock, [this] { return m_quit || !m_jobs.empty(); });
-            if (m_quit)
-                return;
-            const std::function<void()> job = std::move(m_jobs.front());
-            m_jobs.pop_front();
-            lock.unlock();
-            job();
-            lock.lock();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_jobs;
-    std::vector<std::thread> m_threads;
-    bool m_quit = false;
-};
-
 // A part in pieces while it is saved. Pieces are claimed in order by worker
 // threads and by the saving thread (while it waits for the next piece); each
 // is written into slot piece % (slot count), its CRC-32 taken and deflated
@@ -310,7 +232,7 @@ public:
             std::lock_guard lock(m_mutex);
             m_working = helpers;
         }
-        const size_t started = helpers ? SaveWorkers::instance().run(helpers, [this] { work(); }) : 0;
+        const size_t started = helpers ? parallel::pool().startCopies(helpers, [this] { work(); }) : 0;
         if (started < helpers) { // the saving thread does the rest
             std::lock_guard lock(m_mutex);
             m_working -= helpers - started;
@@ -406,6 +328,8 @@ private:
             slot.crc = bytes.empty() ? 0 : crc32_gzip_refl(0, reinterpret_cast<const unsigned char *>(bytes.data()),
                                                            uint64_t(bytes.size()));
             slot.size = bytes.size();
+            // Each thread keeps its deflater: the pool's threads are kept
+            // from one save to the next.
             thread_local std::unique_ptr<PieceDeflater> deflater;
             if (!deflater)
                 deflater = std::make_unique<PieceDeflater>();

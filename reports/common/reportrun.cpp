@@ -3,6 +3,7 @@
 #include "foundation/dbaccess/connectionpool.h"
 #include "foundation/dbaccess/query.h"
 #include "foundation/numbers.h"
+#include "foundation/parallel.h"
 #include "foundation/seams.h"
 #include "shell/errorguard.h"
 #include "reports/core/sheetimage.h"
@@ -15,19 +16,15 @@
 #include <QFileInfo>
 #include <QWidget>
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <exception>
 #include <future>
 #include <new>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace {
-ReportRun::Timing g_lastTiming;
+RunObserver *g_observer = nullptr;
 
 double millisSince(const QElapsedTimer &clock, qint64 startNs)
 {
@@ -53,94 +50,19 @@ void callHook(int read, ReportRun::ReadStage stage)
 // its post routine stops them and waits until each has ended, its
 // connections closed, while the database drivers are still there; no
 // connection is closed while the process itself ends.
-class ReaderThreads
+parallel::KeptThreads &readerThreads()
 {
-public:
-    static ReaderThreads &instance()
-    {
-        // Never destroyed: without an application object the threads are
-        // never stopped, and a process ends with them waiting.
-        static ReaderThreads *threads = [] {
-            auto *t = new ReaderThreads;
-            qAddPostRoutine([] { ReaderThreads::instance().stop(); });
-            return t;
-        }();
-        return *threads;
-    }
-
-    void start(std::function<void()> task)
-    {
-        std::unique_lock<std::mutex> lock(m_lock);
-        if (m_stopped) {
-            lock.unlock();
-            task(); // after the end: in the caller's thread
-            return;
-        }
-        m_tasks.push_back(std::move(task));
-        if (qsizetype(m_tasks.size()) > m_waiting && m_threads.size() < kMaxThreads)
-            m_threads.emplace_back([this] { loop(); });
-        m_wake.notify_one();
-    }
-
-    // The tasks given so far run, then every thread closes its connections
-    // and ends; returns when all have ended.
-    void stop()
-    {
-        std::vector<std::thread> threads;
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_stopped = true;
-            threads.swap(m_threads);
-        }
-        m_wake.notify_all();
-        for (std::thread &t : threads)
-            t.join();
-    }
-
-private:
-    static constexpr size_t kMaxThreads = 4;
-
-    void loop()
-    {
-        std::unique_lock<std::mutex> lock(m_lock);
-        for (;;) {
-            if (!m_tasks.empty()) {
-                std::function<void()> task = std::move(m_tasks.front());
-                m_tasks.pop_front();
-                lock.unlock();
-                task();
-                task = nullptr;
-                lock.lock();
-                continue;
-            }
-            if (m_stopped)
-                break;
-            // Until there is work, or this thread's first idle connection
-            // has lain idle for the limit.
-            const qint64 ms = dbconn::msUntilIdleExpiry();
-            ++m_waiting;
-            if (ms < 0)
-                m_wake.wait(lock);
-            else
-                m_wake.wait_for(lock, std::chrono::milliseconds(ms));
-            --m_waiting;
-            if (m_tasks.empty() && !m_stopped) {
-                lock.unlock();
-                dbconn::closeExpired();
-                lock.lock();
-            }
-        }
-        lock.unlock();
-        dbconn::closeIdle();
-    }
-
-    std::mutex m_lock;
-    std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_tasks;
-    std::vector<std::thread> m_threads;
-    qsizetype m_waiting = 0; // threads waiting for work
-    bool m_stopped = false;
-};
+    // Never destroyed: without an application object the threads are never
+    // stopped, and a process ends with them waiting.
+    static parallel::KeptThreads *threads = [] {
+        auto *t = new parallel::KeptThreads(parallel::KeptThreads::Options{
+            4, [] { return (long long)dbconn::msUntilIdleExpiry(); }, [] { dbconn::closeExpired(); },
+            [] { dbconn::closeIdle(); }});
+        qAddPostRoutine([] { readerThreads().stop(); });
+        return t;
+    }();
+    return *threads;
+}
 
 // One select on a connection of its own (in a reader thread), in the
 // snapshot of that name when one is given. With `each`, the rows go to it as
@@ -175,6 +97,11 @@ RowSet selectOnOwnConnection(const QString &connectionName, const QByteArray &sn
 }
 } // namespace
 
+void setRunObserver(RunObserver *observer)
+{
+    g_observer = observer;
+}
+
 ConnectionNotChosen::ConnectionNotChosen()
     : std::logic_error("a report run read from the database before it chose its connection")
 {
@@ -189,11 +116,6 @@ ReportRun::ReportRun(QWidget *dialog, QAbstractButton *printButton)
     m_clock.start();
 }
 
-ReportRun::Timing ReportRun::lastTiming()
-{
-    return g_lastTiming;
-}
-
 ReportRun::~ReportRun()
 {
     // The spreadsheet object is not closed: the working copy stays for the
@@ -201,8 +123,9 @@ ReportRun::~ReportRun()
     letInstantGo();
     m_db.reset();
     if (m_openedAt >= 0)
-        m_timing.fillMs = millisSince(m_clock, m_openedAt);
-    g_lastTiming = m_timing;
+        m_times.fillMs = millisSince(m_clock, m_openedAt);
+    if (g_observer)
+        g_observer->runEnded(m_times);
     if (m_button)
         m_button->setEnabled(true);
 }
@@ -274,7 +197,7 @@ RowSet ReportRun::select(const QString &sql, const QStringList &fields, const QV
     connection.selectBound(sql, values);
     RowSet rows = connection.DATATABLE(0, names);
     callHook(read, ReadStage::After);
-    m_timing.queryMs += millisSince(m_clock, start);
+    m_times.queryMs += millisSince(m_clock, start);
     return rows;
 }
 
@@ -288,8 +211,7 @@ QList<RowSet> ReportRun::selectTogether(const QStringList &sqls, const Digest &d
     // SQLite: while the run holds the write lock every connection reads the
     // same; a snapshot of the run's connection alone (a file that cannot be
     // written) is read in turn.
-    const bool inTurn = connection.dialect() == dbconn::Dialect::SQLite && !connection.throughOdbc()
-        && connection.inReadSnapshot() && !connection.readSnapshotHoldsWriters();
+    const bool inTurn = connection.readSnapshotIsOwn();
     QList<RowSet> sets;
     std::exception_ptr failure;
     try {
@@ -298,7 +220,7 @@ QList<RowSet> ReportRun::selectTogether(const QStringList &sqls, const Digest &d
     } catch (...) {
         failure = std::current_exception();
     }
-    m_timing.queryMs += millisSince(m_clock, start);
+    m_times.queryMs += millisSince(m_clock, start);
     if (failure)
         std::rethrow_exception(failure);
     return sets;
@@ -352,7 +274,7 @@ QList<RowSet> ReportRun::selectApart(DB_KELD1 &connection, const QStringList &sq
                 return rows;
             });
         others.push_back(task->get_future());
-        ReaderThreads::instance().start([task] { (*task)(); });
+        readerThreads().start([task] { (*task)(); });
     }
     QList<RowSet> sets;
     sets.reserve(sqls.size());
@@ -514,7 +436,7 @@ bool ReportRun::open(const QString &templateName, const QString &copyName)
     }
     m_sheet = std::move(sheet);
     m_openedAt = m_clock.nsecsElapsed();
-    m_timing.openMs = millisSince(m_clock, start);
+    m_times.openMs = millisSince(m_clock, start);
     return true;
 }
 
@@ -535,7 +457,7 @@ void ReportRun::planRows(int at, int planned, int prepared)
     const qint64 start = m_clock.nsecsElapsed();
     if (planned > prepared)
         sheet().INSERTROWS(at, planned - prepared);
-    m_timing.writeMs += millisSince(m_clock, start);
+    m_times.writeMs += millisSince(m_clock, start);
 }
 
 void ReportRun::deleteUnusedRows(int first, int last)
@@ -543,7 +465,7 @@ void ReportRun::deleteUnusedRows(int first, int last)
     const qint64 start = m_clock.nsecsElapsed();
     if (first < last)
         sheet().DELETEROWSM(first, last);
-    m_timing.writeMs += millisSince(m_clock, start);
+    m_times.writeMs += millisSince(m_clock, start);
 }
 
 int ReportRun::blockEnd(int firstRow, int planned, int prepared)
@@ -556,7 +478,7 @@ void ReportRun::removeUnfilledRows(int firstRow, int prepared, int filled)
     const qint64 start = m_clock.nsecsElapsed();
     if (filled < prepared)
         sheet().DELETEROWSM(firstRow + filled, firstRow + prepared - 1);
-    m_timing.writeMs += millisSince(m_clock, start);
+    m_times.writeMs += millisSince(m_clock, start);
 }
 
 void ReportRun::boldCells(int row, int firstColumn, int lastColumn)
@@ -576,12 +498,12 @@ void ReportRun::write(const SheetImage &image)
 {
     const qint64 start = m_clock.nsecsElapsed();
     image.writeTo(sheet());
-    m_timing.writeMs += millisSince(m_clock, start);
+    m_times.writeMs += millisSince(m_clock, start);
 }
 
 void ReportRun::show()
 {
     const qint64 start = m_clock.nsecsElapsed();
     sheet().SETVISIBLE(true);
-    m_timing.saveMs = millisSince(m_clock, start);
+    m_times.saveMs = millisSince(m_clock, start);
 }

@@ -47,6 +47,7 @@
 // or removeUnfilledRows once, after the last cell.
 #include "foundation/dbaccess/db_keld1.h"
 #include "foundation/value.h"
+#include "reports/common/runobserver.h"
 #include "reports/common/spreadsheetcomponent.h"
 #include "reports/core/rowreader.h"
 #include "reports/core/rows.h"
@@ -170,17 +171,6 @@ public:
 
     QWidget *dialog() const { return m_dialog; }
 
-    // Where the time of the last run that ended went, for the benchmarks:
-    // reading row sets, opening the workbook, and filling it up to the saved
-    // working copy; of the filling, the rows put into the sheet (planRows,
-    // write, deleteUnusedRows) and the save (show()). The rest of the
-    // filling is the report's own lay-out of its rows.
-    struct Timing
-    {
-        double queryMs = 0, openMs = 0, fillMs = 0, writeMs = 0, saveMs = 0;
-    };
-    static Timing lastTiming();
-
     // The texts of the run.
     static QString noDataText();
     // The working copy is open in a spreadsheet program (also: any failure
@@ -217,7 +207,7 @@ private:
     QPointer<QAbstractButton> m_button;
     std::unique_ptr<DB_KELD1> m_db;
     std::unique_ptr<SpreadsheetComponent> m_sheet;
-    Timing m_timing;
+    RunTimes m_times; // told to the run observer as the run ends (runobserver.h)
     qint64 m_openedAt = -1; // elapsed time at the end of the opening
     QElapsedTimer m_clock;
 };

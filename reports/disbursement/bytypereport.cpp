@@ -31,12 +31,12 @@ const QString kAllTypesTail = QStringLiteral(" from mis.Activity group by Left(a
 const QString kTypesHead = QStringLiteral(" from mis.Activity where Left(act_id,1) in (");
 const QString kTypesTail = QStringLiteral(") group by Left(act_id,1),dep_id");
 // Disbursed per budget type and department up to the as-of date, the sums
-// per sub-activity taken by satangSum; ends with the opening quote of the
-// date's comparison.
-QString paidHead(dbconn::Dialect dialect)
+// per sub-activity taken by SqlDialect::satangSum; ends with the opening
+// quote of the date's comparison.
+QString paidHead(const dbaccess::SqlDialect &sql)
 {
     return QStringLiteral("select Left(p.act_id,1) AS BudgetType_Id,a.dep_id,sum(p.Cut_Amt) AS Paid_Amount ")
-        + paidPerActivityFrom(dialect) + QStringLiteral("CutPaid_Date<='");
+        + paidPerActivityFrom(sql) + QStringLiteral("CutPaid_Date<='");
 }
 const QString kPaidByTypeDep = QStringLiteral("group by Left(p.act_id,1),a.dep_id");
 const QString kPaidAllTail = QStringLiteral("'") + kPaidPerActivityJoin + kPaidByTypeDep;
@@ -47,16 +47,17 @@ const QString kPaidTypesTail = QStringLiteral(")") + kPaidPerActivityJoin + kPai
 // pass over the disbursements up to the last end, summed per sub-activity
 // and quarter before the join, instead of one read per quarter. A type and
 // department without disbursements in a quarter gets 0.00 for it, which adds
-// nothing. The sums per sub-activity are taken by satangSum. Ends with the
-// opening quote of the last end's comparison, as paidHead does.
-QString quarterPaidHead(const QStringList &ends, dbconn::Dialect dialect)
+// nothing. The sums per sub-activity are taken by SqlDialect::satangSum.
+// Ends with the opening quote of the last end's comparison, as paidHead
+// does.
+QString quarterPaidHead(const QStringList &ends, const dbaccess::SqlDialect &sql)
 {
     QStringList perType, perActivity;
     for (int q = 0; q < 4; ++q) {
         perType << QStringLiteral("sum(p.Cut_Amt%1) AS Paid%1_Amount").arg(q + 1);
         const QString from = q == 0 ? QString() : QStringLiteral("CutPaid_Date>'%1' and ").arg(ends[q - 1]);
-        perActivity << satangSum(QStringLiteral("case when %1CutPaid_Date<='%2' then Cut_Amt else 0.00 end").arg(from, ends[q]),
-                                 dialect)
+        perActivity << sql.satangSum(
+                           QStringLiteral("case when %1CutPaid_Date<='%2' then Cut_Amt else 0.00 end").arg(from, ends[q]))
                            + QStringLiteral(" AS Cut_Amt%1").arg(q + 1);
     }
     return QStringLiteral("select Left(p.act_id,1) AS BudgetType_Id,a.dep_id,") + perType.join(QLatin1Char(','))
@@ -291,12 +292,12 @@ Data read(ReportRun &run, const Input &in)
     Data data;
     const QString typeTail = in.allTypes ? kAllTypesTail : kTypesHead + in.typeList + kTypesTail;
     const QString paidTail = in.allTypes ? kPaidAllTail : kPaidTypesMiddle + in.typeList + kPaidTypesTail;
-    const dbconn::Dialect dialect = run.db().dialect();
+    const dbaccess::SqlDialect sql = run.db().sqlDialect();
     // The selects of a report run at the same time, each on a connection of
     // its own; the disbursed sums, the longest, on the run's.
     if (in.kind == Kind::Quarterly) {
         QList<RowSet> sets = run.selectTogether(
-            {quarterPaidHead(quarterEnds(in.budgetYear), dialect) + paidTail, kFaculties, kDepartments,
+            {quarterPaidHead(quarterEnds(in.budgetYear), sql) + paidTail, kFaculties, kDepartments,
              kQuarterAmountsSelect + typeTail});
         const RowSet &paid = sets.at(0);
         data.faculties = std::move(sets[1]);
@@ -310,7 +311,7 @@ Data read(ReportRun &run, const Input &in)
     const QString faculties = withMain ? kFaculties : kFacultiesWithBlankIds;
     if (!withMain) {
         QList<RowSet> sets = run.selectTogether(
-            {paidHead(dialect) + in.asOfSql + paidTail, faculties, kDepartments, kAmountsSelect + typeTail});
+            {paidHead(sql) + in.asOfSql + paidTail, faculties, kDepartments, kAmountsSelect + typeTail});
         data.faculties = std::move(sets[1]);
         data.departments = std::move(sets[2]);
         data.amounts = std::move(sets[3]);
@@ -321,7 +322,7 @@ Data read(ReportRun &run, const Input &in)
     // summed in memory: the rows of kMainActivities and kMainPaidHead
     // without grouping and joining the sub-activities in SQL.
     QList<RowSet> sets = run.selectTogether(
-        {paidPerActivitySelect(dialect) + QStringLiteral("CutPaid_Date<='") + in.asOfSql + QStringLiteral("'")
+        {paidPerActivitySelect(sql) + QStringLiteral("CutPaid_Date<='") + in.asOfSql + QStringLiteral("'")
              + kPaidPerActivityGroup,
          faculties, kDepartments, kAmountsSelect + typeTail, kSubActivityAmounts, CodeNames::selectAll(kMainActivityNames)});
     data.faculties = std::move(sets[1]);

@@ -147,13 +147,13 @@ BreakLevel headerLevel(std::function<QString(const Row &)> key, const QString &s
 Data read(ReportRun &run, const Input &in)
 {
     Data data;
-    const dbconn::Dialect dialect = run.db().dialect();
+    const dbaccess::SqlDialect sql = run.db().sqlDialect();
     // The selects run at the same time, each on a connection of its own; the
     // longest on the run's.
     if (in.bySubActivity) {
         QList<RowSet> sets = run.selectTogether(
             {kSubActivities,
-             paidPerActivitySelect(dialect) + QStringLiteral("CutPaid_Date<='") + in.asOfSql + QStringLiteral("'")
+             paidPerActivitySelect(sql) + QStringLiteral("CutPaid_Date<='") + in.asOfSql + QStringLiteral("'")
                  + kPaidPerActivityGroup,
              kBudgetTypes, kFacultiesWithBlankIds, kDepartments, CodeNames::selectAll(kMainActivityNames)});
         data.subs = std::move(sets[0]);
@@ -174,8 +174,8 @@ Data read(ReportRun &run, const Input &in)
         addDisbursedToSubActivities(data.subs, data.mains, sets.at(1), kYear, kId, kDep, kPaid);
         return data;
     }
-    QList<RowSet> sets = run.selectTogether({mainActivitiesSelect(dialect) + kByDepartment,
-                                                   mainPaidHead(dialect) + in.asOfSql + kMainPaidTail, kBudgetTypes,
+    QList<RowSet> sets = run.selectTogether({mainActivitiesSelect(sql) + kByDepartment,
+                                                   mainPaidHead(sql) + in.asOfSql + kMainPaidTail, kBudgetTypes,
                                                    kFacultiesWithBlankIds, kDepartments});
     data.mains = std::move(sets[0]);
     data.types = std::move(sets[2]);

@@ -1,7 +1,7 @@
 #pragma once
 // SQL texts that several disbursement reports read through the connection of
 // their run. They carry no year condition: the connection picks the year.
-#include "foundation/dbaccess/connection.h"
+#include "foundation/dbaccess/dialect.h"
 
 #include <QString>
 
@@ -45,32 +45,10 @@ inline const QString kPaidPerActivitySelect = QStringLiteral(
     "where chk not IN ('x','X') and ");
 inline const QString kPaidPerActivityFrom = QStringLiteral("from (") + kPaidPerActivitySelect;
 
-// The sum of an amount expression per group, as the adaptation's
-// round(sum(x),2) gives it on SQLite, for selects with many groups. SQLite's
-// round(x,2) prints the total as text and reads that back (about 1,700
-// instructions per group, 8 % of the disbursed sums per sub-activity). A total
-// within a thousandth of a satang of a whole number of satang k, below 1e11
-// baht (what amounts with two decimals add up to), is k/100 either way, and
-// round(x*100)/100 takes it without a text; a total between -0.005 and 0
-// (whose text "-0.00" reads back as minus zero), and any other, still goes
-// through round(x,2). total() is sum() as a double, which is what round()
-// takes of either. Other databases: sum(x) as written. The expression holds
-// no sum( for the adaptation to wrap again.
-inline QString satangSum(const QString &expr, dbconn::Dialect dialect)
+// kPaidPerActivitySelect with its sum taken by SqlDialect::satangSum.
+inline QString paidPerActivitySelect(const dbaccess::SqlDialect &sql)
 {
-    if (dialect != dbconn::Dialect::SQLite)
-        return QStringLiteral("sum(") + expr + QLatin1Char(')');
-    const QString t = QStringLiteral("total(") + expr + QLatin1Char(')');
-    return QStringLiteral("case when ") + t + QStringLiteral(" between -100000000000.0 and 100000000000.0 and ") + t
-        + QStringLiteral(" not between -0.005 and 0.0 and ") + t + QStringLiteral("*100-round(") + t
-        + QStringLiteral("*100) between -0.001 and 0.001 then round(") + t + QStringLiteral("*100)/100 else round(") + t
-        + QStringLiteral(",2) end");
-}
-
-// kPaidPerActivitySelect with its sum taken by satangSum.
-inline QString paidPerActivitySelect(dbconn::Dialect dialect)
-{
-    return QStringLiteral("select Budget_Year,act_id,") + satangSum(QStringLiteral("Cut_Amt"), dialect)
+    return QStringLiteral("select Budget_Year,act_id,") + sql.satangSum(QStringLiteral("Cut_Amt"))
         + QStringLiteral(" AS Cut_Amt from mis.ActivityPaid where chk not IN ('x','X') and ");
 }
 
@@ -92,32 +70,32 @@ inline const QString kMainPaidHead = QStringLiteral(
 inline const QString kMainPaidTail = QStringLiteral("'") + kPaidPerActivityJoin
     + QStringLiteral("group by Left(p.act_id,8),a.dep_id");
 
-// kPaidPerActivityFrom with its sum taken by satangSum.
-inline QString paidPerActivityFrom(dbconn::Dialect dialect)
+// kPaidPerActivityFrom with its sum taken by SqlDialect::satangSum.
+inline QString paidPerActivityFrom(const dbaccess::SqlDialect &sql)
 {
-    return QStringLiteral("from (") + paidPerActivitySelect(dialect);
+    return QStringLiteral("from (") + paidPerActivitySelect(sql);
 }
 
-// kMainActivities with its sums taken by satangSum (one group per main
-// activity and department: about 47,000 on the large demo year).
-inline QString mainActivitiesSelect(dbconn::Dialect dialect)
+// kMainActivities with its sums taken by SqlDialect::satangSum (one group per
+// main activity and department: about 47,000 on the large demo year).
+inline QString mainActivitiesSelect(const dbaccess::SqlDialect &sql)
 {
     return QStringLiteral("select Left(a.act_id,8) AS ActivityType_Id,a.dep_id,")
-        + satangSum(QStringLiteral("a.Budget_Amt"), dialect) + QStringLiteral(" AS Budget_Amt,")
-        + satangSum(QStringLiteral("a.TransferIn_Amt"), dialect) + QStringLiteral(" AS TransferIn_Amt,")
-        + satangSum(QStringLiteral("a.TransferOut_Amt"), dialect) + QStringLiteral(" AS TransferOut_Amt,")
-        + satangSum(QStringLiteral("a.Budget_Amt+a.TransferIn_Amt-a.TransferOut_Amt"), dialect)
+        + sql.satangSum(QStringLiteral("a.Budget_Amt")) + QStringLiteral(" AS Budget_Amt,")
+        + sql.satangSum(QStringLiteral("a.TransferIn_Amt")) + QStringLiteral(" AS TransferIn_Amt,")
+        + sql.satangSum(QStringLiteral("a.TransferOut_Amt")) + QStringLiteral(" AS TransferOut_Amt,")
+        + sql.satangSum(QStringLiteral("a.Budget_Amt+a.TransferIn_Amt-a.TransferOut_Amt"))
         + QStringLiteral(" AS Balance_Amt,0.00 AS Paid_Amt,"
                          "b.ActivityType_Name,count(*) as act_count from mis.Activity a left join mis.ActivityType b "
                          "on left(a.act_id,8)=b.ActivityType_id group by a.dep_id,Left(a.act_id,8),b.ActivityType_Name ");
 }
 
-// kMainPaidHead with its sums taken by satangSum.
-inline QString mainPaidHead(dbconn::Dialect dialect)
+// kMainPaidHead with its sums taken by SqlDialect::satangSum.
+inline QString mainPaidHead(const dbaccess::SqlDialect &sql)
 {
     return QStringLiteral("select Left(p.act_id,8) AS ActivityType_Id,a.dep_id,")
-        + satangSum(QStringLiteral("p.Cut_Amt"), dialect) + QStringLiteral(" AS Paid_Amount ")
-        + paidPerActivityFrom(dialect) + QStringLiteral("CutPaid_Date<='");
+        + sql.satangSum(QStringLiteral("p.Cut_Amt")) + QStringLiteral(" AS Paid_Amount ")
+        + paidPerActivityFrom(sql) + QStringLiteral("CutPaid_Date<='");
 }
 
 } // namespace reportsql

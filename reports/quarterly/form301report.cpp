@@ -1,9 +1,9 @@
 #include "reports/quarterly/form301report.h"
 
 #include "foundation/numbers.h"
+#include "foundation/parallel.h"
 #include "foundation/seams.h"
 #include "foundation/thaidate.h"
-#include "reports/core/freeaside.h"
 #include "reports/core/codenames.h"
 
 #include <QHash>
@@ -451,7 +451,7 @@ RowSet readQuarters(ReportRun &run, const Input &in)
         quarterRows(run, run.select(quarterJoinedSql(in)), read.at(1), nullptr, &rows);
     // The rows read and the view's names (on the large year half a million
     // values) are freed by a pooled thread while the report goes on.
-    freeAside(std::move(read), std::move(view));
+    parallel::freeAside(std::move(read), std::move(view));
     return rows;
 }
 
@@ -558,7 +558,7 @@ bool readRangeApart(ReportRun &run, const Input &in, RowSet *rows)
         }
         rows->append(std::move(r));
     }
-    freeAside(std::move(read), std::move(view));
+    parallel::freeAside(std::move(read), std::move(view));
     return true;
 }
 

@@ -1,9 +1,9 @@
 #include "reports/quarterly/planresultreport.h"
 
 #include "foundation/numbers.h"
+#include "foundation/parallel.h"
 #include "foundation/sqltext.h"
 #include "reports/core/controlbreak.h"
-#include "reports/core/freeaside.h"
 #include "reports/core/codenames.h"
 #include "reports/quarterly/quarters.h"
 
@@ -16,8 +16,6 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <system_error>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -103,29 +101,14 @@ QStringList disbursedPerQuarter(const Input &in, const QList<quarterly::Quarter>
     return in.systemDates ? postedRows() : QStringList{disbursedPerYearByDate(quarters)};
 }
 
-// The condition "<column> like '<prefix>%'", the prefix taken literally.
-// PostgreSQL makes every "like" an "ilike", which folds the case of each row
-// it tests; a prefix of digits alone has no case to fold, so there the
-// text's beginning is compared as it is (starts_with), the same rows at a
-// fifth less of the select's time. Not "left(...)=": the planner guesses
-// such a comparison keeps one row in 200 and plans the sums for that.
-QString beginsWith(const QString &column, const QString &prefix, dbconn::Dialect dialect)
-{
-    const bool digits = !prefix.isEmpty()
-        && std::all_of(prefix.cbegin(), prefix.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    if (digits && dialect == dbconn::Dialect::PostgreSQL)
-        return QStringLiteral("starts_with(%1,").arg(column) + QZ_SQLSTRING(prefix) + QLatin1Char(')');
-    return column + QStringLiteral(" like ") + QZ_SQLSTRING(prefix + QLatin1Char('%'));
-}
-
 // The voucher items of the year's disbursement numbers, not cancelled, with
 // their payment date's key made once per item, in a select of its own (see
 // kAllRows).
-QString paidItems(const Input &in, dbconn::Dialect dialect)
+QString paidItems(const Input &in, const dbaccess::SqlDialect &sql)
 {
     return QStringLiteral(" from (select top %1 act_id,").arg(kAllRows) + textDateKey(QStringLiteral("Paid_Date"))
         + QStringLiteral(" AS k,VC_Amount2 from mis.v_VCPaid_Item where h_chk not in ('x','X') and ")
-        + beginsWith(QStringLiteral("CutPaid_No"), quarterly::yearPrefix(in.budgetYear), dialect)
+        + sql.beginsWith(QStringLiteral("CutPaid_No"), quarterly::yearPrefix(in.budgetYear))
         + QStringLiteral(") v");
 }
 
@@ -134,31 +117,32 @@ QString paidItems(const Input &in, dbconn::Dialect dialect)
 // grouping per sub-activity and payment date would hardly make fewer rows
 // (most items are the only one of their sub-activity on their date) and
 // cost a second sort.
-// On SQLite the items are grouped by the id as it is written: the sort of
-// the 200,000 items then compares bytes instead of folding the case of
-// every id it compares (about an eighth of the select's instructions). Ids
-// that differ only in the case of an ASCII letter, which the id column's
-// NOCASE would put in one group, come as groups of their own, and read()
-// adds them up under one key (idKey folds the same letters), so the sums
-// are the same.
-QString actualPerQuarter(const Input &in, const QList<quarterly::Quarter> &quarters, dbconn::Dialect dialect)
+// The items are grouped by the id as it is written (SqlDialect::
+// groupedAsWritten): on SQLite the sort of the 200,000 items then compares
+// bytes instead of folding the case of every id it compares (about an
+// eighth of the select's instructions). Ids that differ only in the case of
+// an ASCII letter, which the id column's NOCASE would put in one group, come
+// as groups of their own, and read() adds them up under one key (idKey
+// folds the same letters), so the sums are the same.
+QString actualPerQuarter(const Input &in, const QList<quarterly::Quarter> &quarters, const dbaccess::SqlDialect &sql)
 {
     return QStringLiteral("select act_id,")
         + quarterSums(quarters, QStringLiteral("k"), true, QStringLiteral("VC_Amount2"), QStringLiteral("Actual_Amt"))
-        + paidItems(in, dialect) + QStringLiteral(" group by act_id")
-        + (dialect == dbconn::Dialect::SQLite ? QStringLiteral(" collate binary") : QString());
+        + paidItems(in, sql) + QStringLiteral(" group by act_id")
+        + sql.groupedAsWritten();
 }
 
-// The same items one by one for PostgreSQL, rows (id, quarter 1-4 or none,
-// amount), which read() adds up: grouped there, the sums of 48,000
-// sub-activities outgrow the memory a grouping may take and go to disk
-// (15 MB), and the select took twice as long as reading the items. The
+// The same items one by one where sums over many groups are added up by the
+// client (SqlDialect::sumsManyGroupsOnClient: PostgreSQL), rows (id, quarter
+// 1-4 or none, amount), which read() adds up: grouped there, the sums of
+// 48,000 sub-activities outgrow the memory a grouping may take and go to
+// disk (15 MB), and the select took twice as long as reading the items. The
 // quarter is chosen by the same comparisons, in the database; the amounts
 // are exact there and in Amount, so the sums are the same.
-QString actualItems(const Input &in, const QList<quarterly::Quarter> &quarters, dbconn::Dialect dialect)
+QString actualItems(const Input &in, const QList<quarterly::Quarter> &quarters, const dbaccess::SqlDialect &sql)
 {
     return QStringLiteral("select act_id,") + quarterOf(quarters, QStringLiteral("k"), true)
-        + QStringLiteral(" AS q,VC_Amount2") + paidItems(in, dialect);
+        + QStringLiteral(" AS q,VC_Amount2") + paidItems(in, sql);
 }
 
 bool withSubTypes(const Input &in)
@@ -526,16 +510,17 @@ void mergePart(Row *rows, qsizetype begin, qsizetype end, const MergeSources &fr
 
 // Merges every row, in parts of rowsPerPart rows (0: as many parts as there
 // are processors, none under kLeastRowsPerPart rows) that run at the same
-// time, each on a thread. Every row depends on nothing but itself and the
-// sources, which the parts only read; each part remembers its own last code
-// per level. The names a code table does not answer alone are asked
-// afterwards in this thread, in row order, on the run's connection.
+// time, on the pool's threads and this one. Every row depends on nothing
+// but itself and the sources, which the parts only read; each part
+// remembers its own last code per level. The names a code table does not
+// answer alone are asked afterwards in this thread, in row order, on the
+// run's connection.
 void mergeRows(RowSet &rows, const MergeSources &from, qsizetype rowsPerPart)
 {
     const qsizetype n = rows.size();
     if (n == 0)
         return;
-    const qsizetype processors = std::max(1u, std::thread::hardware_concurrency());
+    const qsizetype processors = qsizetype(parallel::processors());
     if (rowsPerPart <= 0)
         rowsPerPart = std::max(kLeastRowsPerPart, (n + processors - 1) / processors);
     const qsizetype parts = (n + rowsPerPart - 1) / rowsPerPart;
@@ -544,30 +529,10 @@ void mergeRows(RowSet &rows, const MergeSources &from, qsizetype rowsPerPart)
     Row *const data = rows.data();
     std::vector<std::vector<Ask>> asks(static_cast<size_t>(parts));
     std::atomic<qsizetype> next{0};
-    std::vector<std::exception_ptr> failures(static_cast<size_t>(threads));
-    const auto work = [&](qsizetype t) {
-        try {
-            for (qsizetype p = next++; p < parts; p = next++)
-                mergePart(data, p * rowsPerPart, std::min(n, (p + 1) * rowsPerPart), from, asks[size_t(p)]);
-        } catch (...) {
-            failures[size_t(t)] = std::current_exception();
-        }
-    };
-    std::vector<std::thread> helpers;
-    helpers.reserve(size_t(threads - 1));
-    for (qsizetype t = 1; t < threads; ++t) {
-        try {
-            helpers.emplace_back(work, t);
-        } catch (const std::system_error &) {
-            break; // the threads there are take the parts
-        }
-    }
-    work(0);
-    for (std::thread &h : helpers)
-        h.join();
-    for (const std::exception_ptr &f : failures)
-        if (f)
-            std::rethrow_exception(f);
+    parallel::together(size_t(threads), [&](size_t) {
+        for (qsizetype p = next++; p < parts; p = next++)
+            mergePart(data, p * rowsPerPart, std::min(n, (p + 1) * rowsPerPart), from, asks[size_t(p)]);
+    });
     QString buffer;
     for (const std::vector<Ask> &part : asks)
         for (const Ask &a : part) {
@@ -598,9 +563,9 @@ RowSet read(ReportRun &run, const Input &in, qsizetype rowsPerPart)
     // each reader adds its rows up by id in its own thread as soon as they
     // are read, while the sub-activities are still being read.
     const QList<quarterly::Quarter> quarters = quarterly::quartersOf(in.budgetYear);
-    const dbconn::Dialect dialect = run.db().dialect();
-    const bool itemByItem = dialect == dbconn::Dialect::PostgreSQL;
-    const QString actualSql = itemByItem ? actualItems(in, quarters, dialect) : actualPerQuarter(in, quarters, dialect);
+    const dbaccess::SqlDialect sql = run.db().sqlDialect();
+    const bool itemByItem = sql.sumsManyGroupsOnClient();
+    const QString actualSql = itemByItem ? actualItems(in, quarters, sql) : actualPerQuarter(in, quarters, sql);
     enum { kActivities, kCodeNames, kActual, kDisbursed };
     const QStringList sqls = QStringList{activitiesSql(in), codeNamesSql(), actualSql} + disbursedPerQuarter(in, quarters);
     const std::function<int(const Value &)> quarterOfPosting = [&quarters](const Value &postDate) {
@@ -664,7 +629,7 @@ RowSet read(ReportRun &run, const Input &in, qsizetype rowsPerPart)
     // What the rows were merged with (on the large year 150,000 sums, each
     // under a text of its own, and the code tables) is freed by a pooled
     // thread while the report goes on.
-    freeAside(std::move(sums), std::move(names), std::move(codeRows));
+    parallel::freeAside(std::move(sums), std::move(names), std::move(codeRows));
     return rows;
 }
 

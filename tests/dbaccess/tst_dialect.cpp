@@ -18,6 +18,8 @@ private slots:
     void lockedSelect();
     void updateReturnsRows_data();
     void updateReturnsRows();
+    void reportChoices_data();
+    void reportChoices();
 };
 
 void TstDialect::adapt_data()
@@ -169,6 +171,41 @@ void TstDialect::updateReturnsRows()
     QFETCH(bool, throughOdbc);
     QFETCH(bool, returns);
     QCOMPARE(dbaccess::updateReturnsRows(dialect, throughOdbc), returns);
+}
+
+// What a report asks the dialect object: the condition on a code's
+// beginning, the grouping by codes as written, and where sums over many
+// groups are taken.
+void TstDialect::reportChoices_data()
+{
+    QTest::addColumn<Dialect>("dialect");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("begins");
+    QTest::addColumn<QString>("grouped");
+    QTest::addColumn<bool>("onClient");
+    const Dialect L = Dialect::SQLite, P = Dialect::PostgreSQL, S = Dialect::SqlServer, O = Dialect::OtherOdbc;
+    QTest::newRow("sqlite, digits") << L << "62" << "No like '62%'" << " collate binary" << false;
+    QTest::newRow("sqlite, letters") << L << "6A" << "No like '6A%'" << " collate binary" << false;
+    QTest::newRow("postgresql, digits: the beginning as it is") << P << "62" << "starts_with(No,'62')" << "" << true;
+    QTest::newRow("postgresql, a letter: like") << P << "6A" << "No like '6A%'" << "" << true;
+    QTest::newRow("postgresql, an apostrophe stays a text") << P << "6'1" << "No like '6''1%'" << "" << true;
+    QTest::newRow("postgresql, no prefix") << P << "" << "No like '%'" << "" << true;
+    QTest::newRow("sql server, digits") << S << "62" << "No like '62%'" << "" << false;
+    QTest::newRow("other odbc source") << O << "62" << "No like '62%'" << "" << false;
+}
+
+void TstDialect::reportChoices()
+{
+    QFETCH(Dialect, dialect);
+    QFETCH(QString, prefix);
+    QFETCH(QString, begins);
+    QFETCH(QString, grouped);
+    QFETCH(bool, onClient);
+    const dbaccess::SqlDialect sql(dialect);
+    QCOMPARE(sql.kind(), dialect);
+    QCOMPARE(sql.beginsWith(QStringLiteral("No"), prefix), begins);
+    QCOMPARE(sql.groupedAsWritten(), grouped);
+    QCOMPARE(sql.sumsManyGroupsOnClient(), onClient);
 }
 
 QTEST_GUILESS_MAIN(TstDialect)

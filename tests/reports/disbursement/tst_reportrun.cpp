@@ -820,7 +820,7 @@ void TstReportRun::satangSums()
     ReportRun::execute(nullptr, nullptr, [&](ReportRun &run) {
         run.connectByYear();
         before = run.select("select g,sum(x) AS s from mis.SumCase group by g order by g");
-        after = run.select("select g," + reportsql::satangSum("x", run.db().dialect())
+        after = run.select("select g," + run.db().sqlDialect().satangSum("x")
                            + " AS s from mis.SumCase group by g order by g");
     });
     QVERIFY(ui.boxes.shown.isEmpty());
@@ -847,16 +847,18 @@ void TstReportRun::satangSums()
 void TstReportRun::satangSumTexts()
 {
     using namespace reportsql;
-    for (const dbconn::Dialect d : {dbconn::Dialect::PostgreSQL, dbconn::Dialect::SqlServer, dbconn::Dialect::OtherOdbc}) {
-        QCOMPARE(satangSum("p.Cut_Amt", d), QStringLiteral("sum(p.Cut_Amt)"));
+    for (const dbconn::Dialect kind : {dbconn::Dialect::PostgreSQL, dbconn::Dialect::SqlServer, dbconn::Dialect::OtherOdbc}) {
+        const dbaccess::SqlDialect d(kind);
+        QCOMPARE(d.satangSum("p.Cut_Amt"), QStringLiteral("sum(p.Cut_Amt)"));
         QCOMPARE(paidPerActivitySelect(d), kPaidPerActivitySelect);
         QCOMPARE(paidPerActivityFrom(d), kPaidPerActivityFrom);
         QCOMPARE(mainActivitiesSelect(d), kMainActivities);
         QCOMPARE(mainPaidHead(d), kMainPaidHead);
     }
     // SQLite: no sum( for the adaptation to wrap a second time.
-    QVERIFY(!satangSum("x", dbconn::Dialect::SQLite).contains("sum("));
-    QVERIFY(!mainActivitiesSelect(dbconn::Dialect::SQLite).contains("sum("));
+    const dbaccess::SqlDialect sqlite(dbconn::Dialect::SQLite);
+    QVERIFY(!sqlite.satangSum("x").contains("sum("));
+    QVERIFY(!mainActivitiesSelect(sqlite).contains("sum("));
 }
 
 QTEST_MAIN(TstReportRun)

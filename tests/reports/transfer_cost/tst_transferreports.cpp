@@ -11,6 +11,7 @@
 #include "foundation/testing/scripted.h"
 #include "foundation/xlsx/reader.h"
 #include "openpyxl_dump.h"
+#include "reports/common/runobserver.h"
 #include "reports/transfer_cost/formtrreport1.h"
 #include "reports/transfer_cost/formtrreport2.h"
 #include "reports/transfer_cost/transferreport.h"
@@ -86,11 +87,23 @@ void setDates(TransferReportDialog &form, const QString &from, const QString &to
     form.findChild<QLineEdit *>(QStringLiteral("REP_DATE1"))->setText(to);
 }
 
+// The times of the last report run that ended.
+class LastRun : public RunObserver
+{
+public:
+    void runEnded(const RunTimes &ended) override { times = ended; }
+    RunTimes times;
+};
+
 } // namespace
 
 class TstTransferReports : public QObject
 {
     Q_OBJECT
+
+public:
+    TstTransferReports() { setRunObserver(&m_lastRun); }
+    ~TstTransferReports() override { setRunObserver(nullptr); }
 
 private slots:
     void allTransfers_data();
@@ -108,6 +121,9 @@ private slots:
     void dialogs();
     void textsLikeFormulasStayTexts_data();
     void textsLikeFormulasStayTexts();
+
+private:
+    LastRun m_lastRun;
 };
 
 void TstTransferReports::allTransfers_data()
@@ -291,7 +307,7 @@ void TstTransferReports::dateRefusals()
         form->CMB_PRINT();
         QCOMPARE(ui.boxes.texts(), QStringList{QStringLiteral("ไม่พบข้อมูลที่ต้องการ!")});
         // No select ran for a refused date.
-        QCOMPARE(ReportRun::lastTiming().queryMs > 0, queried);
+        QCOMPARE(m_lastRun.times.queryMs > 0, queried);
         QVERIFY(form->printButton()->isEnabled());
         QVERIFY(ui.launcher.started.isEmpty());
         QVERIFY(!QFile::exists(year.reportFolder() + QStringLiteral("TFReport%1_p.xlsx").arg(report)));
@@ -354,7 +370,7 @@ void TstTransferReports::typedYears()
     if (!refused.isEmpty()) {
         QCOMPARE(ui.boxes.texts(), QStringList{QStringLiteral("ไม่พบข้อมูลที่ต้องการ!")});
         // Nothing was read, nothing opened.
-        QCOMPARE(ReportRun::lastTiming().queryMs, 0.0);
+        QCOMPARE(m_lastRun.times.queryMs, 0.0);
         QVERIFY(ui.launcher.started.isEmpty());
         QVERIFY(!QFile::exists(copy));
         QVERIFY(form->printButton()->isEnabled());
