@@ -4,6 +4,7 @@
 #include "foundation/sqltext.h"
 #include "reports/common/controlbreak.h"
 #include "reports/common/freeaside.h"
+#include "reports/common/inparts.h"
 #include "reports/disbursement/codenames.h"
 #include "reports/quarterly/quarters.h"
 
@@ -11,13 +12,9 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
-#include <exception>
 #include <functional>
 #include <memory>
-#include <system_error>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -535,39 +532,13 @@ void mergeRows(RowSet &rows, const MergeSources &from, qsizetype rowsPerPart)
     const qsizetype n = rows.size();
     if (n == 0)
         return;
-    const qsizetype processors = std::max(1u, std::thread::hardware_concurrency());
-    if (rowsPerPart <= 0)
-        rowsPerPart = std::max(kLeastRowsPerPart, (n + processors - 1) / processors);
-    const qsizetype parts = (n + rowsPerPart - 1) / rowsPerPart;
-    const qsizetype threads = std::min(parts, processors);
+    const Parts parts = partsOf(n, rowsPerPart, kLeastRowsPerPart);
     // Detached here, before the threads write into the rows.
     Row *const data = rows.data();
-    std::vector<std::vector<Ask>> asks(static_cast<size_t>(parts));
-    std::atomic<qsizetype> next{0};
-    std::vector<std::exception_ptr> failures(static_cast<size_t>(threads));
-    const auto work = [&](qsizetype t) {
-        try {
-            for (qsizetype p = next++; p < parts; p = next++)
-                mergePart(data, p * rowsPerPart, std::min(n, (p + 1) * rowsPerPart), from, asks[size_t(p)]);
-        } catch (...) {
-            failures[size_t(t)] = std::current_exception();
-        }
-    };
-    std::vector<std::thread> helpers;
-    helpers.reserve(size_t(threads - 1));
-    for (qsizetype t = 1; t < threads; ++t) {
-        try {
-            helpers.emplace_back(work, t);
-        } catch (const std::system_error &) {
-            break; // the threads there are take the parts
-        }
-    }
-    work(0);
-    for (std::thread &h : helpers)
-        h.join();
-    for (const std::exception_ptr &f : failures)
-        if (f)
-            std::rethrow_exception(f);
+    std::vector<std::vector<Ask>> asks(static_cast<size_t>(parts.count));
+    runParts(n, parts, [&](qsizetype p, qsizetype begin, qsizetype end) {
+        mergePart(data, begin, end, from, asks[size_t(p)]);
+    });
     QString buffer;
     for (const std::vector<Ask> &part : asks)
         for (const Ask &a : part) {
