@@ -1,6 +1,7 @@
 #include "foundation/parallel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <exception>
 
@@ -169,6 +170,30 @@ void together(std::size_t n, const std::function<void(std::size_t)> &job)
     for (const std::exception_ptr &f : state->failures)
         if (f)
             std::rethrow_exception(f);
+}
+
+Parts partsOf(std::ptrdiff_t n, std::ptrdiff_t size, std::ptrdiff_t least)
+{
+    Parts p;
+    if (n <= 0)
+        return p;
+    const std::ptrdiff_t cpus = std::ptrdiff_t(processors());
+    p.size = size > 0 ? size : std::max(least, (n + cpus - 1) / cpus);
+    p.count = (n + p.size - 1) / p.size;
+    return p;
+}
+
+void runParts(std::ptrdiff_t n, const Parts &parts,
+              const std::function<void(std::ptrdiff_t part, std::ptrdiff_t begin, std::ptrdiff_t end)> &work)
+{
+    if (parts.count <= 0)
+        return;
+    const std::ptrdiff_t threads = std::min(parts.count, std::ptrdiff_t(processors()));
+    std::atomic<std::ptrdiff_t> next{0};
+    together(std::size_t(threads), [&](std::size_t) {
+        for (std::ptrdiff_t p = next++; p < parts.count; p = next++)
+            work(p, p * parts.size, std::min(n, (p + 1) * parts.size));
+    });
 }
 
 } // namespace parallel

@@ -91,6 +91,26 @@ KeptThreads &pool();
 // raises is raised here (the first one), after all have ended.
 void together(std::size_t n, const std::function<void(std::size_t)> &job);
 
+// How [0, n) is cut for work on rows that depend on nothing but each row
+// and what was read before: `count` parts of `size` items (the last may
+// hold fewer).
+struct Parts
+{
+    std::ptrdiff_t size = 0;
+    std::ptrdiff_t count = 0;
+};
+
+// Parts of `size` items; size 0: as many parts as there are processors, none
+// under `least` items.
+Parts partsOf(std::ptrdiff_t n, std::ptrdiff_t size, std::ptrdiff_t least);
+
+// Runs work(part, begin, end) for every part of `parts` over [0, n) through
+// together(), on up to as many threads as there are processors, each thread
+// taking the next part left. Returns when every part has ended; the first
+// exception a part threw is raised here.
+void runParts(std::ptrdiff_t n, const Parts &parts,
+              const std::function<void(std::ptrdiff_t part, std::ptrdiff_t begin, std::ptrdiff_t end)> &work);
+
 // Frees what a caller no longer needs (large row sets, look-up tables) in
 // a thread of the pool while the caller goes on.
 template <typename... T>

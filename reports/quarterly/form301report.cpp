@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 
 namespace form301 {
 
@@ -388,12 +389,20 @@ QString rangeTransfersOutSql(const Input &in)
 
 namespace {
 
+// Rows built by one thread at least: fewer are not worth starting one.
+constexpr qsizetype kLeastRowsPerPart = 4096;
+
 // The rows of the quarter layout from the sub-activities (quarterSql, their
 // names from `view`; without it quarterJoinedSql, their names in their own
 // fields) and the quarters' sums, each row built once in the layout's column
 // order; the row sets of the selects are read as they are held (no named
-// copy of every row). False when a view id has no names.
-bool quarterRows(ReportRun &run, const RowSet &subs, const RowSet &paid, const ViewParts *view, RowSet *out)
+// copy of every row). The rows are built in parts at the same time (each
+// row from its sub-activity and the sources, which the parts only read);
+// the names of the budget type and the department then in this thread, in
+// row order, as their code tables answer. False when a view id has no
+// names.
+bool quarterRows(ReportRun &run, const RowSet &subs, const RowSet &paid, const ViewParts *view, qsizetype rowsPerPart,
+                 RowSet *out)
 {
     out->clear();
     if (subs.isEmpty())
@@ -406,34 +415,49 @@ bool quarterRows(ReportRun &run, const RowSet &subs, const RowSet &paid, const V
     paidAt.reserve(paid.size());
     for (int i = 0; i < paid.size(); ++i)
         paidAt.insert(caseBlindCode(textAt(paid.at(i), 0)) + QLatin1Char('\x01') + caseBlindCode(textAt(paid.at(i), 1)), i);
+    const qsizetype n = subs.size();
+    const int width = int(quarterFields().size());
+    out->resize(n);
+    Row *const data = out->data();
+    std::atomic<bool> named{true};
+    const parallel::Parts parts = parallel::partsOf(n, rowsPerPart, kLeastRowsPerPart);
+    parallel::runParts(n, parts, [&](std::ptrdiff_t, std::ptrdiff_t begin, std::ptrdiff_t end) {
+        for (qsizetype i = begin; i < end && named; ++i) {
+            const Row &s = subs.at(i);
+            Row &r = data[i];
+            r.resize(width);
+            for (int f = 0; f < qView; ++f)
+                if (kQuarterColumnOf[f] >= 0)
+                    r[kQuarterColumnOf[f]] = s.value(f);
+            if (view) {
+                if (!view->put(r, s.value(qView)))
+                    named = false;
+            } else {
+                for (int c = 0; c < int(std::size(kQuarterViewColumnOf)); ++c)
+                    r[kQuarterViewColumnOf[c]] = s.value(qView + c);
+            }
+            const auto it = paidAt.constFind(caseBlindCode(textAt(s, qYear)) + QLatin1Char('\x01')
+                                             + caseBlindCode(textAt(s, qAct)));
+            for (int q = 0; q < 4; ++q) {
+                const Value cut = it == paidAt.cend() ? Value() : paid.at(*it).value(2 + q);
+                r[kQuarterCutFrom + q] = isEmptyValue(cut) ? Value(0.0) : cut;
+            }
+            const Amount net = amountAt(r, 3) + amountAt(r, 4) - amountAt(r, 5);
+            r[6] = net.toDouble();
+            r[12] = (net - amountAt(r, 11)).toDouble();
+        }
+    });
+    if (!named) {
+        out->clear();
+        return false;
+    }
     // The names of the budget type and the department, each table read whole once.
     LastNames budgetTypes(run, "BudgetType", "BudgetType_Id", "BudgetType_Name");
     LastNames departments(run, "Department", "Dep_Id", "Dep_Name");
-    const int width = int(quarterFields().size());
-    out->reserve(subs.size());
-    for (const Row &s : subs) {
-        Row r(width);
-        for (int f = 0; f < qView; ++f)
-            if (kQuarterColumnOf[f] >= 0)
-                r[kQuarterColumnOf[f]] = s.value(f);
-        if (view) {
-            if (!view->put(r, s.value(qView)))
-                return false;
-        } else {
-            for (int i = 0; i < int(std::size(kQuarterViewColumnOf)); ++i)
-                r[kQuarterViewColumnOf[i]] = s.value(qView + i);
-        }
-        const auto it = paidAt.constFind(caseBlindCode(textAt(s, qYear)) + QLatin1Char('\x01') + caseBlindCode(textAt(s, qAct)));
-        for (int q = 0; q < 4; ++q) {
-            const Value cut = it == paidAt.cend() ? Value() : paid.at(*it).value(2 + q);
-            r[kQuarterCutFrom + q] = isEmptyValue(cut) ? Value(0.0) : cut;
-        }
-        r[kQuarterTypeName] = budgetTypes.of(s.value(qAct), 1, 1);
-        r[kQuarterDepName] = departments.of(s.value(qDep));
-        const Amount net = amountAt(r, 3) + amountAt(r, 4) - amountAt(r, 5);
-        r[6] = net.toDouble();
-        r[12] = (net - amountAt(r, 11)).toDouble();
-        out->append(std::move(r));
+    for (qsizetype i = 0; i < n; ++i) {
+        const Row &s = subs.at(i);
+        data[i][kQuarterTypeName] = budgetTypes.of(s.value(qAct), 1, 1);
+        data[i][kQuarterDepName] = departments.of(s.value(qDep));
     }
     return true;
 }
@@ -447,8 +471,8 @@ RowSet readQuarters(ReportRun &run, const Input &in)
     ViewParts view(kQuarterViewNames, kQuarterViewColumnOf, 2);
     QList<RowSet> read = readWithView(run, {quarterSql(in), quarterPaidSql(in)}, view);
     RowSet rows;
-    if (!view.usable() || !quarterRows(run, read.at(0), read.at(1), &view, &rows))
-        quarterRows(run, run.select(quarterJoinedSql(in)), read.at(1), nullptr, &rows);
+    if (!view.usable() || !quarterRows(run, read.at(0), read.at(1), &view, in.rowsPerPart, &rows))
+        quarterRows(run, run.select(quarterJoinedSql(in)), read.at(1), nullptr, in.rowsPerPart, &rows);
     // The rows read and the view's names (on the large year half a million
     // values) are freed by a pooled thread while the report goes on.
     parallel::freeAside(std::move(read), std::move(view));
@@ -537,26 +561,36 @@ bool readRangeApart(ReportRun &run, const Input &in, RowSet *rows)
     rows->clear();
     if (subs.isEmpty())
         return true;
+    // The rows are built in parts at the same time, each from its
+    // sub-activity and the sources, which the parts only read.
+    const qsizetype n = subs.size();
     const int width = int(rangeFields().size());
-    rows->reserve(subs.size());
-    for (qsizetype i = 0; i < subs.size(); ++i) {
-        const Row &s = subs.at(i);
-        const QString &key = keys.at(i);
-        Row r(width);
-        r[1] = s.value(sAct);
-        r[3] = s.value(sBudget);
-        r[4] = sumOf(read.at(2), inAt, key, 1);
-        r[5] = sumOf(read.at(3), outAt, key, 1);
-        const Amount total = amountAt(r, 3) + amountAt(r, 4) - amountAt(r, 5);
-        r[6] = total.toDouble();
-        r[7] = sumOf(read.at(1), paidAt, key, 1);
-        r[8] = (total - amountAt(r, 7)).toDouble();
-        r[9] = sumOf(read.at(1), paidAt, key, 2);
-        if (!view.put(r, s.value(sView))) {
-            rows->clear();
-            return false;
+    rows->resize(n);
+    Row *const data = rows->data();
+    std::atomic<bool> named{true};
+    const parallel::Parts parts = parallel::partsOf(n, in.rowsPerPart, kLeastRowsPerPart);
+    parallel::runParts(n, parts, [&](std::ptrdiff_t, std::ptrdiff_t begin, std::ptrdiff_t end) {
+        for (qsizetype i = begin; i < end && named; ++i) {
+            const Row &s = subs.at(i);
+            const QString &key = keys.at(i);
+            Row &r = data[i];
+            r.resize(width);
+            r[1] = s.value(sAct);
+            r[3] = s.value(sBudget);
+            r[4] = sumOf(read.at(2), inAt, key, 1);
+            r[5] = sumOf(read.at(3), outAt, key, 1);
+            const Amount total = amountAt(r, 3) + amountAt(r, 4) - amountAt(r, 5);
+            r[6] = total.toDouble();
+            r[7] = sumOf(read.at(1), paidAt, key, 1);
+            r[8] = (total - amountAt(r, 7)).toDouble();
+            r[9] = sumOf(read.at(1), paidAt, key, 2);
+            if (!view.put(r, s.value(sView)))
+                named = false;
         }
-        rows->append(std::move(r));
+    });
+    if (!named) {
+        rows->clear();
+        return false;
     }
     parallel::freeAside(std::move(read), std::move(view));
     return true;

@@ -38,6 +38,9 @@ struct Input
     QDate from, to;     // the date range
     QString fromText, toText; // the range as the edits show it, for the heading
     QString stamp;      // today as "dd/mm/yyyy" (Buddhist era) and hh:mm
+    // The rows are built in parts of this many rows at the same time (0: as
+    // many parts as there are processors, none under 4,096 rows).
+    qsizetype rowsPerPart = 0;
 };
 
 // The field names of the two layouts, in column order.

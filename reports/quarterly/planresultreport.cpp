@@ -11,9 +11,7 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -520,18 +518,12 @@ void mergeRows(RowSet &rows, const MergeSources &from, qsizetype rowsPerPart)
     const qsizetype n = rows.size();
     if (n == 0)
         return;
-    const qsizetype processors = qsizetype(parallel::processors());
-    if (rowsPerPart <= 0)
-        rowsPerPart = std::max(kLeastRowsPerPart, (n + processors - 1) / processors);
-    const qsizetype parts = (n + rowsPerPart - 1) / rowsPerPart;
-    const qsizetype threads = std::min(parts, processors);
+    const parallel::Parts parts = parallel::partsOf(n, rowsPerPart, kLeastRowsPerPart);
     // Detached here, before the threads write into the rows.
     Row *const data = rows.data();
-    std::vector<std::vector<Ask>> asks(static_cast<size_t>(parts));
-    std::atomic<qsizetype> next{0};
-    parallel::together(size_t(threads), [&](size_t) {
-        for (qsizetype p = next++; p < parts; p = next++)
-            mergePart(data, p * rowsPerPart, std::min(n, (p + 1) * rowsPerPart), from, asks[size_t(p)]);
+    std::vector<std::vector<Ask>> asks(static_cast<size_t>(parts.count));
+    parallel::runParts(n, parts, [&](std::ptrdiff_t p, std::ptrdiff_t begin, std::ptrdiff_t end) {
+        mergePart(data, begin, end, from, asks[size_t(p)]);
     });
     QString buffer;
     for (const std::vector<Ask> &part : asks)

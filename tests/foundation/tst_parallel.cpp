@@ -83,6 +83,8 @@ private slots:
     void together_data();
     void together();
     void togetherRaisesAfterAllEnded();
+    void partsCoverEveryRowOnce_data();
+    void partsCoverEveryRowOnce();
     void freedAside();
 };
 
@@ -251,6 +253,48 @@ void TstParallel::togetherRaisesAfterAllEnded()
         QCOMPARE(ended.load(), 3);
     }
     QVERIFY(raised);
+}
+
+void TstParallel::partsCoverEveryRowOnce_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("least");
+    QTest::addColumn<int>("count"); // parts expected; -1: by the processors
+    QTest::newRow("no rows") << 0 << 0 << 10 << 0;
+    QTest::newRow("fewer rows than the least part") << 5 << 0 << 10 << 1;
+    QTest::newRow("parts of 7, the last shorter") << 100 << 7 << 1 << 15;
+    QTest::newRow("parts of 1") << 9 << 1 << 1 << 9;
+    QTest::newRow("one part the size of all") << 64 << 64 << 1 << 1;
+    QTest::newRow("by the processors") << 100000 << 0 << 1 << -1;
+}
+
+// Each row lies in exactly one part, the parts in order and of the size
+// asked; none is left out when there are more parts than threads.
+void TstParallel::partsCoverEveryRowOnce()
+{
+    QFETCH(int, n);
+    QFETCH(int, size);
+    QFETCH(int, least);
+    QFETCH(int, count);
+    const parallel::Parts parts = parallel::partsOf(n, size, least);
+    const std::ptrdiff_t cpus = std::ptrdiff_t(parallel::processors());
+    QCOMPARE(parts.count, count >= 0 ? std::ptrdiff_t(count) : std::min(std::ptrdiff_t(n), cpus));
+    std::vector<std::atomic<int>> seen(static_cast<size_t>(n));
+    std::vector<std::atomic<int>> partRuns(static_cast<size_t>(std::max<std::ptrdiff_t>(parts.count, 1)));
+    std::atomic<int> misplaced{0};
+    parallel::runParts(n, parts, [&](std::ptrdiff_t p, std::ptrdiff_t begin, std::ptrdiff_t end) {
+        ++partRuns[size_t(p)];
+        if (begin != p * parts.size || end - begin > parts.size)
+            ++misplaced;
+        for (std::ptrdiff_t i = begin; i < end; ++i)
+            ++seen[size_t(i)];
+    });
+    QCOMPARE(misplaced.load(), 0);
+    for (int i = 0; i < n; ++i)
+        QCOMPARE(seen[size_t(i)].load(), 1);
+    for (std::ptrdiff_t p = 0; p < parts.count; ++p)
+        QCOMPARE(partRuns[size_t(p)].load(), 1);
 }
 
 // What is freed aside is destroyed on a thread of the pool.

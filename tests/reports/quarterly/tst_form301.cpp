@@ -505,8 +505,11 @@ void TstForm301::namesAsTheLookupView()
 void TstForm301::demoYearAsTheJoinedSelect_data()
 {
     QTest::addColumn<int>("backend");
-    QTest::newRow("sqlite") << int(TestDb::SQLite);
-    QTest::newRow("postgresql") << int(TestDb::PostgreSQL);
+    QTest::addColumn<int>("rowsPerPart");
+    for (int b : {int(TestDb::SQLite), int(TestDb::PostgreSQL)})
+        for (int rowsPerPart : {0, 7})
+            QTest::addRow("%s, rows in parts of %d", b == TestDb::SQLite ? "sqlite" : "postgresql", rowsPerPart)
+                << b << rowsPerPart;
 }
 
 // On the demo year with a few rows added: the rows of both layouts are
@@ -519,10 +522,13 @@ void TstForm301::demoYearAsTheJoinedSelect_data()
 // meets both rows of the view with that id: four rows); a lower-case id with a
 // disbursement under the upper-case id (SQLite's NOCASE join meets them;
 // PostgreSQL stores both upper case); a disbursement of no sub-activity; a
-// cancelled one.
+// cancelled one. Also with the rows built in parts of a few rows
+// (rowsPerPart; 0: as many parts as there are processors, on the demo year
+// one), many more parts than threads.
 void TstForm301::demoYearAsTheJoinedSelect()
 {
     QFETCH(int, backend);
+    QFETCH(int, rowsPerPart);
     TestDb db(TestDb::Backend(backend), TestDb::Demo);
     if (db.skipped())
         QSKIP("no PostgreSQL server for the tests");
@@ -568,6 +574,7 @@ void TstForm301::demoYearAsTheJoinedSelect()
 
     form301::Input in;
     in.budgetYear = QStringLiteral("2562");
+    in.rowsPerPart = rowsPerPart;
     const QList<quarterly::Quarter> quarters = quarterly::quartersOf(in.budgetYear);
     QStringList sums, picked;
     for (int q = 0; q < 4; ++q) {
