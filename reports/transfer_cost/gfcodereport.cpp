@@ -86,17 +86,21 @@ QString sqlOf(const QString &year, const QString &range)
                             ") u order by Budget_Id,Func_Id,Fund_Id,Group_Act_Id");
 }
 
-// The GF budget codes from which the parts after the first begin: the
-// first code of each of `parts` equal runs of the codes of the heads of the
-// first kind of the year, in the database's order ("?": the year). Only
-// where the parts begin; which heads a part holds is decided by the parts'
-// own comparisons.
+// The GF budget codes from which the parts after the first begin, one row
+// of parts - 1 columns: the codes that stand at 1/parts, 2/parts ... of the
+// codes of the heads of the first kind of the year in the database's order
+// (two "?" each: the year), ascending as that order goes, found by the
+// index of the year and the code. Only where the parts begin; which heads a
+// part holds is decided by the parts' own comparisons.
 QString partStartsSql(int parts)
 {
-    return QStringLiteral("select min(Budget_Id) from (select Budget_Id,ntile(%1) over (order by Budget_Id) as Tile "
-                          "from mis.gf_buy_head where Budget_Year=? and Budget_Id is not null) t "
-                          "group by Tile order by Tile")
-        .arg(parts);
+    const QString codes = QStringLiteral("from mis.gf_buy_head where Budget_Year=? and Budget_Id is not null");
+    QStringList starts;
+    for (int i = 1; i < parts; ++i)
+        starts << QStringLiteral("(select Budget_Id ") + codes
+                      + QStringLiteral(" order by Budget_Id limit 1 offset (select count(*)*%1/%2 ").arg(i).arg(parts)
+                      + codes + QStringLiteral("))");
+    return QStringLiteral("select ") + starts.join(QLatin1Char(','));
 }
 
 // At most this many parts read at the same time.
@@ -160,15 +164,15 @@ RowSet read(ReportRun &run, const QString &budgetYear)
     if (parts < 2)
         return run.select(sql(), fields(), values);
     // Read at the run's instant, as the parts are (the first select begins it).
-    const RowSet tiles = run.select(partStartsSql(int(parts)), QStringList(), {budgetYear});
+    const RowSet found = run.select(partStartsSql(int(parts)), QStringList(), QVariantList(2 * (parts - 1), budgetYear));
     DB_KELD1 &db = run.db();
     // Parts need the run's instant on other connections too (none: ODBC, or
     // an SQLite file that cannot be written).
     if (!db.inReadSnapshot() || db.readSnapshotIsOwn())
         return run.select(sql(), fields(), values);
     QStringList starts;
-    for (qsizetype i = 1; i < tiles.size(); ++i) {
-        const QString code = textAt(tiles.at(i), 0);
+    for (int i = 0; i < int(parts) - 1; ++i) {
+        const QString code = textAt(found.value(0), i);
         if (!code.isEmpty() && (starts.isEmpty() || starts.last() != code))
             starts << code;
     }
