@@ -203,6 +203,18 @@ RowSet ReportRun::select(const QString &sql, const QStringList &fields, const QV
 
 QList<RowSet> ReportRun::selectTogether(const QStringList &sqls, const Digest &digest, const RowDigest &each)
 {
+    return selectTogetherNoting(sqls, digest, each, nullptr);
+}
+
+QList<RowSet> ReportRun::selectTogether(const QStringList &sqls, bool *allRead)
+{
+    *allRead = true;
+    return selectTogetherNoting(sqls, Digest(), RowDigest(), allRead);
+}
+
+QList<RowSet> ReportRun::selectTogetherNoting(const QStringList &sqls, const Digest &digest, const RowDigest &each,
+                                              bool *allRead)
+{
     DB_KELD1 &connection = db();
     const qint64 start = m_clock.nsecsElapsed();
     holdInstant();
@@ -215,8 +227,8 @@ QList<RowSet> ReportRun::selectTogether(const QStringList &sqls, const Digest &d
     QList<RowSet> sets;
     std::exception_ptr failure;
     try {
-        sets = inTurn ? selectInTurn(connection, sqls, firstRead, digest, each)
-                      : selectApart(connection, sqls, firstRead, digest, each);
+        sets = inTurn ? selectInTurn(connection, sqls, firstRead, digest, each, allRead)
+                      : selectApart(connection, sqls, firstRead, digest, each, allRead);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -227,7 +239,7 @@ QList<RowSet> ReportRun::selectTogether(const QStringList &sqls, const Digest &d
 }
 
 QList<RowSet> ReportRun::selectInTurn(DB_KELD1 &connection, const QStringList &sqls, int firstRead,
-                                      const Digest &digest, const RowDigest &each)
+                                      const Digest &digest, const RowDigest &each, bool *allRead)
 {
     QList<RowSet> sets;
     sets.reserve(sqls.size());
@@ -236,11 +248,14 @@ QList<RowSet> ReportRun::selectInTurn(DB_KELD1 &connection, const QStringList &s
         callHook(read, ReadStage::Before);
         if (i > 0 && each) {
             const bool ok = connection.selectEach(sqls.at(i), [&each, i](Row &&row) { each(i, std::move(row)); }) >= 0;
+            if (!ok && allRead)
+                *allRead = false;
             sets.append(RowSet());
             if (digest && ok)
                 digest(i, sets.last());
         } else {
-            connection.selectBound(sqls.at(i), {});
+            if (connection.selectBound(sqls.at(i), {}) < 0 && allRead)
+                *allRead = false;
             sets.append(connection.DATATABLE(0));
             if (digest)
                 digest(i, sets.last());
@@ -251,7 +266,7 @@ QList<RowSet> ReportRun::selectInTurn(DB_KELD1 &connection, const QStringList &s
 }
 
 QList<RowSet> ReportRun::selectApart(DB_KELD1 &connection, const QStringList &sqls, int firstRead,
-                                     const Digest &digest, const RowDigest &each)
+                                     const Digest &digest, const RowDigest &each, bool *allRead)
 {
     const QString name = connection.connectionName();
     // The readers share the run's snapshot (the run's transaction stays open
@@ -261,14 +276,17 @@ QList<RowSet> ReportRun::selectApart(DB_KELD1 &connection, const QStringList &sq
     const DbComponent::HeldTurn turn = connection.readSnapshotTurn();
     std::vector<std::future<RowSet>> others;
     others.reserve(sqls.size());
+    // Whether each select ran (each reader sets its own).
+    std::vector<char> ran(size_t(sqls.size()), 1);
     for (qsizetype i = 1; i < sqls.size(); ++i) {
         auto task = std::make_shared<std::packaged_task<RowSet()>>(
-            [name, snapshot, turn, read = firstRead + int(i), sql = sqls.at(i), i, &digest, &each] {
+            [name, snapshot, turn, read = firstRead + int(i), sql = sqls.at(i), i, &digest, &each, &ran] {
                 bool ok = false;
                 std::function<void(Row &&)> rowOf;
                 if (each)
                     rowOf = [&each, i](Row &&row) { each(i, std::move(row)); };
                 RowSet rows = selectOnOwnConnection(name, snapshot, turn, read, sql, rowOf, &ok);
+                ran[size_t(i)] = ok;
                 if (digest && (ok || !each))
                     digest(i, rows);
                 return rows;
@@ -282,7 +300,7 @@ QList<RowSet> ReportRun::selectApart(DB_KELD1 &connection, const QStringList &sq
     if (!sqls.isEmpty()) {
         try {
             callHook(firstRead, ReadStage::Before);
-            connection.selectBound(sqls.first(), {});
+            ran[0] = connection.selectBound(sqls.first(), {}) >= 0;
             sets.append(connection.DATATABLE(0));
             if (digest)
                 digest(0, sets.last());
@@ -302,6 +320,8 @@ QList<RowSet> ReportRun::selectApart(DB_KELD1 &connection, const QStringList &sq
     }
     if (failure)
         std::rethrow_exception(failure);
+    if (allRead && std::find(ran.cbegin(), ran.cend(), 0) != ran.cend())
+        *allRead = false;
     return sets;
 }
 

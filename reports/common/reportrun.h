@@ -120,6 +120,10 @@ public:
     // they are fresh in the cache.
     using RowReader::selectTogether;
     QList<RowSet> selectTogether(const QStringList &sqls, const Digest &digest, const RowDigest &each) override;
+    // selectTogether(sqls), and *allRead tells whether every select ran: a
+    // failed one reads as no rows, which a report made of parts must not
+    // take for a part without rows.
+    QList<RowSet> selectTogether(const QStringList &sqls, bool *allRead);
 
     // For tests: called before and after each select of every run (select()
     // and each part of selectTogether, in the thread that sends it), with the
@@ -195,10 +199,13 @@ private:
     // The run's snapshot: begun before its first select, ended once.
     void holdInstant();
     void letInstantGo();
+    // allRead (may be null) is set to false when a select fails.
+    QList<RowSet> selectTogetherNoting(const QStringList &sqls, const Digest &digest, const RowDigest &each,
+                                       bool *allRead);
     QList<RowSet> selectInTurn(DB_KELD1 &connection, const QStringList &sqls, int firstRead, const Digest &digest,
-                               const RowDigest &each);
+                               const RowDigest &each, bool *allRead);
     QList<RowSet> selectApart(DB_KELD1 &connection, const QStringList &sqls, int firstRead, const Digest &digest,
-                              const RowDigest &each);
+                              const RowDigest &each, bool *allRead);
 
     enum class Instant { NotYet, Held, Over };
     Instant m_instant = Instant::NotYet;

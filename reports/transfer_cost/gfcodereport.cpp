@@ -1,6 +1,11 @@
 #include "reports/transfer_cost/gfcodereport.h"
 
+#include "foundation/parallel.h"
+#include "foundation/sqltext.h"
+
 #include <QStringBuilder>
+
+#include <algorithm>
 
 namespace gfcode {
 
@@ -17,19 +22,18 @@ const char *const kHeadColumns = "Budget_Year,CutPaid_No,CutPaid_Date,Act_Id,Dep
 // without sorting every head with all its texts. The three kinds never share
 // a row (the kind is part of a head), so the heads of the three kinds
 // together are the union of the three.
-QString heads(const char *table)
+QString heads(const char *table, const QString &year, const QString &range)
 {
-    const QString where = QStringLiteral("Budget_Year=? and Chk not in ('x','X') and len(Budget_Id)>5");
-    const QString repeated = QStringLiteral("select CutPaid_No from mis.%1 where Budget_Year=? group by CutPaid_No "
-                                            "having count(*)>1")
-                                 .arg(QLatin1String(table));
+    const QString where = QStringLiteral("Budget_Year=") + year
+                          + QStringLiteral(" and Chk not in ('x','X') and len(Budget_Id)>5") + range;
+    const QString repeated = QStringLiteral("select CutPaid_No from mis.") + QLatin1String(table)
+                             + QStringLiteral(" where Budget_Year=") + year
+                             + QStringLiteral(" group by CutPaid_No having count(*)>1");
     return QStringLiteral("select CutPaid_No,Act_Id,Budget_Id from mis.%1 where %2 and CutPaid_No not in (%3) "
                           "union all select CutPaid_No,Act_Id,Budget_Id from (select distinct %4 from mis.%1 "
                           "where %2 and CutPaid_No in (%3)) d")
         .arg(QLatin1String(table), where, repeated, QLatin1String(kHeadColumns));
 }
-
-} // namespace
 
 // What a head adds to its group: the paid sum of the vouchers of its
 // disbursement number (items of mis.v_VCPaid_Item whose voucher is not
@@ -53,13 +57,13 @@ QString heads(const char *table)
 // which then builds the whole view for every sub-activity of the year and
 // indexes it; joined, the view's tables are read by their indexes for the
 // groups' ids alone, and the names the report does not show are not read.
-QString sql()
+QString sqlOf(const QString &year, const QString &range)
 {
     const QString names = QStringLiteral("isnull(gf_B.Budget_Name,' '),isnull(gf_B.Func_Id,' '),isnull(gf_B.Func_Name,' '),"
                                          "isnull(gf_B.Fund_Id,' '),isnull(gf_B.Fund_Name,' ')");
     const QString groupColumns = QStringLiteral("g.Budget_Id,g.Budget_Name,g.Func_Id,g.Func_Name,g.Fund_Id,g.Fund_Name,g.Pay_Amt,");
-    return QStringLiteral("with h as (") + heads("gf_buy_head") + QStringLiteral(" union all ") + heads("gf_buy2_head")
-           + QStringLiteral(" union all ") + heads("gf_buy3_head")
+    return QStringLiteral("with h as (") + heads("gf_buy_head", year, range) + QStringLiteral(" union all ")
+           + heads("gf_buy2_head", year, range) + QStringLiteral(" union all ") + heads("gf_buy3_head", year, range)
            + QStringLiteral("), r as (select Act_Id,Budget_Id,sum(Pay_Amt) as Pay_Amt from ("
                             "select Act_Id,Budget_Id,0.00 as Pay_Amt from h union all "
                             "select h.Act_Id,h.Budget_Id,isnull(nullif((select count(*) from mis.ActivityPaid ap "
@@ -72,7 +76,7 @@ QString sql()
                             "left join mis.v_gf_Activity gf_B on r.Act_Id=gf_B.Act_id and r.Budget_Id=gf_B.Budget_Id "
                             "group by r.Budget_Id,")
            + names + QStringLiteral(",r.Act_Id) ")
-           + QStringLiteral("select * from (select ") + groupColumns
+           + QStringLiteral("select ") + fields().join(QLatin1Char(',')) + QStringLiteral(" from (select ") + groupColumns
            + QStringLiteral("Ac.Act_Id,Ac.Act_Name,Ac.Budget_Amt,Ac.TransferIn_Amt,Ac.TransferOut_Amt,Ac.Paid_Amt,"
                             "Ac.PlanType_Name,Ac.ProjectType_Name,Ac.ActivityType_Name,Ac.PaidSubType_Name,Ac.Dep_Id,"
                             "g.Act_Id as Group_Act_Id from g join mis.v_Activity1 Ac on g.Act_Id=Ac.Act_Id union all select ")
@@ -80,6 +84,33 @@ QString sql()
            + QStringLiteral("null,null,null,null,null,null,null,null,null,null,null,g.Act_Id from g where not exists "
                             "(select 1 from mis.v_Activity1 x where x.Act_Id=g.Act_Id)"
                             ") u order by Budget_Id,Func_Id,Fund_Id,Group_Act_Id");
+}
+
+// The GF budget codes from which the parts after the first begin, one row
+// of parts - 1 columns: the codes that stand at 1/parts, 2/parts ... of the
+// codes of the heads of the first kind of the year in the database's order
+// (two "?" each: the year), ascending as that order goes, found by the
+// index of the year and the code. Only where the parts begin; which heads a
+// part holds is decided by the parts' own comparisons.
+QString partStartsSql(int parts)
+{
+    const QString codes = QStringLiteral("from mis.gf_buy_head where Budget_Year=? and Budget_Id is not null");
+    QStringList starts;
+    for (int i = 1; i < parts; ++i)
+        starts << QStringLiteral("(select Budget_Id ") + codes
+                      + QStringLiteral(" order by Budget_Id limit 1 offset (select count(*)*%1/%2 ").arg(i).arg(parts)
+                      + codes + QStringLiteral("))");
+    return QStringLiteral("select ") + starts.join(QLatin1Char(','));
+}
+
+// At most this many parts read at the same time.
+constexpr unsigned kMostParts = 3;
+
+} // namespace
+
+QString sql()
+{
+    return sqlOf(QStringLiteral("?"), QString());
 }
 
 QStringList fields()
@@ -92,10 +123,62 @@ QStringList fields()
             QStringLiteral("ActivityType_Name"), QStringLiteral("PaidSubType_Name"), QStringLiteral("Dep_Id")};
 }
 
+// The heads of the year by ranges of their GF budget code, each range read
+// with the whole select on a connection of its own at the run's instant:
+// every group, GF code row and sub-activity row belongs to the code of its
+// heads, so each part holds the rows of its codes alone, ordered as the
+// whole select orders them. The database compares the codes of the ranges
+// as it orders them (SQLite: without regard to case, as the columns do), so
+// the parts one after the other are the rows of the whole select in its
+// order. The year and the codes are literals (QZ_SQLSTRING): the parts
+// are sent without values.
+RowSet readInParts(ReportRun &run, const QString &budgetYear, const QStringList &starts)
+{
+    const QString year = QZ_SQLSTRING(budgetYear);
+    QStringList sqls;
+    for (qsizetype i = 0; i <= starts.size(); ++i) {
+        QString range;
+        if (i > 0)
+            range += QStringLiteral(" and Budget_Id>=") + QZ_SQLSTRING(starts.at(i - 1));
+        if (i < starts.size())
+            range += QStringLiteral(" and Budget_Id<") + QZ_SQLSTRING(starts.at(i));
+        sqls << sqlOf(year, range);
+    }
+    bool allRead = false;
+    QList<RowSet> parts = run.selectTogether(sqls, &allRead);
+    // A part that failed would leave out its codes: the report reads as a
+    // failed select reads, with no rows.
+    if (!allRead)
+        return {};
+    RowSet rows = std::move(parts[0]);
+    for (qsizetype i = 1; i < parts.size(); ++i)
+        rows.append(std::move(parts[i]));
+    return rows;
+}
+
 RowSet read(ReportRun &run, const QString &budgetYear)
 {
     // Four "?" per kind of head.
-    return run.select(sql(), fields(), QVariantList(12, budgetYear));
+    const QVariantList values(12, budgetYear);
+    const unsigned parts = std::min(kMostParts, parallel::processors());
+    if (parts < 2)
+        return run.select(sql(), fields(), values);
+    // Read at the run's instant, as the parts are (the first select begins it).
+    const RowSet found = run.select(partStartsSql(int(parts)), QStringList(), QVariantList(2 * (parts - 1), budgetYear));
+    DB_KELD1 &db = run.db();
+    // Parts need the run's instant on other connections too (none: ODBC, or
+    // an SQLite file that cannot be written).
+    if (!db.inReadSnapshot() || db.readSnapshotIsOwn())
+        return run.select(sql(), fields(), values);
+    QStringList starts;
+    for (int i = 0; i < int(parts) - 1; ++i) {
+        const QString code = textAt(found.value(0), i);
+        if (!code.isEmpty() && (starts.isEmpty() || starts.last() != code))
+            starts << code;
+    }
+    if (starts.isEmpty())
+        return run.select(sql(), fields(), values);
+    return readInParts(run, budgetYear, starts);
 }
 
 SheetImage rows(const RowSet &rows)

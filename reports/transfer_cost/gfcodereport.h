@@ -30,8 +30,14 @@ QString sql();
 // The 18 fields of a row, in order.
 QStringList fields();
 
-// Reads the rows of a budget year through the run's connection.
+// Reads the rows of a budget year through the run's connection: by ranges
+// of the GF budget code, read at the same time (readInParts), where the
+// run's instant can be shared; else with sql() alone.
 RowSet read(ReportRun &run, const QString &budgetYear);
+// The same rows read in parts: the codes below starts[0], those from
+// starts[i] below starts[i + 1], those from the last start on (starts
+// ascending in the database's order). No rows when a part fails.
+RowSet readInParts(ReportRun &run, const QString &budgetYear, const QStringList &starts);
 
 SheetImage rows(const RowSet &rows);
 

@@ -300,6 +300,8 @@ class TstOneInstant : public QObject
 private slots:
     void readsOfOneRun_data();
     void readsOfOneRun();
+    void failedPartIsTold_data();
+    void failedPartIsTold();
     void form301_data();
     void form301();
     void programSaveWaitsForTheReport();
@@ -381,6 +383,51 @@ void TstOneInstant::readsOfOneRun()
     // Every save is in afterwards.
     const QVariant after = year.db().scalar(QStringLiteral("DB_MIS1"), QStringLiteral("select sum(Paid_Amt) from mis.Activity"));
     QCOMPARE(Amount::fromDouble(after.toDouble()), before + Amount::fromDouble(saves.planned() * SavesBetweenReads::kPaid));
+}
+
+// selectTogether tells whether every select ran: a select that fails reads
+// as no rows, as a select without rows does, wherever it is read (the first
+// on the run's connection, the others on their own).
+void TstOneInstant::failedPartIsTold_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::addColumn<int>("failing"); // the select that fails; -1: none
+    for (int b : {int(TestDb::SQLite), int(TestDb::PostgreSQL)})
+        for (int failing : {-1, 0, 2})
+            QTest::addRow("%s, %d", b == TestDb::SQLite ? "sqlite" : "postgresql", failing) << b << failing;
+}
+
+void TstOneInstant::failedPartIsTold()
+{
+    QFETCH(int, backend);
+    QFETCH(int, failing);
+    QuarterYear year{TestDb::Backend(backend)};
+    BUDGETDB_REQUIRE(year);
+    QStringList sqls{
+        QStringLiteral("select sum(Paid_Amt) from mis.Activity"),
+        QStringLiteral("select Act_Id from mis.Activity where Act_Id='none such'"),
+        QStringLiteral("select sum(Paid_Amt) from mis.Activity"),
+    };
+    if (failing >= 0)
+        sqls[failing] = QStringLiteral("select sum(Paid_Amt) from mis.NoSuchTable");
+    dbaccess::setSqlErrorsToStderr(false);
+    const auto restore = qScopeGuard([] { dbaccess::setSqlErrorsToStderr(true); });
+    dbaccess::SqlErrorWatch watch;
+    ReportRun run(nullptr, nullptr);
+    run.connectByYear();
+    bool allRead = failing >= 0;
+    const QList<RowSet> sets = run.selectTogether(sqls, &allRead);
+    QCOMPARE(allRead, failing < 0);
+    QCOMPARE(watch.count(), failing < 0 ? 0 : 1);
+    QCOMPARE(sets.size(), 3);
+    // The select without rows and the failed one read alike.
+    QCOMPARE(sets.at(1).size(), 0);
+    for (int i : {0, 2}) {
+        if (i == failing)
+            QCOMPARE(sets.at(i).size(), 0);
+        else
+            QCOMPARE(amountAt(sets.at(i).value(0), 0), Amount::fromDouble(962.0));
+    }
 }
 
 // Form 301 in both layouts, saves between all of its first reads.

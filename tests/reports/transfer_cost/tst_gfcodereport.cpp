@@ -7,6 +7,7 @@
 #include "siteviews.h"
 #include "app/formlayers.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
+#include "foundation/parallel.h"
 #include "foundation/testing/lockfiles.h"
 #include "foundation/testing/scripted.h"
 #include "foundation/xlsx/reader.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 using budgetdb::TestDb;
@@ -141,6 +143,8 @@ private slots:
     void report_data();
     void report();
     void rowsWithoutWorkbook();
+    void partsOfTheCodes_data();
+    void partsOfTheCodes();
     void manyRows();
     void repeatedHeads_data();
     void repeatedHeads();
@@ -195,6 +199,60 @@ void TstGfCodeReport::rowsWithoutWorkbook()
     ReportRun run(nullptr, nullptr);
     run.connectByYear(QStringLiteral("2562"));
     const RowSet rows = gfcode::read(run, QStringLiteral("2562"));
+    QCOMPARE(rows.size(), 3);
+    const QString diff = expected().compare(gfcode::rows(rows), 21);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+// The rows read in ranges of the GF budget code are the three rows of the
+// fixture (A 0662000000000001, B 0662000000000002, Z 0662999999999999) in
+// their order, whatever the ranges: a code equal to where a part begins is
+// in that part alone, and parts without codes (below, between or above the
+// codes) add nothing. read() itself reads the fixture year in parts: the
+// codes where they begin, then the parts, more than one select besides.
+void TstGfCodeReport::partsOfTheCodes_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::addColumn<QStringList>("starts");
+    const QList<QPair<const char *, QStringList>> cases = {
+        {"the read's own", {}},
+        {"at B", {"0662000000000002"}},
+        {"at each code", {"0662000000000001", "0662000000000002", "0662999999999999"}},
+        {"below and above every code", {"0", "1"}},
+        {"between B and Z, twice", {"0662000000000003", "0662000000000003", "0662999"}},
+        {"a prefix of A and just past A", {"066200000000000", "06620000000000010"}},
+    };
+    for (int backend : {int(TestDb::SQLite), int(TestDb::PostgreSQL)})
+        for (const auto &c : cases)
+            QTest::addRow("%s, %s", backend == int(TestDb::SQLite) ? "sqlite" : "postgresql", c.first)
+                << backend << c.second;
+}
+
+void TstGfCodeReport::partsOfTheCodes()
+{
+    QFETCH(int, backend);
+    QFETCH(QStringList, starts);
+    CostYear year{TestDb::Backend(backend)};
+    BUDGETDB_REQUIRE(year);
+    dbaccess::SqlErrorGuard sqlGuard;
+    int reads = 0;
+    ReportRun::setReadHook([&reads](int, ReportRun::ReadStage stage) {
+        if (stage == ReportRun::ReadStage::Before)
+            ++reads;
+    });
+    const auto noHook = qScopeGuard([] { ReportRun::setReadHook({}); });
+    RowSet rows;
+    {
+        ReportRun run(nullptr, nullptr);
+        run.connectByYear(QStringLiteral("2562"));
+        rows = starts.isEmpty() ? gfcode::read(run, QStringLiteral("2562"))
+                                : gfcode::readInParts(run, QStringLiteral("2562"), starts);
+    }
+    ReportRun::setReadHook({});
+    if (starts.isEmpty())
+        QVERIFY2(reads > 2 || parallel::processors() < 2, qPrintable(QString::number(reads)));
+    else
+        QCOMPARE(reads, int(starts.size()) + 1);
     QCOMPARE(rows.size(), 3);
     const QString diff = expected().compare(gfcode::rows(rows), 21);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
