@@ -163,13 +163,18 @@ RowSet read(ReportRun &run, const QString &budgetYear)
     const unsigned parts = std::min(kMostParts, parallel::processors());
     if (parts < 2)
         return run.select(sql(), fields(), values);
-    // Read at the run's instant, as the parts are (the first select begins it).
-    const RowSet found = run.select(partStartsSql(int(parts)), QStringList(), QVariantList(2 * (parts - 1), budgetYear));
+    // The first select begins the run's instant. It is one that every
+    // database reads: the starts of the parts are found with "limit ...
+    // offset", which only the databases whose readers can share the instant
+    // are sent.
+    run.select(QStringLiteral("select count(*) from mis.gf_buy_head where Budget_Year=?"), QStringList(),
+               QVariantList{budgetYear});
     DB_KELD1 &db = run.db();
     // Parts need the run's instant on other connections too (none: ODBC, or
     // an SQLite file that cannot be written).
     if (!db.inReadSnapshot() || db.readSnapshotIsOwn())
         return run.select(sql(), fields(), values);
+    const RowSet found = run.select(partStartsSql(int(parts)), QStringList(), QVariantList(2 * (parts - 1), budgetYear));
     QStringList starts;
     for (int i = 0; i < int(parts) - 1; ++i) {
         const QString code = textAt(found.value(0), i);
