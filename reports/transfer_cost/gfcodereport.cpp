@@ -86,20 +86,23 @@ QString sqlOf(const QString &year, const QString &range)
                             ") u order by Budget_Id,Func_Id,Fund_Id,Group_Act_Id");
 }
 
+// The heads of the first kind of the year that have a GF budget code (one
+// "?": the year): counted first, then the parts begin at the codes that
+// stand at 1/parts, 2/parts ... of them.
+const char *const kCodedHeads = "from mis.gf_buy_head where Budget_Year=? and Budget_Id is not null";
+
 // The GF budget codes from which the parts after the first begin, one row
-// of parts - 1 columns: the codes that stand at 1/parts, 2/parts ... of the
-// codes of the heads of the first kind of the year in the database's order
-// (two "?" each: the year), ascending as that order goes, found by the
-// index of the year and the code. Only where the parts begin; which heads a
-// part holds is decided by the parts' own comparisons.
+// of parts - 1 columns, each the code at an offset into the coded heads in
+// the database's order (two "?" each: the year and the offset), ascending as
+// that order goes, found by the index of the year and the code. Only where
+// the parts begin; which heads a part holds is decided by the parts' own
+// comparisons.
 QString partStartsSql(int parts)
 {
-    const QString codes = QStringLiteral("from mis.gf_buy_head where Budget_Year=? and Budget_Id is not null");
     QStringList starts;
     for (int i = 1; i < parts; ++i)
-        starts << QStringLiteral("(select Budget_Id ") + codes
-                      + QStringLiteral(" order by Budget_Id limit 1 offset (select count(*)*%1/%2 ").arg(i).arg(parts)
-                      + codes + QStringLiteral("))");
+        starts << QStringLiteral("(select Budget_Id ") + QLatin1String(kCodedHeads)
+                      + QStringLiteral(" order by Budget_Id limit 1 offset ?)");
     return QStringLiteral("select ") + starts.join(QLatin1Char(','));
 }
 
@@ -167,14 +170,18 @@ RowSet read(ReportRun &run, const QString &budgetYear)
     // database reads: the starts of the parts are found with "limit ...
     // offset", which only the databases whose readers can share the instant
     // are sent.
-    run.select(QStringLiteral("select count(*) from mis.gf_buy_head where Budget_Year=?"), QStringList(),
-               QVariantList{budgetYear});
+    const RowSet counted = run.select(QStringLiteral("select count(*) ") + QLatin1String(kCodedHeads), QStringList(),
+                                      QVariantList{budgetYear});
     DB_KELD1 &db = run.db();
     // Parts need the run's instant on other connections too (none: ODBC, or
     // an SQLite file that cannot be written).
     if (!db.inReadSnapshot() || db.readSnapshotIsOwn())
         return run.select(sql(), fields(), values);
-    const RowSet found = run.select(partStartsSql(int(parts)), QStringList(), QVariantList(2 * (parts - 1), budgetYear));
+    const qint64 coded = counted.value(0).value(0).toLongLong();
+    QVariantList at;
+    for (unsigned i = 1; i < parts; ++i)
+        at << budgetYear << coded * i / parts;
+    const RowSet found = run.select(partStartsSql(int(parts)), QStringList(), at);
     QStringList starts;
     for (int i = 0; i < int(parts) - 1; ++i) {
         const QString code = textAt(found.value(0), i);

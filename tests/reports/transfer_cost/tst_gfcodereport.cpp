@@ -209,7 +209,8 @@ void TstGfCodeReport::rowsWithoutWorkbook()
 // their order, whatever the ranges: a code equal to where a part begins is
 // in that part alone, and parts without codes (below, between or above the
 // codes) add nothing. read() itself reads the fixture year in parts: the
-// codes where they begin, then the parts, more than one select besides.
+// count of the coded heads, the codes where the parts begin, then the parts,
+// more than one select besides.
 void TstGfCodeReport::partsOfTheCodes_data()
 {
     QTest::addColumn<int>("backend");
@@ -250,7 +251,7 @@ void TstGfCodeReport::partsOfTheCodes()
     }
     ReportRun::setReadHook({});
     if (starts.isEmpty())
-        QVERIFY2(reads > 2 || parallel::processors() < 2, qPrintable(QString::number(reads)));
+        QVERIFY2(reads > 3 || parallel::processors() < 2, qPrintable(QString::number(reads)));
     else
         QCOMPARE(reads, int(starts.size()) + 1);
     QCOMPARE(rows.size(), 3);
