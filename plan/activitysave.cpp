@@ -12,6 +12,7 @@ const QString kPastYear = QStringLiteral("ไม่ใช่ปีงบปร�
 const QString kIncomplete = QStringLiteral("ยังใส่ข้อมูลไม่ครบ  กรุณาตรวจสอบอีกครั้ง !");
 const QString kZeroAmount = QStringLiteral("ไม่ได้ใส่จำนวนเงินตั้งยอด  ต้องการบันทึกข้อมูล หรือ ไม่?");
 const QString kNoGfCodes = QStringLiteral("ยังไม่ได้ใส่ข้อมูลรหัสงบประมาณ GF!");
+const QString kTooLarge = QStringLiteral("จำนวนเงินตั้งยอดเกิน 99,999,999,999.99 บาท กรุณาตรวจสอบอีกครั้ง !");
 
 bool isBlank(const QString &text) { return text.trimmed().isEmpty(); }
 
@@ -38,6 +39,21 @@ QString gfBudgetSelect(const ActivityRows &r)
 {
     return QStringLiteral("select budget_id from mis.gf_Budget where budget_id=") + QZ_SQLSTRING(r.gfBudgetId);
 }
+
+// The other sub-activities that use the GF budget code: those of
+// mis.Activity (any year; mis.gf_Activity has no year) whose newest row of
+// mis.gf_Activity names the code, as mis.v_gf_Activity links them. A
+// sub-activity deleted since keeps its GF rows but no longer counts.
+QString gfBudgetUsersSelect(const ActivityRows &r)
+{
+    return QStringLiteral("select g.act_id from mis.gf_Activity g where g.budget_id=") + QZ_SQLSTRING(r.gfBudgetId)
+           + QStringLiteral(" and g.act_id<>") + QZ_SQLSTRING(r.actId)
+           + QStringLiteral(" and g.Seq_No=(select max(x.Seq_No) from mis.gf_Activity x where x.act_id=g.act_id)"
+                            " and exists (select 1 from mis.Activity a where a.Act_Id=g.act_id)");
+}
+
+// What the save does with the GF budget code's row of mis.gf_Budget.
+enum class GfBudgetWrite { Leave, Update, Insert };
 
 void queueActivity(DB_KELD1 &db, const ActivityRows &r)
 {
@@ -66,8 +82,9 @@ void queueActivity(DB_KELD1 &db, const ActivityRows &r)
     db.gsExpectRows(1);
 }
 
-// The GF rows, by the rows of each table that the transaction read.
-void queueGf(DB_KELD1 &db, const ActivityRows &r, int gfActivityRows, int gfBudgetRows)
+// The GF rows, by the rows of mis.gf_Activity that the transaction read and
+// what it decided for the code's row (gfBudgetRows: the rows it read).
+void queueGf(DB_KELD1 &db, const ActivityRows &r, int gfActivityRows, GfBudgetWrite budgetWrite, int gfBudgetRows)
 {
     if (gfActivityRows > 0) {
         db.GS_ADDFIELD(QStringLiteral("budget_id"), r.gfBudgetId);
@@ -87,15 +104,16 @@ void queueGf(DB_KELD1 &db, const ActivityRows &r, int gfActivityRows, int gfBudg
     }
 
     // The GF budget code's row: updated when it exists, so that an edited
-    // function code is kept, inserted otherwise.
-    if (gfBudgetRows > 0) {
+    // function code is kept, inserted otherwise; left as it is when other
+    // sub-activities use the code, whose names and amounts it gives.
+    if (budgetWrite == GfBudgetWrite::Update) {
         db.GS_ADDFIELD(QStringLiteral("budget_name"), r.name);
         db.GS_ADDFIELD(QStringLiteral("fund_id"), r.gfFundId);
         db.GS_ADDFIELD(QStringLiteral("func_id"), r.gfFunctionId);
         db.GS_ADDFIELD(QStringLiteral("Budget_Amt"), r.amount);
         db.GS_CREATEUPDATE(QStringLiteral("mis.gf_Budget"), QStringLiteral("budget_id=") + QZ_SQLSTRING(r.gfBudgetId));
         db.gsExpectRows(gfBudgetRows);
-    } else {
+    } else if (budgetWrite == GfBudgetWrite::Insert) {
         db.GS_ADDFIELD(QStringLiteral("budget_id"), r.gfBudgetId);
         db.GS_ADDFIELD(QStringLiteral("budget_name"), r.name);
         db.GS_ADDFIELD(QStringLiteral("fund_id"), r.gfFundId);
@@ -113,7 +131,7 @@ void queueGf(DB_KELD1 &db, const ActivityRows &r, int gfActivityRows, int gfBudg
 // One run of the save in a transaction on a connection of its own; true when
 // it committed. *codeTaken: it failed after reading that the GF budget code
 // had no row, and the code's row is there now (another save inserted it
-// meanwhile), so that running again updates that row.
+// meanwhile), so that running again finds that row and its users.
 bool writeOnce(const ActivityRows &r, bool *codeTaken)
 {
     *codeTaken = false;
@@ -123,24 +141,30 @@ bool writeOnce(const ActivityRows &r, bool *codeTaken)
         return false;
     int gfActivityRows = 0;
     int gfBudgetRows = 0;
-    bool readsOk = true;
+    GfBudgetWrite budgetWrite = GfBudgetWrite::Leave;
     if (r.withGf) {
         if (!r.adding) {
             gfActivityRows = db.SQLSELECT(QStringLiteral("select act_id from mis.gf_Activity where act_id=")
                                           + QZ_SQLSTRING(r.actId));
-            readsOk = gfActivityRows >= 0;
+            if (gfActivityRows < 0)
+                return false;
         }
-        gfBudgetRows = db.SQLSELECT(gfBudgetSelect(r));
-        readsOk = readsOk && gfBudgetRows >= 0;
+        const int otherUsers = db.SQLSELECT(gfBudgetUsersSelect(r));
+        if (otherUsers < 0)
+            return false;
+        if (otherUsers == 0) {
+            gfBudgetRows = db.SQLSELECT(gfBudgetSelect(r));
+            if (gfBudgetRows < 0)
+                return false;
+            budgetWrite = gfBudgetRows > 0 ? GfBudgetWrite::Update : GfBudgetWrite::Insert;
+        }
     }
-    if (!readsOk)
-        return false;
     queueActivity(db, r);
     if (r.withGf)
-        queueGf(db, r, gfActivityRows, gfBudgetRows);
+        queueGf(db, r, gfActivityRows, budgetWrite, gfBudgetRows);
     if (db.SQLEXECUTERUNAUTO() > 0 && tx.commit())
         return true;
-    if (r.withGf && gfBudgetRows == 0) {
+    if (budgetWrite == GfBudgetWrite::Insert) {
         tx.rollback();
         *codeTaken = db.SQLSELECT(gfBudgetSelect(r)) > 0;
     }
@@ -185,6 +209,8 @@ ActivitySaved saveActivity(const ActivityEntry &entry, const ZeroAmountQuestion 
     if (entry.activityId.trimmed().length() != 2 || category.isEmpty() || isBlank(entry.name)
         || isBlank(entry.depId) || isBlank(entry.fundId))
         return refuse(kIncomplete);
+    if (entry.amount > kLargestActivityAmount)
+        return refuse(kTooLarge);
     Amount amount = entry.amount;
     if (amount <= Amount()) {
         if (!saveZeroAmount || !saveZeroAmount(kZeroAmount)) {

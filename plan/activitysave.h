@@ -8,18 +8,23 @@
 //   1. the working year is read-only (a past year): refused;
 //   2. the entry is incomplete (the two-character number, the expense
 //      category, the name, the department and the fund): refused;
-//   3. an amount of 0 or below: the caller is asked whether to save it as 0
+//   3. an amount above kLargestActivityAmount (more than the 11 digits
+//      before the point that the amount edit takes): refused;
+//   4. an amount of 0 or below: the caller is asked whether to save it as 0
 //      (saveZeroAmount); any answer but yes ends the save without a message;
-//   4. a budget type with GF codes (its letter in gfLetters) without the GF
+//   5. a budget type with GF codes (its letter in gfLetters) without the GF
 //      budget or function code: refused. Other budget types get "-" in the
 //      three GF fields and no GF rows.
 // The rows are written in one transaction (dbaccess::TransactionGuard) on a
 // DB_MIS1 connection of their own: all or none, each statement changing the
 // rows it is meant to. Whether the GF rows exist is read inside it. The GF
-// budget code is the key of mis.gf_Budget: when another save inserted the
-// code's row after this save read that there was none (PostgreSQL reads
+// budget code's row of mis.gf_Budget (its name, function code and amount) is
+// written only while no other sub-activity uses the code: where others do,
+// the row stays as it is and the sub-activity's own GF row points at it.
+// The GF budget code is the key of mis.gf_Budget: when another save inserted
+// the code's row after this save read that there was none (PostgreSQL reads
 // without that lock), the key refuses the insert and the save runs once more,
-// updating the row now there.
+// with the row and its users now there.
 //
 //     plan::ActivityEntry in = ...;   // the form's fields and the shared state
 //     const plan::ActivitySaved out = plan::saveActivity(in, [&](const QString &question) {
@@ -77,7 +82,11 @@ struct ActivitySaved
     std::optional<QString> gfFundId;
 };
 
-// The question of step 3: true to save the amount as 0.
+// The largest amount of a sub-activity: 99,999,999,999.99, the amount edits'
+// picture.
+inline constexpr Amount kLargestActivityAmount = Amount::fromSatang(9999999999999);
+
+// The question of step 4: true to save the amount as 0.
 using ZeroAmountQuestion = std::function<bool(const QString &question)>;
 
 ActivitySaved saveActivity(const ActivityEntry &entry, const ZeroAmountQuestion &saveZeroAmount);

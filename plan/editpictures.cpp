@@ -22,11 +22,13 @@ void setDigitsPicture(QLineEdit *edit, int maxLength)
 
 void setAmountPicture(QLineEdit *edit, int wholeDigits)
 {
-    // Thousands separators may be typed and are shown: "#,##0.00".
+    // Thousands separators may be typed and are shown ("#,##0.00"); they do
+    // not count among the digits before the point.
     const int separators = (wholeDigits - 1) / 3;
-    edit->setMaxLength(wholeDigits + separators + 4);
+    edit->setMaxLength(1 + wholeDigits + separators + 3);
     edit->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("-?[0-9,]{0,%1}(\\.[0-9]{0,2})?").arg(wholeDigits + separators)), edit));
+        QRegularExpression(QStringLiteral("-?(?=,*(?:[0-9],*){0,%1}(?:\\.|$))[0-9,]*(\\.[0-9]{0,2})?").arg(wholeDigits)),
+        edit));
     edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit] {
         if (!edit->text().trimmed().isEmpty())

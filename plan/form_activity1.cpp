@@ -134,7 +134,8 @@ FORM_ACTIVITY1::FORM_ACTIVITY1(QWidget *owner, const QStringList &handOver)
 
     m_activityName = edit("ACTIVITY_NAME", du.rect(65, 43, 267, 11), 255);
     m_budgetAmt = edit("BUDGET_AMT", du.rect(65, 56, 70, 11));
-    setAmountPicture(m_budgetAmt, 10);
+    // Eleven digits before the point, as the movements' amount edits.
+    setAmountPicture(m_budgetAmt, 11);
     m_budgetSubType = combo("BUDGETSUBTYPE", du.rect(192, 56, 140, 12));
     m_remark = edit("REMARK", du.rect(65, 69, 267, 11), 255);
 

@@ -97,23 +97,27 @@ void FORMMSBUDGETTYPE2::BUDGETTYPE_NAME(const QString &value)
 
 bool FORMMSBUDGETTYPE2::CHECKVALID()
 {
-    bool ok = true;
-    const auto require = [&](bool filled, const QString &message) {
-        if (!filled) {
-            seam::errorBox(this, message);
-            ok = false;
-        }
+    // The first check that fails shows its box and ends the check: one box
+    // per SAVE. A series of boxes would take the user's next keys and clicks,
+    // one error after another, before the dialog's buttons answer again.
+    const auto refuse = [this](const QString &message) {
+        seam::errorBox(this, message);
+        return false;
     };
     const QString code = m_id->text().trimmed();
-    require(!code.isEmpty(), QStringLiteral("ยังไม่ได้ใส่ รหัสประเภทงบประมาณ"));
+    if (code.isEmpty())
+        return refuse(QStringLiteral("ยังไม่ได้ใส่ รหัสประเภทงบประมาณ"));
     // A code that exists already would make every later save of the editor
     // fail: refused here.
-    if (!code.isEmpty() && m_codeTaken)
-        require(!m_codeTaken(code), QStringLiteral("รหัสประเภทงบประมาณ %1 มีอยู่แล้ว กรุณาใส่รหัสใหม่!").arg(code));
-    require(!m_name->text().trimmed().isEmpty(), QStringLiteral("ยังไม่ได้ใส่ ชื่อประเภทงบประมาณ"));
-    require(!chosenValue(m_stt).isEmpty(), QStringLiteral("ยังไม่ได้เลือก รหัสสถานะ"));
-    require(!chosenValue(m_subType).isEmpty(), QStringLiteral("ยังไม่ได้เลือก รหัสประเภทย่อย"));
-    return ok;
+    if (m_codeTaken && m_codeTaken(code))
+        return refuse(QStringLiteral("รหัสประเภทงบประมาณ %1 มีอยู่แล้ว กรุณาใส่รหัสใหม่!").arg(code));
+    if (m_name->text().trimmed().isEmpty())
+        return refuse(QStringLiteral("ยังไม่ได้ใส่ ชื่อประเภทงบประมาณ"));
+    if (chosenValue(m_stt).isEmpty())
+        return refuse(QStringLiteral("ยังไม่ได้เลือก รหัสสถานะ"));
+    if (chosenValue(m_subType).isEmpty())
+        return refuse(QStringLiteral("ยังไม่ได้เลือก รหัสประเภทย่อย"));
+    return true;
 }
 
 void FORMMSBUDGETTYPE2::SAVE()

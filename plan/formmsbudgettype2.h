@@ -2,8 +2,9 @@
 // FORMMSBUDGETTYPE2: the add dialog of the budget-type editor. A SAVE with
 // every value given and a code that is not taken already (see setCodeTaken)
 // closes it with the four values of the new budget type (code, name, budget
-// kind, budget layout) in GETRESULT(); BTCLOSE and the window's close leave
-// the result empty.
+// kind, budget layout) in GETRESULT(); otherwise it shows one error box, for
+// the first of these checks that fails, and stays open. BTCLOSE and the
+// window's close leave the result empty.
 #include "foundation/value.h"
 
 #include <QDialog>

@@ -134,6 +134,8 @@ bool FORM_ENTERPASSWORD::checkOperator(const QString &userId, const QString &pas
         return passwordhash::verifyNone(password); // as slow as a wrong password
     const QString stored = db.FIELDVALUE(0, 0, QStringLiteral("user_password")).toString();
     const QString storedId = db.FIELDVALUE(0, 0, QStringLiteral("user_id")).toString();
+    const QString name = db.FIELDVALUE(0, 0, QStringLiteral("user_name")).toString().trimmed();
+    const QString right = db.FIELDVALUE(0, 0, QStringLiteral("user_right")).toString().trimmed();
     if (passwordhash::isPlainText(stored)) {
         // A row of a table brought from an earlier system holds the
         // password as plain text; once it matches, its hash replaces it.
@@ -145,17 +147,49 @@ bool FORM_ENTERPASSWORD::checkOperator(const QString &userId, const QString &pas
     }
     SharedState &g = shell::state();
     g.gcUserId = storedId;
-    g.gcUserName = db.FIELDVALUE(0, 0, QStringLiteral("user_name")).toString().trimmed();
-    const QString right = db.FIELDVALUE(0, 0, QStringLiteral("user_right")).toString().trimmed();
+    g.gcUserName = name;
     g.gcUserRight = right == QLatin1String("@") ? allRights() : right;
     return true;
+}
+
+int shell::passwordColumnWidth(DbComponent &db)
+{
+    // The column of the table that "Operator" names for this connection.
+    QString sql;
+    switch (db.dialect()) {
+    case dbconn::Dialect::SQLite:
+        return 0; // SQLite keeps a text whole whatever the declared width
+    case dbconn::Dialect::PostgreSQL:
+        sql = QStringLiteral("select c.character_maximum_length from information_schema.columns c"
+                             " join pg_catalog.pg_class k on k.relname = c.table_name"
+                             " join pg_catalog.pg_namespace n on n.oid = k.relnamespace and n.nspname = c.table_schema"
+                             " where k.oid = to_regclass('operator') and c.column_name = 'user_password'");
+        break;
+    case dbconn::Dialect::SqlServer:
+        sql = QStringLiteral("select character_maximum_length from information_schema.columns"
+                             " where table_schema = schema_name() and table_name = 'Operator'"
+                             " and column_name = 'user_password'");
+        break;
+    case dbconn::Dialect::OtherOdbc:
+        return -1;
+    }
+    if (db.SQLSELECT(sql) != 1 || db.ROWSCOUNT(0) != 1)
+        return -1;
+    const Value width = db.FIELDVALUE(0, 0, 0);
+    if (width.isNull())
+        return 0; // text, no width
+    const int n = width.toInt();
+    return n < 0 ? 0 : n; // SQL Server's varchar(max): -1
 }
 
 bool shell::replacePlainTextPassword(DbComponent &db, const QString &storedUserId, const QString &storedText,
                                      const QString &password)
 {
+    const int width = passwordColumnWidth(db);
+    if (width < 0)
+        return false;
     const QString hash = passwordhash::hash(password);
-    if (hash.isEmpty())
+    if (hash.isEmpty() || (width > 0 && hash.size() > width))
         return false;
     db.GS_CLEARSTATEMENT();
     // Bound texts lose their trailing blanks (as SQL Server compares them):

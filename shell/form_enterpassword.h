@@ -46,13 +46,22 @@ private:
 namespace shell {
 
 // Replaces the plain-text password of a row of Operator by the hash of the
-// password, which the login has just found equal to it. The row is the one
-// read (its user_id and user_password as stored, bound as values) and is
-// changed only while it still holds that text, so that a password set or
-// hashed meanwhile by someone else stays. False when nothing changed: no such
-// row any more, or the database refused (a column too narrow for a hash);
-// the row then keeps what it held.
+// password, which the login has just found equal to it, where the column
+// can hold the hash (passwordColumnWidth): a column not yet widened keeps the
+// text, and the login goes on without a word. The row is the one read (its
+// user_id and user_password as stored, bound as values) and is changed only
+// while it still holds that text, so that a password set or hashed meanwhile
+// by someone else stays. False when nothing changed: a column too narrow or
+// of a width not known, no such row any more, or the database refused; the
+// row then keeps what it held. Replaces the connection's result table.
 bool replacePlainTextPassword(DbComponent &db, const QString &storedUserId, const QString &storedText,
                               const QString &password);
+
+// The width of Operator.user_password in characters as the database declares
+// it: 0 where it holds any length (SQLite, which keeps texts whole whatever
+// their declared width; text; SQL Server's max), -1 where it is not known (a
+// source through ODBC that is neither PostgreSQL nor SQL Server, or the read
+// failed).
+int passwordColumnWidth(DbComponent &db);
 
 } // namespace shell

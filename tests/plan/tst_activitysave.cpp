@@ -2,8 +2,10 @@
 // empty year of SQLite and of the PostgreSQL test server: the checks in their
 // order (the read-only year first), the zero-amount question, the rows of
 // mis.Activity, mis.gf_Activity and mis.gf_Budget for adds and edits, the
-// failures that write nothing, and the second run when the GF budget code's
-// row appeared while the first run failed.
+// GF budget code's row left as it is where other sub-activities use the code
+// (also as the GF code comparison shows it), the amount limit, the failures
+// that write nothing, and the second run when the GF budget code's row
+// appeared while the first run failed.
 #include "budgettree_env.h"
 
 #include "foundation/dbaccess/connectionpool.h"
@@ -11,6 +13,7 @@
 #include "foundation/dbaccess/sqlerrorguard.h"
 #include "foundation/dbaccess/transactionguard.h"
 #include "plan/activitysave.h"
+#include "reports/transfer_cost/gfcodereport.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>
@@ -33,6 +36,13 @@ const QString kAdded = QStringLiteral("ทำการเพิ่มข้อ�
 const QString kAddFailed = QStringLiteral("ไม่สามารถทำการเพิ่มข้อมูลได้");
 const QString kUpdated = QStringLiteral("ทำการปรับปรุงข้อมูลเรียบร้อยแล้ว");
 const QString kUpdateFailed = QStringLiteral("ไม่สามารถทำการปรับปรุงข้อมูลได้");
+const QString kTooLarge = QStringLiteral("จำนวนเงินตั้งยอดเกิน 99,999,999,999.99 บาท กรุณาตรวจสอบอีกครั้ง !");
+
+// The GF budget code that five sub-activities share, and its row.
+const QString kSharedCode = QStringLiteral("0662000000000001");
+const QString kSharedName = QStringLiteral("งบดำเนินงาน ก");
+const QString kSharedFund = QStringLiteral("6211220");
+const QString kSharedFunction = QStringLiteral("06620000000001");
 
 // A complete entry of a new sub-activity under the main activity, as the form
 // reads it: 15,000.50 baht, planned for January and October.
@@ -107,6 +117,29 @@ private:
     std::unique_ptr<TestDb> m_db;
 
     qint64 count(const QString &sql) { return planenv::count(*m_db, sql); }
+    // The GF budget code's names that the GF code comparison of 2562 shows
+    // beside the sub-activities, each with a procurement head of its own
+    // under its GF code.
+    QStringList reportedNames(const QStringList &actIds)
+    {
+        planenv::exec(*m_db, QStringLiteral("delete from mis.gf_buy_head"));
+        int n = 0;
+        for (const QString &actId : actIds)
+            planenv::exec(*m_db, QStringLiteral(
+                "insert into mis.gf_buy_head (Budget_Year, CutPaid_No, Act_Id, Budget_Id, Chk)"
+                " values ('2562', '620001%1', '%2', '%3', ' ')").arg(++n, 2, 10, QLatin1Char('0')).arg(actId, kSharedCode));
+        DB_MIS1 db;
+        if (db.selectBound(gfcode::sql(), QVariantList(12, QStringLiteral("2562"))) < 0)
+            return {QStringLiteral("the report's select failed")};
+        const SheetImage sheet = gfcode::rows(db.DATATABLE(0));
+        QStringList names;
+        for (int row = 4; row < 4 + actIds.size(); ++row) { // the report's rows start at row 4
+            if (!actIds.contains(sheet.value(row, 7).toString()))
+                return {QStringLiteral("row %1: sub-activity %2").arg(row).arg(sheet.value(row, 7).toString())};
+            names << sheet.value(row, 2).toString();
+        }
+        return names;
+    }
     // Rows of the three tables written (the Activity rows of any year).
     qint64 written()
     {
@@ -126,6 +159,49 @@ private:
         planenv::exec(*m_db, QStringLiteral(
             "insert into mis.gf_Budget (budget_id, budget_name, fund_id, func_id, Budget_Amt, Phase1_Amt)"
             " values ('%1', '%2', '6200000', '%3', 1, 7)").arg(code, name, function));
+    }
+    void insertGfActivity(const QString &actId, const QString &code, const QString &fund, const QString &limit)
+    {
+        planenv::exec(*m_db, QStringLiteral("insert into mis.gf_Activity (act_id, budget_id, fund_id, limit_amount)"
+                                            " values ('%1', '%2', '%3', %4)").arg(actId, code, fund, limit));
+    }
+    // The five sub-activities H01101S1A122 ... H01101S1A522 of 345,640 baht
+    // each under kSharedCode, whose row holds 1,728,200 baht.
+    QStringList insertFiveSharing()
+    {
+        planenv::exec(*m_db, QStringLiteral(
+            "insert into mis.gf_Budget (budget_id, budget_name, fund_id, func_id, Budget_Amt, Phase1_Amt)"
+            " values ('%1', '%2', '%3', '%4', 1728200, 7)").arg(kSharedCode, kSharedName, kSharedFund, kSharedFunction));
+        QStringList ids;
+        for (int i = 1; i <= 5; ++i) {
+            const QString actId = QStringLiteral("H01101S1A") + QString::number(i) + QStringLiteral("22");
+            insertActivity(actId, QStringLiteral("งานที่ %1").arg(i));
+            insertGfActivity(actId, kSharedCode, kSharedFund, QStringLiteral("345640"));
+            ids << actId;
+        }
+        return ids;
+    }
+    // What mis.v_gf_Activity shows of the sub-activities: "act|code|name|
+    // fund|function|code's amount|own limit", by sub-activity.
+    QStringList viewed(const QStringList &actIds)
+    {
+        QStringList out;
+        for (const QString &actId : actIds) {
+            const RowSet r = planenv::rows(*m_db, QStringLiteral(
+                "select act_id, budget_id, Budget_Name, fund_id, func_id, Budget_Amt, Limit_Amount"
+                " from mis.v_gf_Activity where act_id='%1'").arg(actId));
+            out << (r.size() == 1 ? cells(r.first()).join(QLatin1Char('|')) : QStringLiteral("%1 rows").arg(r.size()));
+        }
+        return out;
+    }
+    QStringList gfBudgetRows()
+    {
+        QStringList out;
+        for (const Row &r : planenv::rows(*m_db, QStringLiteral(
+                 "select budget_id, budget_name, fund_id, func_id, Budget_Amt, Phase1_Amt from mis.gf_Budget"
+                 " order by budget_id, Seq_No")))
+            out << cells(r).join(QLatin1Char('|'));
+        return out;
     }
 
 private slots:
@@ -409,6 +485,180 @@ private slots:
             "select budget_name, func_id, Budget_Amt, Phase1_Amt from mis.gf_Budget where budget_id='GFEDIT'"));
         QCOMPARE(gfBud.size(), 1);
         QCOMPARE(cells(gfBud.first()), (QStringList{"ชื่อใหม่", "FN777", "2000.00", gfRows ? "7.00" : "0.00"}));
+    }
+
+    // Five sub-activities share a GF budget code. A sixth added under it,
+    // with its own name, source of funds and no amount, points at the code's
+    // row and leaves it as it is: the five keep their name, fund and amount
+    // in mis.v_gf_Activity and in the GF code comparison. So does an edit of
+    // one of the five, and the deletion of the sixth.
+    void sharedGfCodeKeepsItsRow()
+    {
+        dbaccess::SqlErrorGuard guard;
+        const QStringList five = insertFiveSharing();
+        const QStringList fiveBefore = viewed(five);
+        QCOMPARE(fiveBefore.first(), (QStringList{five.first(), kSharedCode, kSharedName, kSharedFund, kSharedFunction,
+                                                  "1728200.00", "345640.00"}.join(QLatin1Char('|'))));
+        const QStringList codeRow = {QStringList{kSharedCode, kSharedName, kSharedFund, kSharedFunction, "1728200.00",
+                                                 "7.00"}.join(QLatin1Char('|'))};
+        QCOMPARE(gfBudgetRows(), codeRow);
+
+        ActivityEntry e = entry(QStringLiteral("H01101S1"));
+        e.activityId = QStringLiteral("A6");
+        e.category = QStringLiteral("12"); // source of funds 6211120
+        e.name = QStringLiteral("งานที่เพิ่มใหม่");
+        e.amount = Amount();
+        e.gfBudgetId = kSharedCode;
+        e.gfFunctionId = QStringLiteral("06620000000099");
+        const QString sixth = QStringLiteral("H01101S1A612");
+        Answer yes;
+        const ActivitySaved out = plan::saveActivity(e, yes.question());
+        QCOMPARE(out.kind, ActivitySaved::Saved);
+        QCOMPARE(out.message, kAdded);
+        QCOMPARE(viewed(five), fiveBefore);
+        QCOMPARE(gfBudgetRows(), codeRow);
+        // The sixth: its own source of funds and limit, the code's name.
+        const QString sixthViewed = QStringList{sixth, kSharedCode, kSharedName, "6211120", kSharedFunction,
+                                                "1728200.00", "0.00"}.join(QLatin1Char('|'));
+        QCOMPARE(viewed({sixth}), QStringList{sixthViewed});
+        QCOMPARE(reportedNames(five + QStringList{sixth}), QStringList(6, kSharedName));
+
+        // One of the five edited with another name, function code and amount.
+        ActivityEntry edit = entry(QStringLiteral("H01101S1"));
+        edit.editId = five.at(1);
+        edit.activityId = QStringLiteral("A2");
+        edit.name = QStringLiteral("งานที่ 2 แก้ไข");
+        edit.amount = Amount::fromSatang(50000000);
+        edit.gfBudgetId = kSharedCode;
+        edit.gfFunctionId = QStringLiteral("06620000000077");
+        edit.gfFundId = kSharedFund;
+        QCOMPARE(plan::saveActivity(edit, {}).kind, ActivitySaved::Saved);
+        QCOMPARE(gfBudgetRows(), codeRow);
+        QStringList fiveAfterEdit = fiveBefore;
+        fiveAfterEdit[1].replace(QStringLiteral("|345640.00"), QStringLiteral("|500000.00")); // its own limit
+        QCOMPARE(viewed(five), fiveAfterEdit);
+
+        // The sixth deleted, as the budget entry form deletes it.
+        planenv::exec(*m_db, QStringLiteral("delete from mis.Activity where Budget_Year='2562' and Act_Id='%1'")
+                                 .arg(sixth));
+        QCOMPARE(viewed(five), fiveAfterEdit);
+        QCOMPARE(gfBudgetRows(), codeRow);
+        QCOMPARE(reportedNames(five), QStringList(5, kSharedName));
+    }
+
+    // The code's row is written by a save only when no other sub-activity
+    // uses the code: one of mis.Activity (of any year) whose newest row of
+    // mis.gf_Activity names it. An edit of the function code of a code that
+    // the sub-activity uses alone takes effect.
+    void gfBudgetRowWrittenBySoleUser_data()
+    {
+        QTest::addColumn<QStringList>("setUp"); // statements; %1 the code
+        QTest::addColumn<bool>("written");
+        const QString other = QStringLiteral("insert into mis.Activity (Budget_Year, Act_Id, Act_Name, Dep_Id, Fund_Id,"
+                                             " Budget_Amt) values ('%1', 'H01101S2B122', 'งานอื่น', '02000', '02', 10)");
+        const QString otherGf = QStringLiteral("insert into mis.gf_Activity (act_id, budget_id, fund_id, limit_amount)"
+                                               " values ('H01101S2B122', '%2', '6211220', 10)");
+        QTest::newRow("used by this sub-activity alone") << QStringList{} << true;
+        QTest::newRow("used by another sub-activity") << QStringList{other.arg("2562"), otherGf} << false;
+        QTest::newRow("used by a sub-activity of another year") << QStringList{other.arg("2561"), otherGf} << false;
+        QTest::newRow("another's newest GF row names another code")
+            << QStringList{other.arg("2562"), otherGf,
+                           QStringLiteral("insert into mis.gf_Activity (act_id, budget_id, fund_id, limit_amount)"
+                                          " values ('H01101S2B122', 'GFOTHER', '6211220', 10)")}
+            << true;
+        QTest::newRow("the other sub-activity deleted, its GF row left") << QStringList{otherGf} << true;
+    }
+    void gfBudgetRowWrittenBySoleUser()
+    {
+        QFETCH(QStringList, setUp);
+        QFETCH(bool, written);
+        dbaccess::SqlErrorGuard guard;
+        const QString actId = QStringLiteral("H01101S2A122");
+        const QString code = QStringLiteral("0662000000000002");
+        insertActivity(actId, QStringLiteral("งานเดิม"));
+        insertGfActivity(actId, code, kSharedFund, QStringLiteral("300"));
+        insertGfBudget(code, QStringLiteral("งานเดิม"), QStringLiteral("06620000000002"));
+        for (const QString &sql : setUp)
+            planenv::exec(*m_db, QString(sql).replace(QStringLiteral("%2"), code));
+        const QStringList before = gfBudgetRows();
+
+        ActivityEntry e = entry(QStringLiteral("H01101S2"));
+        e.editId = actId;
+        e.activityId = QStringLiteral("A1");
+        e.name = QStringLiteral("งานเดิม แก้ไข");
+        e.gfBudgetId = code;
+        e.gfFunctionId = QStringLiteral("06620000000088");
+        e.gfFundId = kSharedFund;
+        const ActivitySaved out = plan::saveActivity(e, {});
+        QCOMPARE(out.kind, ActivitySaved::Saved);
+        QCOMPARE(out.message, kUpdated);
+        const QStringList after = gfBudgetRows();
+        const QString rewritten = QStringList{code, "งานเดิม แก้ไข", kSharedFund, "06620000000088", "15000.50", "7.00"}
+                                      .join(QLatin1Char('|'));
+        if (written)
+            QCOMPARE(after.filter(code), QStringList{rewritten});
+        else
+            QCOMPARE(after, before);
+        // The sub-activity's own rows are written either way.
+        QCOMPARE(count(QStringLiteral("select round(limit_amount*100) from mis.gf_Activity where act_id='%1'")
+                           .arg(actId)), 1500050);
+        QCOMPARE(planenv::scalar(*m_db, QStringLiteral("select Act_Name from mis.Activity where Act_Id='%1'")
+                                            .arg(actId)).toString(), e.name);
+    }
+
+    // An amount beyond 99,999,999,999.99 is refused before anything is
+    // written; that amount itself is saved.
+    void amountLimit_data()
+    {
+        QTest::addColumn<qint64>("satang");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("99,999,999,999.99") << qint64(9999999999999) << true;
+        QTest::newRow("100,000,000,000.00") << qint64(10000000000000) << false;
+        QTest::newRow("1,234,567,890,123.00") << qint64(123456789012300) << false;
+    }
+    void amountLimit()
+    {
+        QFETCH(qint64, satang);
+        QFETCH(bool, taken);
+        dbaccess::SqlErrorGuard guard;
+        for (const bool adding : {true, false}) {
+            init();
+            const QString actId = QStringLiteral("H01101T9Q122");
+            ActivityEntry e = entry(actId.left(8));
+            if (!adding) {
+                insertActivity(actId, QStringLiteral("ชื่อเดิม"));
+                insertGfActivity(actId, QStringLiteral("GFB001"), QStringLiteral("6211220"), QStringLiteral("300"));
+                insertGfBudget(QStringLiteral("GFB001"), QStringLiteral("ชื่อเดิม"), QStringLiteral("FN001"));
+                e.editId = actId;
+            }
+            e.amount = Amount::fromSatang(satang);
+            const qint64 before = written();
+            Answer answer;
+            const ActivitySaved out = plan::saveActivity(e, answer.question());
+            QVERIFY(answer.asked.isEmpty());
+            // In satang; -1 for no row.
+            const auto amountOf = [&](const QString &sql) {
+                const QVariant v = planenv::scalar(*m_db, sql);
+                return v.isValid() ? v.toLongLong() : -1;
+            };
+            if (taken) {
+                QCOMPARE(out.kind, ActivitySaved::Saved);
+            } else {
+                QCOMPARE(out.kind, ActivitySaved::Refused);
+                QCOMPARE(out.message, kTooLarge);
+                QVERIFY(!out.gfFundId);
+                QCOMPARE(written(), before);
+            }
+            const qint64 none = -1;
+            QCOMPARE(amountOf(QStringLiteral("select round(Budget_Amt*100) from mis.Activity where Act_Id='%1'")
+                                  .arg(actId)),
+                     taken ? satang : adding ? none : qint64(30000));
+            QCOMPARE(amountOf(QStringLiteral("select round(limit_amount*100) from mis.gf_Activity where act_id='%1'")
+                                  .arg(actId)),
+                     taken ? satang : adding ? none : qint64(30000));
+            QCOMPARE(amountOf(QStringLiteral("select round(Budget_Amt*100) from mis.gf_Budget where budget_id='GFB001'")),
+                     taken ? satang : adding ? none : qint64(100));
+        }
     }
 
     // An add whose sub-activity id is taken: the database refuses the row,

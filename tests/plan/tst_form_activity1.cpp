@@ -389,6 +389,88 @@ private slots:
                                                        " where Act_Id='H01101T3Q122'")).toDouble(), 0.0);
     }
 
+    // The amount edit takes at most eleven digits before the point (the
+    // thousands separators not counted) and two after, as the movements'
+    // amount edits: a key or a paste that would make more is refused, and
+    // the amount saved is the one the edit holds.
+    void amountTakesElevenDigits_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<QString>("held"); // the edit's text after the keys or the paste
+        QTest::addColumn<QString>("saved"); // in mis.Activity; empty: not saved
+        QTest::newRow("13 digits typed") << "1234567890123" << false << "12345678901" << "12345678901.00";
+        QTest::newRow("13 digits pasted") << "1234567890123" << true << "" << "";
+        QTest::newRow("12 digits with separators typed") << "123,456,789,012" << false << "123,456,789,01"
+                                                         << "12345678901.00";
+        QTest::newRow("the largest amount") << "99,999,999,999.99" << false << "99,999,999,999.99"
+                                            << "99999999999.99";
+        QTest::newRow("11 digits pasted") << "99999999999.99" << true << "99999999999.99" << "99999999999.99";
+        QTest::newRow("a third decimal typed") << "12.345" << false << "12.34" << "12.34";
+    }
+    void amountTakesElevenDigits()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, pasted);
+        QFETCH(QString, held);
+        QFETCH(QString, saved);
+        for (const char *table : {"mis.Activity where Act_Id", "mis.gf_Activity where act_id"})
+            planenv::exec(*m_db, QStringLiteral("delete from %1='H01101TBQ122'").arg(QLatin1String(table)));
+        planenv::exec(*m_db, QStringLiteral("delete from mis.gf_Budget where budget_id='GFAMT'"));
+        dbaccess::SqlErrorGuard guard;
+        ScriptedSeams ui;
+        Entry e = entry();
+        e.amount.clear();
+        e.gfBudget = QStringLiteral("GFAMT");
+        auto f = openForm(QStringLiteral("H01101TB"));
+        fill(*f, e);
+        auto *amount = child<QLineEdit>(f.get(), "BUDGET_AMT");
+        if (pasted)
+            amount->insert(typed); // as a paste inserts it, through the validator
+        else
+            planenv::type(amount, typed);
+        QCOMPARE(amount->text(), held);
+        save(*f);
+        const QVariant stored = planenv::scalar(*m_db, QStringLiteral(
+            "select round(Budget_Amt*100) from mis.Activity where Act_Id='H01101TBQ122'"));
+        if (saved.isEmpty()) { // no amount: the question whether to save 0, answered no
+            QCOMPARE(ui.modal.shownClasses, QStringList{QStringLiteral("CONFIRMBOX")});
+            QVERIFY(!stored.isValid());
+            return;
+        }
+        QCOMPARE(ui.boxes.texts(), QStringList{kAddedText});
+        QCOMPARE(stored.toLongLong(), Amount::fromValue(saved).satang());
+        QCOMPARE(planenv::scalar(*m_db, QStringLiteral("select round(Budget_Amt*100) from mis.gf_Budget"
+                                                       " where budget_id='GFAMT'")).toLongLong(),
+                 Amount::fromValue(saved).satang());
+    }
+
+    // An amount beyond the edit's eleven digits that reaches the form from
+    // the database (saved before the edit held it to them) is refused by the
+    // save: nothing is written.
+    void storedAmountBeyondTheLimitIsRefused()
+    {
+        dbaccess::SqlErrorGuard guard;
+        ScriptedSeams ui;
+        const QString actId = QStringLiteral("H01101TCQ122");
+        planenv::exec(*m_db, QStringLiteral(
+            "insert into mis.Activity (Budget_Year, Act_Id, Act_Name, Dep_Id, Fund_Id, Budget_Amt)"
+            " values ('2562', '%1', 'ยอดเกิน', '%2', '02', 1234567890123)").arg(actId, m_depId));
+        auto f = openForm(actId.left(8), actId);
+        typeInto(f.get(), "GF_BUDGET_ID", QStringLiteral("GFBIG"));
+        typeInto(f.get(), "GF_FUNCTION_ID", QStringLiteral("FNBIG"));
+        typeInto(f.get(), "ACTIVITY_NAME", QStringLiteral("ชื่อใหม่"));
+        save(*f);
+        QCOMPARE(ui.boxes.texts(),
+                 QStringList{QStringLiteral("จำนวนเงินตั้งยอดเกิน 99,999,999,999.99 บาท กรุณาตรวจสอบอีกครั้ง !")});
+        QCOMPARE(ui.boxes.shown.first().kind, seam::BoxKind::Error);
+        QCOMPARE(f->CHKOK(), QString());
+        QCOMPARE(planenv::scalar(*m_db, QStringLiteral("select Act_Name from mis.Activity where Act_Id='%1'")
+                                            .arg(actId)).toString(), QStringLiteral("ยอดเกิน"));
+        QCOMPARE(count(QStringLiteral("select count(*) from mis.gf_Activity where act_id='%1'").arg(actId)), 0);
+        QCOMPARE(count(QStringLiteral("select count(*) from mis.gf_Budget where budget_id='GFBIG'")), 0);
+    }
+
     void editUpdatesGfRowsInPlace()
     {
         dbaccess::SqlErrorGuard guard;
@@ -565,10 +647,11 @@ private slots:
 
     // A database made before the GF budget code was the key of mis.gf_Budget
     // may hold several rows of one code: budgetdb upgrade keeps them and
-    // leaves the key off. Saves work there without the key: an edit updates
-    // every row of its code, an add with a code already there updates its
-    // rows, an add with a new code inserts one, and the newest row of a code
-    // is what the view (and the form) reads.
+    // leaves the key off. Saves work there without the key: an edit of the
+    // code's only user updates every row of its code, an add under a code
+    // that another sub-activity uses leaves its rows as they are, an add with
+    // a new code inserts one, and the newest row of a code is what the view
+    // (and the form) reads.
     void savesWhereGfCodesShareRows()
     {
         TestDb own(m_backend, TestDb::Empty);
@@ -623,9 +706,9 @@ private slots:
             return ui.boxes.texts();
         };
         QCOMPARE(add(QStringLiteral("Q2"), QStringLiteral("GFDUP"), QStringLiteral("FN778")), QStringList{kAddedText});
-        QCOMPARE(funcs(QStringLiteral("GFDUP")), (QStringList{"FN778", "FN778"}));
-        QCOMPARE(viewed(QStringLiteral("H01101T6Q222")), QStringLiteral("FN778"));
-        QCOMPARE(viewed(actId), QStringLiteral("FN778"));
+        QCOMPARE(funcs(QStringLiteral("GFDUP")), (QStringList{"FN777", "FN777"}));
+        QCOMPARE(viewed(QStringLiteral("H01101T6Q222")), QStringLiteral("FN777"));
+        QCOMPARE(viewed(actId), QStringLiteral("FN777"));
         QCOMPARE(add(QStringLiteral("Q3"), QStringLiteral("GFONE"), QStringLiteral("FN779")), QStringList{kAddedText});
         QCOMPARE(funcs(QStringLiteral("GFONE")), QStringList{"FN779"});
         QCOMPARE(viewed(QStringLiteral("H01101T6Q322")), QStringLiteral("FN779"));
@@ -739,6 +822,7 @@ static RegisterBudgetTreeTest registerActivityPostgres([](int argc, char **argv)
                                         QStringLiteral("failedAddWritesNoGfRows"),
                                         QStringLiteral("firstSavesOfOneGfCodeAtOnce"),
                                         QStringLiteral("savesWhereGfCodesShareRows"),
+                                        QStringLiteral("storedAmountBeyondTheLimitIsRefused"),
                                         QStringLiteral("findDepartment")});
     return QTest::qExec(&t, argc, argv);
 });

@@ -17,6 +17,7 @@
 #include "shell/sharedstate.h"
 #include "sheetdump.h"
 
+#include <QApplication>
 #include <QBrush>
 #include <QComboBox>
 #include <QFile>
@@ -527,10 +528,13 @@ private slots:
         QTest::addColumn<int>("layout");
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<QStringList>("result");
-        QTest::newRow("all empty") << "" << "   " << -1 << -1
-                                   << QStringList{"ยังไม่ได้ใส่ รหัสประเภทงบประมาณ", "ยังไม่ได้ใส่ ชื่อประเภทงบประมาณ",
-                                                  "ยังไม่ได้เลือก รหัสสถานะ", "ยังไม่ได้เลือก รหัสประเภทย่อย"}
+        // One box: the first check that fails.
+        QTest::newRow("all empty") << "" << "   " << -1 << -1 << QStringList{"ยังไม่ได้ใส่ รหัสประเภทงบประมาณ"}
                                    << QStringList{};
+        QTest::newRow("no name, kind or layout") << "x" << "" << -1 << -1
+                                                 << QStringList{"ยังไม่ได้ใส่ ชื่อประเภทงบประมาณ"} << QStringList{};
+        QTest::newRow("no kind or layout") << "x" << "ชื่อ" << -1 << -1 << QStringList{"ยังไม่ได้เลือก รหัสสถานะ"}
+                                           << QStringList{};
         QTest::newRow("no layout") << "x" << "ชื่อ" << 2 << -1
                                    << QStringList{"ยังไม่ได้เลือก รหัสประเภทย่อย"} << QStringList{};
         QTest::newRow("valid, code in upper case")
@@ -569,6 +573,60 @@ private slots:
             CLICK(&dialog, "BTCLOSE");
             QVERIFY(!dialog.CHECKRESULT());
         }
+    }
+
+    // After the one error box of a SAVE that is refused, Enter in the dialog
+    // presses nothing and the first click on "ปิด" closes the dialog: the
+    // editor gets no new budget type and logs nothing.
+    void addDialogOneErrorThenClose_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("a code of the grid, nothing else")
+            << "B" << "" << QStringLiteral("รหัสประเภทงบประมาณ B มีอยู่แล้ว กรุณาใส่รหัสใหม่!");
+        QTest::newRow("nothing given") << "" << "" << QStringLiteral("ยังไม่ได้ใส่ รหัสประเภทงบประมาณ");
+        QTest::newRow("a new code, no name") << "C" << "" << QStringLiteral("ยังไม่ได้ใส่ ชื่อประเภทงบประมาณ");
+        QTest::newRow("no kind or layout") << "C" << "อื่น" << QStringLiteral("ยังไม่ได้เลือก รหัสสถานะ");
+    }
+    void addDialogOneErrorThenClose()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        QFETCH(QString, box);
+        BudgetTypeDb db;
+        BUDGETDB_REQUIRE(db);
+        QVERIFY(db.filled());
+        dbaccess::SqlErrorGuard sqlGuard;
+        ScriptedSeams ui;
+        FORMMSBUDGETTYPE1 form;
+        form.show();
+        QStringList boxesBeforeClose;
+        bool visibleBeforeClose = false;
+        bool visibleAfterClose = true;
+        ui.modal.expect([&](QDialog *d) {
+            d->show();
+            QTest::keyClicks(d->findChild<QLineEdit *>(QStringLiteral("BUDGETTYPE_ID")), code);
+            d->findChild<QLineEdit *>(QStringLiteral("BUDGETTYPE_NAME"))->setText(name);
+            auto *save = d->findChild<QPushButton *>(QStringLiteral("SAVE"));
+            save->setFocus();
+            QTest::mouseClick(save, Qt::LeftButton);
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key_Return);
+            boxesBeforeClose = ui.boxes.texts();
+            visibleBeforeClose = d->isVisible();
+            QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("BTCLOSE")), Qt::LeftButton);
+            visibleAfterClose = d->isVisible();
+            return d->result();
+        });
+        CLICK(&form, "ADDNEW");
+        QCOMPARE(ui.modal.shownClasses, QStringList{QStringLiteral("FORMMSBUDGETTYPE2")});
+        QCOMPARE(boxesBeforeClose, QStringList{box});
+        QCOMPARE(ui.boxes.shown.first().kind, seam::BoxKind::Error);
+        QVERIFY(visibleBeforeClose);
+        QVERIFY(!visibleAfterClose);
+        QCOMPARE(ui.boxes.texts(), QStringList{box}); // nothing more after the close
+        QVERIFY(form.ABCOMMAND().isEmpty());
+        QCOMPARE(gridRows(form), kDemoRows);
     }
 
     void closeQuestion_data()

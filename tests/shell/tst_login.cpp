@@ -16,8 +16,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QElapsedTimer>
+#include <QTemporaryFile>
+#include <cstdio>
 #include <QtTest>
 #include <sodium.h>
+#include <unistd.h>
 
 namespace {
 
@@ -106,6 +109,62 @@ QString storedPassword(const budgetdb::TestDb &db)
 {
     return db.scalar(QStringLiteral("DB_MIS1"), QStringLiteral("select user_password from Operator")).toString();
 }
+
+// What the program writes to the terminal while it lives: standard error
+// (the file descriptor, where the database failures go) and the messages of
+// qWarning and qCritical.
+class TerminalOutput
+{
+public:
+    TerminalOutput()
+    {
+        std::fflush(stderr);
+        if (m_file.open()) {
+            m_saved = ::dup(STDERR_FILENO);
+            ::dup2(m_file.handle(), STDERR_FILENO);
+        }
+        messages().clear();
+        m_previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+            if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
+                messages() << text;
+        });
+    }
+    ~TerminalOutput() { stop(); }
+    // Everything written since the start; ends the capture.
+    QString text()
+    {
+        stop();
+        QString out = QString::fromLocal8Bit(m_file.readAll());
+        for (const QString &m : messages())
+            out += QStringLiteral("message: ") + m + QLatin1Char('\n');
+        return out;
+    }
+    bool ok() const { return m_saved >= 0; }
+
+private:
+    static QStringList &messages()
+    {
+        static QStringList list;
+        return list;
+    }
+    void stop()
+    {
+        if (m_stopped)
+            return;
+        m_stopped = true;
+        qInstallMessageHandler(m_previous);
+        std::fflush(stderr);
+        if (m_saved >= 0) {
+            ::dup2(m_saved, STDERR_FILENO);
+            ::close(m_saved);
+        }
+        m_file.seek(0);
+    }
+    QTemporaryFile m_file;
+    int m_saved = -1;
+    bool m_stopped = false;
+    QtMessageHandler m_previous = nullptr;
+};
 
 // One login through the dialog; true when it succeeded.
 bool logIn(const QString &user, const QString &password, QStringList *boxes = nullptr)
@@ -347,20 +406,44 @@ private slots:
     }
 
     // A site's password column of ten characters cannot hold a hash on
-    // PostgreSQL: the login still succeeds and the row keeps its text, until
-    // the set-up tool's upgrade widens the column; the next login then
-    // stores the hash.
-    void narrowPasswordColumnWidenedByUpgrade()
+    // PostgreSQL: the login still succeeds, the row keeps its text and
+    // nothing is written to the terminal, at every login, until the set-up
+    // tool's upgrade widens the column; the next login then stores the hash.
+    // SQLite keeps a text whole whatever the declared width: the hash goes
+    // in at once.
+    void narrowPasswordColumn_data()
     {
-        budgetdb::TestDb db(budgetdb::TestDb::PostgreSQL, budgetdb::TestDb::Empty);
+        QTest::addColumn<int>("backend");
+        QTest::newRow("sqlite") << int(budgetdb::TestDb::SQLite);
+        QTest::newRow("postgresql") << int(budgetdb::TestDb::PostgreSQL);
+    }
+    void narrowPasswordColumn()
+    {
+        QFETCH(int, backend);
+        const bool pg = backend == budgetdb::TestDb::PostgreSQL;
+        budgetdb::TestDb db(budgetdb::TestDb::Backend(backend), budgetdb::TestDb::Empty);
         BUDGETDB_REQUIRE(db);
         db.dropAtEnd();
         QVERIFY(makeSiteOperatorTable(db));
         QVERIFY(putSiteRow(db, QStringLiteral("10001"), QStringLiteral("s3cret")));
         {
+            DB_MIS1 conn;
+            QCOMPARE(shell::passwordColumnWidth(conn), pg ? 10 : 0);
+        }
+        for (int login = 1; login <= (pg ? 2 : 1); ++login) {
             dbaccess::SqlErrorGuard guard;
-            guard.expect(1); // the hash is longer than the column
-            QVERIFY(logIn(QStringLiteral("10001"), QStringLiteral("s3cret")));
+            TerminalOutput terminal;
+            QVERIFY(terminal.ok());
+            QStringList boxes;
+            const bool loggedIn = logIn(QStringLiteral("10001"), QStringLiteral("s3cret"), &boxes);
+            QCOMPARE(terminal.text(), QString());
+            QVERIFY(loggedIn);
+            QVERIFY(boxes.isEmpty());
+            QCOMPARE(shell::state().gcUserName, QStringLiteral("ผู้ใช้เดิม"));
+        }
+        if (!pg) {
+            QVERIFY(passwordhash::verify(QStringLiteral("s3cret"), storedPassword(db)));
+            return;
         }
         QCOMPARE(storedPassword(db), QStringLiteral("s3cret"));
 
@@ -380,8 +463,15 @@ private slots:
                  128);
         QCOMPARE(storedPassword(db), QStringLiteral("s3cret"));
         {
+            DB_MIS1 conn;
+            QCOMPARE(shell::passwordColumnWidth(conn), 128);
+        }
+        {
             dbaccess::SqlErrorGuard guard;
-            QVERIFY(logIn(QStringLiteral("10001"), QStringLiteral("s3cret")));
+            TerminalOutput terminal;
+            const bool loggedIn = logIn(QStringLiteral("10001"), QStringLiteral("s3cret"));
+            QCOMPARE(terminal.text(), QString());
+            QVERIFY(loggedIn);
         }
         QVERIFY(passwordhash::verify(QStringLiteral("s3cret"), storedPassword(db)));
         // Once current, the upgrade finds nothing more to do for it.
