@@ -3,6 +3,7 @@
 #include "foundation/seams.h"
 #include "foundation/thaidate.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMetaMethod>
 #include <QMouseEvent>
@@ -131,6 +132,79 @@ QRect CALENDARCONTROL::dayTextRect(int c, int r) const
     return QRect(QPoint(left, top), QPoint(left + colW - 3 - 1, top + rowH - 1));
 }
 
+QStringList CALENDARCONTROL::weekdayNames()
+{
+    QStringList names;
+    for (const QString &name : THAIDAY())
+        names << name.left(2);
+    return names;
+}
+
+QRect CALENDARCONTROL::weekdayTextRect(int c) const
+{
+    const int colW = columnWidth();
+    const int left = colW * (c - 1);
+    const int top = NGRIDTOP() + 2;
+    return QRect(QPoint(left, top), QPoint(left + colW - 3 - 1, top + rowHeight() - 1));
+}
+
+QRect CALENDARCONTROL::cellInside(int c, int r) const
+{
+    // A raised line pair (grey, then white) separates the cells; the grid's
+    // own edge is white at its left and top.
+    const int colW = columnWidth();
+    const int rowH = rowHeight();
+    const int left = colW * (c - 1) + (c == 1 ? 1 : 2);
+    const int top = NGRIDTOP() + rowH * r + 1;
+    return QRect(QPoint(left, top), QPoint(colW * c - 1, NGRIDTOP() + rowH * (r + 1) - 2));
+}
+
+namespace {
+
+// The texts a cell shows: the weekday names and the widest day numbers.
+QStringList cellTexts()
+{
+    return CALENDARCONTROL::weekdayNames() + QStringList{QStringLiteral("28"), QStringLiteral("30"), QStringLiteral("31")};
+}
+
+} // namespace
+
+int CALENDARCONTROL::neededRowHeight() const
+{
+    // A text's line begins 2 pixels below the top of its cell (as drawn);
+    // below it one pixel of air and the grey line that ends the cell.
+    const QFontMetrics fm(font());
+    int bottom = fm.descent();
+    int top = fm.ascent();
+    for (const QString &t : cellTexts()) {
+        const QRect ink = fm.tightBoundingRect(t);
+        bottom = qMax(bottom, ink.bottom() + 1);
+        top = qMax(top, -ink.top());
+    }
+    return 2 + top + bottom + 2;
+}
+
+int CALENDARCONTROL::neededColumnWidth() const
+{
+    // The text rectangle, in which the names are centred, ends 3 pixels left
+    // of the next column; the inside begins 2 pixels right of this column's
+    // line: 2 pixels on either side of the widest text keep it inside.
+    const QFontMetrics fm(font());
+    int widest = 0;
+    for (const QString &t : cellTexts())
+        widest = qMax(widest, qMax(fm.horizontalAdvance(t), fm.boundingRect(t).width()));
+    return widest + 3 + 2 + 2;
+}
+
+QSize CALENDARCONTROL::sizeHint() const
+{
+    const int colW = qMax(53, neededColumnWidth());
+    // rowH = ((height - 25) / 6 * 6) / 7: six rows' worth of grid per step.
+    const int rowH = qMax(19, neededRowHeight());
+    const int gridHeight = (7 * rowH + 5) / 6 * 6;
+    return QSize(qMax(371, 7 * colW), qMax(167, kTitleHeight + gridHeight));
+}
+
 // --- painting ---------------------------------------------------------------------
 
 void CALENDARCONTROL::paintEvent(QPaintEvent *)
@@ -201,9 +275,6 @@ void CALENDARCONTROL::DRAWARROWS(QPainter &p) const
 
 void CALENDARCONTROL::DRAWDAYS(QPainter &p) const
 {
-    const int colW = columnWidth();
-    const int rowH = rowHeight();
-
     // Title: the month's Thai name and the Christian year.
     p.setFont(font());
     p.setPen(Qt::black);
@@ -212,11 +283,10 @@ void CALENDARCONTROL::DRAWDAYS(QPainter &p) const
     p.drawText(QRect(0, 0, width(), kTitleHeight), Qt::AlignCenter | Qt::TextSingleLine, title);
 
     // Weekday names, Sunday first, the week-end in red.
-    const QStringList days = THAIDAY();
+    const QStringList days = weekdayNames();
     for (int k = 0; k <= 6; ++k) {
         p.setPen(k == 0 || k == 6 ? QColor(255, 0, 0) : QColor(0, 0, 0));
-        const QRect r(QPoint(colW * k, NGRIDTOP() + 2), QPoint(colW * k + colW - 3 - 1, NGRIDTOP() + 2 + rowH - 1));
-        p.drawText(r, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, days.at(k).left(2));
+        p.drawText(weekdayTextRect(k + 1), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, days.at(k));
     }
 
     // Day numbers.
@@ -251,6 +321,8 @@ bool CALENDARCONTROL::event(QEvent *event)
     // Keep Tab and Shift+Tab: the control takes every key while it has the
     // focus. Enter and Esc stop in keyPressEvent, which accepts every key, so
     // they do not reach the dialog's default button or its cancel either.
+    if (event->type() == QEvent::FontChange)
+        updateGeometry(); // the size it asks for follows the font
     if (event->type() == QEvent::KeyPress) {
         auto *ke = static_cast<QKeyEvent *>(event);
         if (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab) {

@@ -20,9 +20,13 @@
 // Geometry (pixels, integer divisions): grid width = (width / 7) * 7, grid
 // height = ((height - 25) / 6) * 6; a column is grid width / 7, a row grid
 // height / 7; the cell of column c (1..7) and row r (0..6) starts at
-// (colW * (c - 1), 25 + rowH * r).
+// (colW * (c - 1), 25 + rowH * r). The control asks (sizeHint) for the size
+// at which every cell holds a whole line of its font, the ascent and descent
+// with the Thai marks, and the widest weekday name: the names and the day
+// numbers show whole in any font.
 #include <QColor>
 #include <QDate>
+#include <QStringList>
 #include <QWidget>
 
 class QPainter;
@@ -70,8 +74,24 @@ public:
     QRect currentCellRect() const;
     // The rectangle in which a day number of column c, row r is drawn.
     QRect dayTextRect(int c, int r) const;
+    // The weekday names of row 0, Sunday first: the first two characters of
+    // the Thai names ("อา", "จ" ... "ส").
+    static QStringList weekdayNames();
+    // The rectangle in which the weekday name of column c (1..7) is drawn.
+    QRect weekdayTextRect(int c) const;
+    // The inside of the cell of column c (1..7), row r (0..6): within the
+    // grid lines.
+    QRect cellInside(int c, int r) const;
 
-    QSize sizeHint() const override { return QSize(371, 167); }
+    // The smallest row height and column width at which a cell holds a line
+    // of the control's font whole (the higher of its ascent plus descent and
+    // the ink of the names and numbers, Thai marks included) and the widest
+    // weekday name or day number, inside the grid lines.
+    int neededRowHeight() const;
+    int neededColumnWidth() const;
+    // At least 371 x 167, and large enough for neededRowHeight() and
+    // neededColumnWidth().
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

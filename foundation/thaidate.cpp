@@ -4,6 +4,9 @@
 #include "foundation/seams.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -105,27 +108,34 @@ QString QZ_DATEENGTOTHAI(const Value &date, bool longForm)
     return QZ_DATEENGTOTHAI(toDate(date), longForm);
 }
 
-QDate dateFromText(const QString &text)
+int firstFieldYear(DateEra era)
+{
+    return era == DateEra::Buddhist ? kFirstFieldYear + kBuddhistEraOffset : kFirstFieldYear;
+}
+
+int lastFieldYear(DateEra era)
+{
+    return era == DateEra::Buddhist ? kLastFieldYear + kBuddhistEraOffset : kLastFieldYear;
+}
+
+FieldDate readFieldDate(const QString &text, DateEra era)
 {
     const QString t = text.trimmed();
-    for (const char *format : {"dd/MM/yyyy", "d/M/yyyy"}) {
-        const QDate d = QDate::fromString(t, QLatin1String(format));
-        if (d.isValid())
-            return d;
-    }
-    return QDate();
-}
-
-QDate withinTypedYears(const QDate &date)
-{
-    if (!date.isValid() || date.year() < kFirstTypedYear || date.year() > kLastTypedYear)
-        return QDate();
-    return date;
-}
-
-QDate typedDateFromText(const QString &text)
-{
-    return withinTypedYears(dateFromText(text));
+    if (std::all_of(t.begin(), t.end(), [](QChar c) { return c == u'/' || c.isSpace(); }))
+        return {};
+    static const QRegularExpression form(QStringLiteral("^([0-9]{1,2})/([0-9]{1,2})/([0-9]{4})$"));
+    const QRegularExpressionMatch m = form.match(t);
+    if (!m.hasMatch())
+        return {FieldDate::Wrong, QDate()};
+    const int year = m.captured(3).toInt();
+    if (year < firstFieldYear(era) || year > lastFieldYear(era))
+        return {FieldDate::Wrong, QDate()};
+    // Built from the Christian year: 29 February 2563 BE is 29 February 2020.
+    const int christian = era == DateEra::Buddhist ? year - kBuddhistEraOffset : year;
+    const QDate date(christian, m.captured(2).toInt(), m.captured(1).toInt());
+    if (!date.isValid())
+        return {FieldDate::Wrong, QDate()};
+    return {FieldDate::Valid, date};
 }
 
 QDate QZ_DATETHAITOENG(const QString &text)

@@ -32,23 +32,33 @@ QString QZ_DATEENGTOTHAI(const Value &date, bool longForm = false);
 // range, 29 February of a year that is not a leap year).
 QDate QZ_DATETHAITOENG(const QString &text);
 
-// The date of a text in the program's own date format, "dd/mm/yyyy" with the
-// Christian year ("d/m/yyyy" too); the empty date when the text forms none.
-QDate dateFromText(const QString &text);
+// The eras in which date fields hold their dates, "dd/mm/yyyy": the Buddhist
+// era (the as-of dates of the report dialogs) and the Christian era (the
+// entry dialogs, the date ranges of the reports, the date picker).
+enum class DateEra { Buddhist, Christian };
 
-// The years a date typed with the Christian year may have: from 1957 (2500
-// BE) to the last year of the date picker's calendar. A Buddhist-era year
-// typed by habit (15/01/2562) lies outside, and so does its date.
-inline constexpr int kFirstTypedYear = 1957;
-inline constexpr int kLastTypedYear = 2099;
+// The years a date field takes: 1957 to 2099 AD, the last year of the date
+// picker's calendar, which are 2500 to 2642 BE. A year of the other era typed
+// by habit (30/09/2019 in a Buddhist-era field, 15/01/2562 in a
+// Christian-era one) lies outside.
+inline constexpr int kFirstFieldYear = 1957;
+inline constexpr int kLastFieldYear = 2099;
+// The first and last year of a field of the era, in that era.
+int firstFieldYear(DateEra era);
+int lastFieldYear(DateEra era);
 
-// The date itself when its year lies in kFirstTypedYear..kLastTypedYear;
-// the empty date otherwise (also for the empty date).
-QDate withinTypedYears(const QDate &date);
-
-// dateFromText for a date the user typed: the empty date also when its year
-// lies outside kFirstTypedYear..kLastTypedYear.
-QDate typedDateFromText(const QString &text);
+// What the text of a date field holds: nothing (no text, blanks, the blank
+// mask), a date (day/month/four-digit year of the field's era, "30/09/2562"
+// or "1/9/2562", blanks around it allowed) whose year lies within the
+// field's years, or a wrong date: any other text, a day or month that does
+// not exist, a year outside the field's years.
+struct FieldDate
+{
+    enum Kind { Empty, Wrong, Valid };
+    Kind kind = Empty;
+    QDate date; // with its Christian year; the empty date unless Valid
+};
+FieldDate readFieldDate(const QString &text, DateEra era);
 
 // "'2019-01-05'", or 2019-01-05 when bare. The empty date gives blanks in
 // place of the digits.

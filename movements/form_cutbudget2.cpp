@@ -278,11 +278,13 @@ void FORM_CUTBUDGET2::SAVE()
         return;
     }
     const bool complete = !ITEM().trimmed().isEmpty() && !REMARK().trimmed().isEmpty() && CUT_AMT() > Amount()
-        && !PAID_GITEM().isEmpty() && CUTPAID_DATE().isValid() && BALANCE_AMT() >= Amount();
+        && !PAID_GITEM().isEmpty() && !headerDateEmpty() && BALANCE_AMT() >= Amount();
     if (!complete) {
         seam::errorBox(this, kMsgIncomplete);
         return;
     }
+    if (!headerDateAccepted())
+        return;
     if (CUT_AMT() > m_limit) {
         seam::errorBox(this, overLimitText(m_limit));
         return;

@@ -89,10 +89,12 @@ void FORM_INCBUDGET2::SAVE()
     if (!saveAllowed())
         return;
     const SharedState &g = shell::state();
-    if (ITEM().trimmed().isEmpty() || INCOME_AMT() <= Amount() || !INCOME_DATE().isValid()) {
+    if (ITEM().trimmed().isEmpty() || INCOME_AMT() <= Amount() || headerDateEmpty()) {
         seam::errorBox(this, kMsgIncompleteEntry);
         return;
     }
+    if (!headerDateAccepted())
+        return;
     if (INCOME_AMT() > m_limit) {
         seam::errorBox(this, overLimitText(m_limit));
         return;

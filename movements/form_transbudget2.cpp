@@ -171,10 +171,12 @@ void FORM_TRANSBUDGET2::SAVE()
         return;
     const SharedState &g = shell::state();
     if (ITEM().trimmed().isEmpty() || TRANSFER_AMT() <= Amount() || ACT_ID2().trimmed().isEmpty()
-        || !TRANSFER_DATE().isValid()) {
+        || headerDateEmpty()) {
         seam::errorBox(this, kMsgIncompleteEntry);
         return;
     }
+    if (!headerDateAccepted())
+        return;
     if (!budgetTypesMatch(g.gcBudgetYear, ACT_ID(), ACT_ID2())) {
         seam::errorBox(this, kMsgCrossBudgetType);
         return;

@@ -1,5 +1,6 @@
 #include "movements/movementcommon.h"
 
+#include "controls/datefield.h"
 #include "foundation/numbers.h"
 #include "foundation/sqltext.h"
 #include "foundation/thaidate.h"
@@ -139,14 +140,14 @@ const QString kDateForm = QStringLiteral("dd/MM/yyyy");
 void makeDateEdit(QLineEdit *edit)
 {
     edit->setInputMask(QStringLiteral("00/00/0000"));
-    edit->setToolTip(QStringLiteral("วัน/เดือน/ปี ปีเป็นคริสต์ศักราช เช่น 15/01/2019"));
+    datefield::setEra(edit, DateEra::Christian);
 }
 
 QDate dateOf(const QLineEdit *edit)
 {
     // A Buddhist-era year typed by habit (15/01/2562) would be stored as the
-    // year 2562 AD: years outside the calendar's range count as no date.
-    return withinTypedYears(QDate::fromString(edit->text(), kDateForm));
+    // year 2562 AD: it is no date of the field.
+    return readFieldDate(edit->text(), DateEra::Christian).date;
 }
 
 void setDate(QLineEdit *edit, const QDate &date) { edit->setText(date.toString(kDateForm)); }

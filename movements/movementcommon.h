@@ -75,13 +75,12 @@ QLabel *makeLabel(QWidget *form, int number, const QString &text, const QRect &r
 QLineEdit *makeEdit(QWidget *form, const char *name, const QRect &r, const QFont &font, bool readOnly = false);
 QPushButton *makeButton(QWidget *form, const char *name, const QString &text, const QRect &r, const QFont &font);
 
-// The date edit of the entry dialogs: in add mode it holds dd/mm/yyyy with
-// the Christian year (typed or picked; its tooltip says so); view mode shows
-// the stored date as Buddhist-era text instead.
+// The date edit of the entry dialogs: in add mode a Christian-era date field
+// (controls/datefield.h) that holds dd/mm/yyyy, typed or picked; view mode
+// shows the stored date as Buddhist-era text instead.
 void makeDateEdit(QLineEdit *edit);
-// The date the edit holds; the empty date when it holds no valid date or a
-// year outside the years a typed date may have (withinTypedYears,
-// foundation/thaidate.h: a Buddhist-era year typed in).
+// The date the edit holds; the empty date when it holds no date of a
+// Christian-era field (a Buddhist-era year typed in is none).
 QDate dateOf(const QLineEdit *edit);
 void setDate(QLineEdit *edit, const QDate &date);
 

@@ -1,6 +1,7 @@
 #include "movements/movemententrydialog.h"
 
 #include "controls/calendardlg.h"
+#include "controls/datefield.h"
 #include "controls/dialogunits.h"
 #include "foundation/seams.h"
 #include "foundation/thaidate.h"
@@ -59,8 +60,14 @@ void MovementEntryDialog::makeButtons(const DialogUnits &du, const QRect &save, 
 QString MovementEntryDialog::ACT_ID() const { return m_actId->text(); }
 void MovementEntryDialog::ACT_ID(const QString &id) { m_actId->setText(id); }
 QDate MovementEntryDialog::headerDate() const { return dateOf(m_date); }
+bool MovementEntryDialog::headerDateEmpty() const { return datefield::isEmpty(m_date); }
+bool MovementEntryDialog::headerDateAccepted() { return datefield::take(this, m_date).isValid(); }
 void MovementEntryDialog::setHeaderDate(const QDate &date) { setDate(m_date, date); }
-void MovementEntryDialog::showStoredDate(const Value &stored) { m_date->setText(QZ_DATEENGTOTHAI(stored, true)); }
+void MovementEntryDialog::showStoredDate(const Value &stored)
+{
+    datefield::setEra(m_date, DateEra::Buddhist);
+    m_date->setText(QZ_DATEENGTOTHAI(stored, true));
+}
 QString MovementEntryDialog::headerNumber() const { return m_number->text(); }
 void MovementEntryDialog::setHeaderNumber(const QString &number) { m_number->setText(number); }
 

@@ -115,6 +115,12 @@ protected:
     // The date the date edit holds (add mode: dd/mm/yyyy with the Christian
     // year); the empty date when it holds no valid date.
     QDate headerDate() const;
+    // Whether the date edit holds nothing at all (an incomplete entry).
+    bool headerDateEmpty() const;
+    // The step of a save after its check for incomplete input: true when
+    // the date edit holds a date of its era and years; else the wrong-date
+    // box, the focus on the edit with its hint, and false.
+    bool headerDateAccepted();
     void setHeaderDate(const QDate &date);
     // View mode: the stored date, shown as Buddhist-era text.
     void showStoredDate(const Value &stored);

@@ -1,20 +1,26 @@
 #include "reports/common/asofdate.h"
 
 #include "controls/calendardlg.h"
+#include "controls/datefield.h"
 #include "foundation/seams.h"
 #include "foundation/thaidate.h"
 
 #include <QFontMetrics>
 #include <QLineEdit>
-#include <QToolTip>
 
 namespace asof {
+
+void fitDate(QLineEdit *edit)
+{
+    edit->setMinimumWidth(QFontMetrics(edit->font()).horizontalAdvance(QStringLiteral("00/00/00000")) + 16);
+}
 
 QLineEdit *createEdit(QWidget *parent, const QString &objectName)
 {
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(objectName);
     edit->setInputMask(QStringLiteral("99/99/9999"));
+    datefield::setEra(edit, DateEra::Buddhist);
     return edit;
 }
 
@@ -35,32 +41,28 @@ QString incompleteText()
     return QStringLiteral("ใส่ข้อมูลยังไม่ครบ!");
 }
 
-bool sqlDate(QWidget *dialog, const QString &text, QString *sqlDate)
+bool sqlDate(QWidget *dialog, QLineEdit *edit, QString *sqlDate)
 {
-    const QDate date = QZ_DATETHAITOENG(text.trimmed());
-    if (!date.isValid()) {
-        seam::errorBox(dialog, incompleteText());
+    const QDate date = datefield::take(dialog, edit, incompleteText());
+    if (!date.isValid())
         return false;
-    }
     *sqlDate = QZ_SQLDATE(date, true);
     return true;
 }
 
+bool takeRange(QWidget *dialog, QLineEdit *from, QLineEdit *to, QDate *fromDate, QDate *toDate)
+{
+    *fromDate = datefield::take(dialog, from);
+    if (!fromDate->isValid())
+        return false;
+    *toDate = datefield::take(dialog, to);
+    return toDate->isValid();
+}
+
 void makeChristianDateEdit(QLineEdit *edit)
 {
-    edit->setMinimumWidth(QFontMetrics(edit->font()).horizontalAdvance(QStringLiteral("00/00/00000")) + 16);
-    edit->setToolTip(christianDateHint());
-}
-
-QString christianDateHint()
-{
-    return QStringLiteral("วัน/เดือน/ปี ค.ศ. เช่น 31/12/2019");
-}
-
-void pointAtRefusedDate(QLineEdit *edit)
-{
-    edit->setFocus();
-    QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), edit->toolTip(), edit);
+    fitDate(edit);
+    datefield::setEra(edit, DateEra::Christian);
 }
 
 } // namespace asof

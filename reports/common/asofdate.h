@@ -1,7 +1,12 @@
 #pragma once
-// The as-of date of the report dialogs (the row of ReportDialog): an edit
-// that holds a Buddhist-era "dd/mm/yyyy" text, the "?" button that fills it
-// from the date picker, and the conversion that a run needs.
+// The date fields of the report dialogs (controls/datefield.h): the as-of
+// date of the ReportDialog row, a Buddhist-era "dd/mm/yyyy" text with the
+// "?" button that fills it from the date picker, and the date ranges of the
+// transfer and form 301 dialogs, "dd/mm/yyyy" with the Christian year. A
+// print takes its dates first: a date that is none of its field's era and
+// years (2500-2642 BE, 1957-2099 AD) reads nothing and shows
+// datefield::wrongDateText(), with the field in focus showing its hint.
+#include <QDate>
 #include <QString>
 
 class QLineEdit;
@@ -19,23 +24,24 @@ QString todayText();
 // date was chosen, puts it into the edit. A cancelled picker leaves the text.
 void pick(QWidget *dialog, QLineEdit *edit);
 
-// The as-of text, trimmed, as the SQL date yyyy-mm-dd (bare). A text that is
-// no valid date shows "ใส่ข้อมูลยังไม่ครบ!" with the dialog as owner and
-// answers false.
-bool sqlDate(QWidget *dialog, const QString &text, QString *sqlDate);
+// The as-of date of the edit as the SQL date yyyy-mm-dd (bare). An empty
+// edit shows "ใส่ข้อมูลยังไม่ครบ!", any other text that is no date of the
+// field the wrong-date box (datefield::take); both answer false.
+bool sqlDate(QWidget *dialog, QLineEdit *edit, QString *sqlDate);
 
 QString incompleteText();
 
+// The dates of a range's two Christian-era fields, the from-date first:
+// false after the box of the first one refused (datefield::take), which
+// then has the focus and shows its hint.
+bool takeRange(QWidget *dialog, QLineEdit *from, QLineEdit *to, QDate *fromDate, QDate *toDate);
+
+// Wide enough for "99/99/9999" and the edit's frame, in its font.
+void fitDate(QLineEdit *edit);
+
 // The date edits of the dialogs that take a range of dates with the
 // Christian year ("dd/mm/yyyy", typed or picked): wide enough for a date,
-// with the hint christianDateHint() as the tooltip. A typed date counts only
-// with a year of 1957 to 2099 (typedDateFromText, foundation/thaidate.h), so
-// that a Buddhist-era year typed by habit is refused.
+// Christian-era date fields.
 void makeChristianDateEdit(QLineEdit *edit);
-QString christianDateHint();
-
-// After the box that refused the date of an edit: the edit takes the focus
-// and shows its hint beside it.
-void pointAtRefusedDate(QLineEdit *edit);
 
 } // namespace asof

@@ -109,8 +109,7 @@ ReportDialog::ReportDialog(QWidget *owner, const QString &objectName, const QStr
     if (rows.asOfDate) {
         m_asOf = asof::createEdit(this, QStringLiteral("TXT_START_DATE"));
         m_asOf->setFont(reportform::angsanaFont());
-        // Room for "99/99/9999" and the edit's frame.
-        m_asOf->setMinimumWidth(QFontMetrics(m_asOf->font()).horizontalAdvance(QStringLiteral("00/00/00000")) + 16);
+        asof::fitDate(m_asOf);
         auto *find = new QPushButton(QStringLiteral("?"), this);
         find->setObjectName(QStringLiteral("CMB_FIND_START_DATE"));
         find->setAutoDefault(false);
@@ -179,7 +178,9 @@ void ReportDialog::setTXT_START_DATE(const QString &text)
 
 bool ReportDialog::asOfSqlDate(QString *sqlDate)
 {
-    return asof::sqlDate(this, TXT_START_DATE(), sqlDate);
+    if (!m_asOf)
+        return false;
+    return asof::sqlDate(this, m_asOf, sqlDate);
 }
 
 void ReportDialog::CMB_FIND_START_DATE()

@@ -10,7 +10,8 @@
 // width its title needs in the title bar (it stays well inside a 1366 x 768
 // screen). Optional standard rows:
 //   - the as-of date: label FIXEDTEXT9 "รายงานยอดถึง ณ วันที่", the edit
-//     TXT_START_DATE (a Buddhist-era "dd/mm/yyyy", today at the start) and the
+//     TXT_START_DATE (a Buddhist-era date field "dd/mm/yyyy", today at the
+//     start, controls/datefield.h) and the
 //     "?" button CMB_FIND_START_DATE that opens the date picker;
 //   - the year: label FIXEDTEXT10 "ปีงบประมาณ", combo box CBB_BGYEAR;
 //   - the budget type: label FIXEDTEXT11 "ประเภทงบ", combo box CBB_BGTYPE.
@@ -83,8 +84,10 @@ public:
     QLineEdit *asOfEdit() const { return m_asOf; }
     QString TXT_START_DATE() const;
     void setTXT_START_DATE(const QString &text);
-    // The trimmed as-of text as the SQL date yyyy-mm-dd; false after the box
-    // "ใส่ข้อมูลยังไม่ครบ!" when it is no valid date.
+    // The as-of date as the SQL date yyyy-mm-dd. Checked before anything is
+    // read: false after the box "ใส่ข้อมูลยังไม่ครบ!" for an empty edit, or
+    // the wrong-date box for a text that is no Buddhist-era date of 2500 to
+    // 2642 (asofdate.h); the edit then has the focus and shows its hint.
     bool asOfSqlDate(QString *sqlDate);
 
     // The combo rows (null without them).

@@ -97,7 +97,9 @@ void FORMBGREPORT1::print(bytype::Kind kind)
     input.kind = kind;
     if (!chooseTypes(&input))
         return;
-    if (kind != bytype::Kind::Quarterly && !asOfSqlDate(&input.asOfSql))
+    // The quarterly layout counts no date, but prints the as-of date in its
+    // heading: every layout takes a date of the field.
+    if (!asOfSqlDate(&input.asOfSql))
         return;
     input.asOfText = TXT_START_DATE();
     input.budgetYear = shell::state().gcBudgetYear;

@@ -154,16 +154,11 @@ void FORMBGREPORT9::PRINT2()
 {
     form301::Input input;
     input.types = types();
-    // Both dates are checked before anything is read. An empty or unreadable
+    // Both dates are taken before anything is read. An empty or unreadable
     // date (a Buddhist-era year too) finds nothing to print: the no-data
     // box, with the date to mend in focus and its hint shown.
-    input.from = typedDateFromText(REP_DATE());
-    input.to = typedDateFromText(REP_DATE1());
-    if (!input.from.isValid() || !input.to.isValid()) {
-        seam::errorBox(this, ReportRun::noDataText());
-        asof::pointAtRefusedDate(input.from.isValid() ? m_to : m_from);
+    if (!asof::takeRange(this, m_from, m_to, &input.from, &input.to))
         return;
-    }
     if (input.from > input.to) {
         seam::errorBox(this, rangeOrderText());
         m_from->setFocus();

@@ -2,7 +2,6 @@
 
 #include "controls/calendardlg.h"
 #include "reports/common/asofdate.h"
-#include "foundation/thaidate.h"
 #include "shell/formstyle.h"
 
 #include <QComboBox>
@@ -121,19 +120,13 @@ void TransferReportDialog::CMB_PRINT()
     transfers::Input input;
     input.fromText = REP_DATE();
     input.toText = REP_DATE1();
-    input.from = typedDateFromText(input.fromText);
-    input.to = typedDateFromText(input.toText);
+    // Both dates first: an empty or impossible one, or one with a year
+    // outside 1957-2099 (a Buddhist-era year typed by habit), reads nothing.
+    if (!asof::takeRange(this, m_from, m_to, &input.from, &input.to))
+        return;
     input.budgetType = comboValue(findChild<QComboBox *>(QStringLiteral("CBB_BGTYPE")));
     fillInput(input);
     runReport([&](ReportRun &run) {
-        // Both dates first: an empty or impossible one, or one with a year
-        // outside 1957-2099 (a Buddhist-era year typed by habit), reads
-        // nothing; the edit then shows its hint.
-        if (!input.from.isValid() || !input.to.isValid()) {
-            run.noData();
-            asof::pointAtRefusedDate(input.from.isValid() ? m_to : m_from);
-            return;
-        }
         run.connect(std::make_unique<DB_MIS1>());
         const RowSet rows = transfers::read(run, input);
         if (rows.isEmpty())

@@ -3,10 +3,10 @@
 // range "วันที่ออกรายงาน ... ถึง ..." with a date picker "?" beside each edit,
 // the budget type, and the report's own rows; on the pale cyan RGB 206, 255,
 // 255. The edits hold "dd/mm/yyyy" with the Christian year (the picker puts
-// the chosen date there; the tooltip gives the hint). Printing checks both
-// dates first, as the other dialogs with such dates do (asofdate.h): an
+// the chosen date there; the tooltip gives the hint). Printing takes both
+// dates first, as the other dialogs with date fields do (asofdate.h): an
 // empty or impossible date, or a year outside 1957-2099 (a Buddhist-era year
-// typed by habit), runs no query and shows "ไม่พบข้อมูลที่ต้องการ!", as dates
+// typed by habit), reads nothing and shows "ไม่พบข้อมูลที่ต้องการ!", as dates
 // that find nothing do; the refused edit then takes the focus and shows its
 // hint. The rows: transferreport.h.
 #include "reports/common/reportdialog.h"

@@ -2,8 +2,13 @@
 
 #include "controls/calendarcontrol.h"
 #include "controls/calendardlg.h"
+#include "controls/dialogunits.h"
 #include "foundation/testing/scripted.h"
 
+#include <QDir>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -58,6 +63,8 @@ private slots:
     void opensAtToday();
     void paths_data();
     void paths();
+    void namesShowWhole_data();
+    void namesShowWhole();
 };
 
 void TstCalendarDlg::opensAtToday()
@@ -153,6 +160,70 @@ void TstCalendarDlg::paths()
         QCOMPARE(ui.boxes.shown.first().text, QStringLiteral("วันที่ไม่ถูกต้อง กรุณาใส่วันที่ใหม่"));
         QCOMPARE(ui.boxes.shown.first().ownerName, QStringLiteral("CALENDARDLG"));
     }
+}
+
+// In each Thai font that Debian has (fonts-thai-tlwg), every weekday name
+// and day number lies whole inside its cell: the line of the calendar's font,
+// ascent and descent with the Thai marks, and the ink of the text. The
+// picker still fits the smallest screen. Pictures:
+// <build>/screenshots/calendardlg-<family>.png.
+void TstCalendarDlg::namesShowWhole_data()
+{
+    QTest::addColumn<QString>("family");
+    for (const char *family : {"Loma", "Garuda", "Kinnari", "Laksaman", "Norasi", "Purisa", "Sawasdee", "Tlwg Typo",
+                               "Umpush", "Waree"})
+        QTest::newRow(family) << QString::fromLatin1(family);
+}
+
+void TstCalendarDlg::namesShowWhole()
+{
+    QFETCH(QString, family);
+    QVERIFY2(QFontDatabase::hasFamily(family), qPrintable(family + " is not installed (fonts-thai-tlwg)"));
+    ScriptedSeams ui; // May 2019: 31 days over five week rows
+    const QString before = thaiFormFamily();
+    setThaiFormFamily(family);
+    CALENDARDLG d;
+    setThaiFormFamily(before);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    CALENDARCONTROL *cal = d.calendar();
+    QCOMPARE(QFontInfo(cal->font()).family(), family);
+    const QFontMetrics fm(cal->font());
+    // Where a text drawn into rect (top-aligned, one line) puts its line box
+    // and its ink, centred or right-aligned as the calendar draws it.
+    const auto placed = [&](const QString &text, const QRect &rect, bool centred) {
+        const int width = fm.horizontalAdvance(text);
+        const int left = centred ? rect.left() + (rect.width() - width) / 2 : rect.right() + 1 - width;
+        const QRect line(left, rect.top(), width, fm.height());
+        return std::pair{line, fm.boundingRect(text).translated(left, rect.top() + fm.ascent())};
+    };
+    const QStringList names = CALENDARCONTROL::weekdayNames();
+    QCOMPARE(names, (QStringList{"อา", "จ", "อ", "พ", "พฤ", "ศ", "ส"}));
+    for (int c = 1; c <= 7; ++c) {
+        const QRect cell = cal->cellInside(c, 0);
+        const auto [line, ink] = placed(names.at(c - 1), cal->weekdayTextRect(c), true);
+        QVERIFY2(cell.contains(line) && cell.contains(ink),
+                 qPrintable(QStringLiteral("%1: the name %2 (line %3,%4 %5x%6, ink %7,%8 %9x%10) leaves its cell "
+                                           "%11,%12 %13x%14")
+                                .arg(family, names.at(c - 1))
+                                .arg(line.x()).arg(line.y()).arg(line.width()).arg(line.height())
+                                .arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())
+                                .arg(cell.x()).arg(cell.y()).arg(cell.width()).arg(cell.height())));
+        for (int r = 1; r <= 6; ++r) {
+            const QRect dayCell = cal->cellInside(c, r);
+            const auto [dayLine, dayInk] = placed(QStringLiteral("30"), cal->dayTextRect(c, r), false);
+            QVERIFY2(dayCell.contains(dayLine) && dayCell.contains(dayInk),
+                     qPrintable(QStringLiteral("%1: a day number leaves the cell of column %2, row %3").arg(family).arg(c).arg(r)));
+        }
+    }
+    // The whole grid shows, and the picker fits 1366 x 768.
+    QVERIFY(cal->NGRIDBOTTOM() <= cal->height() && cal->NGRIDRIGHT() <= cal->width());
+    QVERIFY2(d.frameGeometry().width() <= 1366 && d.frameGeometry().height() <= 768,
+             qPrintable(QStringLiteral("%1 x %2").arg(d.frameGeometry().width()).arg(d.frameGeometry().height())));
+    const QString dir = QDir(qEnvironmentVariable("BUDGET_BINARY_DIR", QCoreApplication::applicationDirPath()))
+                            .filePath(QStringLiteral("screenshots"));
+    QVERIFY(QDir().mkpath(dir));
+    QVERIFY(d.grab().save(QDir(dir).filePath(QStringLiteral("calendardlg-%1.png").arg(family.toLower().replace(u' ', u'-')))));
 }
 
 CONTROLS_TEST(TstCalendarDlg)

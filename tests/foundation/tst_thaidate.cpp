@@ -28,6 +28,8 @@ private slots:
     void names();
     void maxDays_data();
     void maxDays();
+    void fieldDate_data();
+    void fieldDate();
 };
 
 void TstThaiDate::dateEngToThai_data()
@@ -289,6 +291,72 @@ void TstThaiDate::maxDays()
     QFETCH(int, yearDays);
     QCOMPARE(MAXDAYOFMONTH(month, year), monthDays);
     QCOMPARE(MAXDAYOFYEAR(year), yearDays);
+}
+
+// A date field takes dates of its own era only, 2500 to 2642 BE and 1957 to
+// 2099 AD: a year typed in the other era is a wrong date, as is a day or a
+// month that does not exist; a field without digits is empty.
+void TstThaiDate::fieldDate_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("buddhist");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QDate>("date");
+    const int empty = FieldDate::Empty, wrong = FieldDate::Wrong, valid = FieldDate::Valid;
+    const auto row = [](bool buddhist, const char *name, const char *text, int kind, QDate date = QDate()) {
+        QTest::newRow((QByteArray(buddhist ? "BE " : "AD ") + name).constData())
+            << QString::fromUtf8(text) << buddhist << kind << date;
+    };
+    const auto be = [&](const char *name, const char *text, int kind, QDate date = QDate()) {
+        row(true, name, text, kind, date);
+    };
+    const auto ad = [&](const char *name, const char *text, int kind, QDate date = QDate()) {
+        row(false, name, text, kind, date);
+    };
+    be("2499", "31/12/2499", wrong);
+    be("2500", "01/01/2500", valid, QDate(1957, 1, 1));
+    be("2642", "31/12/2642", valid, QDate(2099, 12, 31));
+    be("2643", "01/01/2643", wrong);
+    be("Christian year typed", "30/09/2019", wrong);
+    be("working year", "30/09/2562", valid, QDate(2019, 9, 30));
+    be("one-digit day and month", "1/9/2562", valid, QDate(2019, 9, 1));
+    be("blanks around", " 30/09/2562 ", valid, QDate(2019, 9, 30));
+    be("leap day of 2563", "29/02/2563", valid, QDate(2020, 2, 29));
+    be("no leap day in 2562", "29/02/2562", wrong);
+    be("day 32", "32/01/2562", wrong);
+    be("day 0", "00/01/2562", wrong);
+    be("month 13", "01/13/2562", wrong);
+    be("month 0", "01/00/2562", wrong);
+    be("two-digit year", "30/09/62", wrong);
+    be("half-typed year", "30/09/25", wrong);
+    be("blank mask", "  /  /    ", empty);
+    be("separators of the mask", "//", empty);
+    be("no text", "", empty);
+    be("words", "1 ต.ค. 62", wrong);
+    be("text after the date", "30/09/2562' or '1'='1", wrong);
+    ad("1956", "31/12/1956", wrong);
+    ad("1957", "01/01/1957", valid, QDate(1957, 1, 1));
+    ad("2099", "31/12/2099", valid, QDate(2099, 12, 31));
+    ad("2100", "01/01/2100", wrong);
+    ad("Buddhist-era year typed", "15/01/2562", wrong);
+    ad("working year", "15/01/2019", valid, QDate(2019, 1, 15));
+    ad("leap day", "29/02/2020", valid, QDate(2020, 2, 29));
+    ad("no leap day", "29/02/2019", wrong);
+    ad("31 April", "31/04/2019", wrong);
+    ad("month 13", "01/13/2019", wrong);
+    ad("blanks", "   ", empty);
+    ad("blank mask", "  /  /    ", empty);
+}
+
+void TstThaiDate::fieldDate()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, buddhist);
+    QFETCH(int, kind);
+    QFETCH(QDate, date);
+    const FieldDate read = readFieldDate(text, buddhist ? DateEra::Buddhist : DateEra::Christian);
+    QCOMPARE(int(read.kind), kind);
+    QCOMPARE(read.date, date);
 }
 
 QTEST_MAIN(TstThaiDate)

@@ -72,6 +72,7 @@ inline void answerConfirm(ScriptedSeams &ui, bool ok, const std::function<void()
 
 // The boxes the movement forms show, as the tests expect them.
 inline const QString kMsgIncompleteEntry = QStringLiteral("ใส่ข้อมูลยังไม่ครบ!");
+inline const QString kMsgWrongDate = QStringLiteral("ไม่พบข้อมูลที่ต้องการ!");
 inline const QString kMsgPastYear = QStringLiteral("ไม่ใช่ปีงบประมาณปัจจุบัน ไม่สามารถบันทึกได้!");
 inline const QString kMsgNotFound = QStringLiteral("ไม่พบข้อมูลกิจกรรม!");
 inline const QString kMsgAdded = QStringLiteral("ทำการเพิ่มข้อมูลเรียบร้อยแล้ว");

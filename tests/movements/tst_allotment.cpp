@@ -220,7 +220,7 @@ void TstAllotment::addRefusals_data()
         row("past year before any input test", true, "", "15/05/2019", "0", kMsgPastYear);
         row("item of blanks", false, "   ", "15/05/2019", "100.00", kMsgIncompleteEntry);
         row("zero amount", false, "งวด", "15/05/2019", "0.00", kMsgIncompleteEntry);
-        row("invalid date", false, "งวด", "31/02/2019", "100.00", kMsgIncompleteEntry);
+        row("invalid date", false, "งวด", "31/02/2019", "100.00", kMsgWrongDate);
         row("empty date", false, "งวด", "", "100.00", kMsgIncompleteEntry);
         row("a satang above the limit", false, "งวด", "15/05/2019", "600.01",
             QStringLiteral("ใส่ยอดตั้งเกินยอดงวดเงิน! (600.00)"));

@@ -364,7 +364,7 @@ void TstDisbursement::addRefusals_data()
         row("no expense item", false, "-", {"gitem="}, kIncomplete);
         row("expense item left as opened", false, "-", {"gitem=" + kUntouched}, kIncomplete);
         row("expense item text of no item", false, "-", {"gitem=วัสดุอื่น"}, kIncomplete);
-        row("invalid date", false, "-", {"date=31/02/2019"}, kIncomplete);
+        row("invalid date", false, "-", {"date=31/02/2019"}, kMsgWrongDate);
         row("empty date", false, "-", {"date="}, kIncomplete);
         row("incomplete before the limit", false, "1", {"remark=", "amount=500"}, kIncomplete);
         row("above the limit from allotments", false, "1", {"amount=500"}, overLimit);

@@ -1,7 +1,9 @@
-// The date of the entry dialogs' add mode takes the Christian year. A
-// Buddhist-era year typed by habit (15/01/2562) must not be stored as the year
-// 2562 AD: the dialog refuses it with its own message for an invalid date, as
-// it refuses an impossible date, and saves nothing.
+// The date of the entry dialogs' add mode is a Christian-era field: years
+// 1957 to 2099. A Buddhist-era year typed by habit (15/01/2562) must not be
+// stored as the year 2562 AD: the dialog refuses it, as it refuses an
+// impossible date, with the box of a wrong date, the focus on the date and
+// its hint (the era and an example) beside it, and saves nothing. An empty
+// date is incomplete input.
 #include "formdriver.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
 #include "movements/allotment.h"
@@ -15,6 +17,7 @@
 
 #include <QComboBox>
 #include <QRadioButton>
+#include <QToolTip>
 #include <QtTest>
 #include <memory>
 
@@ -88,10 +91,12 @@ private slots:
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QDate>("stored"); // invalid: refused
+        QTest::addColumn<bool>("wrongDate"); // refused as a wrong date, not as incomplete
         for (const char *dialog : {"FORM_CUTBUDGET2", "FORM_INCBUDGET2", "FORM_TRANSBUDGET2"}) {
-            const auto row = [&](const char *what, const char *typed, QDate stored) {
+            const auto row = [&](const char *what, const char *typed, QDate stored, bool wrong = true) {
                 QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(dialog), QLatin1String(what))))
-                    << QStringLiteral("sqlite") << QString::fromLatin1(dialog) << QString::fromLatin1(typed) << stored;
+                    << QStringLiteral("sqlite") << QString::fromLatin1(dialog) << QString::fromLatin1(typed) << stored
+                    << wrong;
             };
             row("Christian year", "15/01/2019", QDate(2019, 1, 15));
             row("first year taken", "01/01/1957", QDate(1957, 1, 1));
@@ -101,6 +106,7 @@ private slots:
             row("year before 2500 BE", "31/12/1956", QDate());
             row("impossible date", "31/02/2019", QDate());
             row("Buddhist-era impossible date", "31/02/2562", QDate());
+            row("empty date", "", QDate(), false);
         }
     }
 
@@ -109,6 +115,7 @@ private slots:
         QFETCH(QString, dialog);
         QFETCH(QString, typed);
         QFETCH(QDate, stored);
+        QFETCH(bool, wrongDate);
         MOVTEST_USE(m_dbs, db);
         const DialogKind kind = kindOf(dialog);
         const QString count = QStringLiteral("select count(*) from %1").arg(QLatin1String(kind.table));
@@ -117,19 +124,32 @@ private slots:
         dbaccess::SqlErrorGuard guard;
         ScriptedSeams ui;
         std::unique_ptr<QDialog> d = openFilled(dialog);
+        d->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d.get()));
         QLineEdit *date = child<QLineEdit>(d.get(), kind.dateEdit);
-        QVERIFY(date->toolTip().contains(QStringLiteral("คริสต์ศักราช")));
+        const QString hint = QStringLiteral("วัน/เดือน/ปี ค.ศ. เช่น 31/12/2019");
+        QCOMPARE(date->toolTip(), hint);
         date->setText(typed);
-        QCOMPARE(date->text(), typed);
-        click(d.get(), "SAVE");
+        if (!typed.isEmpty())
+            QCOMPARE(date->text(), typed);
+        QPushButton *save = child<QPushButton>(d.get(), "SAVE");
+        save->setFocus();
+        QTest::mouseClick(save, Qt::LeftButton);
 
         const qint64 after = db->scalar("DB_MIS1", count).toLongLong();
         if (!stored.isValid()) {
-            QCOMPARE(ui.boxes.texts(), QStringList{kind.refusal});
+            QCOMPARE(ui.boxes.texts(), QStringList{wrongDate ? kMsgWrongDate : kind.refusal});
             QCOMPARE(after, before);
+            if (wrongDate) {
+                QCOMPARE(d->focusWidget(), date);
+                QVERIFY(QToolTip::isVisible());
+                QCOMPARE(QToolTip::text(), hint);
+                QToolTip::hideText();
+                QCOMPARE(date->text(), typed); // kept for correction
+            }
             return;
         }
-        QVERIFY2(!ui.boxes.texts().contains(kind.refusal), qPrintable(ui.boxes.texts().join(QLatin1Char('|'))));
+        QVERIFY2(ui.boxes.texts() == QStringList{kMsgAdded}, qPrintable(ui.boxes.texts().join(QLatin1Char('|'))));
         QCOMPARE(after, before + 1);
         // The saved row holds the typed date (the fixture has none on these days).
         const qint64 match =

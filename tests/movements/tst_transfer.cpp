@@ -245,7 +245,7 @@ void TstTransfer::addRefusals_data()
         row("reason of blanks", false, kActB, "100.00", "   ", "15/05/2019", kMsgIncompleteEntry);
         row("zero amount", false, kActB, "0", "โอน", "15/05/2019", kMsgIncompleteEntry);
         row("receiving id of blanks", false, "   ", "100.00", "โอน", "15/05/2019", kMsgIncompleteEntry);
-        row("invalid date", false, kActB, "100.00", "โอน", "30/02/2019", kMsgIncompleteEntry);
+        row("invalid date", false, kActB, "100.00", "โอน", "30/02/2019", kMsgWrongDate);
         row("across budget types", false, kActC, "100.00", "โอน", "15/05/2019", "โอนข้ามงบประมาณไม่ได้");
         row("a satang above the limit", false, kActB, "850.01", "โอน", "15/05/2019",
             "ใส่ยอดโอนเกินยอดงวดเงิน! (850.00)");

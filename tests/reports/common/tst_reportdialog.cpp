@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -122,26 +123,52 @@ void TstReportDialog::comboValues()
     QCOMPARE(ReportDialog::comboValue(nullptr), QString());
 }
 
+// The as-of date is a Buddhist-era field of 2500 to 2642: a Christian year
+// typed by habit or an impossible day is a wrong date, refused with its box,
+// the focus on the edit and its hint beside it; an empty edit is incomplete.
 void TstReportDialog::asOfDate_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("sql");
-    QTest::newRow("valid") << "01/10/2561" << "2018-10-01";
-    QTest::newRow("not a day") << "31/02/2562" << "";
-    QTest::newRow("blank") << "" << "";
+    QTest::addColumn<QString>("box");
+    const QString wrong = QStringLiteral("ไม่พบข้อมูลที่ต้องการ!");
+    QTest::newRow("valid") << "01/10/2561" << "2018-10-01" << "";
+    QTest::newRow("first year") << "01/01/2500" << "1957-01-01" << "";
+    QTest::newRow("last year") << "31/12/2642" << "2099-12-31" << "";
+    QTest::newRow("Christian year") << "30/09/2019" << "" << wrong;
+    QTest::newRow("year before 2500") << "31/12/2499" << "" << wrong;
+    QTest::newRow("year after 2642") << "01/01/2643" << "" << wrong;
+    QTest::newRow("not a day") << "31/02/2562" << "" << wrong;
+    QTest::newRow("blank") << "" << "" << "ใส่ข้อมูลยังไม่ครบ!";
 }
 
 void TstReportDialog::asOfDate()
 {
     QFETCH(QString, text);
     QFETCH(QString, sql);
+    QFETCH(QString, box);
     ScriptedSeams ui;
     SampleDialog d;
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    d.printButton()->setFocus();
+    QCOMPARE(d.asOfEdit()->toolTip(), QStringLiteral("วัน/เดือน/ปี พ.ศ. เช่น 31/12/2562"));
     d.setTXT_START_DATE(text);
+    const QString shown = d.TXT_START_DATE();
     QString got;
     QCOMPARE(d.asOfSqlDate(&got), !sql.isEmpty());
     QCOMPARE(got, sql);
-    QCOMPARE(ui.boxes.texts(), sql.isEmpty() ? QStringList{QStringLiteral("ใส่ข้อมูลยังไม่ครบ!")} : QStringList());
+    QCOMPARE(ui.boxes.texts(), box.isEmpty() ? QStringList() : QStringList{box});
+    if (box.isEmpty()) {
+        QCOMPARE(d.focusWidget(), d.printButton());
+        return;
+    }
+    QCOMPARE(ui.boxes.shown[0].ownerName, QStringLiteral("FORMSAMPLE1"));
+    QCOMPARE(d.focusWidget(), d.asOfEdit());
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("วัน/เดือน/ปี พ.ศ. เช่น 31/12/2562"));
+    QToolTip::hideText();
+    QCOMPARE(d.TXT_START_DATE(), shown); // the text stays for correction
 }
 
 // Every label, check box and button shows its whole caption at the height its

@@ -334,8 +334,15 @@ void TstByTypeReports::refusals_data()
     QTest::newRow("no type ticked") << QStringList() << false << "15/05/2562" << QStringList() << "BGReport1_p.xlsx";
     QTest::newRow("no type ticked, quarterly") << QStringList() << true << "15/05/2562" << QStringList()
                                                << "BGReport2_p.xlsx";
-    QTest::newRow("date not valid") << QStringList{"1"} << false << "31/02/2562" << QStringList{incomplete}
+    const QString wrongDate = QStringLiteral("ไม่พบข้อมูลที่ต้องการ!");
+    QTest::newRow("date not valid") << QStringList{"1"} << false << "31/02/2562" << QStringList{wrongDate}
                                     << "BGReport1_p.xlsx";
+    // A Christian year typed by habit: 1476 AD would count no disbursement.
+    QTest::newRow("Christian year") << QStringList{"1"} << false << "30/09/2019" << QStringList{wrongDate}
+                                    << "BGReport1_p.xlsx";
+    // The quarterly layout counts no date but prints it in its heading.
+    QTest::newRow("Christian year, quarterly") << QStringList{"1"} << true << "30/09/2019"
+                                               << QStringList{wrongDate} << "BGReport2_p.xlsx";
     QTest::newRow("date empty") << QStringList{"1"} << false << "" << QStringList{incomplete} << "BGReport1_p.xlsx";
     QTest::newRow("type without amounts") << QStringList{"3"} << false << "15/05/2562" << QStringList{noData}
                                           << "BGReport1_p.xlsx";

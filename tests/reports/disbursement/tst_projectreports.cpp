@@ -14,15 +14,30 @@
 #include "reports/disbursement/formbgreport4.h"
 #include "reports/disbursement/formbgreport5.h"
 #include "reports/disbursement/projectreport.h"
+#include "reports/common/runobserver.h"
 #include "shell/formregistry.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
+
+#include <memory>
 
 using budgetdb::TestDb;
 
 namespace {
+
+// Counts the report runs that end while it lives.
+class RunCount : public RunObserver
+{
+public:
+    RunCount() { setRunObserver(this); }
+    ~RunCount() override { setRunObserver(nullptr); }
+    void runEnded(const RunTimes &) override { ++ended; }
+    int ended = 0;
+};
 
 ExpectedSheet projectSheet(bool bySubActivity)
 {
@@ -84,6 +99,8 @@ private slots:
     void sharedWorkingCopy();
     void refusals_data();
     void refusals();
+    void typedAsOfYears_data();
+    void typedAsOfYears();
     void menuOpensRealForms();
     void dialogsShowWholeCaptions();
 };
@@ -181,7 +198,7 @@ void TstProjectReports::refusals_data()
     QTest::addColumn<QString>("date");
     QTest::addColumn<bool>("emptyYear");
     QTest::addColumn<QString>("box");
-    QTest::newRow("date not valid") << "32/01/2562" << false << "ใส่ข้อมูลยังไม่ครบ!";
+    QTest::newRow("date not valid") << "32/01/2562" << false << "ไม่พบข้อมูลที่ต้องการ!";
     QTest::newRow("blank date") << "  /  /    " << false << "ใส่ข้อมูลยังไม่ครบ!";
     QTest::newRow("no main activity") << "15/05/2562" << true << "ไม่พบข้อมูลที่ต้องการ!";
 }
@@ -203,6 +220,72 @@ void TstProjectReports::refusals()
     QCOMPARE(ui.boxes.texts(), QStringList{box});
     QVERIFY(form.findChild<QPushButton *>(QStringLiteral("CMB_PRINT"))->isEnabled());
     QVERIFY(!QFile::exists(year.reportFolder() + "BGReport4_p.xlsx"));
+}
+
+// The as-of date takes Buddhist-era years 2500 to 2642 only. A Christian year
+// typed by habit (30/09/2019 would count no disbursement at all) is refused
+// before anything is read: the box, the focus on the date with its hint, no
+// run, no workbook. Typed through the dialog's widgets.
+void TstProjectReports::typedAsOfYears_data()
+{
+    QTest::addColumn<bool>("bySubActivity");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("refused");
+    for (bool bySub : {false, true}) {
+        const auto row = [bySub](const char *what) -> QTestData & {
+            return QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(bySub ? "FORMBGREPORT5" : "FORMBGREPORT4",
+                                                                          QLatin1String(what))))
+                << bySub;
+        };
+        row("Christian year") << "30/09/2019" << true;
+        row("year before 2500") << "31/12/2499" << true;
+        row("year after 2642") << "01/01/2643" << true;
+        row("Buddhist-era year") << "30/09/2562" << false;
+    }
+}
+
+void TstProjectReports::typedAsOfYears()
+{
+    QFETCH(bool, bySubActivity);
+    QFETCH(QString, typed);
+    QFETCH(bool, refused);
+    FixtureYear year{TestDb::SQLite};
+    BUDGETDB_REQUIRE(year);
+    ScriptedSeams ui;
+    dbaccess::SqlErrorGuard sqlGuard;
+    RunCount runs;
+    std::unique_ptr<FORMBGREPORT4> form(bySubActivity ? new FORMBGREPORT5 : new FORMBGREPORT4);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QLineEdit *date = form->asOfEdit();
+    QCOMPARE(date->toolTip(), QStringLiteral("วัน/เดือน/ปี พ.ศ. เช่น 31/12/2562"));
+    date->selectAll();
+    QTest::keyClick(date, Qt::Key_Delete);
+    QTest::keyClick(date, Qt::Key_Home);
+    QTest::keyClicks(date, typed);
+    QCOMPARE(form->TXT_START_DATE(), typed);
+    form->printButton()->setFocus();
+    QTest::mouseClick(form->printButton(), Qt::LeftButton);
+    const QString copy = year.reportFolder() + "BGReport4_p.xlsx";
+    if (!refused) {
+        QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join(u'|')));
+        QCOMPARE(runs.ended, 1);
+        QCOMPARE(ui.launcher.started.size(), 1);
+        QVERIFY(QFile::exists(copy));
+        return;
+    }
+    QCOMPARE(ui.boxes.texts(), QStringList{QStringLiteral("ไม่พบข้อมูลที่ต้องการ!")});
+    QCOMPARE(ui.boxes.shown[0].ownerName, form->objectName());
+    // Nothing was read: no run began; nothing was written or opened.
+    QCOMPARE(runs.ended, 0);
+    QVERIFY(!QFile::exists(copy));
+    QVERIFY(ui.launcher.started.isEmpty());
+    QVERIFY(form->printButton()->isEnabled());
+    QCOMPARE(form->focusWidget(), date);
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("วัน/เดือน/ปี พ.ศ. เช่น 31/12/2562"));
+    QToolTip::hideText();
+    QCOMPARE(form->TXT_START_DATE(), typed); // the text stays for correction
 }
 
 void TstProjectReports::menuOpensRealForms()

@@ -87,12 +87,17 @@ void setDates(TransferReportDialog &form, const QString &from, const QString &to
     form.findChild<QLineEdit *>(QStringLiteral("REP_DATE1"))->setText(to);
 }
 
-// The times of the last report run that ended.
+// The times of the last report run that ended, and the runs that ended.
 class LastRun : public RunObserver
 {
 public:
-    void runEnded(const RunTimes &ended) override { times = ended; }
+    void runEnded(const RunTimes &ended) override
+    {
+        times = ended;
+        ++runs;
+    }
     RunTimes times;
+    int runs = 0;
 };
 
 } // namespace
@@ -106,6 +111,11 @@ public:
     ~TstTransferReports() override { setRunObserver(nullptr); }
 
 private slots:
+    void init()
+    {
+        m_lastRun.times = RunTimes();
+        m_lastRun.runs = 0;
+    }
     void allTransfers_data();
     void allTransfers();
     void byDepartment_data();
@@ -306,8 +316,10 @@ void TstTransferReports::dateRefusals()
         setDates(*form, from, to);
         form->CMB_PRINT();
         QCOMPARE(ui.boxes.texts(), QStringList{QStringLiteral("ไม่พบข้อมูลที่ต้องการ!")});
-        // No select ran for a refused date.
+        // No select ran for a refused date: no run began.
         QCOMPARE(m_lastRun.times.queryMs > 0, queried);
+        if (!queried)
+            QCOMPARE(m_lastRun.runs, 0);
         QVERIFY(form->printButton()->isEnabled());
         QVERIFY(ui.launcher.started.isEmpty());
         QVERIFY(!QFile::exists(year.reportFolder() + QStringLiteral("TFReport%1_p.xlsx").arg(report)));
@@ -369,8 +381,8 @@ void TstTransferReports::typedYears()
     const QString copy = year.reportFolder() + QStringLiteral("TFReport%1_p.xlsx").arg(report);
     if (!refused.isEmpty()) {
         QCOMPARE(ui.boxes.texts(), QStringList{QStringLiteral("ไม่พบข้อมูลที่ต้องการ!")});
-        // Nothing was read, nothing opened.
-        QCOMPARE(m_lastRun.times.queryMs, 0.0);
+        // Nothing was read (no run began), nothing opened.
+        QCOMPARE(m_lastRun.runs, 0);
         QVERIFY(ui.launcher.started.isEmpty());
         QVERIFY(!QFile::exists(copy));
         QVERIFY(form->printButton()->isEnabled());
