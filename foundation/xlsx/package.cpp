@@ -1,6 +1,7 @@
 #include "foundation/xlsx/package.h"
 
 #include "foundation/parallel.h"
+#include "foundation/textfile.h"
 #include "foundation/xlsx/keptpool.h"
 
 #include <QDir>
@@ -399,6 +400,26 @@ private:
 // and CRC are known only once it is written gets its header's three fields
 // filled in afterwards.
 // Sizes of 4 GB or more (zip64) are refused: no sheet comes near that.
+[[noreturn]] void failedWriting(const QString &path, int error)
+{
+    if (!error)
+        error = EIO;
+    throw WriteError(QStringLiteral("cannot write the workbook %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))),
+                     isNoRoomError(error));
+}
+
+void writeToDescriptor(int fd, const QString &path, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), std::min<size_t>(bytes.size(), size_t(1) << 30));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            failedWriting(path, n < 0 ? errno : EIO);
+        bytes.remove_prefix(size_t(n));
+    }
+}
+
 class ZipWriter
 {
 public:
@@ -454,15 +475,8 @@ public:
 
     void write(std::string_view bytes)
     {
-        while (!bytes.empty()) {
-            const ssize_t n = ::write(m_fd, bytes.data(), std::min<size_t>(bytes.size(), size_t(1) << 30));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                fail();
-            bytes.remove_prefix(size_t(n));
-            m_offset += std::uint64_t(n);
-        }
+        writeToDescriptor(m_fd, m_path, bytes);
+        m_offset += bytes.size();
     }
 
     // The central directory and its end record, then everything to the disk.
@@ -541,11 +555,7 @@ private:
         if (::pwrite(m_fd, bytes.data(), bytes.size(), off_t(offset)) != ssize_t(bytes.size()))
             fail();
     }
-    [[noreturn]] void fail()
-    {
-        throw Error(QStringLiteral("cannot write the workbook %1: %2")
-                        .arg(m_path, QString::fromLocal8Bit(std::strerror(errno ? errno : EIO))));
-    }
+    [[noreturn]] void fail() { failedWriting(m_path, errno); }
 
     int m_fd;
     QString m_path;
@@ -777,22 +787,49 @@ void MappedBlock::reserve(size_t capacity)
     m_capacity = capacity;
 }
 
-void Package::save(const QString &path) const
+std::unique_ptr<QTemporaryFile> temporaryBeside(const QString &path)
+{
+    const QFileInfo target(path);
+    // A temporary name beside the target, so that the final rename stays on
+    // one file system.
+    auto temp = std::make_unique<QTemporaryFile>(target.absolutePath()
+                                                 + QStringLiteral("/.%1.XXXXXX").arg(target.fileName()));
+    errno = 0;
+    if (!temp->open()) {
+        const int error = errno;
+        throw WriteError(QStringLiteral("cannot write in %1: %2").arg(target.absolutePath(), temp->errorString()),
+                         isNoRoomError(error));
+    }
+    // Held while the file lives, so that another save of the workbook
+    // leaves the file alone; a save that is killed lets go of it.
+    ::flock(temp->handle(), LOCK_EX | LOCK_NB);
+    return temp;
+}
+
+void writeAll(QFileDevice &file, std::string_view bytes)
+{
+    writeToDescriptor(file.handle(), file.fileName(), bytes);
+}
+
+void Package::save(const QString &path, QTemporaryFile *temporary) const
 {
     const QFileInfo target(path);
     const QFileDevice::Permissions permissions = target.exists()
         ? target.permissions()
         : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    // A temporary name beside the target, so that the final rename stays on
-    // one file system; removed again when anything fails before it.
-    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.%1.XXXXXX").arg(target.fileName()));
-    if (!temp.open())
-        throw Error(QStringLiteral("cannot write in %1: %2").arg(target.absolutePath(), temp.errorString()));
+    // A temporary of its own is removed again when anything fails before
+    // the rename.
+    std::unique_ptr<QTemporaryFile> own;
+    if (!temporary) {
+        own = temporaryBeside(path);
+        temporary = own.get();
+    }
+    QTemporaryFile &temp = *temporary;
     const QString tempPath = temp.fileName();
-    // Held while the save writes, so that another save of the workbook
-    // leaves the file alone; a save that is killed lets go of it.
-    ::flock(temp.handle(), LOCK_EX | LOCK_NB);
     removeLeftoverTemporaries(target, tempPath);
+    // The workbook from the temporary's first byte, whatever it held.
+    if (::ftruncate(temp.handle(), 0) != 0 || ::lseek(temp.handle(), 0, SEEK_SET) != 0)
+        failedWriting(tempPath, errno);
     ZipWriter zip(temp.handle(), tempPath);
     for (const Part &part : m_parts) {
         if (part.writePiece) {

@@ -17,6 +17,9 @@
 #include <string_view>
 #include <vector>
 
+class QFileDevice;
+class QTemporaryFile;
+
 namespace xlsx {
 
 // Every failure of the workbook engine: a file that cannot be read or written,
@@ -26,6 +29,27 @@ class Error : public std::runtime_error
 public:
     explicit Error(const QString &message) : std::runtime_error(message.toStdString()) {}
 };
+
+// A file that could not be written, and whether for want of room: the disk or
+// the user's quota is full, or the file grew larger than a file may.
+class WriteError : public Error
+{
+public:
+    WriteError(const QString &message, bool noRoom) : Error(message), m_noRoom(noRoom) {}
+    bool noRoom() const { return m_noRoom; }
+
+private:
+    bool m_noRoom;
+};
+
+// A new temporary file beside the file at path, named ".<name>.XXXXXX" in the
+// same folder, so that renaming it over the file replaces the file in one
+// step. It is open, and locked (flock) while it lives, so that the save of
+// another workbook of that name leaves it alone; it is removed when destroyed
+// unless it replaced the file. Throws WriteError when it cannot be made.
+std::unique_ptr<QTemporaryFile> temporaryBeside(const QString &path);
+// Writes every byte at the file's position. Throws WriteError.
+void writeAll(QFileDevice &file, std::string_view bytes);
 
 // A block of memory mapped for one large buffer (a sheet's XML, its deflated
 // bytes). It grows by remapping, so its bytes are never copied, and its pages
@@ -126,8 +150,11 @@ public:
     static std::size_t pieceSlots();
 
     // Writes the package to path through a temporary file in the same folder
-    // that replaces the target in one step. Throws Error on failure.
-    void save(const QString &path) const;
+    // that replaces the target in one step: the temporary given (made by
+    // temporaryBeside(path); what it holds is replaced), else one of its own.
+    // Throws Error on failure (WriteError when a write failed); the target
+    // stays as it was, and a temporary of its own is removed.
+    void save(const QString &path, QTemporaryFile *temporary = nullptr) const;
     const std::vector<Part> &parts() const { return m_parts; }
 
 private:

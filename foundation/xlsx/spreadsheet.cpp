@@ -1,11 +1,11 @@
 #include "foundation/xlsx/spreadsheet.h"
 
-#include "foundation/textfile.h"
 #include "foundation/xlsx/workbook.h"
 
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <new>
 
@@ -70,18 +70,22 @@ void Spreadsheet::FILEOPEN(const QString &templatePath, const QString &workingCo
         throw xlsx::OpenError(Kind::TemplateUnreadable, QString::fromStdString(e.what()));
     }
 
-    // The copy is not synced to the disk: it is a starting point that the
-    // report's save replaces (and syncs) moments later, and syncing it made
-    // every report wait for the disk to finish with the large copy it
-    // replaced (10 to 20 ms).
-    QString why;
-    bool noRoom = false;
-    if (!writeWholeFile(target, bytes, &why, Sync::No, &noRoom))
-        throw xlsx::OpenError(noRoom ? Kind::DiskFull : Kind::CopyNotWritable,
-                              QStringLiteral("%1 cannot be replaced: %2").arg(target, why));
+    // The template into the temporary copy, so that a folder that cannot be
+    // written or a full disk is told now, before the report is filled. It
+    // is not synced: save() writes the filled workbook over these bytes and
+    // syncs it before it replaces the working copy.
+    std::unique_ptr<QTemporaryFile> copy;
+    try {
+        copy = temporaryBeside(target);
+        writeAll(*copy, std::string_view(bytes.constData(), size_t(bytes.size())));
+    } catch (const WriteError &e) {
+        throw xlsx::OpenError(e.noRoom() ? Kind::DiskFull : Kind::CopyNotWritable,
+                              QStringLiteral("%1 cannot be replaced: %2").arg(target, QString::fromStdString(e.what())));
+    }
 
     m_workbook = std::move(workbook);
     m_workingCopy = target;
+    m_copy = std::move(copy);
 }
 
 xlsx::Workbook &Spreadsheet::open()
@@ -173,10 +177,17 @@ void Spreadsheet::DELETEROWSM(int firstRow, int lastRow)
 void Spreadsheet::save()
 {
     Workbook &wb = open();
+    // The temporary copy is used once: renamed over the working copy, or
+    // removed when the save fails.
+    std::unique_ptr<QTemporaryFile> copy = std::move(m_copy);
     try {
-        wb.save(m_workingCopy);
+        if (!copy)
+            copy = temporaryBeside(m_workingCopy);
+        wb.save(m_workingCopy, copy.get());
     } catch (const std::bad_alloc &) {
         throw;
+    } catch (const WriteError &e) {
+        throw SaveError(QString::fromStdString(e.what()), e.noRoom());
     } catch (const Error &e) {
         throw SaveError(QString::fromStdString(e.what()));
     }

@@ -14,7 +14,7 @@
 //     sheet.SETCELLSFONTBLOD(5, 1, true);
 //     sheet.GROUPROWS(6, 9);
 //     sheet.DELETEROWSM(r, n + 2);         // at most once, after the last cell
-//     sheet.save();                        // the working copy, written once
+//     sheet.save();                        // the working copy, replaced once
 //
 // The sheet is edited in memory and written once, by save(). Every member
 // signals failure by throwing xlsx::Error (a std::runtime_error).
@@ -57,7 +57,13 @@ private:
 class SaveError : public Error
 {
 public:
-    using Error::Error;
+    explicit SaveError(const QString &message, bool noRoom = false) : Error(message), m_noRoom(noRoom) {}
+    // For want of room: the disk or the user's quota is full, or the file
+    // grew larger than a file may.
+    bool noRoom() const { return m_noRoom; }
+
+private:
+    bool m_noRoom;
 };
 
 class Spreadsheet
@@ -68,14 +74,17 @@ public:
     Spreadsheet(const Spreadsheet &) = delete;
     Spreadsheet &operator=(const Spreadsheet &) = delete;
 
-    // Copies the template over the working copy and opens the copy on the named
-    // sheet. A path ending in ".xls" means the ".xlsx" file of that name. A stale
-    // lock of a spreadsheet program beside the copy is removed first
-    // (FileLock::clearStale). Throws OpenError when the working copy
-    // is open in a spreadsheet program (a live lock lies beside it; the error
-    // carries it) or cannot be replaced, or when the template is
-    // missing, is no workbook or has no such sheet; its kind says which. The flag
-    // has no meaning here.
+    // Opens the template on the named sheet for the working copy: copies it
+    // into a temporary file beside the working copy (temporaryBeside), which
+    // save() fills and renames over the working copy. The working copy as it
+    // stands (the previous report) stays until then. A path ending in ".xls"
+    // means the ".xlsx" file of that name. A stale lock of a spreadsheet
+    // program beside the copy is removed first (FileLock::clearStale). Throws
+    // OpenError when the working copy is open in a spreadsheet program (a
+    // live lock lies beside it; the error carries it) or cannot be replaced
+    // (the copy or its folder is not writable, or the disk is full), or when
+    // the template is missing, is no workbook or has no such sheet; its kind
+    // says which. The flag has no meaning here.
     void FILEOPEN(const QString &templatePath, const QString &workingCopyPath, const QString &sheetName,
                   bool flag = false);
     // count empty rows before row; they take the style of the row above.
@@ -104,9 +113,10 @@ public:
     void GROUPROWS(int firstRow, int lastRow);
     // Removes the rows; rows below move up.
     void DELETEROWSM(int firstRow, int lastRow);
-    // Writes the filled workbook over the working copy. Throws SaveError
-    // when it cannot be written (the working copy as it stood stays), and
-    // Error when no workbook is open.
+    // Writes the filled workbook into the temporary copy and renames that
+    // over the working copy. Throws SaveError when it cannot be written: the
+    // working copy as it stood stays and the temporary copy is removed.
+    // Throws Error when no workbook is open.
     void save();
 
     QString workingCopyPath() const { return m_workingCopy; }
@@ -124,6 +134,7 @@ private:
 
     std::unique_ptr<Workbook> m_workbook;
     QString m_workingCopy;
+    std::unique_ptr<QTemporaryFile> m_copy; // the temporary copy that save() fills
 };
 
 } // namespace xlsx

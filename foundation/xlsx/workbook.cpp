@@ -1582,7 +1582,7 @@ void Workbook::groupRows(int first, int last)
     }
 }
 
-void Workbook::save(const QString &path)
+void Workbook::save(const QString &path, QTemporaryFile *temporary)
 {
     d->prepareSheetForSave();
     d->prepareWorkbookForSave();
@@ -1641,7 +1641,7 @@ void Workbook::save(const QString &path)
     d->package.set(d->workbookPath, serialize(d->workbookDoc));
     if (d->stylesChanged)
         d->package.set(d->stylesPath, serialize(d->stylesDoc));
-    d->package.save(path);
+    d->package.save(path, temporary);
 }
 
 const RowData *Workbook::row(int row) const

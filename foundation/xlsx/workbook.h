@@ -97,9 +97,10 @@ public:
     void groupRows(int first, int last);
 
     // The workbook with this sheet's changes, written to path at once (through a
-    // temporary file). The calculation chain is dropped and the workbook is set to
-    // calculate fully when it opens. Throws Error.
-    void save(const QString &path);
+    // temporary file: the one given, see Package::save). The calculation chain
+    // is dropped and the workbook is set to calculate fully when it opens.
+    // Throws Error.
+    void save(const QString &path, QTemporaryFile *temporary = nullptr);
 
     // Reading back.
     const RowData *row(int row) const;

@@ -6,6 +6,7 @@
 #include "foundation/parallel.h"
 #include "foundation/seams.h"
 #include "shell/errorguard.h"
+#include "reports/common/viewer.h"
 #include "reports/core/sheetimage.h"
 #include "shell/sharedstate.h"
 #include "shell/yeardatabase.h"
@@ -399,9 +400,7 @@ QString ReportRun::openFailureText(const xlsx::OpenError *error, const QString &
         return QStringLiteral("ไม่สามารถเขียนไฟล์รายงาน %1 ลงในโฟลเดอร์รายงาน %2 ได้ กรุณาตรวจสอบสิทธิ์การเขียนโฟลเดอร์")
             .arg(copyFile.fileName(), copyFile.absolutePath());
     case Kind::DiskFull:
-        return QStringLiteral("พื้นที่ดิสก์เต็ม ไม่สามารถเขียนไฟล์รายงาน %1 ลงในโฟลเดอร์รายงาน %2 ได้ "
-                              "กรุณาลบไฟล์ที่ไม่ใช้ออกจากดิสก์นั้นแล้วลองใหม่อีกครั้ง")
-            .arg(copyFile.fileName(), copyFile.absolutePath());
+        return seam::diskFullText(copyPath);
     }
     return openReportText();
 }

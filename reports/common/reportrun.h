@@ -137,9 +137,10 @@ public:
     void noData();
 
     // --- guarded opening ----------------------------------------------------
-    // Copies gcReportPath + templateName over gcReportPath + copyName and opens
-    // the copy on "Sheet1". False (after a box that says what failed) when that
-    // cannot be done; then nothing may be written.
+    // Opens gcReportPath + templateName on "Sheet1" for the working copy
+    // gcReportPath + copyName, which show() replaces (FILEOPEN). False (after
+    // a box that says what failed) when that cannot be done; then nothing
+    // may be written.
     bool open(const QString &templateName, const QString &copyName);
     // The same for the template and the working copy of a frame.
     bool open(const TemplateFrame &frame);

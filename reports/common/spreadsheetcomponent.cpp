@@ -20,7 +20,8 @@ bool SpreadsheetComponent::SETVISIBLE(bool visible)
     try {
         save();
     } catch (const xlsx::SaveError &e) {
-        seam::errorBox(nullptr, QStringLiteral("ไม่สามารถบันทึกรายงานได้: %1").arg(workingCopyPath()));
+        seam::errorBox(nullptr, e.noRoom() ? seam::diskFullText(workingCopyPath())
+                                           : QStringLiteral("ไม่สามารถบันทึกรายงานได้: %1").arg(workingCopyPath()));
         qWarning("SETVISIBLE: %s", e.what());
         return false;
     }

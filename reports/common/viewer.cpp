@@ -44,6 +44,14 @@ QString noProgramForTypeText(const QString &filePath)
              programKind(filePath));
 }
 
+QString diskFullText(const QString &filePath)
+{
+    const QFileInfo file(filePath);
+    return QStringLiteral("พื้นที่ดิสก์เต็ม ไม่สามารถเขียนไฟล์รายงาน %1 ลงในโฟลเดอร์รายงาน %2 ได้ "
+                          "กรุณาลบไฟล์ที่ไม่ใช้ออกจากดิสก์นั้นแล้วลองใหม่อีกครั้ง")
+        .arg(file.fileName(), file.absolutePath());
+}
+
 bool openSavedFile(QWidget *owner, const QString &viewerCommand, const QString &filePath)
 {
     // xdg-open hands the file to the program that the desktop registers for

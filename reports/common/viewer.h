@@ -18,5 +18,8 @@ bool openSavedFile(QWidget *owner, const QString &viewerCommand, const QString &
 // The texts of that warning box.
 QString viewerNotStartedText(const QString &filePath);
 QString noProgramForTypeText(const QString &filePath);
+// What a report file that found no room on the disk shows: the disk is full,
+// the file and its folder, and what to do.
+QString diskFullText(const QString &filePath);
 
 } // namespace seam

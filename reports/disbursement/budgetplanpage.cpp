@@ -3,9 +3,14 @@
 #include "foundation/numbers.h"
 #include "foundation/sqltext.h"
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QStringList>
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <vector>
 
 QString GETBUDGETNAME(const QString &letter)
 {
@@ -71,28 +76,40 @@ QString selectEnd(const QString &letter)
     return QStringLiteral("  order by act_id");
 }
 
-QString titleRow(Group group, bool spendingPlan)
+// The year before a Buddhist-era year ("2561" for "2562"); a text that is
+// no year stays as it is.
+QString yearBefore(const QString &year)
+{
+    bool ok = false;
+    const int y = year.trimmed().toInt(&ok);
+    return ok ? QString::number(y - 1) : year;
+}
+
+QString titleRow(Group group, bool spendingPlan, const QString &year)
 {
     const QString head = QStringLiteral("<tr><td align=center><font size=5><br>");
     const QString tail = QStringLiteral("<br>ของ มหาวิทยาลัยวนาลีทอง<br></font></td></tr>");
+    const QString budget = QStringLiteral("แผนปฏิบัติการการใช้จ่ายงบประมาณ ประจำปีงบประมาณ พ.ศ. ");
     switch (group) {
     case Group::Substitute:
-        return head + QStringLiteral("แผนปฏิบัติการการใช้จ่ายงบประมาณ ประจำปีงบประมาณ พ.ศ. 2558 (เบิกแทนกัน)") + tail;
+        return head + budget + year + QStringLiteral(" (เบิกแทนกัน)") + tail;
     case Group::Central:
-        return head + QStringLiteral("แผนปฏิบัติการการใช้จ่ายงบประมาณ ประจำปีงบประมาณ พ.ศ. 2558 (งบกลาง)") + tail;
+        return head + budget + year + QStringLiteral(" (งบกลาง)") + tail;
     case Group::CarriedOver:
-        return head + QStringLiteral("แผนปฏิบัติการการใช้จ่ายงบประมาณ ประจำปีงบประมาณ พ.ศ. 2557 (เงินกันเหลื่อมปี)") + tail;
+        // Money carried over from the year before is that year's budget.
+        return head + budget + yearBefore(year) + QStringLiteral(" (เงินกันเหลื่อมปี)") + tail;
     case Group::DepositsIn:
-        return head + QStringLiteral("แผนปฏิบัติการการใช้จ่ายเงินรับฝาก ประจำปีงบประมาณ พ.ศ. 2558 ") + tail;
+        return head + QStringLiteral("แผนปฏิบัติการการใช้จ่ายเงินรับฝาก ประจำปีงบประมาณ พ.ศ. ") + year
+               + QLatin1Char(' ') + tail;
     case Group::DepositsOut:
         return head
-               + (spendingPlan ? QStringLiteral("แผนปฏิบัติการการใช้จ่ายเงินฝากถอนคืน  ประจำปีงบประมาณ พ.ศ. 2558 ")
-                               : QStringLiteral("แผนปฏิบัติการการใช้จ่ายเงินฝากถอนคืน ประจำปีงบประมาณ พ.ศ. 2558 "))
-               + tail;
+               + (spendingPlan ? QStringLiteral("แผนปฏิบัติการการใช้จ่ายเงินฝากถอนคืน  ประจำปีงบประมาณ พ.ศ. ")
+                               : QStringLiteral("แผนปฏิบัติการการใช้จ่ายเงินฝากถอนคืน ประจำปีงบประมาณ พ.ศ. "))
+               + year + QLatin1Char(' ') + tail;
     case Group::General:
         break;
     }
-    return head + QStringLiteral("แผนปฏิบัติการการใช้จ่ายงบประมาณ ประจำปีงบประมาณ พ.ศ. 2558 ") + tail;
+    return head + budget + year + QLatin1Char(' ') + tail;
 }
 
 QString amountText(Amount a)
@@ -100,9 +117,14 @@ QString amountText(Amount a)
     return QZ_TRANSFORM(a, QStringLiteral("9,999,999,999.99"));
 }
 
+QString text(const Row &row, int index)
+{
+    return index < row.size() ? QZ_ASSTRING(row.at(index)) : QString();
+}
+
 QString field(const Row &row, int index)
 {
-    return escaped(index < row.size() ? QZ_ASSTRING(row.at(index)) : QString());
+    return escaped(text(row, index));
 }
 
 QString headingLine(const QString &opening, const QString &value)
@@ -121,44 +143,162 @@ QString repeated(const QString &text, int times)
 const QString kNbspCell = QStringLiteral("<td align=center>&nbsp</td>");
 const QString kNbspRight = QStringLiteral("<td align=right>&nbsp</td>");
 
-// The spending-plan layout: header, data, filler and totals rows.
-QString spendingPlanRows(const RowSet &rows)
+// The page prints on A4 landscape with margins of 10 mm: 277 mm for the
+// table, 1047 pixels of 1/96 inch.
+const double kTableWidthPt = 277.0 * 72.0 / 25.4;
+// What a ruled cell adds to the width of its text: LibreOffice's rules and
+// spacing of border=1 take about 4.9 pt, a browser's less.
+const double kCellExtraPt = 5.5;
+const double kLargestTablePt = 10.0;
+const double kPointsPerPixel = 0.75;
+
+// The columns of the table, set in the page. LibreOffice measures a column
+// of Thai text without blanks as one word or as one character, squeezes the
+// columns of amounts to make room and breaks them inside; with the widths
+// given it keeps them. A column that keeps its texts on their lines (codes,
+// amounts, headings, budget types) is as wide as its widest text; the
+// columns of names and outputs, which break between words, have a reading
+// width and share what is left. The table's font is the largest size up to
+// 10 pt at which all of it fits the 277 mm.
+class TableLayout
 {
-    QString s;
-    s += QStringLiteral("<tr>")
-         + QStringLiteral("<td align=center  rowspan=3 width=50><b>รหัส</b></td>")
-         + QStringLiteral("<td align=center  rowspan=3  width=30><b>หน่วยงาน</b></td>")
-         + QStringLiteral("<td align=center  rowspan=3  width=30><b>กองทุน</b></td>")
-         + QStringLiteral("<td align=center  rowspan=3  width=300><b>กิจกรรมรอง</b></td>")
-         + QStringLiteral("<td align=center   rowspan=3  width=240><b>ผลผลิตของ<br>กิจกรรม</b></td>")
-         + QStringLiteral("<td align=center  rowspan=3  width=100><b>งบประมาณ(บาท)</b></td>")
-         + QStringLiteral("<td align=center  colspan=12  width=450><b>ปี พ.ศ.</b></td>") + QStringLiteral("</tr>");
-    s += QStringLiteral("<tr>") + QStringLiteral("<td align=center  colspan=3><b>2557</b></td>")
-         + QStringLiteral("<td align=center  colspan=9 ><b>2558</b></td>") + QStringLiteral("</tr>");
+public:
+    explicit TableLayout(int columns)
+        : m_ems(size_t(columns), 0.0), m_shares(size_t(columns), 0), m_regular(font(false)), m_bold(font(true))
+    {
+    }
+
+    // A text that stays on its lines ("<br>" between them) in the column.
+    void keep(int column, const QString &text, bool bold = false)
+    {
+        const QFontMetricsF &metrics = bold ? m_bold : m_regular;
+        for (const QString &line : text.split(QStringLiteral("<br>")))
+            m_ems[size_t(column)] = std::max(m_ems[size_t(column)], metrics.horizontalAdvance(line.trimmed()) / double(kMeasuredAt));
+    }
+    // A column whose texts break between words: at least `ems` wide, and
+    // `share` parts of the room left over.
+    void breaks(int column, double ems, int share)
+    {
+        m_ems[size_t(column)] = std::max(m_ems[size_t(column)], ems);
+        m_shares[size_t(column)] = share;
+    }
+
+    // The font size of the table, in quarter points.
+    double fontPt() const
+    {
+        double ems = 0;
+        for (double e : m_ems)
+            ems += e;
+        const double fits = (kTableWidthPt - double(m_ems.size()) * kCellExtraPt) / ems;
+        return std::floor(std::min(fits, kLargestTablePt) * 4.0) / 4.0;
+    }
+
+    // The <col> elements of the table: the columns' widths in pixels.
+    QString columns() const
+    {
+        const double size = fontPt();
+        const int table = int(kTableWidthPt / kPointsPerPixel);
+        std::vector<int> widths;
+        int used = 0, shares = 0;
+        for (size_t c = 0; c < m_ems.size(); ++c) {
+            widths.push_back(int(std::ceil((m_ems[c] * size + kCellExtraPt) / kPointsPerPixel)));
+            used += widths.back();
+            shares += m_shares[c];
+        }
+        const int left = std::max(0, table - used);
+        int given = 0;
+        for (size_t c = 0; c < m_ems.size() && shares > 0; ++c) {
+            const int more = left * m_shares[c] / shares;
+            widths[c] += more;
+            given += more;
+        }
+        // What rounding left goes to the first column that shares.
+        for (size_t c = 0; c < m_ems.size(); ++c)
+            if (m_shares[c] > 0) {
+                widths[c] += left - given;
+                break;
+            }
+        QString out;
+        for (int w : widths)
+            out += QStringLiteral("<col width=%1>").arg(w);
+        return out;
+    }
+
+private:
+    // Pixels to the em: the widths in ems with little rounding, whatever the
+    // screen's resolution.
+    static constexpr int kMeasuredAt = 100;
+
+    static QFont font(bool bold)
+    {
+        QFont f(QStringLiteral("Laksaman"));
+        f.setPixelSize(kMeasuredAt);
+        f.setBold(bold);
+        return f;
+    }
+
+    std::vector<double> m_ems;
+    std::vector<int> m_shares;
+    QFontMetricsF m_regular;
+    QFontMetricsF m_bold;
+};
+
+// The table's opening: the table, its columns and its font.
+struct Table
+{
+    QString columns;
+    double fontPt = kLargestTablePt;
+};
+
+// The spending-plan layout: header, data, filler and totals rows. Codes,
+// amounts, months and headings stay on their lines (nowrap).
+QString spendingPlanRows(const RowSet &rows, const QString &year, Table *table)
+{
+    enum { kCode, kDep, kFund, kName, kOutput, kAmount, kFirstMonth, kColumns = kFirstMonth + 12 };
+    TableLayout layout(kColumns);
+    const QString headings[] = {QStringLiteral("รหัส"), QStringLiteral("หน่วยงาน"), QStringLiteral("กองทุน"),
+                                QStringLiteral("กิจกรรมรอง"), QStringLiteral("ผลผลิตของ<br>กิจกรรม"),
+                                QStringLiteral("งบประมาณ(บาท)")};
+    QString s = QStringLiteral("<tr>");
+    for (int c = kCode; c <= kAmount; ++c) {
+        s += QStringLiteral("<td nowrap align=center rowspan=3><b>") + headings[c] + QStringLiteral("</b></td>");
+        layout.keep(c, headings[c], true);
+    }
+    s += QStringLiteral("<td nowrap align=center colspan=12><b>ปี พ.ศ.</b></td>") + QStringLiteral("</tr>");
+    // October to December belong to the calendar year before the budget year.
+    s += QStringLiteral("<tr>") + QStringLiteral("<td nowrap align=center colspan=3><b>") + yearBefore(year)
+         + QStringLiteral("</b></td>") + QStringLiteral("<td nowrap align=center colspan=9><b>") + year
+         + QStringLiteral("</b></td>") + QStringLiteral("</tr>");
     s += QStringLiteral("<tr>");
     const QStringList months = {QStringLiteral("ต.ค."), QStringLiteral("พ.ย."), QStringLiteral("ธ.ค."),
                                 QStringLiteral("ม.ค."), QStringLiteral("ก.พ."), QStringLiteral("มี.ค."),
                                 QStringLiteral("เม.ย."), QStringLiteral("พ.ค."), QStringLiteral("มิ.ย."),
                                 QStringLiteral("ก.ค."), QStringLiteral("ส.ค."), QStringLiteral("ก.ย.")};
-    for (const QString &m : months)
-        s += QStringLiteral("<td align=center ><b>") + m + QStringLiteral("</b></td>");
+    for (int m = 0; m < 12; ++m) {
+        s += QStringLiteral("<td nowrap align=center><b>") + months[m] + QStringLiteral("</b></td>");
+        layout.keep(kFirstMonth + m, months[m], true);
+    }
     s += QStringLiteral("</tr>");
 
     Amount total;
     for (const Row &r : rows) {
         const Amount budget = Amount::fromValue(r.value(kBudget));
-        s += QStringLiteral("<tr><td align=center>") + field(r, kActId);
-        s += QStringLiteral("</td><td align=center>") + field(r, kDepId);
-        s += QStringLiteral("</td><td align=center>") + field(r, kFundId);
+        s += QStringLiteral("<tr><td nowrap align=center>") + field(r, kActId);
+        s += QStringLiteral("</td><td nowrap align=center>") + field(r, kDepId);
+        s += QStringLiteral("</td><td nowrap align=center>") + field(r, kFundId);
         s += QStringLiteral("</td><td ALIGN=left>") + field(r, kActName);
         s += QStringLiteral("</td><td ALIGN=Left>") + field(r, kRemark);
-        s += QStringLiteral("</td><td ALIGN=right>") + amountText(budget) + QStringLiteral("</td>");
+        s += QStringLiteral("</td><td nowrap align=right>") + amountText(budget) + QStringLiteral("</td>");
+        layout.keep(kCode, text(r, kActId));
+        layout.keep(kDep, text(r, kDepId));
+        layout.keep(kFund, text(r, kFundId));
+        layout.keep(kAmount, amountText(budget));
         // Character m of the plan stands for calendar month m; the fiscal
         // year runs October to September.
         const QString plan = QZ_ASSTRING(r.value(kSchedule));
         for (int m : {10, 11, 12, 1, 2, 3, 4, 5, 6, 7, 8, 9}) {
             const bool planned = plan.size() >= m && plan.at(m - 1) == QLatin1Char('1');
-            s += QStringLiteral("<td align=center>") + (planned ? QStringLiteral("<b>*</b>") : QStringLiteral("-"))
+            s += QStringLiteral("<td nowrap align=center>") + (planned ? QStringLiteral("<b>*</b>") : QStringLiteral("-"))
                  + QStringLiteral("</td>");
         }
         s += QStringLiteral("</tr>");
@@ -168,8 +308,13 @@ QString spendingPlanRows(const RowSet &rows)
         s += QStringLiteral("<tr><td align=center>&nbsp</td><td align=center>&nbsp</td><td align=center>&nbsp</td>"
                             "<td ALIGN=left>&nbsp</td><td ALIGN=Left>&nbsp</td><td ALIGN=right>&nbsp</td>")
              + repeated(kNbspCell, 12) + QStringLiteral("</tr>");
-    s += QStringLiteral("<tr><td  ALIGN=center  colspan=5><b>รวมทั้งสิ้น</b></td><td align=right>") + amountText(total)
-         + QStringLiteral("</td>") + repeated(kNbspCell, 12) + QStringLiteral("</tr>");
+    s += QStringLiteral("<tr><td nowrap align=center colspan=5><b>รวมทั้งสิ้น</b></td><td nowrap align=right>")
+         + amountText(total) + QStringLiteral("</td>") + repeated(kNbspCell, 12) + QStringLiteral("</tr>");
+    layout.keep(kAmount, amountText(total));
+    layout.breaks(kName, 16, 2);
+    layout.breaks(kOutput, 8, 1);
+    table->columns = layout.columns();
+    table->fontPt = layout.fontPt();
     return s;
 }
 
@@ -190,8 +335,8 @@ const std::array<Category, 8> kCategories = {{
     {"22 ", "สาธารณูปโภค", "สาธารณูปโภค"},
     {"31 ", "ครุภัณฑ์", "ครุภัณฑ์"},
     {"32 ", "ที่ดินและ<br>สิ่งก่อสร้าง", "ที่ดินและ<br>สิ่งก่อสร้าง"},
-    {"41 42 43 44 ", "เงินอุดหนุน", "เงินอุดหนุน"},
-    {"51 52 53 54 ", "รายจ่ายอื่น", "รายจ่ายอื่น"},
+    {"41 42 43 44 ", "เงิน<br>อุดหนุน", "เงิน<br>อุดหนุน"},
+    {"51 52 53 54 ", "รายจ่าย<br>อื่น", "รายจ่าย<br>อื่น"},
 }};
 
 bool onStateSide(const QString &letter)
@@ -210,9 +355,12 @@ int amountColumn(const QString &actId)
 }
 
 // The expense-category layout: budget line, header, group, data, filler and
-// totals rows.
-QString expenseRows(const RowSet &rows, QString *budgetLine)
+// totals rows. Codes, budget types, amounts and headings stay on their
+// lines (nowrap).
+QString expenseRows(const RowSet &rows, QString *budgetLine, Table *table)
 {
+    enum { kCode, kDep, kFund, kName, kOutput, kType, kFirstAmount, kColumns = kFirstAmount + 16 };
+    TableLayout layout(kColumns);
     Amount revenue, state;
     std::array<Amount, 16> sums{};
     QString data;
@@ -238,54 +386,78 @@ QString expenseRows(const RowSet &rows, QString *budgetLine)
                     + repeated(kNbspRight, 16) + QStringLiteral("</tr>");
         previousMain = actId.left(8);
 
-        data += QStringLiteral("<tr><td align=center>") + field(r, kActId);
-        data += QStringLiteral("</td><td align=center>") + field(r, kDepId);
-        data += QStringLiteral("</td><td align=center>") + field(r, kFundId);
+        const QString type = GETBUDGETNAME(actId.left(1));
+        data += QStringLiteral("<tr><td nowrap align=center>") + field(r, kActId);
+        data += QStringLiteral("</td><td nowrap align=center>") + field(r, kDepId);
+        data += QStringLiteral("</td><td nowrap align=center>") + field(r, kFundId);
         data += QStringLiteral("</td><td ALIGN=left>") + field(r, kActName);
         data += QStringLiteral("</td><td ALIGN=Left>") + field(r, kRemark);
-        data += QStringLiteral("</td><td align=center>") + escaped(GETBUDGETNAME(actId.left(1))) + QStringLiteral("</td>");
+        data += QStringLiteral("</td><td nowrap align=center>") + escaped(type) + QStringLiteral("</td>");
+        layout.keep(kCode, text(r, kActId));
+        layout.keep(kDep, text(r, kDepId));
+        layout.keep(kFund, text(r, kFundId));
+        layout.keep(kType, type);
         for (int c = 0; c < 16; ++c) {
-            data += QStringLiteral("<td align=right>") + amountText(amounts[c]) + QStringLiteral("</td>");
+            data += QStringLiteral("<td nowrap align=right>") + amountText(amounts[c]) + QStringLiteral("</td>");
+            layout.keep(kFirstAmount + c, amountText(amounts[c]));
             sums[c] += amounts[c];
         }
         data += QStringLiteral("</tr>");
     }
 
-    *budgetLine = QStringLiteral("<tr><td><table border=0><tr><td  width=400><b>งบประมาณเงินรายได้ <u>")
-                  + amountText(revenue) + QStringLiteral(" บาท</u></b></td><td  width=400><b>งบประมาณแผ่นดิน <u>")
+    *budgetLine = QStringLiteral("<tr><td><table border=0><tr><td class=line width=400><b>งบประมาณเงินรายได้ <u>")
+                  + amountText(revenue) + QStringLiteral(" บาท</u></b></td><td class=line width=400><b>งบประมาณแผ่นดิน <u>")
                   + amountText(state) + QStringLiteral(" บาท</u></b></td></tr>") + QStringLiteral("</table></td></tr>");
 
-    QString s;
-    s += QStringLiteral("<tr>") + QStringLiteral("<td align=center  rowspan=3 width=50><b>รหัส</b></td>")
-         + QStringLiteral("<td align=center  rowspan=3 ><b>หน่วยงาน</b></td>")
-         + QStringLiteral("<td align=center  rowspan=3 ><b>กองทุน</b></td>")
-         + QStringLiteral("<td align=center  rowspan=3  width=200><b>กิจกรรม</b></td>")
-         + QStringLiteral("<td align=center   rowspan=3  width=50><b>ผลผลิตของ<br>กิจกรรม</b></td>")
-         + QStringLiteral("<td align=center   rowspan=3 ><b>ประเภท<br>งปม.</b></td>")
-         + QStringLiteral("<td align=center  colspan=8  width=450><b>งบประมาณเงินรายได้</b></td>")
-         + QStringLiteral("<td align=center  colspan=8  width=450><b>งบประมาณเงินแผ่นดิน</b></td>")
-         + QStringLiteral("</tr>");
-    const QString sideHeadings = QStringLiteral("<td align=center  colspan=2 ><b>งบบุคลากร</b></td>")
-                                 + QStringLiteral("<td align=center  colspan=2 ><b>งบดำเนินงาน</b></td>")
-                                 + QStringLiteral("<td align=center  colspan=2 ><b>งบลงทุน</b></td>")
-                                 + QStringLiteral("<td align=center ><b>งบเงินอุดหนุน</b></td>");
-    s += QStringLiteral("<tr>") + sideHeadings + QStringLiteral("<td align=center ><b>งบรายจ่ายอื่นๆ</b></td>")
-         + sideHeadings + QStringLiteral("<td align=center ><b>งบรายจ่ายอื่น</b></td>") + QStringLiteral("</tr>");
+    const QString headings[] = {QStringLiteral("รหัส"), QStringLiteral("หน่วยงาน"), QStringLiteral("กองทุน"),
+                                QStringLiteral("กิจกรรม"), QStringLiteral("ผลผลิตของ<br>กิจกรรม"),
+                                QStringLiteral("ประเภท<br>งปม.")};
+    QString s = QStringLiteral("<tr>");
+    for (int c = kCode; c <= kType; ++c) {
+        s += QStringLiteral("<td nowrap align=center rowspan=3><b>") + headings[c] + QStringLiteral("</b></td>");
+        layout.keep(c, headings[c], true);
+    }
+    s += QStringLiteral("<td nowrap align=center colspan=8><b>งบประมาณเงินรายได้</b></td>")
+         + QStringLiteral("<td nowrap align=center colspan=8><b>งบประมาณเงินแผ่นดิน</b></td>") + QStringLiteral("</tr>");
+    // The groups of two columns are wider than their headings; a group of
+    // one column breaks its heading between words.
+    const QString subsidies = QStringLiteral("งบเงิน<br>อุดหนุน");
+    const QString others[] = {QStringLiteral("งบรายจ่าย<br>อื่นๆ"), QStringLiteral("งบรายจ่าย<br>อื่น")};
+    s += QStringLiteral("<tr>");
+    for (int side = 0; side < 2; ++side) {
+        s += QStringLiteral("<td nowrap align=center colspan=2><b>งบบุคลากร</b></td>")
+             + QStringLiteral("<td nowrap align=center colspan=2><b>งบดำเนินงาน</b></td>")
+             + QStringLiteral("<td nowrap align=center colspan=2><b>งบลงทุน</b></td>")
+             + QStringLiteral("<td nowrap align=center><b>") + subsidies + QStringLiteral("</b></td>")
+             + QStringLiteral("<td nowrap align=center><b>") + others[side] + QStringLiteral("</b></td>");
+        layout.keep(kFirstAmount + 8 * side + 6, subsidies, true);
+        layout.keep(kFirstAmount + 8 * side + 7, others[side], true);
+    }
+    s += QStringLiteral("</tr>");
     s += QStringLiteral("<tr>");
     for (int side = 0; side < 2; ++side)
-        for (const Category &c : kCategories)
-            s += QStringLiteral("<td align=center ><b>")
-                 + QString::fromUtf8(side == 0 ? c.revenueHeading : c.stateHeading) + QStringLiteral("</b></td>");
+        for (int k = 0; k < int(kCategories.size()); ++k) {
+            const QString heading = QString::fromUtf8(side == 0 ? kCategories[k].revenueHeading
+                                                                : kCategories[k].stateHeading);
+            s += QStringLiteral("<td nowrap align=center><b>") + heading + QStringLiteral("</b></td>");
+            layout.keep(kFirstAmount + 8 * side + k, heading, true);
+        }
     s += QStringLiteral("</tr>");
     s += data;
     for (qsizetype i = rows.size(); i < 11; ++i)
         s += QStringLiteral("<tr><td align=center>&nbsp</td><td ALIGN=center>&nbsp</td><td ALIGN=center>&nbsp</td>"
                             "<td ALIGN=left>&nbsp</td><td ALIGN=Left>&nbsp</td><td ALIGN=Left>&nbsp</td>")
              + repeated(kNbspRight, 16) + QStringLiteral("</tr>");
-    s += QStringLiteral("<tr><td  ALIGN=center  colspan=6><b>รวมทั้งสิ้น</b></td>");
-    for (const Amount &sum : sums)
-        s += QStringLiteral("<td align=right>") + amountText(sum) + QStringLiteral("</td>");
+    s += QStringLiteral("<tr><td nowrap align=center colspan=6><b>รวมทั้งสิ้น</b></td>");
+    for (int c = 0; c < 16; ++c) {
+        s += QStringLiteral("<td nowrap align=right>") + amountText(sums[c]) + QStringLiteral("</td>");
+        layout.keep(kFirstAmount + c, amountText(sums[c]));
+    }
     s += QStringLiteral("</tr>");
+    layout.breaks(kName, 8, 2);
+    layout.breaks(kOutput, 4, 1);
+    table->columns = layout.columns();
+    table->fontPt = layout.fontPt();
     return s;
 }
 
@@ -318,27 +490,38 @@ QString subActivitySql(bool spendingPlan, const QString &budgetYear, const QStri
            + selectEnd(mainActivityCode.left(1));
 }
 
+QString style(double tableFontPt)
+{
+    return QStringLiteral("<style>@page { size: A4 landscape; margin: 10mm } "
+                          "body, td { font-family: Laksaman, \"TH Sarabun New\" } td { font-size: %1pt } "
+                          ".line { font-size: 12pt }</style>")
+        .arg(tableFontPt);
+}
+
 QString page(const PageInput &input)
 {
+    const QString year = escaped(input.budgetYear.trimmed());
+    Table table;
+    QString rows, budgetLine;
+    if (input.spendingPlan)
+        rows = spendingPlanRows(input.rows, year, &table);
+    else
+        rows = expenseRows(input.rows, &budgetLine, &table);
     QString s = QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-874\">")
-                + kCellStyle + QStringLiteral("</head><body><center><table border=0 width=1200>");
-    s += titleRow(groupOf(input.mainActivityCode.left(1)), input.spendingPlan);
-    s += headingLine(QStringLiteral("<tr><td><b>คณะ/หน่วยงาน <u>"), input.departmentName);
-    s += headingLine(QStringLiteral("<tr><td><b>แผนงาน <u>"), input.planName);
-    s += headingLine(QStringLiteral("<tr><td><b>ผลผลิต <u>"), input.outputName);
-    s += headingLine(QStringLiteral("<tr><td><b>งาน/โครงการ <u>"), input.projectName);
-    QString table;
-    if (input.spendingPlan) {
-        s += headingLine(QStringLiteral("<tr><td><b>กิจกรรมหลัก <u>"), input.mainActivityName);
-        table = spendingPlanRows(input.rows);
-    } else {
-        QString budgetLine;
-        table = expenseRows(input.rows, &budgetLine);
+                + style(table.fontPt) + QStringLiteral("</head><body><center><table border=0 width=100%>");
+    s += titleRow(groupOf(input.mainActivityCode.left(1)), input.spendingPlan, year);
+    s += headingLine(QStringLiteral("<tr><td class=line><b>คณะ/หน่วยงาน <u>"), input.departmentName);
+    s += headingLine(QStringLiteral("<tr><td class=line><b>แผนงาน <u>"), input.planName);
+    s += headingLine(QStringLiteral("<tr><td class=line><b>ผลผลิต <u>"), input.outputName);
+    s += headingLine(QStringLiteral("<tr><td class=line><b>งาน/โครงการ <u>"), input.projectName);
+    if (input.spendingPlan)
+        s += headingLine(QStringLiteral("<tr><td class=line><b>กิจกรรมหลัก <u>"), input.mainActivityName);
+    else
         s += budgetLine;
-    }
     s += QStringLiteral("<tr><td>")
-         + QStringLiteral("<table border=1  bordercolor=#000000 cellpadding=0 cellspacing=0 bordercolordark=white>");
-    s += table;
+         + QStringLiteral("<table border=1 width=100% bordercolor=#000000 cellpadding=0 cellspacing=0 bordercolordark=white>")
+         + table.columns;
+    s += rows;
     s += QStringLiteral("</table>") + QStringLiteral("</td></tr>") + QStringLiteral("</table></center></body></html>");
     return s;
 }

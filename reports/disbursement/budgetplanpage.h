@@ -8,8 +8,10 @@
 //     amount columns (revenue side 1-8, state side 9-16) by expense category,
 //     under a group row per main activity.
 // The page is one line of text; it is written in Windows-874 and declares
-// that character set in its head, with a style that keeps headings, amounts
-// and budget types on one line.
+// that character set in its head. It prints whole on A4 landscape, in a
+// browser and in LibreOffice: its table's columns and font size are set so
+// that the table fits the page, codes, amounts, budget types and headings
+// stay on their lines and names and outputs break between words.
 #include "foundation/value.h"
 
 #include <QString>
@@ -22,6 +24,7 @@ namespace budgetplan {
 struct PageInput
 {
     bool spendingPlan = false;
+    QString budgetYear;       // the Buddhist-era year printed for ("2562")
     QString mainActivityCode; // 8 characters: letter + project + 2
     QString mainActivityName;
     QString departmentName;
@@ -43,19 +46,13 @@ QString page(const PageInput &input);
 // "&", "<" and ">" as character references; nothing else changes.
 QString escaped(const QString &text);
 
-// The style in the head of the page. Browsers break Thai text wherever
-// their own dictionaries say, and in a narrow column inside words
-// ("สา/ธารณู/ป/โภค") and after hyphens ("ต-/ช-/ว"). The headings of the
-// table (its first three rows), the amounts (right-aligned) and the budget
-// types (the sixth column) stay on their lines, which widens the columns to
-// them; the names of the sub-activities and their outputs (columns 4 and 5
-// of the rows below the headings, the totals row aside) break between words
-// in columns that keep a reading width.
-inline const QString kCellStyle = QStringLiteral(
-    "<style>table[border=\"1\"] tr:nth-child(-n+3) td, table[border=\"1\"] td[align=right], "
-    "table[border=\"1\"] td:nth-child(6) {white-space: nowrap} "
-    "table[border=\"1\"] tr:nth-child(n+4):not(:last-child) td:nth-child(4) {min-width: 16em} "
-    "table[border=\"1\"] tr:nth-child(n+4):not(:last-child) td:nth-child(5) {min-width: 8em}</style>");
+// The style in the head of the page: it prints on A4 landscape with margins
+// of 10 mm, in the Thai font of the templates (Laksaman of fonts-thai-tlwg,
+// which stands for "TH Sarabun New" on Linux), the table at its font size
+// (up to 10 pt, smaller where its columns need it to fit the 277 mm) and
+// the lines above it at 12 pt. Cells that stay on their lines carry nowrap,
+// which LibreOffice and browsers both follow.
+QString style(double tableFontPt);
 
 // The file name of the page in the report folder.
 inline const QString kPageFile = QStringLiteral("BgRep1.html");

@@ -2,6 +2,7 @@
 
 #include "controls/dialogunits.h"
 #include "controls/qz_listview.h"
+#include "foundation/cp874.h"
 #include "foundation/dbaccess/query.h"
 #include "foundation/numbers.h"
 #include "foundation/seams.h"
@@ -282,11 +283,12 @@ void FORM_REPBUDGET1::PRINT2()
     const Row department = m_departments->READDATA();
     budgetplan::PageInput input;
     input.spendingPlan = CHECKMONREPORT();
+    input.budgetYear = shell::state().gcBudgetYear;
     input.mainActivityCode = QZ_ASSTRING(activity.value(0));
     input.mainActivityName = QZ_ASSTRING(activity.value(1));
     input.departmentName = QZ_ASSTRING(department.value(1));
     input.rows = QZ_SQLSELECTDBTOARRAY(
-        budgetplan::subActivitySql(input.spendingPlan, shell::state().gcBudgetYear, input.mainActivityCode,
+        budgetplan::subActivitySql(input.spendingPlan, input.budgetYear, input.mainActivityCode,
                                    QZ_ASSTRING(department.value(0))),
         &db, {}, false);
     if (input.rows.isEmpty()) {
@@ -302,9 +304,12 @@ void FORM_REPBUDGET1::PRINT2()
         input.planName = QZ_ASSTRING(names.value(3));
     }
 
+    // Written whole or not at all (a temporary file renamed over the page):
+    // the page as it stood stays when this one cannot be written.
     const QString file = pageFile();
-    if (!QZ_TEXTFILEWRITEARRAY(file, QStringList{budgetplan::page(input)})) {
-        seam::errorBox(this, QStringLiteral("ไม่สามารถสร้างไฟล์รายงานได้ ") + file);
+    bool noRoom = false;
+    if (!writeWholeFile(file, toCp874(budgetplan::page(input)), nullptr, Sync::Yes, &noRoom)) {
+        seam::errorBox(this, noRoom ? seam::diskFullText(file) : QStringLiteral("ไม่สามารถสร้างไฟล์รายงานได้ ") + file);
         return;
     }
     seam::openSavedFile(this, shell::state().browserCommand, file);

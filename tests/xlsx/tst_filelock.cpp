@@ -109,6 +109,8 @@ private slots:
         }
         QCOMPARE(!refusal.has_value(), opened);
         QCOMPARE(QFile::exists(lockPath), !opened);
+        if (opened) // the filled copy replaces the previous report when it is saved
+            QVERIFY(sheet.SETVISIBLE(false));
         QFile written(copy);
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(written.readAll() == "the previous report", !opened);

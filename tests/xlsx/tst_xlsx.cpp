@@ -591,7 +591,9 @@ private slots:
         QVERIFY(ui.launcher.started.isEmpty());
     }
 
-    void fileOpenReplacesOldCopy()
+    // The opening leaves the previous report as it is; the save replaces it
+    // with the filled workbook in one step and leaves no temporary file.
+    void saveReplacesOldCopy()
     {
         QFile old(copyPath());
         QVERIFY(old.open(QIODevice::WriteOnly));
@@ -606,14 +608,42 @@ private slots:
         legacyCopy.chop(1);
         sheet.FILEOPEN(legacyTemplate, legacyCopy, QStringLiteral("Other"), false);
         QCOMPARE(sheet.workingCopyPath(), copyPath());
-        Reader copied(copyPath(), QStringLiteral("Other"));
-        QVERIFY2(copied.isOpen(), qPrintable(copied.errorString()));
-        QCOMPARE(copied.value(1, 1), Value(QStringLiteral("อื่น")));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("the previous report"));
+        old.close();
+        // The copy being filled lies beside it, hidden.
+        const auto temporaries = [&] {
+            return QDir(m_dir.path()).entryList({QStringLiteral(".work_p.xlsx.*")}, QDir::Files | QDir::Hidden);
+        };
+        QCOMPARE(temporaries().size(), 1);
         sheet.SETCELLS(2, 1, 7.0);
         QVERIFY(sheet.SETVISIBLE(false));
         Reader filled(copyPath(), QStringLiteral("Other"));
+        QVERIFY2(filled.isOpen(), qPrintable(filled.errorString()));
+        QCOMPARE(filled.value(1, 1), Value(QStringLiteral("อื่น")));
         QCOMPARE(filled.value(2, 1), Value(7.0));
         QCOMPARE(Reader(copyPath()).value(1, 1), Value(QStringLiteral("รายงานทดสอบ"))); // Sheet1 untouched
+        QCOMPARE(temporaries(), QStringList());
+    }
+
+    // A report abandoned after the opening (an error while it is filled)
+    // leaves the previous report and no temporary file.
+    void abandonedFillKeepsTheWorkingCopy()
+    {
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(QStringLiteral("work_p.xlsx"));
+        QFile old(copy);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("the previous report");
+        old.close();
+        {
+            SpreadsheetComponent sheet;
+            sheet.FILEOPEN(m_template, copy, QStringLiteral("Sheet1"), false);
+            sheet.SETCELLS(5, 1, QStringLiteral("ข้อความ"));
+        }
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("the previous report"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("work_p.xlsx")});
     }
 
     void setVisible_data()
@@ -709,46 +739,72 @@ private slots:
 
     void fullDiskKeepsTheWorkingCopy_data()
     {
-        QTest::addColumn<int>("room"); // bytes a file may still grow to
+        QTest::addColumn<int>("room"); // bytes a file may still grow to; -1: a file system filled up
         QTest::addColumn<int>("rows"); // rows filled
         QTest::newRow("no room, few rows") << 0 << 3;
         QTest::newRow("no room") << 0 << 3000;
         QTest::newRow("part written") << 1024 << 3000;
+        // ENOSPC, "No space left on device": where the test may mount one.
+        QTest::newRow("file system full") << -1 << 3000;
     }
 
     // The disk fills up while the filled workbook is written: the error box
-    // shows, the viewer does not start, the working copy as it stood stays
-    // and no temporary file is left beside it.
+    // says that the disk is full, the viewer does not start, the previous
+    // report stays as it was and no temporary file is left beside it.
     void fullDiskKeepsTheWorkingCopy()
     {
         QFETCH(int, room);
         QFETCH(int, rows);
         QTemporaryDir dir;
+        std::optional<FullFileSystem> small;
+        if (room < 0) {
+            small.emplace(dir.path());
+            if (!small->mounted())
+                QSKIP("this process may not mount a file system of its own");
+        }
         const QString copy = dir.filePath(QStringLiteral("work_p.xlsx"));
+        const auto bytesOf = [&copy] {
+            QFile f(copy);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
         ScriptedSeams ui;
+        {
+            SpreadsheetComponent previous;
+            previous.FILEOPEN(m_template, copy, QStringLiteral("Sheet1"), false);
+            previous.SETCELLS(5, 1, QStringLiteral("รายงานครั้งก่อน"));
+            QVERIFY(previous.SETVISIBLE(false));
+        }
+        const QByteArray before = bytesOf();
+        QVERIFY(before.size() > room);
         SpreadsheetComponent sheet;
         sheet.FILEOPEN(m_template, copy, QStringLiteral("Sheet1"), false);
-        QFile before(copy);
-        QVERIFY(before.open(QIODevice::ReadOnly));
-        const QByteArray copied = before.readAll();
-        before.close();
-        QVERIFY(copied.size() > room);
+        QCOMPARE(bytesOf(), before);
         for (int r = 1; r <= rows; ++r)
             sheet.SETCELLS(r, 1, QStringLiteral("แถวที่ %1 ของรายงานที่ยาวพอจะเต็มดิสก์").arg(r));
+        if (small)
+            QVERIFY(small->fill());
         bool shown = true;
         {
-            FullDisk full{rlim_t(room)};
-            QVERIFY(full.active());
+            std::optional<FullDisk> full;
+            if (!small) {
+                full.emplace(rlim_t(room));
+                QVERIFY(full->active());
+            }
             shown = sheet.SETVISIBLE(true);
         }
         QVERIFY(!shown);
         QVERIFY(ui.launcher.started.isEmpty());
         QCOMPARE(ui.boxes.shown.size(), 1);
         QCOMPARE(ui.boxes.shown[0].kind, seam::BoxKind::Error);
-        QFile after(copy);
-        QVERIFY(after.open(QIODevice::ReadOnly));
-        QCOMPARE(after.readAll(), copied);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("work_p.xlsx")});
+        QCOMPARE(ui.boxes.shown[0].text,
+                 QStringLiteral("พื้นที่ดิสก์เต็ม ไม่สามารถเขียนไฟล์รายงาน work_p.xlsx ลงในโฟลเดอร์รายงาน %1 ได้ "
+                                "กรุณาลบไฟล์ที่ไม่ใช้ออกจากดิสก์นั้นแล้วลองใหม่อีกครั้ง")
+                     .arg(QDir(dir.path()).absolutePath()));
+        QCOMPARE(bytesOf(), before);
+        QCOMPARE(Reader(copy).value(5, 1), Value(QStringLiteral("รายงานครั้งก่อน")));
+        QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        left.removeOne(QStringLiteral(".filler"));
+        QCOMPARE(left, QStringList{QStringLiteral("work_p.xlsx")});
     }
 
     void fullDiskAtOpeningKeepsTheWorkingCopy_data()

@@ -8,6 +8,8 @@
 #include "foundation/dbaccess/query.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
 #include "foundation/numbers.h"
+#include "foundation/testing/fulldisk.h"
+#include "foundation/testing/lockfiles.h"
 #include "foundation/testing/scripted.h"
 #include "reports/disbursement/budgetplanpage.h"
 #include "reports/disbursement/form_repbudget1.h"
@@ -17,11 +19,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBoundaryFinder>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 using budgetdb::TestDb;
 
@@ -56,17 +63,71 @@ QString money(double v)
     return QZ_TRANSFORM(Amount::fromDouble(v));
 }
 
+// Takes the project, the department and the main activity as the user does,
+// prints the page of the layout without a box and reads it back from the
+// report folder.
+void printPage(const QString &projectKey, const QString &department, const QString &mainActivity, bool spendingPlan,
+               QString *page)
+{
+    ScriptedSeams ui;
+    dbaccess::SqlErrorGuard sqlGuard;
+    FORM_REPBUDGET1 form;
+    takeNode(form, projectKey);
+    takeRow(form.LISTDEPARTMENT(), department);
+    takeRow(form.LISTACTIVITYTYPE(), mainActivity);
+    form.setCHECKMONREPORT(spendingPlan);
+    form.PRINT2();
+    QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join('|')));
+    QCOMPARE(ui.launcher.started.size(), 1);
+    QFile file(FORM_REPBUDGET1::pageFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    *page = fromCp874(file.readAll());
+}
+
+// Runs a program to its end; its standard output, or an empty array with
+// *error set.
+QByteArray run(const QString &program, const QStringList &arguments, QString *error)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(900000)) {
+        process.kill();
+        process.waitForFinished();
+        *error = program + QStringLiteral(" did not finish");
+        return {};
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        *error = program + QStringLiteral(": ") + QString::fromLocal8Bit(process.readAllStandardError());
+        return {};
+    }
+    return process.readAllStandardOutput();
+}
+
+// A word of the printed page and where it lies (points from the top left).
+struct PrintedWord
+{
+    QString text;
+    double left, right;
+};
+
 } // namespace
 
 class TstBudgetPlan : public QObject
 {
     Q_OBJECT
 
+    // LibreOffice's profile, made by the first conversion and used by the
+    // others (making one is most of a conversion's time).
+    QTemporaryDir m_officeProfile;
+
 private slots:
     void dialogAndPage_data();
     void dialogAndPage();
+    void workingYear_data();
+    void workingYear();
     void choiceRefused();
     void pageNotWritten();
+    void fullDiskKeepsThePage();
     void browserCannotShowPage_data();
     void browserCannotShowPage();
     void groups_data();
@@ -79,6 +140,8 @@ private slots:
     void headingsBreakBetweenWords();
     void demoPages_data();
     void demoPages();
+    void printsWholeOnA4_data();
+    void printsWholeOnA4();
 };
 
 void TstBudgetPlan::dialogAndPage_data()
@@ -131,9 +194,10 @@ void TstBudgetPlan::dialogAndPage()
     QVERIFY(raw.open(QIODevice::ReadOnly));
     const QByteArray bytes = raw.readAll();
     // Windows-874 bytes ("ก" is 0xA1), declared in the head with the style
-    // that keeps headings and amounts on one line; one line.
-    QVERIFY(bytes.contains("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-874\">"
-                           + toCp874(budgetplan::kCellStyle) + "</head><body><center><table border=0 width=1200>"));
+    // that prints it on A4 landscape; one line.
+    QVERIFY(bytes.startsWith("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-874\">"
+                             "<style>@page { size: A4 landscape; margin: 10mm } "));
+    QVERIFY(bytes.contains("</style></head><body><center><table border=0 width=100%>"));
     QVERIFY(bytes.contains(toCp874(QStringLiteral("กิจกรรม"))));
     QVERIFY(!bytes.contains('\n'));
     const QString page = fromCp874(bytes);
@@ -145,16 +209,16 @@ void TstBudgetPlan::dialogAndPage()
     // Letter 1: the general title, sub-activities of letters 1-6 with the
     // same characters 2-8: A1 (state side) and A4 (revenue side).
     QVERIFY(page.contains("<tr><td align=center><font size=5><br>แผนปฏิบัติการการใช้จ่ายงบประมาณ ประจำปีงบประมาณ "
-                          "พ.ศ. 2558 <br>ของ มหาวิทยาลัยวนาลีทอง<br></font></td></tr>"));
-    QVERIFY(page.contains("<tr><td><b>คณะ/หน่วยงาน <u>สาขาการสอน</u></b></td></tr>"
-                          "<tr><td><b>แผนงาน <u>แผนงานจัดการศึกษา</u></b></td></tr>"
-                          "<tr><td><b>ผลผลิต <u>ผลผลิตผู้สำเร็จการศึกษา</u></b></td></tr>"
-                          "<tr><td><b>งาน/โครงการ <u>โครงการพัฒนาครู</u></b></td></tr>"));
+                          "พ.ศ. 2562 <br>ของ มหาวิทยาลัยวนาลีทอง<br></font></td></tr>"));
+    QVERIFY(page.contains("<tr><td class=line><b>คณะ/หน่วยงาน <u>สาขาการสอน</u></b></td></tr>"
+                          "<tr><td class=line><b>แผนงาน <u>แผนงานจัดการศึกษา</u></b></td></tr>"
+                          "<tr><td class=line><b>ผลผลิต <u>ผลผลิตผู้สำเร็จการศึกษา</u></b></td></tr>"
+                          "<tr><td class=line><b>งาน/โครงการ <u>โครงการพัฒนาครู</u></b></td></tr>"));
     // Texts from the database are escaped.
     QVERIFY(page.contains("</td><td ALIGN=Left>ครู &lt;b&gt;&amp;</td>"));
-    const QString a1 = "<tr><td align=center>101010101011</td><td align=center>01001</td><td align=center>F01"
+    const QString a1 = "<tr><td nowrap align=center>101010101011</td><td nowrap align=center>01001</td><td nowrap align=center>F01"
                        "</td><td ALIGN=left>งานย่อย 1</td><td ALIGN=Left>ครู &lt;b&gt;&amp;";
-    const QString a4 = "<tr><td align=center>201010101061</td><td align=center>01001</td><td align=center>F03"
+    const QString a4 = "<tr><td nowrap align=center>201010101061</td><td nowrap align=center>01001</td><td nowrap align=center>F03"
                        "</td><td ALIGN=left>งานย่อย 4</td><td ALIGN=Left>ตำรา";
     QVERIFY(page.indexOf(a1) >= 0 && page.indexOf(a1) < page.indexOf(a4));
     QVERIFY(!page.contains("101010201011")); // A2 belongs to another main activity
@@ -164,26 +228,26 @@ void TstBudgetPlan::dialogAndPage()
     for (int i = 0; i < 12; ++i)
         months12 += nbsp;
     if (spendingPlan) {
-        QVERIFY(page.contains("<tr><td><b>กิจกรรมหลัก <u>กิจกรรมหลัก ก</u></b></td></tr>"));
-        QVERIFY(page.contains("<td align=center  colspan=3><b>2557</b></td><td align=center  colspan=9 ><b>2558</b></td>"));
+        QVERIFY(page.contains("<tr><td class=line><b>กิจกรรมหลัก <u>กิจกรรมหลัก ก</u></b></td></tr>"));
+        QVERIFY(page.contains("<td nowrap align=center colspan=3><b>2561</b></td><td nowrap align=center colspan=9><b>2562</b></td>"));
         // October to December planned ("000000000111"); A4 has no plan.
-        const QString star = "<td align=center><b>*</b></td>", dash = "<td align=center>-</td>";
-        QVERIFY(page.contains("<td ALIGN=right>" + money(1000) + "</td>" + star + star + star + dash + dash + dash
+        const QString star = "<td nowrap align=center><b>*</b></td>", dash = "<td nowrap align=center>-</td>";
+        QVERIFY(page.contains("<td nowrap align=right>" + money(1000) + "</td>" + star + star + star + dash + dash + dash
                               + dash + dash + dash + dash + dash + dash + "</tr>"));
-        QVERIFY(page.contains("<td ALIGN=right>" + money(300) + "</td>" + dash + dash + dash));
+        QVERIFY(page.contains("<td nowrap align=right>" + money(300) + "</td>" + dash + dash + dash));
         QCOMPARE(page.count("<tr><td align=center>&nbsp</td><td align=center>&nbsp</td><td align=center>&nbsp</td>"
                             "<td ALIGN=left>&nbsp</td><td ALIGN=Left>&nbsp</td><td ALIGN=right>&nbsp</td>"
                             + months12 + "</tr>"),
                  9);
-        QVERIFY(page.contains("<tr><td  ALIGN=center  colspan=5><b>รวมทั้งสิ้น</b></td><td align=right>" + money(1300)
+        QVERIFY(page.contains("<tr><td nowrap align=center colspan=5><b>รวมทั้งสิ้น</b></td><td nowrap align=right>" + money(1300)
                               + "</td>" + months12 + "</tr>"));
         QVERIFY(money(1300).trimmed() == "1,300.00");
     } else {
         // Budget line: A4 (letter 2, revenue) 300, A1 (letter 1, state) 1000;
         // A4's category 61 has no column, so the totals row shows only A1.
-        QVERIFY(page.contains("<b>งบประมาณเงินรายได้ <u>" + money(300) + " บาท</u></b></td><td  width=400><b>งบประมาณแผ่นดิน <u>"
+        QVERIFY(page.contains("<b>งบประมาณเงินรายได้ <u>" + money(300) + " บาท</u></b></td><td class=line width=400><b>งบประมาณแผ่นดิน <u>"
                               + money(1000) + " บาท</u></b></td></tr></table></td></tr>"));
-        QVERIFY(!page.contains("<tr><td><b>กิจกรรมหลัก <u>"));
+        QVERIFY(!page.contains("<b>กิจกรรมหลัก <u>"));
         QString rightNbsp16;
         for (int i = 0; i < 16; ++i)
             rightNbsp16 += "<td align=right>&nbsp</td>";
@@ -194,15 +258,66 @@ void TstBudgetPlan::dialogAndPage()
         QVERIFY(page.indexOf(group.arg("กิจกรรมหลัก ข")) < page.indexOf(a4));
         QString a1Amounts, a4Amounts, totals;
         for (int c = 1; c <= 16; ++c) {
-            a1Amounts += "<td align=right>" + money(c == 9 ? 1000 : 0) + "</td>";
-            a4Amounts += "<td align=right>" + money(0) + "</td>";
+            a1Amounts += "<td nowrap align=right>" + money(c == 9 ? 1000 : 0) + "</td>";
+            a4Amounts += "<td nowrap align=right>" + money(0) + "</td>";
         }
-        QVERIFY(page.contains("<td align=center>งปม.</td>" + a1Amounts + "</tr>"));
-        QVERIFY(page.contains("<td align=center>รายได้(พฐ.)</td>" + a4Amounts + "</tr>"));
+        QVERIFY(page.contains("<td nowrap align=center>งปม.</td>" + a1Amounts + "</tr>"));
+        QVERIFY(page.contains("<td nowrap align=center>รายได้(พฐ.)</td>" + a4Amounts + "</tr>"));
         QCOMPARE(page.count("<td ALIGN=left>&nbsp</td><td ALIGN=Left>&nbsp</td><td ALIGN=Left>&nbsp</td>"), 9);
-        QVERIFY(page.contains("<tr><td  ALIGN=center  colspan=6><b>รวมทั้งสิ้น</b></td>" + a1Amounts + "</tr>"));
-        QVERIFY(page.contains("<td align=center ><b>ต-ช-ว</b></td>") && page.contains("<td align=center ><b>ต-ซ-ว</b></td>"));
+        QVERIFY(page.contains("<tr><td nowrap align=center colspan=6><b>รวมทั้งสิ้น</b></td>" + a1Amounts + "</tr>"));
+        QVERIFY(page.contains("<td nowrap align=center><b>ต-ช-ว</b></td>") && page.contains("<td nowrap align=center><b>ต-ซ-ว</b></td>"));
     }
+}
+
+void TstBudgetPlan::workingYear_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<bool>("spendingPlan");
+    QTest::addColumn<QString>("yearBefore");
+    for (int b : {int(TestDb::SQLite), int(TestDb::PostgreSQL)}) {
+        const char *name = b == TestDb::SQLite ? "sqlite" : "postgresql";
+        QTest::addRow("%s 2562 spending plan", name) << b << "2562" << true << "2561";
+        QTest::addRow("%s 2567 spending plan", name) << b << "2567" << true << "2566";
+        QTest::addRow("%s 2567 expense categories", name) << b << "2567" << false << "2566";
+    }
+}
+
+// The page of the working budget year says that year in its title, and its
+// month row the year before over October to December and the year itself
+// over January to September.
+void TstBudgetPlan::workingYear()
+{
+    QFETCH(int, backend);
+    QFETCH(QString, year);
+    QFETCH(bool, spendingPlan);
+    QFETCH(QString, yearBefore);
+    FixtureYear fixture{TestDb::Backend(backend)};
+    BUDGETDB_REQUIRE(fixture);
+    if (year != QLatin1String("2562")) {
+        QString error;
+        QVERIFY2(fixture.db().exec("DB_MIS1", "update mis.Activity set Budget_Year='" + year + "'", &error),
+                 qPrintable(error));
+    }
+    shell::state().gcBudgetYear = year;
+    shell::state().browserCommand = QStringLiteral("firefox --new-window");
+    QString page;
+    printPage("ID01010", "01001", "10101010", spendingPlan, &page);
+    if (QTest::currentTestFailed())
+        return;
+    // Every year the page names, in order: the title's, then the month row's.
+    QStringList years;
+    const QRegularExpression yearText(QStringLiteral("(?:พ\\.ศ\\. |<b>)(25\\d\\d)\\b"));
+    for (auto it = yearText.globalMatch(page); it.hasNext();)
+        years << it.next().captured(1);
+    const QStringList named = spendingPlan ? QStringList{year, yearBefore, year} : QStringList{year};
+    QCOMPARE(years, named);
+    QVERIFY(page.contains("<font size=5><br>แผนปฏิบัติการการใช้จ่ายงบประมาณ ประจำปีงบประมาณ พ.ศ. " + year
+                          + " <br>ของ มหาวิทยาลัยวนาลีทอง<br></font>"));
+    if (spendingPlan)
+        QVERIFY(page.contains("<td nowrap align=center colspan=3><b>" + yearBefore + "</b></td><td nowrap align=center colspan=9><b>"
+                              + year + "</b></td></tr><tr><td nowrap align=center><b>ต.ค.</b></td><td nowrap align=center><b>พ.ย.</b>"
+                                       "</td><td nowrap align=center><b>ธ.ค.</b></td><td nowrap align=center><b>ม.ค.</b></td>"));
 }
 
 void TstBudgetPlan::choiceRefused()
@@ -265,6 +380,38 @@ void TstBudgetPlan::pageNotWritten()
     QVERIFY(ui.launcher.started.isEmpty());
 }
 
+// The disk is full when the page is written: the box says so, the page as it
+// stood stays, no temporary file is left and no browser starts.
+void TstBudgetPlan::fullDiskKeepsThePage()
+{
+    FixtureYear year{TestDb::SQLite};
+    BUDGETDB_REQUIRE(year);
+    ScriptedSeams ui;
+    FORM_REPBUDGET1 form;
+    takeNode(form, "ID01010");
+    takeRow(form.LISTDEPARTMENT(), "01001");
+    takeRow(form.LISTACTIVITYTYPE(), "10101010");
+    const QString file = year.reportFolder() + "BgRep1.html";
+    const QByteArray previous = "<html><body>the previous page</body></html>";
+    QVERIFY(lockfiles::write(file, previous));
+    {
+        FullDisk full{rlim_t(0)};
+        QVERIFY(full.active());
+        form.PRINT2();
+    }
+    QCOMPARE(ui.boxes.texts(),
+             QStringList{QStringLiteral("พื้นที่ดิสก์เต็ม ไม่สามารถเขียนไฟล์รายงาน BgRep1.html ลงในโฟลเดอร์รายงาน %1 ได้ "
+                                        "กรุณาลบไฟล์ที่ไม่ใช้ออกจากดิสก์นั้นแล้วลองใหม่อีกครั้ง")
+                             .arg(QDir(year.reportFolder()).absolutePath())});
+    QCOMPARE(ui.boxes.shown[0].kind, seam::BoxKind::Error);
+    QVERIFY(ui.launcher.started.isEmpty());
+    QFile kept(file);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), previous);
+    QCOMPARE(QDir(year.reportFolder()).entryList({QStringLiteral("*BgRep1.html*")}, QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("BgRep1.html")});
+}
+
 void TstBudgetPlan::browserCannotShowPage_data()
 {
     QTest::addColumn<QString>("browser");
@@ -314,25 +461,30 @@ void TstBudgetPlan::groups_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<bool>("spendingPlan");
     QTest::addColumn<QString>("selectEnd");
+    QTest::addColumn<QString>("year");
     QTest::addColumn<QString>("title");
     const QString head = "แผนปฏิบัติการการใช้จ่ายงบประมาณ ประจำปีงบประมาณ พ.ศ. ";
     QTest::newRow("1") << "10101010" << true << " and  substring(Act_Id,1,1) in ('1','2','3','4','5','6')  order by act_id"
-                       << head + "2558 <br>";
+                       << "2562" << head + "2562 <br>";
     QTest::newRow("6") << "60101010" << false << " and  substring(Act_Id,1,1) in ('1','2','3','4','5','6')  order by act_id"
-                       << head + "2558 <br>";
+                       << "2570" << head + "2570 <br>";
     QTest::newRow("7") << "70101010" << true << " and  substring(Act_Id,1,1) in ('7')  order by act_id"
-                       << head + "2558 (เบิกแทนกัน)<br>";
+                       << "2562" << head + "2562 (เบิกแทนกัน)<br>";
     QTest::newRow("8") << "80101010" << true << " and  substring(Act_Id,1,1) in ('8')  order by act_id"
-                       << head + "2558 (งบกลาง)<br>";
-    QTest::newRow("B") << "B0101010" << true << " and  substring(Act_Id,1,1) in ('A','B')  order by act_id"
-                       << head + "2557 (เงินกันเหลื่อมปี)<br>";
+                       << "2570" << head + "2570 (งบกลาง)<br>";
+    // Carried-over money is the budget of the year before.
+    QTest::newRow("B 2562") << "B0101010" << true << " and  substring(Act_Id,1,1) in ('A','B')  order by act_id"
+                            << "2562" << head + "2561 (เงินกันเหลื่อมปี)<br>";
+    QTest::newRow("A 2570") << "A0101010" << false << " and  substring(Act_Id,1,1) in ('A','B')  order by act_id"
+                            << "2570" << head + "2569 (เงินกันเหลื่อมปี)<br>";
     QTest::newRow("E") << "E0101010" << true << " and  substring(Act_Id,1,1) in ('E')  order by act_id"
-                       << "แผนปฏิบัติการการใช้จ่ายเงินรับฝาก ประจำปีงบประมาณ พ.ศ. 2558 <br>";
+                       << "2562" << "แผนปฏิบัติการการใช้จ่ายเงินรับฝาก ประจำปีงบประมาณ พ.ศ. 2562 <br>";
     QTest::newRow("X expense") << "X0101010" << false << " and  substring(Act_Id,1,1) in ('X')  order by act_id"
-                               << "แผนปฏิบัติการการใช้จ่ายเงินฝากถอนคืน ประจำปีงบประมาณ พ.ศ. 2558 <br>";
+                               << "2570" << "แผนปฏิบัติการการใช้จ่ายเงินฝากถอนคืน ประจำปีงบประมาณ พ.ศ. 2570 <br>";
     QTest::newRow("X plan") << "X0101010" << true << " and  substring(Act_Id,1,1) in ('X')  order by act_id"
-                            << "แผนปฏิบัติการการใช้จ่ายเงินฝากถอนคืน  ประจำปีงบประมาณ พ.ศ. 2558 <br>";
-    QTest::newRow("C: no letter condition") << "C0101010" << true << "  order by act_id" << head + "2558 <br>";
+                            << "2562" << "แผนปฏิบัติการการใช้จ่ายเงินฝากถอนคืน  ประจำปีงบประมาณ พ.ศ. 2562 <br>";
+    QTest::newRow("C: no letter condition") << "C0101010" << true << "  order by act_id" << "2570"
+                                            << head + "2570 <br>";
 }
 
 void TstBudgetPlan::groups()
@@ -340,6 +492,7 @@ void TstBudgetPlan::groups()
     QFETCH(QString, code);
     QFETCH(bool, spendingPlan);
     QFETCH(QString, selectEnd);
+    QFETCH(QString, year);
     QFETCH(QString, title);
     const QString sql = budgetplan::subActivitySql(spendingPlan, "2562", code, "01'001");
     QCOMPARE(sql, QString((spendingPlan ? "select  *  from  mis.Activity  where   Budget_Year="
@@ -348,6 +501,7 @@ void TstBudgetPlan::groups()
     budgetplan::PageInput input;
     input.spendingPlan = spendingPlan;
     input.mainActivityCode = code;
+    input.budgetYear = year;
     const QString page = budgetplan::page(input);
     QVERIFY(page.contains("<tr><td align=center><font size=5><br>" + title + "ของ มหาวิทยาลัยวนาลีทอง<br></font></td></tr>"));
     // No rows: eleven filler rows and a totals row of dashes.
@@ -399,7 +553,7 @@ void TstBudgetPlan::demoYearTotalsAsTheBudgetLine()
         {}, false);
     QVERIFY(pairs.size() >= 100);
     const QRegularExpression line(QStringLiteral("งบประมาณเงินรายได้ <u>([^<]*) บาท</u>.*งบประมาณแผ่นดิน <u>([^<]*) บาท</u>"));
-    const QRegularExpression cell(QStringLiteral("<td align=right>([^<]*)</td>"));
+    const QRegularExpression cell(QStringLiteral("<td nowrap align=right>([^<]*)</td>"));
     const auto amount = [](const QString &text) {
         return text.trimmed() == QLatin1String("-") ? Amount() : amountOfText(text.trimmed());
     };
@@ -451,7 +605,7 @@ void TstBudgetPlan::headingsBreakBetweenWords()
     input.spendingPlan = spendingPlan;
     input.mainActivityCode = QStringLiteral("10101010");
     const QString page = budgetplan::page(input);
-    const QRegularExpression heading(QStringLiteral("<td align=center [^>]*><b>(.*?)</b></td>"));
+    const QRegularExpression heading(QStringLiteral("<td nowrap align=center[^>]*><b>(.*?)</b></td>"));
     int headings = 0;
     for (auto it = heading.globalMatch(page); it.hasNext();) {
         const QStringList lines = it.next().captured(1).split(QStringLiteral("<br>"));
@@ -465,8 +619,8 @@ void TstBudgetPlan::headingsBreakBetweenWords()
             QVERIFY2(words.isAtBoundary(), qPrintable(joined.left(at) + u'|' + joined.mid(at)));
         }
     }
-    QCOMPARE(headings, spendingPlan ? 21 : 34);
-    QVERIFY(page.contains(budgetplan::kCellStyle + QStringLiteral("</head>")));
+    QCOMPARE(headings, spendingPlan ? 22 : 35); // with the totals row's
+    QVERIFY(page.contains(QStringLiteral("</style></head>")));
 }
 
 // Both layouts for a main activity of the demo year with sub-activities on
@@ -491,21 +645,141 @@ void TstBudgetPlan::demoPages()
     QVERIFY(QDir().mkpath(folder));
     shell::state().gcReportPath = folder;
     shell::state().browserCommand = QStringLiteral("firefox --new-window");
-    ScriptedSeams ui;
-    dbaccess::SqlErrorGuard sqlGuard;
-    FORM_REPBUDGET1 form;
-    takeNode(form, "ID01203");
-    takeRow(form.LISTDEPARTMENT(), "16000");
-    takeRow(form.LISTACTIVITYTYPE(), "10120301");
-    form.setCHECKMONREPORT(spendingPlan);
-    form.PRINT2();
-    QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join('|')));
-    QCOMPARE(ui.launcher.started.size(), 1);
+    QString page;
+    printPage("ID01203", "16000", "10120301", spendingPlan, &page);
+    if (QTest::currentTestFailed())
+        return;
     const QString samples = qEnvironmentVariable("BUDGET_BINARY_DIR") + "/report_samples/";
     QVERIFY(QDir().mkpath(samples));
     QFile::remove(samples + sample);
     QVERIFY(QFile::copy(folder + "BgRep1.html", samples + sample));
     shell::resetSharedState();
+}
+
+void TstBudgetPlan::printsWholeOnA4_data()
+{
+    QTest::addColumn<bool>("spendingPlan");
+    QTest::addColumn<bool>("large"); // amounts of hundreds of millions in every column
+    QTest::newRow("spending plan") << true << false;
+    QTest::newRow("expense categories") << false << false;
+    QTest::newRow("spending plan, large amounts") << true << true;
+    QTest::newRow("expense categories, large amounts") << false << true;
+}
+
+// LibreOffice prints the page on one sheet of A4 landscape: nothing lies
+// outside the margins of 10 mm, every amount and code stays whole on its
+// line and the headings' Thai words are not split.
+void TstBudgetPlan::printsWholeOnA4()
+{
+    QFETCH(bool, spendingPlan);
+    QFETCH(bool, large);
+    QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (office.isEmpty())
+        office = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
+    if (office.isEmpty())
+        QSKIP("LibreOffice is not installed: the printing of the page is not checked");
+    const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    QVERIFY2(!pdfinfo.isEmpty() && !pdftotext.isEmpty(), "poppler-utils (pdfinfo, pdftotext) is not installed");
+
+    FixtureYear year{TestDb::SQLite};
+    BUDGETDB_REQUIRE(year);
+    if (large) {
+        // Two sub-activities in each expense category, revenue and state
+        // side, of hundreds of millions: every amount column holds
+        // 123,456,789.01 and its sums 246,913,578.02 (the state side's
+        // salaries with A1 370,370,367.03).
+        QString error;
+        QVERIFY2(year.db().exec("DB_MIS1", "update mis.Activity set Budget_Amt=123456789.01", &error), qPrintable(error));
+        int n = 0;
+        for (const char *letter : {"1", "2"})
+            for (const char *category : {"11", "12", "21", "22", "31", "32", "41", "51"})
+                for (int copy = 0; copy < 2; ++copy, ++n) {
+                    // The main activity 10101010 of letters 1 and 2: "1" or "2", "0101010", 50.. and the category.
+                    const QString id = QLatin1String(letter) + QStringLiteral("0101010") + QString::number(50 + n)
+                                       + QLatin1String(category);
+                    QVERIFY2(year.db().exec("DB_MIS1",
+                                            QStringLiteral("insert into mis.Activity (Budget_Year,Act_Id,Act_Name,Dep_Id,Fund_Id,"
+                                                           "Budget_Amt,Remark,ScheduleMonth) values ('2562','%1',"
+                                                           "'จัดอบรมเชิงปฏิบัติการพัฒนาหลักสูตรครั้งที่ %2','01001','F02',"
+                                                           "123456789.01,'ผู้เข้าร่วมอบรมหนึ่งร้อยยี่สิบคน','111111111111')")
+                                                .arg(id)
+                                                .arg(n),
+                                            &error),
+                             qPrintable(error));
+                }
+    }
+    shell::state().browserCommand = QStringLiteral("firefox --new-window");
+    QString page;
+    printPage("ID01010", "01001", "10101010", spendingPlan, &page);
+    if (QTest::currentTestFailed())
+        return;
+    const QString file = year.reportFolder() + "BgRep1.html";
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString error;
+    run(office,
+        {QStringLiteral("-env:UserInstallation=file://") + m_officeProfile.path(), QStringLiteral("--headless"),
+         QStringLiteral("--norestore"), QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
+         dir.path(), file},
+        &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QString pdf = dir.filePath(QStringLiteral("BgRep1.pdf"));
+    QVERIFY2(QFile::exists(pdf), "LibreOffice wrote no PDF: is libreoffice-writer-nogui installed?");
+    const QString pages = QString::fromLocal8Bit(run(pdfinfo, {pdf}, &error));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    // A4 landscape: 297 x 210 mm, 841.89 x 595.28 points.
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts")).match(pages);
+    QVERIFY2(size.hasMatch(), qPrintable(pages));
+    QVERIFY2(qAbs(size.captured(1).toDouble() - 841.89) < 1 && qAbs(size.captured(2).toDouble() - 595.28) < 1,
+             qPrintable(pages));
+
+    // Every word of every page inside the margins of 10 mm (28.35 points).
+    const QString boxes = QString::fromUtf8(run(pdftotext, {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}, &error));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QList<PrintedWord> words;
+    const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" "
+                                                 "yMax=\"[0-9.]+\">([^<]*)</word>"));
+    for (auto it = word.globalMatch(boxes); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        words.append({m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble()});
+    }
+    QVERIFY(words.size() > 50);
+    for (const PrintedWord &w : words)
+        QVERIFY2(w.left >= 28.35 - 1 && w.right <= 841.89 - 28.35 + 1,
+                 qPrintable(QStringLiteral("%1 at %2 to %3 points").arg(w.text).arg(w.left).arg(w.right)));
+
+    // Each amount and code of the table printed whole, as one word.
+    QStringList printed;
+    for (const PrintedWord &w : words)
+        printed << w.text;
+    QStringList whole;
+    const QRegularExpression kept(QStringLiteral("<td nowrap align=(?:right|center)>\\s*([0-9,.]+|[A-Z][0-9]+)</td>"));
+    for (auto it = kept.globalMatch(page); it.hasNext();)
+        whole << it.next().captured(1).trimmed();
+    whole.removeDuplicates();
+    QVERIFY(whole.size() >= 6);
+    if (large)
+        QVERIFY(whole.contains(QStringLiteral("123,456,789.01"))
+                && whole.contains(spendingPlan ? QStringLiteral("4,197,530,826.34") : QStringLiteral("246,913,578.02")));
+    for (const QString &text : std::as_const(whole))
+        QVERIFY2(printed.contains(text), qPrintable(text + QStringLiteral(" is not printed whole")));
+
+    // The headings' Thai words on one line each (pdftotext keeps a line's
+    // Thai text together; a word split over two lines is two pieces).
+    const QString lines = QString::fromUtf8(run(pdftotext, {QStringLiteral("-raw"), pdf, QStringLiteral("-")}, &error));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QStringList headingWords = spendingPlan
+        ? QStringList{"รหัส", "หน่วยงาน", "กองทุน", "กิจกรรมรอง", "ผลผลิตของ", "งบประมาณ(บาท)", "ต.ค.", "มิ.ย.", "ก.ย."}
+        : QStringList{"หน่วยงาน", "กองทุน", "ประเภท", "งบประมาณเงินรายได้", "งบประมาณเงินแผ่นดิน", "งบบุคลากร",
+                      "งบดำเนินงาน", "สาธารณูปโภค", "ครุภัณฑ์", "เงินเดือน", "สิ่งก่อสร้าง", "อุดหนุน"};
+    const QStringList printedLines = lines.split(QLatin1Char('\n'));
+    for (const QString &w : headingWords)
+        QVERIFY2(std::any_of(printedLines.cbegin(), printedLines.cend(), [&w](const QString &l) { return l.contains(w); }),
+                 qPrintable(w + QStringLiteral(" is split or missing")));
 }
 
 QTEST_MAIN(TstBudgetPlan)

@@ -54,6 +54,8 @@ private slots:
     void openFailures();
     void outOfMemory_data();
     void outOfMemory();
+    void fullDiskWhileSaving_data();
+    void fullDiskWhileSaving();
     void lockBesideCopy_data();
     void lockBesideCopy();
     void connectionByYear_data();
@@ -118,7 +120,8 @@ void TstReportRun::cleanUpOnEveryPath_data()
     QTest::newRow("no data") << 0 << QStringList{"ไม่พบข้อมูลที่ต้องการ!"} << false;
     QTest::newRow("working copy open") << 1 << QStringList{"คุณเปิดรายงานนี้ค้างไว้! กรุณาปิดก่อนนะครับ"} << false;
     QTest::newRow("template missing") << 2 << QStringList{"ไม่พบแบบฟอร์มรายงาน Missing.xlsx ในโฟลเดอร์รายงาน "} << false;
-    QTest::newRow("error after opening") << 3 << QStringList() << true;
+    // The workbook was never saved: no working copy (nor its temporary copy).
+    QTest::newRow("error after opening") << 3 << QStringList() << false;
     QTest::newRow("shown") << 4 << QStringList() << true;
 }
 
@@ -180,6 +183,8 @@ void TstReportRun::cleanUpOnEveryPath()
             QCOMPARE(ui.boxes.shown[0].ownerName, QStringLiteral("REPORTDIALOG"));
     }
     QCOMPARE(QFile::exists(year.reportFolder() + "BGReport1_p.xlsx"), copyWritten);
+    QCOMPARE(QDir(year.reportFolder()).entryList({QStringLiteral(".BGReport1_p.xlsx.*")}, QDir::Files | QDir::Hidden),
+             QStringList());
     QCOMPARE(ui.launcher.started.size(), path == 4 ? 1 : 0);
 }
 
@@ -289,7 +294,7 @@ void TstReportRun::openFailures()
 
 // Running out of memory while the workbook is opened, filled or saved shows
 // a Thai box that says so (not "std::bad_alloc"), nothing is shown in the
-// viewer, the working copy is whole and no temporary file is left.
+// viewer, the previous report stays as it was and no temporary file is left.
 void TstReportRun::outOfMemory_data()
 {
     QTest::addColumn<QString>("when");
@@ -306,6 +311,8 @@ void TstReportRun::outOfMemory()
     const QString folder = year.reportFolder();
     if (when == "opening") // a picture of 256 MB: within the bounds, but it takes the memory
         QVERIFY(hostile::writeExpanding(folder + "BGReport1.xlsx", folder + "BGReport1.xlsx", {{256}}));
+    const QString copy = folder + "BGReport1_p.xlsx";
+    QVERIFY(lockfiles::write(copy, "the previous report"));
     ScriptedSeams ui;
     QDialog dialog;
     dialog.setObjectName("REPORTDIALOG");
@@ -339,14 +346,59 @@ void TstReportRun::outOfMemory()
     QCOMPARE(ui.boxes.shown[0].ownerName, QStringLiteral("REPORTDIALOG"));
     QVERIFY(ui.launcher.started.isEmpty());
     QVERIFY(button->isEnabled());
+    QFile kept(copy);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("the previous report"));
+    QCOMPARE(QDir(folder).entryList({QStringLiteral(".BGReport1_p.xlsx.*")}, QDir::Files | QDir::Hidden),
+             QStringList());
+}
+
+void TstReportRun::fullDiskWhileSaving_data()
+{
+    QTest::addColumn<int>("room"); // bytes a file may still grow to
+    QTest::newRow("no room") << 0;
+    QTest::newRow("part written") << 4096;
+}
+
+// The disk fills up while the filled report is saved: the box says that the
+// disk is full (as at the opening), the previous report stays as it was, no
+// temporary file is left and nothing is shown; the button comes back.
+void TstReportRun::fullDiskWhileSaving()
+{
+    QFETCH(int, room);
+    FixtureYear year{TestDb::SQLite};
+    BUDGETDB_REQUIRE(year);
+    const QString folder = year.reportFolder();
     const QString copy = folder + "BGReport1_p.xlsx";
-    if (when != "opening") { // the template's copy, as the opening left it
-        xlsx::Reader book(copy);
-        QVERIFY2(book.isOpen(), qPrintable(book.errorString()));
-        QCOMPARE(book.value(5, 1), Value());
-    } else {
-        QVERIFY(!QFile::exists(copy));
-    }
+    const QByteArray previous(64 * 1024, 'p'); // larger than the room left
+    QVERIFY(lockfiles::write(copy, previous));
+    ScriptedSeams ui;
+    QDialog dialog;
+    dialog.setObjectName("REPORTDIALOG");
+    auto *button = new QPushButton(&dialog);
+    bool opened = false;
+    ReportRun::execute(&dialog, button, [&](ReportRun &run) {
+        opened = run.open("BGReport1.xls", "BGReport1_p.xls");
+        if (!opened)
+            return;
+        run.planRows(6, 400, 7);
+        for (int r = 6; r < 406; ++r)
+            run.sheet().SETCELLS(r, 2, QStringLiteral("คณะวิทยาศาสตร์และเทคโนโลยี แถวที่ %1").arg(r));
+        FullDisk full{rlim_t(room)};
+        QVERIFY(full.active());
+        run.show();
+    });
+    QVERIFY(opened);
+    QCOMPARE(ui.boxes.texts(),
+             QStringList{QStringLiteral("พื้นที่ดิสก์เต็ม ไม่สามารถเขียนไฟล์รายงาน BGReport1_p.xlsx ลงในโฟลเดอร์รายงาน %1 ได้ "
+                                        "กรุณาลบไฟล์ที่ไม่ใช้ออกจากดิสก์นั้นแล้วลองใหม่อีกครั้ง")
+                             .arg(QDir(folder).absolutePath())});
+    QCOMPARE(ui.boxes.shown[0].kind, seam::BoxKind::Error);
+    QVERIFY(ui.launcher.started.isEmpty());
+    QVERIFY(button->isEnabled());
+    QFile kept(copy);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QVERIFY(kept.readAll() == previous);
     QCOMPARE(QDir(folder).entryList({QStringLiteral(".BGReport1_p.xlsx.*")}, QDir::Files | QDir::Hidden),
              QStringList());
 }
