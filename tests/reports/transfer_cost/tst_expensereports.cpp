@@ -260,6 +260,8 @@ private slots:
     void expenseGroupBlocks_data();
     void expenseGroupBlocks();
     void expenseGroupBlocksInTheWorkbook();
+    void expenseGroupTotalsRightBelowTheDepartments_data();
+    void expenseGroupTotalsRightBelowTheDepartments();
     void accountCategories_data();
     void accountCategories();
     void nothingToReport_data();
@@ -486,6 +488,73 @@ void TstExpenseReports::expenseGroupBlocksInTheWorkbook()
     QCOMPARE(book.formula(14, 12), QStringLiteral("=SUM(L10:L13)"));
     QCOMPARE(book.formula(15, 4), QStringLiteral("=D9+D14"));
     QCOMPARE(book.value(16, 2), QVariant());
+}
+
+// A block with fewer departments than its two prepared rows: the prepared
+// row left over is removed, so its totals stand right below its last
+// department, and every row from the first department to the grand total
+// holds a name. The fixture's departments (upper 01000, 01001, 11001; lower
+// 07000, 07001) less the deleted ones; by plan group, 01001 has 100.00 in
+// budget group 1, expense group 2 (column 4), and 07001 300.00 in budget
+// groups 2 and 3, expense group 3 (column 10).
+void TstExpenseReports::expenseGroupTotalsRightBelowTheDepartments_data()
+{
+    QTest::addColumn<QString>("deleted");
+    // Column 2 from row 6 down to the grand total.
+    QTest::addColumn<QStringList>("names");
+    // Column C of each totals row, in the order of names ("" for a detail row).
+    QTest::addColumn<QStringList>("totals");
+    const QString t1 = QStringLiteral("รวมหน่วยงานกลุ่มที่ 1"), t2 = QStringLiteral("รวมหน่วยงานกลุ่มที่ 2"),
+                  all = QStringLiteral("รวมทั้งสิ้น");
+    QTest::newRow("one lower department")
+        << "'07000'" << QStringList{"คณะครุศาสตร์", "สาขาการสอน", "งานพัสดุ", t1, "สาขาไฟฟ้า", t2, all}
+        << QStringList{"", "", "", "=SUM(C6:C8)", "", "=SUM(C10:C10)", "=C9+C11"};
+    QTest::newRow("one upper department")
+        << "'01000','11001'" << QStringList{"สาขาการสอน", t1, "คณะเทคโนโลยี", "สาขาไฟฟ้า", t2, all}
+        << QStringList{"", "=SUM(C6:C6)", "", "", "=SUM(C8:C9)", "=C7+C10"};
+    QTest::newRow("one in each block")
+        << "'01000','11001','07000'" << QStringList{"สาขาการสอน", t1, "สาขาไฟฟ้า", t2, all}
+        << QStringList{"", "=SUM(C6:C6)", "", "=SUM(C8:C8)", "=C7+C9"};
+    QTest::newRow("two in each block") << "'11001'"
+                                       << QStringList{"คณะครุศาสตร์", "สาขาการสอน", t1, "คณะเทคโนโลยี", "สาขาไฟฟ้า", t2, all}
+                                       << QStringList{"", "", "=SUM(C6:C7)", "", "", "=SUM(C9:C10)", "=C8+C11"};
+    // No lower department: its totals are 0, right below the upper totals.
+    QTest::newRow("no lower department") << "'07000','07001'"
+                                         << QStringList{"คณะครุศาสตร์", "สาขาการสอน", "งานพัสดุ", t1, t2, all}
+                                         << QStringList{"", "", "", "=SUM(C6:C8)", "0", "=C9+C10"};
+}
+
+void TstExpenseReports::expenseGroupTotalsRightBelowTheDepartments()
+{
+    QFETCH(QString, deleted);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, totals);
+    CostYear year{TestDb::SQLite};
+    BUDGETDB_REQUIRE(year);
+    QVERIFY(year.db().exec("DB_MIS1", "delete from mis.Department where Dep_Id in (" + deleted + ")"));
+    ScriptedSeams ui;
+    FORMFDREPORT4 form;
+    form.CMB_PRINT();
+    QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join(QLatin1Char('|'))));
+    xlsx::Reader book(year.reportFolder() + "FDReport4_p.xlsx");
+    for (int i = 0; i < names.size(); ++i) {
+        const int r = 6 + i;
+        QCOMPARE(book.value(r, 2).toString(), names[i]);
+        if (totals[i] == QLatin1String("0")) {
+            for (int c = 3; c <= 12; ++c) {
+                QCOMPARE(book.formula(r, c), QString());
+                QCOMPARE(book.value(r, c), QVariant(0.0));
+            }
+        } else {
+            QCOMPARE(book.formula(r, 3), totals[i]);
+        }
+        if (names[i] == QLatin1String("สาขาการสอน"))
+            QCOMPARE(book.value(r, 4).toDouble(), 100.0);
+        if (names[i] == QLatin1String("สาขาไฟฟ้า"))
+            QCOMPARE(book.value(r, 10).toDouble(), 300.0);
+    }
+    // Nothing below the grand total.
+    QCOMPARE(book.lastRow(), 5 + int(names.size()));
 }
 
 void TstExpenseReports::accountCategories_data()
