@@ -3,7 +3,7 @@
 docs/architecture.md.
 
     /usr/bin/python3 tools/includecheck.py [--root DIR] [--widgets-dir DIR]
-    /usr/bin/python3 tools/includecheck.py --self-test
+    /usr/bin/python3 tools/includecheck.py --self-test [--root DIR]
 
 The table is the first one in the document whose header names "folder" and
 "may include". Each row gives a folder in backticks, the folders its files may
@@ -22,6 +22,10 @@ A folder without Qt Widgets includes no header of Qt Widgets (the headers of
 --widgets-dir) and does not name Qt Widgets in its CMakeLists.txt.
 
 Prints one line per violation and exits 1 when there is any.
+
+--self-test checks the checker on small trees of its own, and the report
+areas of the program's table: each area may include another only where the
+table declares it (reports/actionplan/ builds on reports/request/).
 """
 
 import argparse
@@ -238,6 +242,7 @@ SELF_TEST_TABLE = """# Layers
 | `low/sub/` | `low/` | no |
 | `high/a/` | `low/`, `low/sub/` | yes |
 | `high/b/` | `low/` | yes |
+| `high/c/` | `low/`, `high/a/` | yes |
 | `tests/` | any folder | yes |
 """
 
@@ -248,6 +253,9 @@ SELF_TEST_CASES = [
     ('sibling', 'high/a/x.cpp', '#include "high/b/w.h"\n', 1),
     ('sibling, relative', 'high/a/x.cpp', '#include "../b/w.h"\n', 1),
     ('sibling, angle brackets', 'high/a/x.cpp', '#include <high/b/w.h>\n', 1),
+    ('declared sibling', 'high/c/x.cpp', '#include "high/a/y.h"\n', 0),
+    ('declared sibling, the other way', 'high/a/x.cpp', '#include "high/c/v.h"\n', 1),
+    ('sibling not declared beside a declared one', 'high/c/x.cpp', '#include "high/b/w.h"\n', 1),
     ('upwards', 'low/sub/z.h', '#include "high/a/y.h"\n', 1),
     ('bare name beside', 'high/a/x.cpp', '#include "y.h"\n', 0),
     ('bare name elsewhere', 'high/a/x.cpp', '#include "w.h"\n', 1),
@@ -261,8 +269,8 @@ SELF_TEST_CASES = [
 ]
 
 
-def self_test():
-    base = {'high/a/y.h': '', 'high/b/w.h': '', 'low/sub/z.h': '', 'low/v.h': '', 'tests/t.cpp': '',
+def self_test(program_doc=None):
+    base = {'high/a/y.h': '', 'high/b/w.h': '', 'high/c/v.h': '', 'low/sub/z.h': '', 'low/v.h': '', 'tests/t.cpp': '',
             'low/CMakeLists.txt': 'target_link_libraries(low PUBLIC Qt6::Core)\n'}
     widgets = {'QWidget', 'QDialog'}
     failures = 0
@@ -299,8 +307,57 @@ def self_test():
             if not problems:
                 failures += 1
                 print(f'FAIL a table with a bad row ({why}) passed')
-    print(f'{len(SELF_TEST_CASES) + 2 - failures} passed, {failures} failed')
+    checks = len(SELF_TEST_CASES) + 2
+    if program_doc is not None:
+        area_checks, area_failures = report_area_test(program_doc)
+        checks += area_checks
+        failures += area_failures
+    print(f'{checks - failures} passed, {failures} failed')
     return 1 if failures else 0
+
+
+# The report areas of the program's own table: one area may build on another
+# only where the table declares it.
+REPORT_AREAS_PARENT = 'reports'
+REPORT_AREAS_SHARED = ('reports/core', 'reports/common')
+DECLARED_AREA_DEPENDENCIES = {('reports/actionplan', 'reports/request')}
+
+
+def report_area_test(doc):
+    """Every include of one report area's header from another, on a tree made
+    of the folders of the layer table in doc: only the declared dependencies
+    pass. Returns (checks, failures)."""
+    layers = read_table(doc)
+    areas = sorted(f for f in layers
+                   if f.startswith(REPORT_AREAS_PARENT + '/') and f not in REPORT_AREAS_SHARED)
+    checks = failures = 0
+    if len(areas) < 2:
+        print(f'FAIL the layer table of {doc} names fewer than two report areas')
+        return 1, 1
+    for declared in sorted(DECLARED_AREA_DEPENDENCIES):
+        if not all(a in areas for a in declared):
+            print(f'FAIL the layer table of {doc} has no report areas {declared[0]}/ and {declared[1]}/')
+            return 1, 1
+    for own in areas:
+        for other in areas:
+            if own == other:
+                continue
+            checks += 1
+            with tempfile.TemporaryDirectory() as root:
+                for folder in layers:
+                    os.makedirs(os.path.join(root, folder), exist_ok=True)
+                with open(os.path.join(root, other, 'h.h'), 'w', encoding='utf-8') as f:
+                    f.write('')
+                with open(os.path.join(root, own, 'x.cpp'), 'w', encoding='utf-8') as f:
+                    f.write(f'#include "{other}/h.h"\n')
+                problems = check_tree(root, layers, set())
+            expected = 0 if (own, other) in DECLARED_AREA_DEPENDENCIES else 1
+            if len(problems) != expected:
+                failures += 1
+                print(f'FAIL {own}/ including {other}/: {len(problems)} violation(s), expected {expected}')
+                for p in problems:
+                    print('    ' + p)
+    return checks, failures
 
 
 def main():
@@ -311,10 +368,11 @@ def main():
     parser.add_argument('--widgets-dir', help='the folder of the Qt Widgets headers')
     parser.add_argument('--self-test', action='store_true', help='check the checker on small trees of its own')
     args = parser.parse_args()
-    if args.self_test:
-        return self_test()
     root = os.path.abspath(args.root)
-    return run(root, args.doc or os.path.join(root, 'docs', 'architecture.md'), args.widgets_dir)
+    doc = args.doc or os.path.join(root, 'docs', 'architecture.md')
+    if args.self_test:
+        return self_test(doc)
+    return run(root, doc, args.widgets_dir)
 
 
 if __name__ == '__main__':

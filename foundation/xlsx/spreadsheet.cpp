@@ -174,6 +174,16 @@ void Spreadsheet::DELETEROWSM(int firstRow, int lastRow)
     open().deleteRows(firstRow, lastRow);
 }
 
+void Spreadsheet::setPrintTitleRows(int firstRow, int lastRow)
+{
+    open().setPrintTitleRows(firstRow, lastRow);
+}
+
+void Spreadsheet::setRowBreaks(const std::vector<int> &rows)
+{
+    open().setRowBreaks(rows);
+}
+
 void Spreadsheet::save()
 {
     Workbook &wb = open();

@@ -25,6 +25,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace xlsx {
 class Workbook;
@@ -113,6 +114,10 @@ public:
     void GROUPROWS(int firstRow, int lastRow);
     // Removes the rows; rows below move up.
     void DELETEROWSM(int firstRow, int lastRow);
+    // The page set-up (Workbook): the rows repeated at the top of every
+    // page (first 0: none) and the rows that begin a page by hand.
+    void setPrintTitleRows(int firstRow, int lastRow);
+    void setRowBreaks(const std::vector<int> &rows);
     // Writes the filled workbook into the temporary copy and renames that
     // over the working copy. Throws SaveError when it cannot be written: the
     // working copy as it stood stays and the temporary copy is removed.

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <new>
@@ -50,6 +51,31 @@ pugi::xml_node childLocal(const pugi::xml_node &parent, const char *name)
         if (isLocal(c, name))
             return c;
     return {};
+}
+
+// The namespace prefix of an element's name ("x:" of "x:workbook"; "" when none).
+std::string prefixOf(const pugi::xml_node &node)
+{
+    const char *name = node.name();
+    const char *colon = std::strchr(name, ':');
+    return colon ? std::string(name, size_t(colon - name + 1)) : std::string();
+}
+
+// A new child `name` (in the parent's namespace prefix) in its place of the
+// schema's order: before the first child that is one of `later`, the
+// elements that follow it, else at the end.
+pugi::xml_node insertInOrder(pugi::xml_node parent, const char *name, std::initializer_list<const char *> later)
+{
+    pugi::xml_node before;
+    for (pugi::xml_node c : parent.children()) {
+        for (const char *n : later)
+            if (isLocal(c, n))
+                before = c;
+        if (before)
+            break;
+    }
+    const std::string full = prefixOf(parent) + name;
+    return before ? parent.insert_child_before(full.c_str(), before) : parent.append_child(full.c_str());
 }
 
 // The node after `node` in document order below `root`, skipping the
@@ -1329,23 +1355,10 @@ void Workbook::Impl::prepareWorkbookForSave()
     // cached results and the calculation chain out of date.
     pugi::xml_node root = workbookDoc.document_element();
     pugi::xml_node calc = childLocal(root, "calcPr");
-    if (!calc) {
-        static const char *const after[] = {"oleSize", "customWorkbookViews", "pivotCaches", "smartTagPr",
-                                            "smartTagTypes", "webPublishing", "fileRecoveryPr",
-                                            "webPublishObjects", "extLst"};
-        pugi::xml_node before;
-        for (pugi::xml_node c : root.children()) {
-            for (const char *n : after)
-                if (isLocal(c, n))
-                    before = c;
-            if (before)
-                break;
-        }
-        const char *rootName = root.name();
-        const char *colon = std::strchr(rootName, ':');
-        const std::string name = (colon ? std::string(rootName, size_t(colon - rootName + 1)) : std::string()) + "calcPr";
-        calc = before ? root.insert_child_before(name.c_str(), before) : root.append_child(name.c_str());
-    }
+    if (!calc)
+        calc = insertInOrder(root, "calcPr",
+                             {"oleSize", "customWorkbookViews", "pivotCaches", "smartTagPr", "smartTagTypes",
+                              "webPublishing", "fileRecoveryPr", "webPublishObjects", "extLst"});
     pugi::xml_attribute full = calc.attribute("fullCalcOnLoad");
     if (!full)
         full = calc.append_attribute("fullCalcOnLoad");
@@ -1790,6 +1803,224 @@ QStringList Workbook::conditionalFormatFormulas() const
 QStringList Workbook::dataValidationRanges() const
 {
     return attributesOf(d->sheetDoc.document_element(), "dataValidation", "sqref");
+}
+
+namespace {
+
+constexpr const char *kPrintTitles = "_xlnm.Print_Titles";
+
+// "$3:$4" (the "$" optional): the rows of a reference to whole rows.
+bool parseWholeRows(std::string_view text, int &first, int &last)
+{
+    auto number = [](std::string_view t, int &n) {
+        if (!t.empty() && t.front() == '$')
+            t.remove_prefix(1);
+        const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
+        return ec == std::errc() && end == t.data() + t.size() && n > 0;
+    };
+    const size_t colon = text.find(':');
+    return colon != std::string_view::npos && number(text.substr(0, colon), first)
+        && number(text.substr(colon + 1), last);
+}
+
+// The parts of a defined name's reference list ("Sheet1!$A:$B,Sheet1!$3:$3").
+std::vector<std::string> referenceParts(std::string_view text)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    bool quoted = false;
+    for (char c : text) {
+        if (c == '\'')
+            quoted = !quoted;
+        if (c == ',' && !quoted)
+            parts.push_back(std::exchange(part, std::string()));
+        else
+            part += c;
+    }
+    if (!part.empty())
+        parts.push_back(part);
+    return parts;
+}
+
+// The reference of a part after its sheet ("$3:$3" of "'A b'!$3:$3").
+std::string_view afterSheet(std::string_view part)
+{
+    const size_t bang = part.rfind('!');
+    return bang == std::string_view::npos ? part : part.substr(bang + 1);
+}
+
+// The sheet as a reference names it: quoted unless it is a plain name.
+std::string sheetQualifier(const std::string &sheet)
+{
+    bool plain = !sheet.empty() && !(sheet.front() >= '0' && sheet.front() <= '9');
+    for (char c : sheet)
+        plain = plain && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_');
+    if (plain)
+        return sheet + '!';
+    std::string quoted = "'";
+    for (char c : sheet) {
+        quoted += c;
+        if (c == '\'')
+            quoted += '\'';
+    }
+    return quoted + "'!";
+}
+
+// Paper sizes of the page set-up (its paperSize), in points: A4 (9) and
+// Letter (1, the default).
+std::pair<double, double> paperPoints(int paperSize)
+{
+    if (paperSize == 9)
+        return {595.28, 841.89};
+    return {612.0, 792.0};
+}
+
+} // namespace
+
+std::pair<int, int> Workbook::printTitleRows() const
+{
+    for (pugi::xml_node n : childLocal(d->workbookDoc.document_element(), "definedNames").children()) {
+        if (!isLocal(n, "definedName") || std::strcmp(n.attribute("name").value(), kPrintTitles) != 0
+            || n.attribute("localSheetId").as_int(-1) != d->sheetIndex)
+            continue;
+        for (const std::string &part : referenceParts(n.text().get())) {
+            int first = 0, last = 0;
+            if (parseWholeRows(afterSheet(part), first, last))
+                return {first, last};
+        }
+    }
+    return {0, 0};
+}
+
+void Workbook::setPrintTitleRows(int first, int last)
+{
+    if (first < 0 || (first > 0 && (last < first || last > kMaxRows)))
+        throw Error(QStringLiteral("cannot repeat rows %1 to %2 on every page").arg(first).arg(last));
+    pugi::xml_node root = d->workbookDoc.document_element();
+    pugi::xml_node names = childLocal(root, "definedNames");
+    pugi::xml_node name;
+    for (pugi::xml_node n : names.children())
+        if (isLocal(n, "definedName") && std::strcmp(n.attribute("name").value(), kPrintTitles) == 0
+            && n.attribute("localSheetId").as_int(-1) == d->sheetIndex)
+            name = n;
+    // The repeated columns stay, the rows go or come.
+    std::string text;
+    if (name) {
+        for (const std::string &part : referenceParts(name.text().get())) {
+            int a = 0, b = 0;
+            if (parseWholeRows(afterSheet(part), a, b))
+                continue;
+            text += (text.empty() ? "" : ",") + part;
+        }
+    }
+    if (first > 0)
+        text += (text.empty() ? "" : ",") + sheetQualifier(d->sheetName) + '$' + std::to_string(first) + ":$"
+            + std::to_string(last);
+    if (text.empty()) {
+        if (name) {
+            names.remove_child(name);
+            if (!childLocal(names, "definedName"))
+                root.remove_child(names);
+        }
+        return;
+    }
+    if (!name) {
+        if (!names)
+            names = insertInOrder(root, "definedNames",
+                                  {"calcPr", "oleSize", "customWorkbookViews", "pivotCaches", "smartTagPr",
+                                   "smartTagTypes", "webPublishing", "fileRecoveryPr", "webPublishObjects", "extLst"});
+        name = names.append_child((prefixOf(root) + "definedName").c_str());
+        name.append_attribute("name").set_value(kPrintTitles);
+        name.append_attribute("localSheetId").set_value(d->sheetIndex);
+    }
+    name.text().set(text.c_str());
+}
+
+std::vector<int> Workbook::rowBreaks() const
+{
+    std::vector<int> rows;
+    for (pugi::xml_node brk : childLocal(d->sheetDoc.document_element(), "rowBreaks").children())
+        if (isLocal(brk, "brk"))
+            rows.push_back(brk.attribute("id").as_int() + 1); // the break lies above row id + 1
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void Workbook::setRowBreaks(const std::vector<int> &rows)
+{
+    for (int r : rows)
+        if (r < 2 || r > kMaxRows)
+            throw Error(QStringLiteral("cannot begin a page at row %1").arg(r));
+    pugi::xml_node root = d->sheetDoc.document_element();
+    pugi::xml_node breaks = childLocal(root, "rowBreaks");
+    if (rows.empty()) {
+        if (breaks)
+            root.remove_child(breaks);
+        return;
+    }
+    if (!breaks)
+        breaks = insertInOrder(root, "rowBreaks",
+                               {"colBreaks", "customProperties", "cellWatches", "ignoredErrors", "smartTags", "drawing",
+                                "legacyDrawing", "legacyDrawingHF", "drawingHF", "picture", "oleObjects", "controls",
+                                "webPublishItems", "tableParts", "extLst"});
+    while (pugi::xml_node c = breaks.first_child())
+        breaks.remove_child(c);
+    std::vector<int> sorted = rows;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    for (int r : sorted) {
+        pugi::xml_node brk = breaks.append_child((d->prefix + "brk").c_str());
+        brk.append_attribute("id").set_value(r - 1);
+        brk.append_attribute("max").set_value(16383);
+        brk.append_attribute("man").set_value(1);
+    }
+    for (const char *a : {"count", "manualBreakCount"}) {
+        pugi::xml_attribute at = breaks.attribute(a);
+        if (!at)
+            at = breaks.append_attribute(a);
+        at.set_value(sorted.size());
+    }
+}
+
+std::vector<int> Workbook::pageStarts(int lastRow, double spare) const
+{
+    const pugi::xml_node root = d->sheetDoc.document_element();
+    const pugi::xml_node setup = childLocal(root, "pageSetup");
+    const pugi::xml_node margins = childLocal(root, "pageMargins");
+    const auto [shortSide, longSide] = paperPoints(setup.attribute("paperSize").as_int(1));
+    const bool landscape = std::strcmp(setup.attribute("orientation").value(), "landscape") == 0;
+    const double scale = setup.attribute("scale").as_double(100) / 100;
+    const double paper = landscape ? shortSide : longSide;
+    const double room = (paper - 72 * (margins.attribute("top").as_double(0.75) + margins.attribute("bottom").as_double(0.75)))
+                            / scale
+                        - spare;
+    const double defaultHeight = childLocal(root, "sheetFormatPr").attribute("defaultRowHeight").as_double(15);
+    auto height = [&](int r) {
+        const RowData *row = d->rows.find(r);
+        if (!row)
+            return defaultHeight;
+        if (row->hidden)
+            return 0.0;
+        return row->height ? std::atof(std::string(d->stored(row->height)).c_str()) : defaultHeight;
+    };
+    const auto [titleFirst, titleLast] = printTitleRows();
+    double titles = 0;
+    for (int r = titleFirst; titleFirst > 0 && r <= titleLast; ++r)
+        titles += height(r);
+    const std::vector<int> manual = rowBreaks();
+
+    std::vector<int> starts{1};
+    double used = 0;
+    for (int r = 1; r <= lastRow; ++r) {
+        const double h = height(r);
+        const bool byHand = std::binary_search(manual.begin(), manual.end(), r);
+        if (r > starts.back() && (byHand || used + h > room)) {
+            starts.push_back(r);
+            used = titleFirst > 0 && r > titleLast ? titles : 0;
+        }
+        used += h;
+    }
+    return starts;
 }
 
 QList<QPair<QString, QString>> Workbook::definedNames() const

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace xlsx {
@@ -95,6 +96,27 @@ public:
     void deleteRows(int first, int last);
     // Rows first..last one level deeper in the outline (at most 7 levels).
     void groupRows(int first, int last);
+
+    // Page set-up.
+    // The rows printed at the top of every page (the print titles), first
+    // and last; {0, 0} when the sheet repeats none.
+    std::pair<int, int> printTitleRows() const;
+    // Repeats rows first..last at the top of every page; first 0 repeats
+    // none. The repeated columns, if any, stay.
+    void setPrintTitleRows(int first, int last);
+    // The rows before which a page begins by hand, in order.
+    std::vector<int> rowBreaks() const;
+    void setRowBreaks(const std::vector<int> &rows);
+    // The first row of each printed page of rows 1..lastRow, as a spreadsheet
+    // program lays them out at the sheet's print scale (a sheet fitted to
+    // pages has none of its own): a page begins at each break by hand and at
+    // a row that no longer fits below the rows before it on the page (the
+    // print titles at the top of a page that begins below them); no row is
+    // split. The page is the paper (A4 or Letter, as the page set-up names
+    // it, in its orientation) less the top and bottom margins, taken `spare`
+    // points of the sheet shorter, to stay clear of the small differences
+    // between programs.
+    std::vector<int> pageStarts(int lastRow, double spare = 0) const;
 
     // The workbook with this sheet's changes, written to path at once (through a
     // temporary file: the one given, see Package::save). The calculation chain

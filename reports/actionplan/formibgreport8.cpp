@@ -7,8 +7,9 @@
 
 FORMIBGREPORT8::FORMIBGREPORT8(QWidget *owner)
     // The caption of the request summary until the filling step gives its own.
-    : RequestDialog(owner, QStringLiteral("FORMIBGREPORT8"), QStringLiteral("สรุปคำขอเงินงบประมาณ"))
+    : FORMIBGREPORT4(owner)
 {
+    setObjectName(QStringLiteral("FORMIBGREPORT8"));
 }
 
 void FORMIBGREPORT8::POSTINIT()

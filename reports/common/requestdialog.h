@@ -1,7 +1,8 @@
 #pragma once
 // RequestDialog: the dialog of the budget-request and action-plan summaries
-// that offer a budget type and a department: FORMIBGREPORT4 to 7
-// (reports/request) and the FORMIBGREPORT8 family (reports/actionplan).
+// that offer a budget type and a department: FORMIBGREPORT4
+// (reports/request), from which FORMIBGREPORT5 to 7 and the FORMIBGREPORT8
+// family (reports/actionplan) derive.
 //
 // The dialog has three combo boxes, CBB_BGYEAR ("ปีงบประมาณ", label
 // FIXEDTEXT10), CBB_BGTYPE ("ประเภทงบ", FIXEDTEXT11) and CBB_DEP_ID

@@ -38,13 +38,29 @@ bool inLowerBlock(const QString &depId)
     return kLowerBlockFaculties.contains(depId.left(2));
 }
 
+BlockSizes blockSizes(const Data &data)
+{
+    BlockSizes n;
+    for (const Row &d : data.departments)
+        ++(inLowerBlock(textAt(d, 0)) ? n.lower : n.upper);
+    return n;
+}
+
 Planned planned(const Data &data)
 {
-    int lower = 0, upper = 0;
-    for (const Row &d : data.departments)
-        ++(inLowerBlock(textAt(d, 0)) ? lower : upper);
-    return {std::max(0, lower - kLower.prepared), std::max(0, upper - kUpper.prepared)};
+    const BlockSizes n = blockSizes(data);
+    return {std::max(0, n.lower - kLower.prepared), std::max(0, n.upper - kUpper.prepared)};
 }
+
+namespace {
+
+// The first row of the lower block once the upper block's rows are inserted.
+int lowerBlockStart(const Planned &p)
+{
+    return kLower.firstRow + p.upper;
+}
+
+} // namespace
 
 SheetImage rows(const Data &data)
 {
@@ -65,7 +81,7 @@ SheetImage rows(const Data &data)
     SheetImage image;
     image.set(1, 2, QStringLiteral("รายงานค่าใช้จ่าย (แยกตามหน่วยงาน/หมวดรายจ่าย) ปีงบประมาณ พ.ศ. ") + data.year);
     const Planned p = planned(data);
-    int upper = 6, lower = 9 + p.upper;
+    int upper = kUpper.firstRow, lower = lowerBlockStart(p);
     for (int i = 0; i < data.departments.size(); ++i) {
         const Row &d = data.departments.at(i);
         int &r = inLowerBlock(textAt(d, 0)) ? lower : upper;
@@ -74,7 +90,26 @@ SheetImage rows(const Data &data)
             image.set(r, 3 + c, sums[i][size_t(c)].toValue());
         ++r;
     }
+    // A block without departments loses both prepared rows, and with them
+    // the rows its totals add up: its totals row (right below the block)
+    // gets the sums of no department instead.
+    const BlockSizes n = blockSizes(data);
+    auto noTotals = [&](int totalsRow) {
+        for (int c = 3; c <= 12; ++c)
+            image.set(totalsRow, c, 0.0);
+    };
+    if (n.upper == 0)
+        noTotals(ReportRun::blockEnd(kUpper.firstRow, n.upper, kUpper.prepared) + 1);
+    if (n.lower == 0)
+        noTotals(ReportRun::blockEnd(lowerBlockStart(p), n.lower, kLower.prepared) + 1);
     return image;
+}
+
+void removeUnfilledRows(ReportRun &run, const Data &data)
+{
+    const BlockSizes n = blockSizes(data);
+    run.removeUnfilledRows(lowerBlockStart(planned(data)), kLower.prepared, n.lower);
+    run.removeUnfilledRows(kUpper.firstRow, kUpper.prepared, n.upper);
 }
 
 } // namespace expensegroup

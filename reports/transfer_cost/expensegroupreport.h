@@ -14,7 +14,10 @@
 // Departments of the faculties "07 08 09 10 13 20 22 30 31 32" go into the
 // lower block (prepared rows 9-10), all others into the upper block (rows
 // 6-7); row 8 lies between them. Columns 3-7: budget group 1, expense
-// groups 1-5; columns 8-12: budget groups 2 and 3.
+// groups 1-5; columns 8-12: budget groups 2 and 3. Each block's totals stand
+// in the row below it (the template's formulas); the prepared rows a block
+// leaves empty are removed after the last cell, so that no empty row stands
+// above its totals, and a block without departments gets 0 as its totals.
 #include "foundation/value.h"
 #include "reports/common/reportrun.h"
 #include "reports/core/sheetimage.h"
@@ -40,6 +43,13 @@ Data read(ReportRun &run, const QString &budgetYear, bool byPlanGroup);
 
 bool inLowerBlock(const QString &depId);
 
+// The departments of each block.
+struct BlockSizes
+{
+    int lower = 0, upper = 0;
+};
+BlockSizes blockSizes(const Data &data);
+
 // The rows inserted: at row 10 for the lower block (first), at row 7 for
 // the upper block; 0 where the two prepared rows suffice.
 struct Planned
@@ -48,7 +58,13 @@ struct Planned
 };
 Planned planned(const Data &data);
 
+// The cells of the sheet after the rows are planned, before the unfilled
+// prepared rows are removed.
 SheetImage rows(const Data &data);
+
+// Removes the prepared rows that the blocks leave empty (the lower block's
+// first), after rows() is written into the planned sheet.
+void removeUnfilledRows(ReportRun &run, const Data &data);
 
 // The frames of the upper and the lower block of the report's workbook.
 inline constexpr const TemplateFrame &kUpper = templateframes::FDReport4;

@@ -1,6 +1,8 @@
 #include "reports/transfer_cost/expensereport.h"
 
 #include "foundation/sqltext.h"
+#include "foundation/xlsx/spreadsheet.h"
+#include "foundation/xlsx/workbook.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -198,6 +200,49 @@ SheetImage rows(const Data &data)
                 image.set(t + 4 + k, 2 + c, category[k - 1][c].toValue());
     }
     return image;
+}
+
+namespace {
+
+// The heading of the accounts in "FDReport2.xls", above the first account.
+constexpr int kAccountHeadingRow = 4;
+// The last row of the summary below totals row t: its title in t + 2, its
+// heading in t + 4, the categories in t + 5 .. t + 16 and their total below
+// them (the template's).
+int summaryEnd(int t)
+{
+    return t + 17;
+}
+// Room kept free on each page, in points of the sheet, so that the pages laid
+// out here hold in every spreadsheet program (they count the margins and the
+// footer a little differently).
+constexpr double kSpare = 12;
+
+} // namespace
+
+void placeSummary(xlsx::Spreadsheet &sheet, int rowCount)
+{
+    const int t = 5 + rowCount;
+    const int lastAccount = t - 1;
+    const xlsx::Workbook &book = *sheet.workbook();
+    sheet.setRowBreaks({});
+    if (book.pageStarts(t, kSpare).size() == 1) {
+        // One page of accounts: it shows their heading in place.
+        const auto [first, last] = book.printTitleRows();
+        if (first > 0 && first <= kAccountHeadingRow && kAccountHeadingRow <= last)
+            sheet.setPrintTitleRows(first < kAccountHeadingRow ? first : 0, kAccountHeadingRow - 1);
+        sheet.setRowBreaks({t + 2});
+        return;
+    }
+    // The page on which the last account row stands, if the totals and the
+    // summary fit on it too; else a page of the last account row with them.
+    const int begin = book.pageStarts(lastAccount, kSpare).back();
+    if (begin > 1) {
+        sheet.setRowBreaks({begin});
+        if (book.pageStarts(summaryEnd(t), kSpare).back() == begin)
+            return;
+    }
+    sheet.setRowBreaks({lastAccount});
 }
 
 const TemplateFrame &frame(Kind kind)

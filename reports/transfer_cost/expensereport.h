@@ -18,10 +18,15 @@
 // inserted at row 7), with the row total "=B+C+D+E" in column 6 and the total
 // per unit "=if(G>0,F/G,F)" in column 9 (columns 5, 7 and 8 are the user's);
 // the three totals in row max(5 + n, 31); in account mode the account
-// category in column 11 and the sums per category in rows T + 5 to T + 16.
+// category in column 11 and the sums per category in rows T + 5 to T + 16,
+// under the summary's own title (T + 2) and heading (T + 4).
 #include "foundation/value.h"
 #include "reports/common/reportrun.h"
 #include "reports/core/sheetimage.h"
+
+namespace xlsx {
+class Spreadsheet;
+}
 
 namespace expense {
 
@@ -62,6 +67,19 @@ int totalsRow(int rowCount);
 int RRCHECKCELL(const QString &accountNo);
 
 SheetImage rows(const Data &data);
+
+// Account mode, once the prepared rows left empty are removed (the totals
+// right below the rowCount accounts, in row 5 + rowCount): the pages of the
+// summary. The heading of the accounts (row 4) repeats on every page of
+// accounts, and only there:
+// - when the accounts and their totals stand on the first page, the summary
+//   takes the next page, and the heading of the accounts leaves the rows
+//   repeated on every page;
+// - when the accounts run over several pages, the summary stays on the page
+//   of the totals and the last account rows: a page begins by hand where the
+//   page of the last account row would begin, or at the last account row
+//   when the summary would not fit below it.
+void placeSummary(xlsx::Spreadsheet &sheet, int rowCount);
 
 // The frame of the report's workbook: FDReport1 by department, FDReport2 by
 // account, the template of FDReport1 into the copy of FDReport2 otherwise.

@@ -64,6 +64,8 @@ void FORMFDREPORT1::printSummary(expense::Kind kind)
         // The totals row (and the account summary below it) moves up to the
         // last detail row.
         run.removeUnfilledRows(frame.firstRow, frame.prepared, int(data.rows.size()));
+        if (kind == expense::Kind::Account)
+            expense::placeSummary(run.sheet(), int(data.rows.size()));
         run.show();
     });
 }

@@ -27,6 +27,7 @@ void FORMFDREPORT4::CMB_PRINT()
         run.planRows(expensegroup::kUpper.insertAt, planned.upper + expensegroup::kUpper.prepared,
                      expensegroup::kUpper.prepared);
         run.write(expensegroup::rows(data));
+        expensegroup::removeUnfilledRows(run, data);
         run.show();
     });
 }

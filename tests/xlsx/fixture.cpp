@@ -57,6 +57,27 @@ bool writeTemplate(const QString &path)
     return workbook_close(wb) == LXW_NO_ERROR;
 }
 
+bool writePagedTemplate(const QString &path)
+{
+    lxw_workbook *wb = workbook_new(QFile::encodeName(path).constData());
+    if (!wb)
+        return false;
+    lxw_worksheet *ws = workbook_add_worksheet(wb, "Sheet1");
+    worksheet_set_default_row(ws, 30, LXW_FALSE);
+    for (int r = 0; r < 100; ++r)
+        worksheet_write_string(ws, lxw_row_t(r), 0, QByteArray("R" + QByteArray::number(r + 1)).constData(), nullptr);
+    lxw_row_col_options hidden = {1, 0, 0};
+    worksheet_set_row_opt(ws, 19, 30, nullptr, &hidden);
+    worksheet_set_landscape(ws);
+    worksheet_set_paper(ws, 9);
+    worksheet_set_margins(ws, 0.25, 0.25, 0.75, 0.75);
+    worksheet_repeat_rows(ws, 0, 1);
+    worksheet_repeat_columns(ws, 0, 1);
+    lxw_row_t breaks[] = {39, 0};
+    worksheet_set_h_pagebreaks(ws, breaks);
+    return workbook_close(wb) == LXW_NO_ERROR;
+}
+
 bool addCalcChain(const QString &path)
 {
     try {

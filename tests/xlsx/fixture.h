@@ -10,6 +10,11 @@
 namespace fixture {
 // Writes the workbook; false on failure.
 bool writeTemplate(const QString &path);
+// A sheet for the page set-up: "R1" .. "R100" in column A, rows 30 pt high
+// (row 20 hidden), A4 landscape at 100 %, top and bottom margins 0.75 inch,
+// rows 1-2 and columns A:B repeated on every page, a page begun by hand at
+// row 40.
+bool writePagedTemplate(const QString &path);
 // Adds a calculation chain part to a workbook (as spreadsheet programs write one).
 bool addCalcChain(const QString &path);
 } // namespace fixture

@@ -10,6 +10,7 @@
 #include "foundation/xlsx/cellref.h"
 #include "foundation/xlsx/package.h"
 #include "foundation/xlsx/reader.h"
+#include "foundation/xlsx/workbook.h"
 #include "reports/common/spreadsheetcomponent.h"
 
 #include <QDeadlineTimer>
@@ -449,6 +450,101 @@ private slots:
         QVERIFY(found);
         // A value above the deleted rows stays where it was.
         QCOMPARE(book.value(first - 1, 3), first - 1 >= 5 ? Value(double(first - 5)) : Value(QStringLiteral("จำนวนเงิน")));
+    }
+
+    // The page set-up: the rows repeated on every page and the pages begun by
+    // hand, as set and as openpyxl reads them back.
+    void pageSetupEdits_data()
+    {
+        QTest::addColumn<bool>("paged");      // the paged template, else the plain one
+        QTest::addColumn<int>("titleFirst");  // set; 0: none
+        QTest::addColumn<int>("titleLast");
+        QTest::addColumn<QList<int>>("breaks");
+        QTest::addColumn<QString>("titleRows");    // as openpyxl reads them ("" for none)
+        QTest::addColumn<QString>("titleColumns");
+
+        QTest::newRow("rows changed, columns kept") << true << 2 << 2 << QList<int>{25, 60} << "2:2" << "A:B";
+        QTest::newRow("rows dropped, columns kept") << true << 0 << 0 << QList<int>{} << "" << "A:B";
+        QTest::newRow("rows where none were") << false << 3 << 4 << QList<int>{9} << "3:4" << "";
+        QTest::newRow("nothing where nothing was") << false << 0 << 0 << QList<int>{} << "" << "";
+    }
+
+    void pageSetupEdits()
+    {
+        QFETCH(bool, paged);
+        QFETCH(int, titleFirst);
+        QFETCH(int, titleLast);
+        QFETCH(QList<int>, breaks);
+        QFETCH(QString, titleRows);
+        QFETCH(QString, titleColumns);
+        const QString templ = paged ? path(QStringLiteral("paged.xlsx")) : m_template;
+        if (paged)
+            QVERIFY(fixture::writePagedTemplate(templ));
+        ScriptedSeams ui;
+        SpreadsheetComponent sheet;
+        sheet.FILEOPEN(templ, copyPath(), QStringLiteral("Sheet1"), false);
+        QCOMPARE(sheet.workbook()->printTitleRows(), paged ? std::make_pair(1, 2) : std::make_pair(0, 0));
+        QCOMPARE(sheet.workbook()->rowBreaks(), paged ? std::vector<int>{40} : std::vector<int>{});
+        sheet.setPrintTitleRows(titleFirst, titleLast);
+        sheet.setRowBreaks(std::vector<int>(breaks.begin(), breaks.end()));
+        QCOMPARE(sheet.workbook()->printTitleRows(), std::make_pair(titleFirst, titleLast));
+        // Rows deleted above the breaks move them up.
+        sheet.DELETEROWSM(5, 6);
+        QVERIFY(sheet.SETVISIBLE(false));
+
+        const auto book = xlsx::Workbook::fromFile(copyPath(), QStringLiteral("Sheet1"));
+        QCOMPARE(book->printTitleRows(), std::make_pair(titleFirst, titleLast));
+        std::vector<int> moved;
+        for (int r : breaks)
+            moved.push_back(r - 2);
+        QCOMPARE(book->rowBreaks(), moved);
+        OpenpyxlDump dump(copyPath());
+        if (!dump.available())
+            QSKIP(qPrintable(dump.skipReason()));
+        QVERIFY2(dump.ok(), qPrintable(dump.error()));
+        QCOMPARE(dump.root().value(QStringLiteral("titleRows")).toString(), titleRows);
+        QCOMPARE(dump.root().value(QStringLiteral("titleColumns")).toString(), titleColumns);
+        QList<int> read;
+        for (const QJsonValue v : dump.root().value(QStringLiteral("rowBreaks")).toArray())
+            read << v.toInt();
+        QCOMPARE(read, QList<int>(moved.begin(), moved.end()));
+    }
+
+    // Where the pages begin, worked out by hand: A4 landscape, 595.28 pt
+    // high, less 2 x 0.75 inch of margins: 487.28 pt; rows of 30 pt, row 20
+    // hidden; rows 1-2 (60 pt) repeated on the pages after the first.
+    // Page 1: rows 1-16 (480 pt); then 14 rows under the repeated ones
+    // (60 + 420 = 480): 17-31 (row 20 hidden), 32-39 up to the page begun by
+    // hand at 40, 40-53, 54-67, 68-81, 82-95, 96-100. With 30 pt to spare
+    // (457.28 pt): 15 rows, then 13 under the repeated ones.
+    void pageStarts_data()
+    {
+        QTest::addColumn<double>("spare");
+        QTest::addColumn<int>("lastRow");
+        QTest::addColumn<QList<int>>("starts");
+        QTest::newRow("as laid out") << 0.0 << 100 << QList<int>{1, 17, 32, 40, 54, 68, 82, 96};
+        QTest::newRow("with room to spare") << 30.0 << 100 << QList<int>{1, 16, 30, 40, 53, 66, 79, 92};
+        QTest::newRow("one page") << 0.0 << 16 << QList<int>{1};
+        QTest::newRow("one row more") << 0.0 << 17 << QList<int>{1, 17};
+    }
+
+    void pageStarts()
+    {
+        QFETCH(double, spare);
+        QFETCH(int, lastRow);
+        QFETCH(QList<int>, starts);
+        const QString templ = path(QStringLiteral("paged.xlsx"));
+        QVERIFY(fixture::writePagedTemplate(templ));
+        const auto book = xlsx::Workbook::fromFile(templ, QStringLiteral("Sheet1"));
+        QCOMPARE(book->pageStarts(lastRow, spare), std::vector<int>(starts.begin(), starts.end()));
+        // Without the rows repeated, the page after the first holds 16 rows:
+        // 17-33 (row 20 hidden), 34-39, 40-55, ...
+        ScriptedSeams ui;
+        SpreadsheetComponent sheet;
+        sheet.FILEOPEN(templ, copyPath(), QStringLiteral("Sheet1"), false);
+        sheet.setPrintTitleRows(0, 0);
+        if (spare == 0 && lastRow == 100)
+            QCOMPARE(sheet.workbook()->pageStarts(60), (std::vector<int>{1, 17, 34, 40, 56}));
     }
 
     // The report's order of calls: insert, fill with bold headers and nested

@@ -6,7 +6,9 @@ compare it with what our own reader sees.
 
 Output: {"cells": {"A1": {"value": ..., "type": "n|s|b|e|f", "bold": bool,
 "format": "..."}}, "outline": {"5": 1}, "merged": ["A3:A4"],
-"summaryBelow": bool, "orientation": "...", "paperSize": n, "maxRow": n}
+"summaryBelow": bool, "orientation": "...", "paperSize": n, "maxRow": n,
+"titleRows": "3:4" or null, "titleColumns": "A:B" or null, "rowBreaks": [the
+first row of each page begun by hand]}
 Formula cells give the formula text (with "=") as their value.
 """
 import json
@@ -45,6 +47,9 @@ def main():
         "orientation": ws.page_setup.orientation,
         "paperSize": ws.page_setup.paperSize,
         "maxRow": ws.max_row,
+        "titleRows": ws.print_title_rows.replace("$", "") if ws.print_title_rows else None,
+        "titleColumns": ws.print_title_cols.replace("$", "") if ws.print_title_cols else None,
+        "rowBreaks": sorted(b.id + 1 for b in ws.row_breaks.brk) if ws.row_breaks else [],
         "sheets": book.sheetnames,
     }, sys.stdout, ensure_ascii=False)
 

@@ -15,6 +15,7 @@
 #include "reports/actionplan/formibgreport81.h"
 #include "reports/actionplan/formibgreport82.h"
 #include "reports/actionplan/formibgreport83.h"
+#include "reports/request/formibgreport4.h"
 #include "shell/formregistry.h"
 
 #include <QComboBox>
@@ -313,7 +314,8 @@ void TstActionPlanForms::sharedWorkingCopy()
 
 // The main menu's commands 22609 and 22610 open the real dialogs; 82 and 83
 // are registered too (their commands stay disabled), each made with its
-// filling step.
+// filling step. Each is a request-summary dialog FORMIBGREPORT4 with the
+// filling step and the print of the action plan.
 void TstActionPlanForms::menuOpensRealForms()
 {
     shell::FormRegistry registry;
@@ -325,6 +327,9 @@ void TstActionPlanForms::menuOpensRealForms()
         std::unique_ptr<QDialog> form(registry.create(name, nullptr));
         QVERIFY(form);
         QCOMPARE(QString(form->metaObject()->className()), QString::fromLatin1(name));
+        QVERIFY2(form->inherits("FORMIBGREPORT4"), name);
+        QVERIFY2(qobject_cast<FORMIBGREPORT4 *>(form.get()), name);
+        QVERIFY2(qobject_cast<FORMIBGREPORT8 *>(form.get()), name);
         QCOMPARE(form->windowTitle(), QStringLiteral("รายงานสรุปแผนปฏิบัติราชการ"));
         QCOMPARE(form->findChild<QComboBox *>(QStringLiteral("CBB_DEP_ID"))->count(), 3);
     }

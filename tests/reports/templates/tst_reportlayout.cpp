@@ -348,7 +348,7 @@ void wrappedTextFaults(const QString &where, const QString &text, const QFontMet
     }
 }
 
-// The rules of the tables: from the heading (the repeated rows) down, every
+// The rules of the tables: from the heading (headingRows, "3:4") down, every
 // row with data is ruled above and below in each column of its table and
 // framed at both ends; a row without any rule is a caption only right above
 // another table's heading (a row of filled cells, which also sets the
@@ -357,7 +357,7 @@ void wrappedTextFaults(const QString &where, const QString &text, const QFontMet
 // plans' grand total): more, or any at the end, are prepared rows the report
 // left over.
 constexpr int kLaidOutEmptyRows = 2;
-void ruleFaults(const QJsonObject &root, QStringList &faults)
+void ruleFaults(const QJsonObject &root, const QString &headingRows, QStringList &faults)
 {
     QHash<int, QHash<int, QString>> sides;
     const QJsonObject borders = root.value(QStringLiteral("borders")).toObject();
@@ -385,10 +385,10 @@ void ruleFaults(const QJsonObject &root, QStringList &faults)
             }
         return span;
     };
-    const auto heading = spanOf(root.value(QStringLiteral("titleRows")).toString(), false);
+    const auto heading = spanOf(headingRows, false);
     auto table = tableOf(heading.first, heading.second);
     if (table.first < 1) {
-        faults << QStringLiteral("the heading rows %1 have no rules").arg(root.value(QStringLiteral("titleRows")).toString());
+        faults << QStringLiteral("the heading rows %1 have no rules").arg(headingRows);
         return;
     }
     const int lastRow = root.value(QStringLiteral("maxRow")).toInt();
@@ -709,6 +709,7 @@ QString TstReportLayout::fill(Report report, const QString &label)
 void TstReportLayout::filledReports_data()
 {
     QTest::addColumn<int>("report");
+    // The heading rows of the first table, repeated on every page.
     QTest::addColumn<QString>("titleRows");
     // The demo year fills at least these rows (the expense reports: their
     // rows and the totals row right below them).
@@ -760,8 +761,11 @@ void TstReportLayout::filledReports()
     QVERIFY2(dump.ok(), qPrintable(dump.error()));
     const QJsonObject root = dump.root();
 
-    // Page set-up: the title rows on each page, A4 in either orientation.
-    QCOMPARE(root.value(QStringLiteral("titleRows")).toString(), titleRows);
+    // Page set-up: the heading rows on each page, A4 in either orientation.
+    // The heading of the accounts repeats only while the accounts run over
+    // pages (the summary below them has its own): the demo year's fit one.
+    const bool headingRepeated = Report(report) != Report::ExpenseByAccount;
+    QCOMPARE(root.value(QStringLiteral("titleRows")).toString(), headingRepeated ? titleRows : QString());
     QVERIFY(!root.value(QStringLiteral("orientation")).toString().isEmpty());
 
     const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchY();
@@ -860,7 +864,7 @@ void TstReportLayout::filledReports()
                       .arg(scale * 100, 0, 'f', 0);
     if (!shrunk.isEmpty())
         faults << QStringLiteral("texts shrink to fit in columns %1").arg(shrunk.join(u' '));
-    ruleFaults(root, faults);
+    ruleFaults(root, titleRows, faults);
     QVERIFY2(lastRow >= minimumRows, qPrintable(QStringLiteral("only %1 rows filled").arg(lastRow)));
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }

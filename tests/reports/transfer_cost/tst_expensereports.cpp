@@ -10,6 +10,7 @@
 #include "foundation/testing/lockfiles.h"
 #include "foundation/testing/scripted.h"
 #include "foundation/xlsx/reader.h"
+#include "foundation/xlsx/workbook.h"
 #include "reports/transfer_cost/expensegroupreport.h"
 #include "reports/transfer_cost/expensereport.h"
 #include "reports/transfer_cost/formfdreport1.h"
@@ -21,7 +22,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 using budgetdb::TestDb;
@@ -242,6 +248,52 @@ void click(QWidget *form)
     QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("CMB_PRINT")), Qt::LeftButton);
 }
 
+// The text of each page of a workbook as LibreOffice prints it to PDF, read
+// by pdftotext with the layout kept (lines from the top of the page down).
+// Empty, with the reason, when LibreOffice or poppler is missing or fails.
+QStringList printedPages(const QString &workbook, QString *why)
+{
+    QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (office.isEmpty())
+        office = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (office.isEmpty() || pdftotext.isEmpty()) {
+        *why = QStringLiteral("LibreOffice or pdftotext (poppler-utils) is not installed");
+        return {};
+    }
+    QTemporaryDir dir;
+    QProcess convert;
+    convert.start(office, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+                           QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
+                           QStringLiteral("pdf"), QStringLiteral("--outdir"), dir.path(), workbook});
+    if (!convert.waitForFinished(240000) || convert.exitCode() != 0) {
+        convert.kill();
+        *why = QStringLiteral("LibreOffice did not print the workbook: ") + QString::fromLocal8Bit(convert.readAllStandardError());
+        return {};
+    }
+    QProcess text;
+    text.start(pdftotext, {QStringLiteral("-layout"), dir.filePath(QFileInfo(workbook).completeBaseName() + ".pdf"),
+                           QStringLiteral("-")});
+    if (!text.waitForFinished(60000) || text.exitCode() != 0) {
+        *why = QStringLiteral("pdftotext failed: ") + QString::fromLocal8Bit(text.readAllStandardError());
+        return {};
+    }
+    QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+// The lines of a printed page that hold text.
+QStringList textLines(const QString &page)
+{
+    QStringList lines;
+    for (const QString &line : page.split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty())
+            lines << line.trimmed();
+    return lines;
+}
+
 } // namespace
 
 class TstExpenseReports : public QObject
@@ -260,6 +312,10 @@ private slots:
     void expenseGroupBlocks_data();
     void expenseGroupBlocks();
     void expenseGroupBlocksInTheWorkbook();
+    void expenseGroupTotalsRightBelowTheDepartments_data();
+    void expenseGroupTotalsRightBelowTheDepartments();
+    void accountSummaryPages_data();
+    void accountSummaryPages();
     void accountCategories_data();
     void accountCategories();
     void nothingToReport_data();
@@ -486,6 +542,186 @@ void TstExpenseReports::expenseGroupBlocksInTheWorkbook()
     QCOMPARE(book.formula(14, 12), QStringLiteral("=SUM(L10:L13)"));
     QCOMPARE(book.formula(15, 4), QStringLiteral("=D9+D14"));
     QCOMPARE(book.value(16, 2), QVariant());
+}
+
+// A block with fewer departments than its two prepared rows: the prepared
+// row left over is removed, so its totals stand right below its last
+// department, and every row from the first department to the grand total
+// holds a name. The fixture's departments (upper 01000, 01001, 11001; lower
+// 07000, 07001) less the deleted ones; by plan group, 01001 has 100.00 in
+// budget group 1, expense group 2 (column 4), and 07001 300.00 in budget
+// groups 2 and 3, expense group 3 (column 10).
+void TstExpenseReports::expenseGroupTotalsRightBelowTheDepartments_data()
+{
+    QTest::addColumn<QString>("deleted");
+    // Column 2 from row 6 down to the grand total.
+    QTest::addColumn<QStringList>("names");
+    // Column C of each totals row, in the order of names ("" for a detail row).
+    QTest::addColumn<QStringList>("totals");
+    const QString t1 = QStringLiteral("รวมหน่วยงานกลุ่มที่ 1"), t2 = QStringLiteral("รวมหน่วยงานกลุ่มที่ 2"),
+                  all = QStringLiteral("รวมทั้งสิ้น");
+    QTest::newRow("one lower department")
+        << "'07000'" << QStringList{"คณะครุศาสตร์", "สาขาการสอน", "งานพัสดุ", t1, "สาขาไฟฟ้า", t2, all}
+        << QStringList{"", "", "", "=SUM(C6:C8)", "", "=SUM(C10:C10)", "=C9+C11"};
+    QTest::newRow("one upper department")
+        << "'01000','11001'" << QStringList{"สาขาการสอน", t1, "คณะเทคโนโลยี", "สาขาไฟฟ้า", t2, all}
+        << QStringList{"", "=SUM(C6:C6)", "", "", "=SUM(C8:C9)", "=C7+C10"};
+    QTest::newRow("one in each block")
+        << "'01000','11001','07000'" << QStringList{"สาขาการสอน", t1, "สาขาไฟฟ้า", t2, all}
+        << QStringList{"", "=SUM(C6:C6)", "", "=SUM(C8:C8)", "=C7+C9"};
+    QTest::newRow("two in each block") << "'11001'"
+                                       << QStringList{"คณะครุศาสตร์", "สาขาการสอน", t1, "คณะเทคโนโลยี", "สาขาไฟฟ้า", t2, all}
+                                       << QStringList{"", "", "=SUM(C6:C7)", "", "", "=SUM(C9:C10)", "=C8+C11"};
+    // No lower department: its totals are 0, right below the upper totals.
+    QTest::newRow("no lower department") << "'07000','07001'"
+                                         << QStringList{"คณะครุศาสตร์", "สาขาการสอน", "งานพัสดุ", t1, t2, all}
+                                         << QStringList{"", "", "", "=SUM(C6:C8)", "0", "=C9+C10"};
+}
+
+void TstExpenseReports::expenseGroupTotalsRightBelowTheDepartments()
+{
+    QFETCH(QString, deleted);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, totals);
+    CostYear year{TestDb::SQLite};
+    BUDGETDB_REQUIRE(year);
+    QVERIFY(year.db().exec("DB_MIS1", "delete from mis.Department where Dep_Id in (" + deleted + ")"));
+    ScriptedSeams ui;
+    FORMFDREPORT4 form;
+    form.CMB_PRINT();
+    QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join(QLatin1Char('|'))));
+    xlsx::Reader book(year.reportFolder() + "FDReport4_p.xlsx");
+    for (int i = 0; i < names.size(); ++i) {
+        const int r = 6 + i;
+        QCOMPARE(book.value(r, 2).toString(), names[i]);
+        if (totals[i] == QLatin1String("0")) {
+            for (int c = 3; c <= 12; ++c) {
+                QCOMPARE(book.formula(r, c), QString());
+                QCOMPARE(book.value(r, c), QVariant(0.0));
+            }
+        } else {
+            QCOMPARE(book.formula(r, 3), totals[i]);
+        }
+        if (names[i] == QLatin1String("สาขาการสอน"))
+            QCOMPARE(book.value(r, 4).toDouble(), 100.0);
+        if (names[i] == QLatin1String("สาขาไฟฟ้า"))
+            QCOMPARE(book.value(r, 10).toDouble(), 300.0);
+    }
+    // Nothing below the grand total.
+    QCOMPARE(book.lastRow(), 5 + int(names.size()));
+}
+
+// The summary by account category under the accounts, on paper. Its own
+// title and heading stand above it; the heading of the accounts (with the
+// heading "ค่าใช้จ่ายต่อหน่วย", which only the accounts have) stands only
+// above account rows, on every page that has some. The fixture's 4 accounts
+// fill less than a page: the summary takes a page of its own, which begins
+// with its title. With 26 or 36 more accounts (category 12, 1.00 each) the
+// accounts run over a second page, and the summary stands whole on the page
+// of the totals and the last accounts.
+void TstExpenseReports::accountSummaryPages_data()
+{
+    QTest::addColumn<int>("extra");
+    QTest::addColumn<bool>("pageOfItsOwn");
+    QTest::newRow("4 accounts") << 0 << true;
+    QTest::newRow("30 accounts") << 26 << false;
+    QTest::newRow("40 accounts") << 36 << false;
+}
+
+void TstExpenseReports::accountSummaryPages()
+{
+    QFETCH(int, extra);
+    QFETCH(bool, pageOfItsOwn);
+    CostYear year{TestDb::SQLite};
+    BUDGETDB_REQUIRE(year);
+    QString accounts, items;
+    for (int i = 1; i <= extra; ++i) {
+        const QString code = QStringLiteral("59000000%1").arg(i, 2, 10, QLatin1Char('0'));
+        accounts += QStringLiteral("%1('%2','บัญชีทดสอบ %3')").arg(i > 1 ? "," : "", code).arg(i);
+        items += QStringLiteral("%1('6200000001',%2,'V1',NULL,'101101010121','01001','2301','%3',1.00)")
+                     .arg(i > 1 ? "," : "")
+                     .arg(10 + i)
+                     .arg(code);
+    }
+    if (extra > 0) {
+        QVERIFY(year.db().exec("DB_MIS1", "insert into mis.gf_Account (Account_No,Account_Name) values " + accounts));
+        QVERIFY(year.db().exec("DB_MIS1", "insert into mis.VCPaid_Item (PaidVC_No,Item_No,VC_No,CutPaid_No,Act_Id,"
+                                          "Dep_Id,PGI_ID,Account_No,VC_Amount2) values " + items));
+    }
+    ScriptedSeams ui;
+    FORMFDREPORT3 form;
+    form.CMB_PRINT();
+    QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join(QLatin1Char('|'))));
+    const QString path = year.reportFolder() + "FDReport2_p.xlsx";
+    const int n = 4 + extra, t = 5 + n;
+
+    // The workbook: the summary where the report put it, and the page set-up.
+    xlsx::Reader book(path);
+    QCOMPARE(book.value(t, 1).toString(), QStringLiteral("รวมทั้งสิ้น"));
+    QCOMPARE(book.value(t + 2, 1).toString(), QStringLiteral("สรุปค่าใช้จ่ายตามหมวดบัญชี"));
+    QCOMPARE(book.value(t + 16, 2).toDouble(), 0.0 + extra); // category 12: the added accounts
+    const std::unique_ptr<xlsx::Workbook> sheet = xlsx::Workbook::fromFile(path, QStringLiteral("Sheet1"));
+    const auto [titleFirst, titleLast] = sheet->printTitleRows();
+    const std::vector<int> breaks = sheet->rowBreaks();
+    QCOMPARE(breaks.size(), size_t(1));
+    if (pageOfItsOwn) {
+        // The heading of the accounts is not repeated; a page begins at the summary.
+        QVERIFY(titleFirst == 0 || titleLast < 4);
+        QCOMPARE(breaks.front(), t + 2);
+    } else {
+        QVERIFY(titleFirst > 0 && titleFirst <= 4 && titleLast >= 4);
+        QVERIFY(breaks.front() > 5 && breaks.front() <= t - 1);
+    }
+
+    // On paper.
+    QString why;
+    const QStringList pages = printedPages(path, &why);
+    if (pages.isEmpty())
+        QSKIP(qPrintable(why));
+    const QString accountHeading = QStringLiteral("ค่าใช้จ่ายต่อหน่วย");
+    const QRegularExpression accountRow(QStringLiteral("\\(\\d{10}\\)"));
+    int summaryPage = -1, accountRowsPrinted = 0;
+    for (int p = 0; p < pages.size(); ++p) {
+        const QString &page = pages[p];
+        accountRowsPrinted += int(page.count(accountRow));
+        if (page.contains(accountHeading))
+            QVERIFY2(page.contains(accountRow), qPrintable(QStringLiteral("page %1: the heading of the accounts "
+                                                                          "without accounts:\n%2").arg(p + 1).arg(page)));
+        if (page.contains(QStringLiteral("สรุปค่าใช้จ่ายตามหมวดบัญชี")))
+            summaryPage = p;
+    }
+    QCOMPARE(accountRowsPrinted, n);
+    QVERIFY2(summaryPage >= 0, "no page shows the summary");
+    // The summary whole on one page: its title, heading, 12 categories and total.
+    const QString &page = pages[summaryPage];
+    for (const QString &text : {QStringLiteral("หมวดบัญชี"), QStringLiteral("1. ที่ดิน อาคารและสิ่งปลูกสร้าง"),
+                                QStringLiteral("12. ค่าใช้จ่ายอื่น")})
+        QVERIFY2(page.contains(text), qPrintable(text + QStringLiteral(" is not on the page of the summary")));
+    QCOMPARE(summaryPage, pages.size() - 1);
+    if (pageOfItsOwn) {
+        // Its page begins with its title (below the rows repeated on every
+        // page, if any: they are no heading of the accounts) and shows no account.
+        QStringList top;
+        for (int r = titleFirst; titleFirst > 0 && r <= titleLast; ++r)
+            for (int c = 1; c <= 11; ++c)
+                if (!book.value(r, c).toString().isEmpty())
+                    top << book.value(r, c).toString();
+        const QStringList lines = textLines(page);
+        for (int i = 0; i < top.size(); ++i)
+            QVERIFY2(lines.value(i).contains(top[i]), qPrintable(page));
+        QCOMPARE(lines.value(int(top.size())), QStringLiteral("สรุปค่าใช้จ่ายตามหมวดบัญชี"));
+        QVERIFY(!page.contains(accountHeading));
+        QVERIFY(!page.contains(accountRow));
+    } else {
+        // It stands under the last accounts and their totals (group 1:
+        // 150.00 and 1.00 for each account added; pdftotext reorders the
+        // marks of the bold "รวมทั้งสิ้น").
+        const QString total = QStringLiteral("%1.00").arg(150 + extra);
+        QVERIFY(page.contains(accountRow));
+        QVERIFY2(page.indexOf(total) >= 0
+                     && page.indexOf(total) < page.indexOf(QStringLiteral("สรุปค่าใช้จ่ายตามหมวดบัญชี")),
+                 qPrintable(page));
+    }
 }
 
 void TstExpenseReports::accountCategories_data()
