@@ -9,11 +9,12 @@
 #include "foundation/textfile.h"
 #include "shell/form_enterpassword.h"
 #include "shell/sharedstate.h"
+#include "controls/titlebar.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QDialog>
-#include <QFontMetrics>
 #include <QFile>
 #include <QGuiApplication>
 #include <QInputMethod>
@@ -37,16 +38,15 @@ MAINWINDOW::MAINWINDOW(QWidget *owner)
     setWindowIcon(ICON_ORBE32());
 
     // Origin 39, 582 counts from the bottom left of the screen. The window is
-    // at least as wide as its menu bar and its longest caption (with room for
-    // the icon and the title bar's buttons) in the real fonts.
-    const QString longestCaption = logOffCaption() + QStringLiteral("2562");
-    const int captionWidth = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(longestCaption);
-    const QSize size(std::min(1366, std::max({556, captionWidth + 160, m_menu->sizeHint().width()})), 381);
+    // at least as wide as its menu bar and its caption in the title bar
+    // (icon and buttons included) in the real fonts; a later, longer caption
+    // widens it (changeEvent).
+    constexpr int kHeight = 381;
     int top = 0;
     if (const QScreen *screen = QGuiApplication::primaryScreen())
-        top = qMax(0, screen->availableGeometry().height() - 582 - size.height());
+        top = qMax(0, screen->availableGeometry().height() - 582 - kHeight);
     move(39, top);
-    resize(size);
+    resize(std::min(maximumTitleWidth(), std::max({556, titleBarWidth(this), m_menu->sizeHint().width()})), kHeight);
 
     POSTINIT();
 }
@@ -186,6 +186,26 @@ void MAINWINDOW::showLoggedIn()
 {
     setWindowTitle(windowTitle().trimmed() + QStringLiteral("  Login By ")
                    + shell::state().gcUserName);
+}
+
+int MAINWINDOW::maximumTitleWidth() const
+{
+    // The width of the screen the window is on, as far as the desktop leaves
+    // room; 1366 when no screen is known.
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    return screen ? std::max(556, screen->availableGeometry().right() + 1 - x()) : 1366;
+}
+
+void MAINWINDOW::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // The caption after a login names the user: widen the window so that the
+    // title bar shows it whole, never beyond the screen.
+    if (event->type() == QEvent::WindowTitleChange && !isMaximized() && !isFullScreen()) {
+        const int need = std::min(maximumTitleWidth(), titleBarWidth(this));
+        if (width() < need)
+            resize(need, height());
+    }
 }
 
 void MAINWINDOW::ERRLOCK()

@@ -42,7 +42,13 @@ public slots:
     void ERRHELP();
     void ERRHOLD();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    // The widest the window may grow for its caption: the screen's width
+    // from the window's left edge.
+    int maximumTitleWidth() const;
     void openForm(const QString &className);
     void updateStatus();
 

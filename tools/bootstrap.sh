@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the program and the tests need,
-# then configures and builds into build/: the targets named as arguments, or
-# everything. Safe to run again: quiet when all is there. Long steps say what they do in plain lines (CI has no terminal): the
-# packages it installs, then apt's and the build's progress as percentages on
-# one line each; the build's full output is kept in build/build.log.
+# Installs the Debian packages that build and run the program
+# (tools/packages.program), and with --tests those that only the tests need
+# (tools/packages.tests); then builds into build/ the targets named as
+# arguments, or everything:
+#
+#     tools/bootstrap.sh [--tests] [target ...]
+#
+# Safe to run again: quiet when all is there, and quick when nothing changed
+# since the last build of the same targets. Long steps say what they do in
+# plain lines (CI has no terminal): the packages it installs, then apt's and
+# the build's progress as percentages on one line each; the build's full
+# output is kept in build/build.log.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -75,61 +82,68 @@ build_progress() {
   progress_end
 }
 
-packages=(
-  cmake g++ make pkg-config ccache
-  qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
-  unixodbc unixodbc-dev odbc-postgresql tdsodbc libsqliteodbc
-  libzip-dev libpugixml-dev libxlsxwriter-dev libsodium-dev
-  postgresql python3-openpyxl fonts-thai-tlwg fontconfig
-  xdg-utils
-)
-# Extra packages a layer asks for (one name a line, # for comments).
-if [ -f "$here/tools/packages.extra" ]; then
-  while read -r p; do
-    p=${p%%#*}; p=$(echo "$p" | xargs)
-    [ -n "$p" ] && packages+=("$p")
-  done < "$here/tools/packages.extra"
+# The packages: those that build and run the program, and with --tests those
+# that only the tests need (tools/packages.program, tools/packages.tests).
+lists=("$here/tools/packages.program")
+if [ "${1:-}" = "--tests" ]; then
+  lists+=("$here/tools/packages.tests")
+  shift
 fi
-
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+# Read without a process per line, so that a start with nothing to do is
+# quick.
+packages=()
+for list in "${lists[@]}"; do
+  while read -r p _; do
+    case "$p" in "" | "#"*) continue ;; esac
+    packages+=("$p")
+  done <"$list"
 done
 
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO=sudo
-  say "installing ${#missing[@]} Debian packages${SUDO:+ with sudo}: ${missing[*]}"
-  say "updating the package lists"
-  $SUDO apt-get update -qq
-  # sudo drops the environment: the frontend goes through env. apt's status
-  # lines come on standard output (sudo closes other descriptors).
-  aptlog=$(mktemp /tmp/budget-apt.XXXXXX)
-  if ! $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-       -o APT::Status-Fd=1 "${missing[@]}" | apt_progress "$aptlog"; then
-    tail -n 30 "$aptlog" >&2
-    echo "bootstrap: installing the packages failed" >&2
-    rm -f "$aptlog"
-    exit 1
-  fi
-  rm -f "$aptlog"
+# One dpkg-query for all of them: those it does not list as installed are
+# missing.
+declare -A installed=()
+while read -r name status; do
+  if [ "$status" = "install ok installed" ]; then installed[$name]=1; fi
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
+missing=()
+for p in "${packages[@]}"; do
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
+done
+
+# A build that nothing changed since its last success is skipped: no file or
+# folder of the tree (build/, run/ and .git/ aside) is newer than the stamp
+# that success left for the same targets. An added, removed or renamed file
+# changes its folder's time, so it is seen too.
+stamp="$here/build/.built-${*:-all}"
+stamp=${stamp// /+}
+if [ -f "$stamp" ] && [ -f "$here/build/CMakeCache.txt" ] \
+   && [ -z "$(find "$here" \( -path "$here/build" -o -path "$here/run" -o -path "$here/.git" \) -prune \
+              -o -newer "$stamp" -print -quit)" ]; then
+  exit 0
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
-[ -f "$here/build/CMakeCache.txt" ] || say "configuring the build in build/"
-cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Configure once; later builds configure again by themselves when a
+# CMakeLists.txt changed.
+if [ ! -f "$here/build/CMakeCache.txt" ]; then
+  say "configuring the build in build/"
+  cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
 log="$here/build/build.log"
 # -l: start no new compile while the machine's load is above its core count,
 # so that several builds at once share the cores instead of thrashing.
 targets=()
 [ $# -eq 0 ] || targets=(--target "$@")
 status=0
+started=$(mktemp "$here/build/.building.XXXXXX")
 cmake --build "$here/build" "${targets[@]}" -j "$jobs" -- -l "$jobs" 2>&1 | tee "$log" \
   | build_progress "bootstrap: building (full log: build/build.log):" || status=$?
 if [ "$status" -ne 0 ]; then
+  rm -f "$started"
   grep -E -A5 'error|Error' "$log" | head -n 80
   echo "bootstrap: build failed (full log: $log)" >&2
   exit 1
 fi
+# The stamp takes the time the build started: a file changed while it ran
+# is built next time.
+mv -f "$started" "$stamp"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Bootstraps, builds and runs every test (headless, no network).
+# Bootstraps (the program's packages and those of the tests), builds and
+# runs every test (headless, no network).
 # A PostgreSQL server is started for the run and stopped afterwards.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-"$here/tools/bootstrap.sh"
+"$here/tools/bootstrap.sh" --tests
 
 source "$here/tools/pgtest.sh"
 trap pg_stop EXIT

@@ -201,16 +201,22 @@ inline void checkCells(QStringList &problems, const QTableView *t)
         }
 }
 
-// The title bar shows the whole title: the title in the bold title-bar font
-// and the room for the icon and the buttons fit the window's width.
+// The width a window needs for its whole title in the title bar: the title
+// in the bold title-bar font and the room for the icon and the buttons.
+inline int titleWidth(const QWidget *window)
+{
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(window->windowTitle()) + kTitleBarRoom * window->logicalDpiX() / 96;
+}
+
+// The title bar shows the whole title: the window is at least titleWidth
+// wide.
 inline void checkTitle(QStringList &problems, const QWidget *window)
 {
     if (window->windowTitle().isEmpty())
         return;
-    QFont font = QApplication::font("QMdiSubWindowTitleBar");
-    font.setBold(true);
-    const int need = QFontMetrics(font).horizontalAdvance(window->windowTitle())
-        + kTitleBarRoom * window->logicalDpiX() / 96;
+    const int need = titleWidth(window);
     if (window->width() < need)
         problems << QStringLiteral("%1 title \"%2\": needs a window %3 wide, has %4")
                         .arg(where(window), window->windowTitle())

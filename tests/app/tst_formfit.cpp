@@ -36,6 +36,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QtTest>
@@ -268,14 +269,40 @@ private slots:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
     }
 
-    // The main window is wide enough for its captions.
+    // The main window is wide enough for its captions: at the start, at
+    // log-off and after a login, which names the user (the administrator's
+    // caption is the longest the program sets).
+    void mainWindowCaption_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::newRow("start") << QString();
+        QTest::newRow("administrator") << QStringLiteral("Administrator");
+        QTest::newRow("user") << QStringLiteral("นางสาวสมศรี ใจดี");
+    }
     void mainWindowCaption()
     {
+        QFETCH(QString, user);
         ScriptedSeams ui;
         MAINWINDOW w;
-        const QFontMetrics fm(QApplication::font());
-        for (const QString &caption : {MAINWINDOW::startCaption(), MAINWINDOW::logOffCaption() + "2562"})
-            QVERIFY2(w.width() >= fm.horizontalAdvance(caption) + 100, qPrintable(caption));
+        if (!user.isEmpty()) {
+            w.setWindowTitle(MAINWINDOW::logOffCaption() + QStringLiteral("2562"));
+            shell::state().gcUserName = user;
+            w.showLoggedIn();
+            QVERIFY(w.windowTitle().endsWith(QStringLiteral("  Login By ") + user));
+        }
+        // The caption fits a 1366-dot screen from the window's left edge.
+        const int need = fitcheck::titleWidth(&w);
+        QVERIFY2(w.x() + need <= fitcheck::kScreenWidth, qPrintable(QString::number(need)));
+        // The window is as wide as the caption needs, or reaches the right
+        // edge of a narrower screen (the test platform's screen may be).
+        const int screenRight = w.screen()->availableGeometry().right() + 1;
+        if (w.x() + need <= screenRight) {
+            QStringList problems;
+            fitcheck::checkTitle(problems, &w);
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
+        } else {
+            QCOMPARE(w.x() + w.width(), screenRight);
+        }
         QVERIFY(w.width() <= fitcheck::kScreenWidth);
     }
 
