@@ -538,18 +538,20 @@ void TstSaveFaults::lockWaitsEndWithinTheLimitInAll_data()
 
 // Another user holds the first thing a save waits for (PostgreSQL: the
 // counter row; SQLite: the database's write lock) for 60% of the lock wait
-// limit, and a second one (PostgreSQL: the sub-activity's row; SQLite: a read
-// of another program, which keeps the save's COMMIT waiting) until the end.
-// Each wait alone is within the limit, both together are not: the save gives
-// up once the limit has passed in all (at most the limit), with the box that
-// another user is working on the record, and writes nothing. Each wait on
-// its own limit took 1.6 times the limit. On PostgreSQL the server is told,
-// before the second wait, only what is left (seen on the way to it).
+// limit from the moment the save begins, and a second one (PostgreSQL: the
+// sub-activity's row; SQLite: a read of another program, which keeps the
+// save's COMMIT waiting) for 145%. Each wait alone is within the limit, both
+// together are not: the save gives up once the limit has passed in all, with
+// the box that another user is working on the record, and writes nothing.
+// Were each wait given the limit of its own, the second would end at 160% of
+// the limit, after the second holder let go, and the save would go through.
+// On PostgreSQL the server is told, before the second wait, only what is left
+// (seen on the way to it).
 void TstSaveFaults::lockWaitsEndWithinTheLimitInAll()
 {
     MOVTEST_USE(m_dbs, db);
     const bool postgres = db->backend() == budgetdb::TestDb::PostgreSQL;
-    const int limitMs = 4000;
+    const int limitMs = 6000;
     const QString busy = QStringLiteral("มีผู้ใช้อื่นกำลังทำงานกับข้อมูลนี้อยู่ กรุณารอสักครู่แล้วลองใหม่อีกครั้ง");
     std::optional<ThroughProxy> route;
     if (postgres) {
@@ -558,49 +560,46 @@ void TstSaveFaults::lockWaitsEndWithinTheLimitInAll()
     }
     const Limits limits(limitMs);
 
-    // The second holder, until the end.
-    QSqlDatabase second = db->open(QStringLiteral("DB_MIS1"));
-    QVERIFY(second.isOpen());
-    {
-        QSqlQuery q(second);
-        QVERIFY(q.exec(QStringLiteral("BEGIN")));
-        QVERIFY2(q.exec(postgres ? QStringLiteral("select * from mis.Activity where act_id='%1' for update").arg(kActA)
-                                 : QStringLiteral("select count(*) from mis.RunNo")),
-                 qPrintable(q.lastError().text()));
-    }
-    // The first holder, in a thread of its own, for 60% of the limit.
+    // The two holders, each in a thread of its own: each takes its lock,
+    // says so, and lets go the given time after the save began.
     std::mutex lock;
     std::condition_variable wake;
-    bool held = false;
-    std::thread first([&] {
+    int held = 0;
+    bool saveBegun = false;
+    auto holder = [&](const QStringList &statements, int holdMs) {
         QSqlDatabase c = dbconn::open(dbconn::resolve(QStringLiteral("DB_MIS1")));
         {
             QSqlQuery q(c);
-            if (postgres) {
-                q.exec(QStringLiteral("BEGIN"));
-                q.exec(QStringLiteral("select * from mis.RunNo for update"));
-            } else {
-                q.exec(QStringLiteral("BEGIN IMMEDIATE"));
-            }
-            {
-                std::lock_guard<std::mutex> hold(lock);
-                held = true;
-            }
+            for (const QString &sql : statements)
+                q.exec(sql);
+            std::unique_lock<std::mutex> hold(lock);
+            ++held;
             wake.notify_all();
-            QThread::msleep(limitMs * 6 / 10);
+            wake.wait(hold, [&] { return saveBegun; });
+            hold.unlock();
+            QThread::msleep(holdMs);
             q.exec(QStringLiteral("ROLLBACK"));
         }
         dbconn::close(c);
-    });
+    };
+    std::thread second(holder,
+                       QStringList{QStringLiteral("BEGIN"),
+                                   postgres ? QStringLiteral("select * from mis.Activity where act_id='%1' for update")
+                                                  .arg(kActA)
+                                            : QStringLiteral("select count(*) from mis.RunNo")},
+                       limitMs * 145 / 100);
+    std::thread first(holder,
+                      postgres ? QStringList{QStringLiteral("BEGIN"), QStringLiteral("select * from mis.RunNo for update")}
+                               : QStringList{QStringLiteral("BEGIN IMMEDIATE")},
+                      limitMs * 6 / 10);
     {
         std::unique_lock<std::mutex> hold(lock);
-        wake.wait(hold, [&] { return held; });
+        wake.wait(hold, [&] { return held == 2; });
     }
 
     dbaccess::SqlErrorGuard guard;
     guard.expect(1); // the lock wait that ran out
     ScriptedSeams ui;
-    qint64 savedInMs = -1;
     {
         FORM_CUTBUDGET1 form;
         setText(&form, "ACT_ID", kActA);
@@ -609,26 +608,20 @@ void TstSaveFaults::lockWaitsEndWithinTheLimitInAll()
             auto *dlg = qobject_cast<FORM_CUTBUDGET2 *>(d);
             fillDisbursement(dlg, QStringLiteral("วัสดุสำนักงาน"));
             setText(dlg, "CUT_AMT", QStringLiteral("100.00"));
-            QElapsedTimer t;
-            t.start();
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                saveBegun = true;
+            }
+            wake.notify_all();
             click(dlg, "SAVE");
-            savedInMs = t.elapsed();
             return d->result();
         });
         click(&form, "ADD");
     }
     first.join();
-    {
-        QSqlQuery q(second);
-        q.exec(QStringLiteral("ROLLBACK"));
-    }
-    dbconn::close(second);
+    second.join();
 
     QCOMPARE(ui.boxes.texts(), QStringList{busy});
-    qInfo("the save gave up after %lld ms (lock wait limit %d ms)", savedInMs, limitMs);
-    // The save's own work besides its waits takes a few milliseconds; a
-    // second wait on a limit of its own would end at 1.6 times the limit.
-    QVERIFY2(savedInMs < limitMs * 13 / 10, qPrintable(QStringLiteral("%1 ms").arg(savedInMs)));
     QCOMPARE(count(db, "select CutPaid_No from mis.RunNo"), 41);
     QCOMPARE(sumOf(db, "Paid_Amt", kActA), 30000);
     if (postgres) {
