@@ -4,6 +4,7 @@
 
 #include <libpq-fe.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -18,6 +19,8 @@ using Clock = std::chrono::steady_clock;
 struct AnswerDeadline::Watch
 {
     int fd = -1;
+    dev_t dev = 0; // the socket's identity, so that a descriptor number
+    ino_t ino = 0; // that went to another file is left alone
     Clock::time_point at;
     bool fired = false; // under the watcher's lock
 };
@@ -83,8 +86,14 @@ private:
                 continue;
             }
             // The blocked call sees the end of its connection and returns.
-            ::shutdown(first->second->fd, SHUT_RDWR);
-            first->second->fired = true;
+            // A descriptor that no longer names the socket belongs to a
+            // connection that ended already: nothing waits on it.
+            AnswerDeadline::Watch &w = *first->second;
+            struct stat st;
+            if (::fstat(w.fd, &st) == 0 && st.st_dev == w.dev && st.st_ino == w.ino) {
+                ::shutdown(w.fd, SHUT_RDWR);
+                w.fired = true;
+            }
             m_due.erase(first);
         }
     }
@@ -98,13 +107,20 @@ private:
 } // namespace
 
 AnswerDeadline::AnswerDeadline(const QSqlDatabase &db, int limitMs)
+    : AnswerDeadline(limitMs > 0 ? postgresHandle(db) : nullptr, limitMs)
 {
-    PGconn *c = limitMs > 0 ? postgresHandle(db) : nullptr;
-    const int fd = c && PQstatus(c) == CONNECTION_OK ? PQsocket(c) : -1;
-    if (fd < 0)
+}
+
+AnswerDeadline::AnswerDeadline(pg_conn *c, int limitMs)
+{
+    const int fd = c && limitMs > 0 && PQstatus(c) == CONNECTION_OK ? PQsocket(c) : -1;
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0)
         return;
     m_watch = std::make_shared<Watch>();
     m_watch->fd = fd;
+    m_watch->dev = st.st_dev;
+    m_watch->ino = st.st_ino;
     m_watch->at = Clock::now() + std::chrono::milliseconds(limitMs);
     Watcher::instance().add(m_watch);
 }

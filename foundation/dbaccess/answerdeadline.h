@@ -8,8 +8,9 @@
 // the connection's socket down once the limit has passed; the blocked libpq
 // call then returns with a broken connection (PQstatus CONNECTION_BAD), and
 // passed() tells the caller that it was the limit, not the server, that
-// ended the wait. The socket stays open until the connection is closed, so
-// the descriptor is never taken by another file meanwhile.
+// ended the wait. The watcher shuts a socket down only while its descriptor
+// still names the socket it was given (libpq closes the socket of a
+// connection that broke; the number may have gone to another file since).
 //
 //     dbconn::AnswerDeadline limit(db, 15000);
 //     const bool ok = db.commit();
@@ -21,12 +22,16 @@
 
 #include <memory>
 
+struct pg_conn; // libpq's PGconn
+
 namespace dbconn {
 
 class AnswerDeadline
 {
 public:
     AnswerDeadline(const QSqlDatabase &db, int limitMs);
+    // The same for a libpq connection (one that Qt's driver is opening).
+    AnswerDeadline(pg_conn *connection, int limitMs);
     ~AnswerDeadline();
     AnswerDeadline(const AnswerDeadline &) = delete;
     AnswerDeadline &operator=(const AnswerDeadline &) = delete;

@@ -1,5 +1,7 @@
 #include "foundation/dbaccess/connection.h"
 
+#include "foundation/dbaccess/answerdeadline.h"
+
 #include <QAtomicInteger>
 #include <QDir>
 #include <QFileInfo>
@@ -10,6 +12,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <dlfcn.h>
+#include <libpq-fe.h>
 #include <sql.h>
 #include <sqlite3.h>
 #include <sqlext.h>
@@ -19,6 +23,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <map>
+#include <optional>
 #include <thread>
 
 namespace dbconn {
@@ -477,6 +482,15 @@ Spec resolve(const QString &name, const QString &workdir)
 
 namespace {
 QAtomicInteger<quint64> g_reused;
+
+// A PostgreSQL connection that open() is opening in this thread: the limit on
+// the answers to what Qt's driver sends once libpq has connected.
+struct Opening
+{
+    int limitMs = 0;
+    std::optional<AnswerDeadline> limit;
+};
+thread_local Opening *t_opening = nullptr;
 } // namespace
 
 quint64 openCount() { return g_serial.loadRelaxed() + g_reused.loadRelaxed(); }
@@ -523,11 +537,28 @@ QSqlDatabase open(const Spec &spec, QString *error, bool create)
         db.setUserName(spec.user);
     if (!spec.password.isEmpty())
         db.setPassword(spec.password);
-    const QString options = limitOptions(spec.driver, spec.options, limits());
+    const Limits l = limits();
+    const QString options = limitOptions(spec.driver, spec.options, l);
     if (!options.isEmpty())
         db.setConnectOptions(options);
-    if (!db.open())
-        return fail(QStringLiteral("%1: %2").arg(spec.name, db.lastError().text()));
+    {
+        // Reaching the server and logging in are bounded by connect_timeout;
+        // what Qt's driver sends afterwards (PQconnectdb below) by the answer
+        // limit.
+        Opening opening;
+        opening.limitMs = l.answerWaitMs;
+        if (spec.driver == QLatin1String("QPSQL"))
+            t_opening = &opening;
+        const bool opened = db.open();
+        t_opening = nullptr;
+        const bool noAnswer = opening.limit && opening.limit->passed();
+        opening.limit.reset();
+        if (noAnswer)
+            return fail(QStringLiteral("%1: no answer from the server within the limit while the connection opened")
+                            .arg(spec.name));
+        if (!opened || !db.isOpen())
+            return fail(QStringLiteral("%1: %2").arg(spec.name, db.lastError().text()));
+    }
     {
         QString why;
         if (!applySessionSettings(db, reportedDialect(db, spec.dialect), &why))
@@ -571,3 +602,22 @@ void close(QSqlDatabase &db)
 }
 
 } // namespace dbconn
+
+// Qt's PostgreSQL driver connects with libpq's PQconnectdb() and then, before
+// its open() answers, sends statements of its own (the server's version, the
+// client encoding, the date style, the time zone) and waits for each answer
+// without a limit: a server that stops answering right after the login would
+// keep open() waiting for ever. This definition takes the place of libpq's
+// for the driver (every executable that links this library exports it:
+// foundation/dbaccess/CMakeLists.txt), calls libpq's, and puts the answers
+// that follow under the limit of the open() under way in the calling thread.
+// Any other caller gets libpq's connection as it is.
+extern "C" PGconn *PQconnectdb(const char *conninfo)
+{
+    using Connect = PGconn *(*)(const char *);
+    static const Connect libpq = reinterpret_cast<Connect>(::dlsym(RTLD_NEXT, "PQconnectdb"));
+    PGconn *c = libpq ? libpq(conninfo) : nullptr;
+    if (dbconn::t_opening && c && PQstatus(c) == CONNECTION_OK)
+        dbconn::t_opening->limit.emplace(c, dbconn::t_opening->limitMs);
+    return c;
+}

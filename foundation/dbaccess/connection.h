@@ -66,7 +66,8 @@ Dialect reportedDialect(const QSqlDatabase &open, Dialect guessed);
 // without end behind another (a client stalled inside a save holds the
 // counter row):
 //   lockWaitMs    a lock held by another connection (SQLite busy time-out,
-//                 PostgreSQL lock_timeout, SQL Server LOCK_TIMEOUT);
+//                 PostgreSQL lock_timeout, SQL Server LOCK_TIMEOUT); the
+//                 lock waits of one transaction of DbComponent together;
 //   statementMs   one statement (PostgreSQL statement_timeout, the ODBC
 //                 query time-out);
 //   connectSeconds  reaching the server.
@@ -74,6 +75,9 @@ Dialect reportedDialect(const QSqlDatabase &open, Dialect guessed);
 //   answerWaitMs  our own wait for an answer beyond what the server bounds
 //                 itself (dbcomponent.h): a COMMIT's answer, and each
 //                 statement's beyond the lock wait or the statement limit;
+//                 in open(), the answers to what Qt's driver sends once
+//                 connected (connectSeconds bounds reaching the server and
+//                 the login);
 //   keepAliveSeconds  TCP keep-alives on both ends: the first probe after
 //                 this many idle seconds, then one every half of it; three
 //                 unanswered probes end the connection;

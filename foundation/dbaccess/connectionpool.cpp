@@ -1,5 +1,7 @@
 #include "foundation/dbaccess/connectionpool.h"
 
+#include "foundation/dbaccess/answerdeadline.h"
+
 #include <QAtomicInteger>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -83,21 +85,15 @@ QAtomicInt g_pooledOpen{0};
 void countOpened() { g_pooledOpen.ref(); }
 void countClosed() { g_pooledOpen.deref(); }
 
-sqlite3 *sqliteHandle(const QSqlDatabase &db)
-{
-    if (!db.isValid() || !db.driver() || db.driverName() != QLatin1String("QSQLITE"))
-        return nullptr;
-    const QVariant v = db.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(v.constData());
-}
-
 // Closes a connection of the pool: its kept statements first (they belong to
 // the connection), then the connection.
 void discard(QSqlDatabase &db, std::unique_ptr<Session> &session)
 {
     if (session) {
+        // Qt's driver deallocates each prepared statement on the server as
+        // it goes, one round trip each (the limit ends before the socket
+        // is closed).
+        const AnswerDeadline limit(db, limits().answerWaitMs);
         session->statements.clear();
         countClosed();
     }
@@ -200,8 +196,9 @@ bool serverSpoke(PGconn *c)
 
 // The reset, and BEGIN when begin, in one round trip (libpq's pipeline): the
 // reset commits on its own before the BEGIN, so a transaction rolled back
-// later never brings back what the reset dropped.
-bool resetPipelined(PGconn *c, bool begin)
+// later never brings back what the reset dropped. lockTimeoutMs above 0: the
+// transaction's lock_timeout, set after its BEGIN in the same round trip.
+bool resetPipelined(PGconn *c, bool begin, int lockTimeoutMs = 0)
 {
     if (PQtransactionStatus(c) != PQTRANS_IDLE || PQenterPipelineMode(c) != 1)
         return false;
@@ -215,9 +212,14 @@ bool resetPipelined(PGconn *c, bool begin)
     }
     sent.push_back(nullptr); // the sync that ends the reset
     ok = ok && PQpipelineSync(c) == 1;
+    const QByteArray lockTimeout = lockTimeoutStatement(lockTimeoutMs);
     if (begin) {
         ok = ok && PQsendQueryParams(c, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
         sent.push_back("BEGIN");
+        if (!lockTimeout.isEmpty()) {
+            ok = ok && PQsendQueryParams(c, lockTimeout.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+            sent.push_back(lockTimeout.constData());
+        }
         sent.push_back(nullptr);
         ok = ok && PQpipelineSync(c) == 1;
     }
@@ -304,9 +306,10 @@ QSqlDatabase acquire(const Spec &spec, QString *error)
             ok = fileId(spec.database) == s.mainFile && fileId(spec.misDatabase) == s.misFile;
         } else if (ok) {
             PGconn *c = postgresHandle(i.db);
-            if (serverSpoke(c))
+            if (serverSpoke(c)) {
+                const AnswerDeadline limit(i.db, limits().answerWaitMs);
                 ok = resetPipelined(c, false); // fails for a connection the server closed
-            else
+            } else
                 s.resetPending = true;
         }
         if (!ok) {
@@ -322,7 +325,7 @@ QSqlDatabase acquire(const Spec &spec, QString *error)
     return openPooled(spec, key, generation, error);
 }
 
-Settled settle(QSqlDatabase &db, bool begin, QString *error)
+Settled settle(QSqlDatabase &db, bool begin, QString *error, int answerLimitMs, int lockTimeoutMs)
 {
     ThreadPool &p = pool();
     auto it = p.out.find(db.connectionName());
@@ -330,23 +333,34 @@ Settled settle(QSqlDatabase &db, bool begin, QString *error)
         return Settled::Ready;
     it->second->resetPending = false;
     PGconn *c = postgresHandle(db);
-    if (c && resetPipelined(c, begin))
-        return begin ? Settled::Begun : Settled::Ready;
-    // The server closed it while it lay idle: a new one, before anything of
-    // the caller ran.
+    bool noAnswer = false;
+    if (c) {
+        const AnswerDeadline limit(db, answerLimitMs);
+        if (resetPipelined(c, begin, begin ? lockTimeoutMs : 0))
+            return begin ? Settled::Begun : Settled::Ready;
+        noAnswer = limit.passed();
+    }
     std::unique_ptr<Session> old = std::move(it->second);
     p.out.erase(it);
     const Spec spec = old->spec;
     const QString key = old->key;
     discard(db, old);
+    if (noAnswer) {
+        // A server that stopped answering: no new connection to it now.
+        if (error)
+            *error = QStringLiteral("%1: no answer from the server within the limit").arg(spec.name);
+        return Settled::Failed;
+    }
+    // The server closed it while it lay idle: a new one, before anything of
+    // the caller ran.
     db = openPooled(spec, key, g_generation.loadAcquire(), error);
     return db.isOpen() ? Settled::Ready : Settled::Failed;
 }
 
-QSqlQuery *cachedStatement(const QSqlDatabase &db, const QString &sql, QString *prepareError)
+QSqlQuery *cachedStatement(const QSqlDatabase &db, const QString &sql, QSqlError *prepareError)
 {
     if (prepareError)
-        prepareError->clear();
+        *prepareError = QSqlError();
     const QString head = sql.trimmed().left(7).toLower();
     if (!head.startsWith(QLatin1String("insert")) && !head.startsWith(QLatin1String("update"))
         && !head.startsWith(QLatin1String("delete")))
@@ -364,7 +378,7 @@ QSqlQuery *cachedStatement(const QSqlDatabase &db, const QString &sql, QString *
     auto q = std::make_unique<QSqlQuery>(db);
     if (!q->prepare(sql)) {
         if (prepareError)
-            *prepareError = q->lastError().text();
+            *prepareError = q->lastError();
         return nullptr;
     }
     s.statements.emplace_back(sql, std::move(q));
@@ -495,6 +509,21 @@ void release(QSqlDatabase &db)
 void closeIdle() { pool().closeAllIdle(); }
 
 void forgetIdle() { g_generation.fetchAndAddOrdered(1); }
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    if (!db.isValid() || !db.driver() || db.driverName() != QLatin1String("QSQLITE"))
+        return nullptr;
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+QByteArray lockTimeoutStatement(int ms)
+{
+    return ms > 0 ? "SET LOCAL lock_timeout = " + QByteArray::number(ms) : QByteArray();
+}
 
 pg_conn *postgresHandle(const QSqlDatabase &db)
 {

@@ -55,8 +55,10 @@
 // Other databases (ODBC sources) are opened and closed as before.
 #include "foundation/dbaccess/connection.h"
 
+class QSqlError;
 class QSqlQuery;
 struct pg_conn; // libpq's PGconn
+struct sqlite3;
 
 namespace dbconn {
 
@@ -68,20 +70,30 @@ QSqlDatabase acquire(const Spec &spec, QString *error = nullptr);
 
 // To be called before the first statement on a connection from acquire().
 // Runs what acquire() left for the first round trip (the PostgreSQL reset),
-// together with BEGIN when begin is true. Answers Begun when the BEGIN was
-// sent and the transaction is open, Ready when nothing was sent or the reset
-// alone, Failed (with *error) when no usable connection could be had. A
-// connection that fails the reset is replaced in db by a new one.
+// together with BEGIN when begin is true, and then the transaction's
+// lock_timeout when lockTimeoutMs is above 0 (lockTimeoutStatement). Answers
+// Begun when the BEGIN was sent and the transaction is open, Ready when
+// nothing was sent or the reset alone, Failed (with *error) when no usable
+// connection could be had. A connection that fails the reset is replaced in
+// db by a new one; one whose answer did not come within answerLimitMs
+// (answerdeadline.h; 0: no limit) is closed, and db is left invalid.
 enum class Settled { Ready, Begun, Failed };
-Settled settle(QSqlDatabase &db, bool begin, QString *error = nullptr);
+Settled settle(QSqlDatabase &db, bool begin, QString *error = nullptr, int answerLimitMs = 0, int lockTimeoutMs = 0);
+
+// PostgreSQL: the statement that sets the lock_timeout of the transaction
+// under way to ms ("SET LOCAL": it ends with the transaction, so the
+// connection stays as it was for its next user); empty for 0 or below.
+QByteArray lockTimeoutStatement(int ms);
 
 // A query prepared once for sql and kept with the pooled connection db, for
 // statements that change rows and run again and again (an INSERT or UPDATE
 // with bound values). nullptr when db is not pooled or sql is not an INSERT,
-// UPDATE or DELETE, and when the prepare failed (*prepareError says why; the
-// caller reports it rather than preparing again). The query is only valid
+// UPDATE or DELETE, and when the prepare failed (*prepareError says why,
+// valid only then; the caller reports it rather than preparing again). On
+// PostgreSQL a new one is prepared on the server (one round trip): the
+// caller waits for it within its answer limit. The query is only valid
 // until db is given back; bind by position.
-QSqlQuery *cachedStatement(const QSqlDatabase &db, const QString &sql, QString *prepareError);
+QSqlQuery *cachedStatement(const QSqlDatabase &db, const QString &sql, QSqlError *prepareError);
 
 // PostgreSQL: the name of a statement prepared once on the server for the
 // select text (its parameters $1, $2 ...) and kept with the pooled
@@ -152,5 +164,8 @@ int pooledOpenCount();
 
 // libpq's connection behind an open QPSQL connection; nullptr for others.
 pg_conn *postgresHandle(const QSqlDatabase &db);
+
+// SQLite's handle behind a QSQLITE connection; nullptr for others.
+sqlite3 *sqliteHandle(const QSqlDatabase &db);
 
 } // namespace dbconn

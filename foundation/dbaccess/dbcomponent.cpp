@@ -67,6 +67,20 @@ bool endServerSession(const dbconn::Spec &spec, int pid, int waitMs, QString *wh
     return gone;
 }
 
+// One statement (or several in one text) through libpq; true when the last
+// answered as a command or with rows. *error gets the server's message.
+bool postgresCommand(PGconn *c, const QByteArray &sql, QString *error, QByteArray *firstValue = nullptr)
+{
+    PGresult *r = PQexec(c, sql.constData());
+    const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+    if (ok && firstValue && PQntuples(r) > 0 && PQnfields(r) > 0)
+        *firstValue = QByteArray(PQgetvalue(r, 0, 0), PQgetlength(r, 0, 0));
+    if (!ok && error)
+        *error = QString::fromUtf8(PQerrorMessage(c));
+    PQclear(r);
+    return ok;
+}
 
 // One queued statement of the batch or the list.
 struct Statement
@@ -125,6 +139,83 @@ struct DbComponent::Private
     std::shared_ptr<dbconn::WriteTurn> turn;
     quint64 ticket = 0;
     bool haveTurn = false;
+
+    // The lock waits of one transaction end within the lock wait limit in
+    // all, not each on its own: the time since the transaction began counts
+    // against every lock its statements wait for. Before each statement the
+    // database is given what is left (PostgreSQL: the transaction's
+    // lock_timeout; SQLite: the handle's busy time-out, for its turn, its
+    // write lock and its COMMIT). PostgreSQL's is set with the BEGIN, a
+    // little below what is left (lockReserveMs), and set again only before
+    // a statement that could otherwise wait beyond the limit, that is after
+    // a wait used up the reserve: a save that waits for nothing sends no
+    // statement more.
+    bool budgeted = false;   // a transaction is open and its lock waits are counted
+    QElapsedTimer lockClock; // since it began (SQLite: since it asked for its turn)
+    int lockTimeoutMs = 0;   // PostgreSQL: the lock_timeout the server holds for it
+
+    static int lockReserveMs(int lockWaitMs) { return qBound(1, lockWaitMs / 20, 500); }
+    qint64 lockLeftMs() const { return dbconn::limits().lockWaitMs - lockClock.elapsed(); }
+
+    // The lock_timeout to give the server now: what is left less the
+    // reserve (all that is left once that is less than the reserve; at least
+    // 1 ms, as 0 would mean no limit).
+    int nextLockTimeoutMs() const
+    {
+        const qint64 left = lockLeftMs();
+        const int reserve = lockReserveMs(dbconn::limits().lockWaitMs);
+        return int(qBound<qint64>(1, left > reserve ? left - reserve : left, qint64(INT_MAX)));
+    }
+
+    // SQLite: whether the busy time-out is ours to set (the connections file
+    // may give its own).
+    bool budgetsBusyTimeout() const
+    {
+        return sqlite() && !spec.options.contains(QLatin1String("QSQLITE_BUSY_TIMEOUT"));
+    }
+
+    void startLockBudget()
+    {
+        budgeted = true;
+        lockClock.start();
+        lockTimeoutMs = 0;
+    }
+
+    // The transaction ended: SQLite's handle gets its busy time-out back
+    // (the server drops PostgreSQL's with the transaction).
+    void endLockBudget()
+    {
+        if (!std::exchange(budgeted, false))
+            return;
+        if (sqlite3 *h = budgetsBusyTimeout() ? dbconn::sqliteHandle(db) : nullptr)
+            sqlite3_busy_timeout(h, dbconn::limits().lockWaitMs);
+    }
+
+    // Before a statement of a transaction: the database ends its lock waits
+    // within what is left of the transaction's limit. False (noted and
+    // reported) when PostgreSQL's setting could not be sent.
+    bool boundLockWait()
+    {
+        if (!budgeted)
+            return true;
+        if (budgetsBusyTimeout()) {
+            if (sqlite3 *h = dbconn::sqliteHandle(db))
+                sqlite3_busy_timeout(h, int(qBound<qint64>(1, lockLeftMs(), qint64(INT_MAX))));
+            return true;
+        }
+        if (!postgres || (lockTimeoutMs > 0 && lockTimeoutMs <= lockLeftMs()))
+            return true;
+        const int next = nextLockTimeoutMs();
+        const QByteArray sql = dbconn::lockTimeoutStatement(next);
+        QString why;
+        if (!command(sql, Wait::Ending, &why)) {
+            fail(QString::fromLatin1(sql), why);
+            noteFailure(DbComponent::Failure::Other);
+            return false;
+        }
+        lockTimeoutMs = next;
+        return true;
+    }
 
     void noteFailure(DbComponent::Failure f)
     {
@@ -238,13 +329,12 @@ struct DbComponent::Private
             return true;
         settled = true;
         QString why;
-        dbconn::Settled s;
-        {
-            const dbconn::AnswerDeadline limit(db, answerLimitMs(Wait::Ending));
-            s = dbconn::settle(db, begin, &why);
-            if (limit.passed())
-                s = dbconn::Settled::Failed;
-        }
+        // PostgreSQL: a BEGIN that goes with the reset sets the transaction's
+        // lock_timeout in the same round trip.
+        const int lockMs = begin && budgeted && postgres ? nextLockTimeoutMs() : 0;
+        const dbconn::Settled s = dbconn::settle(db, begin, &why, answerLimitMs(Wait::Ending), lockMs);
+        if (s == dbconn::Settled::Begun)
+            lockTimeoutMs = lockMs;
         if (begun)
             *begun = s == dbconn::Settled::Begun;
         if (s != dbconn::Settled::Failed)
@@ -285,6 +375,29 @@ struct DbComponent::Private
         return limit.passed() ? QStringLiteral(" (no answer from the server within the limit)") : QString();
     }
 
+    // PostgreSQL: one statement (or several in one text) through libpq,
+    // its answer waited for within the limit for w; a connection lost on it
+    // is noted (closed for further use). True when the last statement
+    // answered as a command or with rows; *error gets the server's message.
+    bool command(const QByteArray &sql, Wait w, QString *error = nullptr, QByteArray *firstValue = nullptr)
+    {
+        PGconn *c = dbconn::postgresHandle(db);
+        if (!c) {
+            if (error)
+                *error = QStringLiteral("not connected");
+            return false;
+        }
+        const dbconn::AnswerDeadline limit(db, answerLimitMs(w));
+        QString why;
+        if (postgresCommand(c, sql, &why, firstValue))
+            return true;
+        if (classify(QString(), &limit) == DbComponent::Failure::Lost)
+            noteLost();
+        if (error)
+            *error = why + noAnswerNote(limit);
+        return false;
+    }
+
     // The text for the connection's dialect; empty (and reported) when refused.
     QString adapt(const QString &sql) const
     {
@@ -321,24 +434,27 @@ struct DbComponent::Private
             return false;
         }
         const QString text = adapt(st.sql);
-        if (text.isEmpty() || !ready())
+        if (text.isEmpty() || !ready() || !boundLockWait())
             return false;
         dbconn::noteStatement(db, text);
         if (outer)
             ++sentInOuter;
+        // Every round trip from here on, the prepare of a new statement and
+        // the deallocation of one prepared here for this run among them,
+        // waits for its answer within the limit.
+        const dbconn::AnswerDeadline limit(db, answerLimitMs());
         // A statement with bound values runs again and again (the saves):
         // prepared once per pooled connection.
-        QString prepareError;
+        QSqlError prepareError;
         const bool bound = st.keep || !st.values.isEmpty();
         QSqlQuery *kept = bound ? dbconn::cachedStatement(db, text, &prepareError) : nullptr;
-        if (!prepareError.isEmpty()) {
-            fail(text, prepareError);
+        if (prepareError.isValid()) {
+            failed(text, prepareError, limit);
             return false;
         }
         QSqlQuery own(db);
         QSqlQuery &q = kept ? *kept : own;
         bool ok;
-        const dbconn::AnswerDeadline limit(db, answerLimitMs());
         if (!bound) {
             ok = q.exec(text);
         } else {
@@ -371,6 +487,7 @@ struct DbComponent::Private
         lost = false;
         loss = DbComponent::CommitLoss::None;
         backend = 0;
+        startLockBudget();
         if (sqlite() && !haveTurn) {
             const int waitMs = dbconn::limits().lockWaitMs;
             if (!fileTurn()->take(dbconn::WriteTurn::Use::Write, waitMs, &ticket)) {
@@ -378,13 +495,16 @@ struct DbComponent::Private
                      QStringLiteral("another transaction of this program held the database longer than %1 ms")
                          .arg(waitMs));
                 noteFailure(DbComponent::Failure::LockWait);
+                endLockBudget();
                 return false;
             }
             haveTurn = true;
         }
         const bool begun = beginNow();
-        if (!begun)
+        if (!begun) {
+            endLockBudget();
             giveTurn();
+        }
         else if (postgres)
             backend = PQbackendPID(dbconn::postgresHandle(db));
         return begun;
@@ -400,6 +520,7 @@ struct DbComponent::Private
         if (begun)
             return true;
         if (sqlite()) {
+            boundLockWait(); // SQLite's busy time-out: what the turn left
             // The write lock is taken at once, so that two savers wait for
             // each other instead of failing halfway. BEGIN IMMEDIATE would
             // lock both attached files; a commit over two locked files writes
@@ -458,6 +579,27 @@ struct DbComponent::Private
             noteFailure(classify(error.nativeErrorCode()));
             return false;
         }
+        if (postgres) {
+            // The transaction's lock_timeout goes with the BEGIN, in one
+            // round trip.
+            const int lockMs = budgeted ? nextLockTimeoutMs() : 0;
+            QByteArray sql = "BEGIN";
+            if (lockMs > 0)
+                sql += "; " + dbconn::lockTimeoutStatement(lockMs);
+            QString why;
+            if (command(sql, Wait::Ending, &why)) {
+                lockTimeoutMs = lockMs;
+                return true;
+            }
+            fail(QString::fromLatin1(sql), why);
+            if (!lost) {
+                noteFailure(DbComponent::Failure::Other);
+                PGconn *c = dbconn::postgresHandle(db);
+                if (c && PQtransactionStatus(c) != PQTRANS_IDLE)
+                    command("ROLLBACK", Wait::Ending);
+            }
+            return false;
+        }
         const dbconn::AnswerDeadline limit(db, answerLimitMs(Wait::Ending));
         if (db.transaction())
             return true;
@@ -469,8 +611,11 @@ struct DbComponent::Private
     bool commit()
     {
         if (sqlite()) {
+            boundLockWait(); // the COMMIT waits for readers of other programs
             QSqlQuery q(db);
             const bool ok = q.exec(QStringLiteral("COMMIT"));
+            if (ok)
+                endLockBudget();
             if (!ok) {
                 fail(QStringLiteral("COMMIT"), q.lastError().text());
                 const DbComponent::Failure f = classify(q.lastError().nativeErrorCode());
@@ -485,8 +630,10 @@ struct DbComponent::Private
         }
         {
             const dbconn::AnswerDeadline limit(db, answerLimitMs(Wait::Ending));
-            if (db.commit())
+            if (db.commit()) {
+                endLockBudget();
                 return true;
+            }
             failed(QStringLiteral("COMMIT"), db.lastError(), limit);
         }
         if (!lost) {
@@ -501,6 +648,7 @@ struct DbComponent::Private
 
     void rollback()
     {
+        endLockBudget();
         if (sqlite()) {
             QSqlQuery q(db);
             q.exec(QStringLiteral("ROLLBACK"));
@@ -575,9 +723,12 @@ struct DbComponent::Private
         if (!open)
             return -1;
         const QString text = adapt(sql);
-        if (text.isEmpty() || !ready())
+        if (text.isEmpty() || !ready() || !boundLockWait())
             return -1;
         dbconn::noteStatement(db, text);
+        // PostgreSQL: every round trip of the select waits for its answer
+        // within the limit (the kept selects' deallocation and prepare too).
+        const dbconn::AnswerDeadline limit(db, answerLimitMs());
         if (keep && staleKeptSelects && (!outer || sentInOuter == 0)) {
             dbconn::forgetKeptSelects(db);
             staleKeptSelects = false;
@@ -617,7 +768,6 @@ struct DbComponent::Private
             if (direct == dbaccess::detail::DirectRead::Failed) {
                 code = QString::number(dbaccess::detail::sqliteErrorCode(db));
             } else if (direct == dbaccess::detail::DirectRead::Unavailable) {
-                const dbconn::AnswerDeadline limit(db, answerLimitMs());
                 direct = dbaccess::detail::readPostgres(db, text, &columns, &rows, &why, bound, keep, sink);
                 if (direct == dbaccess::detail::DirectRead::Failed) {
                     code = dbaccess::detail::postgresState(why);
@@ -657,7 +807,6 @@ struct DbComponent::Private
         QSqlQuery q(db);
         q.setForwardOnly(true);
         q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        const dbconn::AnswerDeadline limit(db, answerLimitMs());
         bool ran;
         if (values.isEmpty()) {
             ran = q.exec(text);
@@ -1015,21 +1164,6 @@ bool isSnapshotName(const QByteArray &name)
     return re.match(QString::fromLatin1(name)).hasMatch();
 }
 
-// One statement (or several in one text) through libpq; true when the last
-// answered as a command or with rows. *error gets the server's message.
-bool postgresCommand(PGconn *c, const QByteArray &sql, QString *error, QByteArray *firstValue = nullptr)
-{
-    PGresult *r = PQexec(c, sql.constData());
-    const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
-    const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
-    if (ok && firstValue && PQntuples(r) > 0 && PQnfields(r) > 0)
-        *firstValue = QByteArray(PQgetvalue(r, 0, 0), PQgetlength(r, 0, 0));
-    if (!ok && error)
-        *error = QString::fromUtf8(PQerrorMessage(c));
-    PQclear(r);
-    return ok;
-}
-
 } // namespace
 
 void DbComponent::Private::readFailed()
@@ -1037,7 +1171,7 @@ void DbComponent::Private::readFailed()
     PGconn *c = readSnapshot ? dbconn::postgresHandle(db) : nullptr;
     if (!c || PQtransactionStatus(c) != PQTRANS_INERROR)
         return;
-    if (readSavepoint && postgresCommand(c, "ROLLBACK TO SAVEPOINT budget_read", nullptr))
+    if (readSavepoint && command("ROLLBACK TO SAVEPOINT budget_read", Wait::Ending))
         return;
     endSnapshot();
 }
@@ -1053,7 +1187,7 @@ void DbComponent::Private::endSnapshot()
     if (PGconn *c = dbconn::postgresHandle(db)) {
         // Read only: committing and rolling back end it alike.
         if (PQstatus(c) == CONNECTION_OK && PQtransactionStatus(c) != PQTRANS_IDLE)
-            postgresCommand(c, "ROLLBACK", nullptr);
+            command("ROLLBACK", Wait::Ending);
         return;
     }
     if (sqlite() && db.isOpen()) {
@@ -1084,10 +1218,10 @@ bool DbComponent::beginReadSnapshot(const QByteArray &snapshot)
             sql += "; SET TRANSACTION SNAPSHOT '" + snapshot + "'";
         }
         QString why;
-        if (!postgresCommand(c, sql, &why)) {
+        if (!d->command(sql, Private::Wait::Ending, &why)) {
             d->fail(QString::fromLatin1(sql), why);
-            if (PQtransactionStatus(c) != PQTRANS_IDLE)
-                postgresCommand(c, "ROLLBACK", nullptr);
+            if (PQstatus(c) == CONNECTION_OK && PQtransactionStatus(c) != PQTRANS_IDLE)
+                d->command("ROLLBACK", Private::Wait::Ending);
             return false;
         }
         d->readSnapshot = true;
@@ -1144,7 +1278,7 @@ QByteArray DbComponent::exportReadSnapshot()
         return d->exported; // valid until the transaction ends
     QString why;
     QByteArray name;
-    if (!postgresCommand(c, "SELECT pg_export_snapshot()", &why, &name) || !isSnapshotName(name)) {
+    if (!d->command("SELECT pg_export_snapshot()", Private::Wait::Ending, &why, &name) || !isSnapshotName(name)) {
         d->fail(QStringLiteral("SELECT pg_export_snapshot()"), why.isEmpty() ? QStringLiteral("no snapshot name") : why);
         d->readFailed();
         return QByteArray();
@@ -1152,7 +1286,7 @@ QByteArray DbComponent::exportReadSnapshot()
     // A select of this connection that fails from now on must not end the
     // transaction: the snapshot lives only as long as it does (a snapshot
     // cannot be exported inside a savepoint, so this comes after).
-    d->readSavepoint = postgresCommand(c, "SAVEPOINT budget_read", nullptr);
+    d->readSavepoint = d->command("SAVEPOINT budget_read", Private::Wait::Ending);
     d->exported = name;
     return name;
 }

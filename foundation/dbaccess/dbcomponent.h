@@ -99,13 +99,20 @@ public:
     // (dbconn::WriteTurn). SQLite's own busy wait polls the lock: under
     // steady load a waiting save or report could miss every moment the lock
     // was free and fail after the limit while later ones went first.
+    // The lock waits of one transaction end within the lock wait limit
+    // (connection.h) in all, not each on its own: before each statement the
+    // database is given what is left of it (PostgreSQL: the transaction's
+    // lock_timeout, set with the BEGIN and again only after a wait; SQLite:
+    // the busy time-out, the turn's wait included).
     // PostgreSQL: every answer of the server is waited for up to a limit of
-    // our own (answerdeadline.h): inside a transaction the lock wait limit
-    // plus answerWaitMs, a COMMIT or ROLLBACK answerWaitMs, outside one the
-    // statement limit plus answerWaitMs. A transaction whose connection is
-    // lost that way (or breaks) has its server session ended from a fresh
-    // connection before the call answers, so that its locks go at once and
-    // nothing of it can commit later (see commitLoss()).
+    // our own (answerdeadline.h), prepares, the reset of a kept connection
+    // and the statements of a read at one instant included: inside a
+    // transaction the lock wait limit plus answerWaitMs, a BEGIN, COMMIT or
+    // ROLLBACK answerWaitMs, outside one the statement limit plus
+    // answerWaitMs (opening a connection: connection.h). A transaction whose
+    // connection is lost that way (or breaks) has its server session ended
+    // from a fresh connection before the call answers, so that its locks go
+    // at once and nothing of it can commit later (see commitLoss()).
     bool beginTransaction();
     bool commitTransaction();
     void rollbackTransaction();

@@ -1,5 +1,11 @@
 #include "tcpproxy.h"
 
+#include "foundation/dbaccess/connectionpool.h"
+
+#include <QHash>
+#include <QSettings>
+#include <QVariant>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -94,6 +100,7 @@ struct TcpProxy::Private
     bool cut = false;
     std::list<Link> links;
     std::vector<Delayed> delayed;
+    QByteArray fromClients;
 
     void poke()
     {
@@ -110,6 +117,7 @@ struct TcpProxy::Private
     // Data from the client of a link (under the lock).
     void fromClient(Link &l, const QByteArray &data)
     {
+        fromClients += data;
         if (l.state == State::Forward && armed && data.contains(pattern)) {
             armed = false;
             struck = true;
@@ -311,4 +319,42 @@ void TcpProxy::cutAll()
         d->darkAfter = false;
     }
     d->poke();
+}
+
+QByteArray TcpProxy::clientData() const
+{
+    std::lock_guard<std::mutex> hold(d->lock);
+    return d->fromClients;
+}
+
+ThroughProxy::ThroughProxy()
+{
+    QSettings ini(dbconn::connectionsFile(), QSettings::IniFormat);
+    m_port = ini.value(QStringLiteral("DB_MIS1/port")).toInt();
+    proxy = std::make_unique<TcpProxy>(ini.value(QStringLiteral("DB_MIS1/host")).toString(), m_port);
+    ini.beginGroup(QStringLiteral("DB_MIS1"));
+    const QStringList keys = ini.childKeys();
+    QHash<QString, QVariant> values;
+    for (const QString &k : keys)
+        values.insert(k, ini.value(k));
+    ini.setValue(QStringLiteral("port"), proxy->port());
+    ini.endGroup();
+    ini.beginGroup(QStringLiteral("DB_DIRECT"));
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        ini.setValue(it.key(), it.value());
+    ini.endGroup();
+    ini.sync();
+    dbconn::forgetIdle();
+    dbconn::closeIdle();
+}
+
+ThroughProxy::~ThroughProxy()
+{
+    proxy->cutAll();
+    dbconn::forgetIdle();
+    dbconn::closeIdle();
+    QSettings ini(dbconn::connectionsFile(), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("DB_MIS1/port"), m_port);
+    ini.remove(QStringLiteral("DB_DIRECT"));
+    ini.sync();
 }

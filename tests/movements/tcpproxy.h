@@ -20,7 +20,11 @@
 // stallNewConnections(): every connection accepted from then on is kept open
 // and never reaches the server (a network gone dark for new connections too).
 // cutAll() closes every connection and ends the stalling of new ones.
+// clientData() is everything the clients sent, in the order it came.
 // The proxy listens on 127.0.0.1 only.
+//
+// ThroughProxy routes the connection name DB_MIS1 of the working folder
+// through a proxy while it lives.
 #include <QByteArray>
 #include <QString>
 
@@ -47,8 +51,26 @@ public:
     // Closes every connection; new ones are forwarded again. Thread-safe, as
     // are all members.
     void cutAll();
+    QByteArray clientData() const;
 
 private:
     struct Private;
     std::unique_ptr<Private> d;
+};
+
+// While it lives, DB_MIS1 reaches the server through a proxy, and DB_DIRECT
+// reaches it without one (connections.ini of the working folder); no idle
+// connection kept from before is used again.
+class ThroughProxy
+{
+public:
+    ThroughProxy();
+    ~ThroughProxy();
+    ThroughProxy(const ThroughProxy &) = delete;
+    ThroughProxy &operator=(const ThroughProxy &) = delete;
+
+    std::unique_ptr<TcpProxy> proxy;
+
+private:
+    int m_port = 0;
 };

@@ -10,7 +10,11 @@
 //   - a network gone dark at the COMMIT, new connections too: the save
 //     answers within its limits that the outcome is not known, and the
 //     server ends the stalled session by itself, so that other clients save
-//     again.
+//     again;
+//   - a server that stops answering while a connection opens, at the first
+//     statement prepared on a new connection, or while a kept connection is
+//     closed: the opening or the save fails, or the closing ends, within the
+//     answer limit, and the stalled connection is not used again.
 // The server's keep-alives and our tcp_user_timeout are set on every
 // connection (tst_connectionsettings); the proxy keeps its ends alive, so
 // what ends these waits is the program's own limit.
@@ -27,7 +31,6 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QSettings>
 #include <QtTest>
 
 #include <condition_variable>
@@ -69,48 +72,6 @@ private:
     dbconn::Limits m_old;
 };
 
-// While it lives, DB_MIS1 reaches the server through a proxy, and
-// DB_DIRECT reaches it without one.
-class ThroughProxy
-{
-public:
-    ThroughProxy()
-    {
-        QSettings ini(dbconn::connectionsFile(), QSettings::IniFormat);
-        m_port = ini.value(QStringLiteral("DB_MIS1/port")).toInt();
-        proxy = std::make_unique<TcpProxy>(ini.value(QStringLiteral("DB_MIS1/host")).toString(), m_port);
-        ini.beginGroup(QStringLiteral("DB_MIS1"));
-        const QStringList keys = ini.childKeys();
-        QHash<QString, QVariant> values;
-        for (const QString &k : keys)
-            values.insert(k, ini.value(k));
-        ini.setValue(QStringLiteral("port"), proxy->port());
-        ini.endGroup();
-        ini.beginGroup(QStringLiteral("DB_DIRECT"));
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            ini.setValue(it.key(), it.value());
-        ini.endGroup();
-        ini.sync();
-        dbconn::forgetIdle();
-        dbconn::closeIdle();
-    }
-    ~ThroughProxy()
-    {
-        proxy->cutAll();
-        dbconn::forgetIdle();
-        dbconn::closeIdle();
-        QSettings ini(dbconn::connectionsFile(), QSettings::IniFormat);
-        ini.setValue(QStringLiteral("DB_MIS1/port"), m_port);
-        ini.remove(QStringLiteral("DB_DIRECT"));
-        ini.sync();
-    }
-
-    std::unique_ptr<TcpProxy> proxy;
-
-private:
-    int m_port = 0;
-};
-
 // Cuts every connection of the proxy unless done() comes within ms: a save
 // that waits without end is set free (and the test fails).
 class Rescue
@@ -147,8 +108,19 @@ private:
     std::thread m_thread;
 };
 
+// Runs work; false when it did not end on its own within ms and was set
+// free by cutting the proxy's connections (it waited without end).
+bool endsOnItsOwn(TcpProxy &proxy, int ms, const std::function<void()> &work)
+{
+    Rescue rescue(proxy, ms);
+    work();
+    rescue.done();
+    return !rescue.fired();
+}
+
 // A save of 100.00 through the disbursement dialog; the boxes it showed.
-QStringList saveInTheDialog(ScriptedSeams &ui)
+// beforeSave runs when the dialog is filled, just before its save button.
+QStringList saveInTheDialog(ScriptedSeams &ui, const std::function<void()> &beforeSave = {})
 {
     FORM_CUTBUDGET1 form;
     setText(&form, "ACT_ID", kActA);
@@ -160,11 +132,20 @@ QStringList saveInTheDialog(ScriptedSeams &ui)
         setText(dlg, "REMARK", QStringLiteral("ใช้ในภาคเรียนที่ 1"));
         child<QComboBox>(dlg, "PAID_GITEM")->setEditText(QStringLiteral("วัสดุสำนักงาน"));
         setText(dlg, "CUT_AMT", QStringLiteral("100.00"));
+        if (beforeSave)
+            beforeSave();
         click(dlg, "SAVE");
         return d->result();
     });
     click(&form, "ADD");
     return ui.boxes.texts();
+}
+
+// The data table of a case that only PostgreSQL's network can have.
+void onPostgres()
+{
+    movtest::addBackendColumn();
+    QTest::newRow("postgres") << "postgres";
 }
 
 qint64 direct(budgetdb::TestDb *db, const QString &sql) { return db->scalar("DB_DIRECT", sql).toLongLong(); }
@@ -180,6 +161,12 @@ private slots:
     void lateCommit();
     void stalledCommit_data();
     void stalledCommit();
+    void stalledWhileOpening_data();
+    void stalledWhileOpening();
+    void stalledAtTheFirstPrepare_data();
+    void stalledAtTheFirstPrepare();
+    void stalledWhileClosing_data();
+    void stalledWhileClosing();
 
 private:
     movtest::MovementDbs m_dbs;
@@ -299,6 +286,107 @@ void TstNetworkFaults::stalledCommit()
     QCOMPARE(direct(db, "select CutPaid_No from mis.RunNo"), 42);
     QCOMPARE(movtest::satang(db->scalar("DB_DIRECT", "select paid_amt from mis.Activity where act_id='" + kActA + "'")),
              30100);
+}
+
+void TstNetworkFaults::stalledWhileOpening_data() { onPostgres(); }
+
+// The server stops answering right after it let a new connection in, while
+// Qt's driver still waits for the answers to the statements it sends first
+// (the date style among them): the opening fails within the answer limit
+// (2 s here) instead of waiting without end, and the next opening gets a
+// connection that works.
+void TstNetworkFaults::stalledWhileOpening()
+{
+    MOVTEST_USE(m_dbs, db);
+    const ShortLimits limits;
+    ThroughProxy route;
+    QVERIFY(route.proxy->listening());
+    route.proxy->arm("SET DATESTYLE", TcpProxy::Fault::Stall);
+    bool opened = true;
+    QVERIFY2(endsOnItsOwn(*route.proxy, 30000,
+                          [&] {
+                              DB_KELD1 conn;
+                              opened = conn.OPEN(QStringLiteral("DB_MIS1"));
+                          }),
+             "the opening waited for the server's answer without end");
+    QVERIFY(route.proxy->struck());
+    QVERIFY(!opened);
+    DB_KELD1 again;
+    QVERIFY(again.OPEN(QStringLiteral("DB_MIS1")));
+    QCOMPARE(again.SQLSELECT(QStringLiteral("select CutPaid_No from mis.RunNo")), 1);
+    QCOMPARE(DB_KELD1::valueText(again.FIELDVALUE(0, 0, 0)), QStringLiteral("41"));
+}
+
+void TstNetworkFaults::stalledAtTheFirstPrepare_data() { onPostgres(); }
+
+// A save after a pause opens a new connection (kept ones are closed after
+// their idle time), and the server stops answering when the first statement
+// that Qt's driver prepares there (the document's row) comes. The save
+// fails within its limit (the lock wait and the answer limit, 3 s here)
+// with the box that it could not be saved; the stalled server session is
+// ended, so nothing of the save is stored and nobody waits for its locks;
+// the next save goes through at once, on a connection of its own (the
+// stalled one would hang it).
+void TstNetworkFaults::stalledAtTheFirstPrepare()
+{
+    MOVTEST_USE(m_dbs, db);
+    const ShortLimits limits;
+    ThroughProxy route;
+    QVERIFY(route.proxy->listening());
+    ScriptedSeams ui;
+    QStringList boxes;
+    QVERIFY2(endsOnItsOwn(*route.proxy, 30000,
+                          [&] {
+                              boxes = saveInTheDialog(ui, [&] {
+                                  dbconn::closeIdle(); // the pause: the save opens a new connection
+                                  route.proxy->arm("PREPARE qpsqlpstmt", TcpProxy::Fault::Stall);
+                              });
+                          }),
+             "the save waited for the server's answer without end");
+    QVERIFY(route.proxy->struck());
+    QCOMPARE(boxes, QStringList{kMsgAddFailed});
+    QCOMPARE(direct(db, "select count(*) from pg_stat_activity where state like 'idle in transaction%'"
+                        " and datname = current_database()"),
+             0);
+    QCOMPARE(direct(db, "select CutPaid_No from mis.RunNo"), 41);
+    QCOMPARE(direct(db, "select count(*) from mis.ActivityPaid where CutPaid_No='62000042'"), 0);
+
+    movements::SaveOutcome next;
+    QVERIFY2(endsOnItsOwn(*route.proxy, 30000,
+                          [&] {
+                              DB_MIS1 conn;
+                              next = movements::saveDisbursement(conn, movtest::disbursementInput(kActA, 100)).outcome;
+                          }),
+             "the next save was given the stalled connection");
+    QCOMPARE(next.kind, movements::SaveOutcome::Saved);
+    QCOMPARE(next.number, QStringLiteral("62000042"));
+    QCOMPARE(movtest::satang(db->scalar("DB_DIRECT", "select paid_amt from mis.Activity where act_id='" + kActA + "'")),
+             30100);
+}
+
+void TstNetworkFaults::stalledWhileClosing_data() { onPostgres(); }
+
+// A kept connection is closed once it has lain idle (by a timer of the
+// window's thread), and Qt's driver first deallocates the statements that a
+// save prepared on it, one round trip each. A server that stops answering
+// then holds the closing up for the answer limit (2 s here), not for ever.
+void TstNetworkFaults::stalledWhileClosing()
+{
+    MOVTEST_USE(m_dbs, db);
+    const ShortLimits limits;
+    ThroughProxy route;
+    QVERIFY(route.proxy->listening());
+    {
+        DB_MIS1 conn;
+        QCOMPARE(movements::saveDisbursement(conn, movtest::disbursementInput(kActA, 100)).outcome.kind,
+                 movements::SaveOutcome::Saved);
+    }
+    QVERIFY(dbconn::idleCount() > 0);
+    route.proxy->arm("DEALLOCATE", TcpProxy::Fault::Stall);
+    QVERIFY2(endsOnItsOwn(*route.proxy, 30000, [] { dbconn::closeIdle(); }),
+             "the closing waited for the server's answer without end");
+    QVERIFY(route.proxy->struck());
+    QCOMPARE(dbconn::idleCount(), 0);
 }
 
 QTEST_MAIN(TstNetworkFaults)

@@ -8,6 +8,8 @@
 //     the lock wait limit instead of waiting, and nothing of it is written;
 //   - a save or cancellation whose lock wait runs out says that another
 //     user is working on the record;
+//   - a save that waits for two records held by others gives up once the
+//     lock wait limit has passed in all, not after each wait on its own;
 //   - a failed save shows no document number;
 //   - amounts up to what the columns hold are read back exact.
 #include "foundation/dbaccess/connectionpool.h"
@@ -22,13 +24,20 @@
 #include "movements/movementsave.h"
 #include "movements/transfer.h"
 #include "shell/sharedstate.h"
+#include "tcpproxy.h"
 
 #include <QComboBox>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QElapsedTimer>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QtTest>
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 using namespace formdriver;
 using movtest::kActA;
@@ -130,6 +139,8 @@ private slots:
     void stalledClientDoesNotBlockOthers();
     void lockWaitSaysAnotherUser_data();
     void lockWaitSaysAnotherUser();
+    void lockWaitsEndWithinTheLimitInAll_data();
+    void lockWaitsEndWithinTheLimitInAll();
     void failedSaveShowsNoNumber_data();
     void failedSaveShowsNoNumber();
     void largestAmountsReadBackExact_data();
@@ -517,6 +528,115 @@ void TstSaveFaults::lockWaitSaysAnotherUser()
     QCOMPARE(count(db, "select CutPaid_No from mis.RunNo"), 41);
     QCOMPARE(sumOf(db, "Paid_Amt", kActA), 30000);
     QCOMPARE(count(db, "select count(*) from mis.ActivityPaid where chk='X'"), 1);
+}
+
+void TstSaveFaults::lockWaitsEndWithinTheLimitInAll_data()
+{
+    movtest::addBackendColumn();
+    forEachBackend([](const QString &b) { QTest::newRow(qPrintable(b)) << b; });
+}
+
+// Another user holds the first thing a save waits for (PostgreSQL: the
+// counter row; SQLite: the database's write lock) for 60% of the lock wait
+// limit from the moment the save begins, and a second one (PostgreSQL: the
+// sub-activity's row; SQLite: a read of another program, which keeps the
+// save's COMMIT waiting) for 145%. Each wait alone is within the limit, both
+// together are not: the save gives up once the limit has passed in all, with
+// the box that another user is working on the record, and writes nothing.
+// Were each wait given the limit of its own, the second would end at 160% of
+// the limit, after the second holder let go, and the save would go through.
+// On PostgreSQL the server is told, before the second wait, only what is left
+// (seen on the way to it).
+void TstSaveFaults::lockWaitsEndWithinTheLimitInAll()
+{
+    MOVTEST_USE(m_dbs, db);
+    const bool postgres = db->backend() == budgetdb::TestDb::PostgreSQL;
+    const int limitMs = 6000;
+    const QString busy = QStringLiteral("มีผู้ใช้อื่นกำลังทำงานกับข้อมูลนี้อยู่ กรุณารอสักครู่แล้วลองใหม่อีกครั้ง");
+    std::optional<ThroughProxy> route;
+    if (postgres) {
+        route.emplace();
+        QVERIFY(route->proxy->listening());
+    }
+    const Limits limits(limitMs);
+
+    // The two holders, each in a thread of its own: each takes its lock,
+    // says so, and lets go the given time after the save began.
+    std::mutex lock;
+    std::condition_variable wake;
+    int held = 0;
+    bool saveBegun = false;
+    auto holder = [&](const QStringList &statements, int holdMs) {
+        QSqlDatabase c = dbconn::open(dbconn::resolve(QStringLiteral("DB_MIS1")));
+        {
+            QSqlQuery q(c);
+            for (const QString &sql : statements)
+                q.exec(sql);
+            std::unique_lock<std::mutex> hold(lock);
+            ++held;
+            wake.notify_all();
+            wake.wait(hold, [&] { return saveBegun; });
+            hold.unlock();
+            QThread::msleep(holdMs);
+            q.exec(QStringLiteral("ROLLBACK"));
+        }
+        dbconn::close(c);
+    };
+    std::thread second(holder,
+                       QStringList{QStringLiteral("BEGIN"),
+                                   postgres ? QStringLiteral("select * from mis.Activity where act_id='%1' for update")
+                                                  .arg(kActA)
+                                            : QStringLiteral("select count(*) from mis.RunNo")},
+                       limitMs * 145 / 100);
+    std::thread first(holder,
+                      postgres ? QStringList{QStringLiteral("BEGIN"), QStringLiteral("select * from mis.RunNo for update")}
+                               : QStringList{QStringLiteral("BEGIN IMMEDIATE")},
+                      limitMs * 6 / 10);
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        wake.wait(hold, [&] { return held == 2; });
+    }
+
+    dbaccess::SqlErrorGuard guard;
+    guard.expect(1); // the lock wait that ran out
+    ScriptedSeams ui;
+    {
+        FORM_CUTBUDGET1 form;
+        setText(&form, "ACT_ID", kActA);
+        click(&form, "FINDACT");
+        ui.modal.expect([&](QDialog *d) {
+            auto *dlg = qobject_cast<FORM_CUTBUDGET2 *>(d);
+            fillDisbursement(dlg, QStringLiteral("วัสดุสำนักงาน"));
+            setText(dlg, "CUT_AMT", QStringLiteral("100.00"));
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                saveBegun = true;
+            }
+            wake.notify_all();
+            click(dlg, "SAVE");
+            return d->result();
+        });
+        click(&form, "ADD");
+    }
+    first.join();
+    second.join();
+
+    QCOMPARE(ui.boxes.texts(), QStringList{busy});
+    QCOMPARE(count(db, "select CutPaid_No from mis.RunNo"), 41);
+    QCOMPARE(sumOf(db, "Paid_Amt", kActA), 30000);
+    if (postgres) {
+        // The lock_timeout of the save's transaction, each time it was set:
+        // with its BEGIN, then before the sub-activity's row, after about
+        // 60% of the limit went by waiting for the counter row.
+        static const QRegularExpression set(QStringLiteral("SET LOCAL lock_timeout = (\\d+)"));
+        QList<int> given;
+        for (auto it = set.globalMatch(QString::fromLatin1(route->proxy->clientData())); it.hasNext();)
+            given << it.next().captured(1).toInt();
+        qInfo() << "lock_timeout given:" << given;
+        QVERIFY2(given.size() >= 2, "the server was not told what was left of the limit");
+        QVERIFY(given.first() <= limitMs);
+        QVERIFY2(given.last() <= limitMs / 2, qPrintable(QString::number(given.last())));
+    }
 }
 
 void TstSaveFaults::failedSaveShowsNoNumber_data()
