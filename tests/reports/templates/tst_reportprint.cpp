@@ -32,6 +32,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QHash>
 #include <QProcess>
 #include <QRawFont>
 #include <QRegularExpression>
@@ -54,6 +55,8 @@ const QString kWidestShown = QStringLiteral("9,999,999,999.99");
 const QString kAmountFormat = QStringLiteral("#,##0.00");
 // More rows than any template holds.
 constexpr int kTemplateRows = 1000;
+// LibreOffice starts slowly on a loaded machine, the first time most.
+constexpr int kOfficeTimeout = 1200000;
 
 const char *const kTemplates[] = {"BGFReport1", "BGReport1",  "BGReport2",  "BGReport4",   "BGReport7",
                                   "BGReport9",  "BGReport92", "FDReport1",  "FDReport2",   "FDReport4",
@@ -95,9 +98,11 @@ private slots:
     void detailShowsWhole();
 
 private:
-    // Prints the workbook to a PDF beside it with LibreOffice; answers the
-    // PDF's path, empty on failure (*error says why).
+    // Prints the workbooks to PDF with LibreOffice, in one run; answers the
+    // PDFs' paths, none on failure (*error says why).
+    QStringList print(const QStringList &workbooks, QString *error);
     QString print(const QString &workbook, QString *error);
+    int fillAmounts(const QString &name, const QString &copy);
     // The text of each page of the PDF (pdftotext -layout).
     QStringList pages(const QString &pdf);
     // The first word of the PDF that holds `marker`.
@@ -109,6 +114,8 @@ private:
     std::unique_ptr<DemoReportYear> m_year;
     QString m_folder;
     QString m_samples;
+    QHash<QString, int> m_amounts;        // template -> amount cells filled
+    QHash<QString, QString> m_amountPdfs; // template -> its printed amounts
 };
 
 void TstReportPrint::initTestCase()
@@ -135,27 +142,39 @@ void TstReportPrint::cleanupTestCase()
     m_year.reset();
 }
 
-QString TstReportPrint::print(const QString &workbook, QString *error)
+QStringList TstReportPrint::print(const QStringList &workbooks, QString *error)
 {
     const QString out = m_dir.filePath(QStringLiteral("pdf"));
     QProcess office;
-    office.start(m_office, {QStringLiteral("-env:UserInstallation=file://") + m_dir.filePath(QStringLiteral("profile")),
-                            QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
-                            QStringLiteral("pdf"), QStringLiteral("--outdir"), out, workbook});
-    if (!office.waitForFinished(300000)) {
+    office.start(m_office, QStringList{QStringLiteral("-env:UserInstallation=file://") + m_dir.filePath(QStringLiteral("profile")),
+                                       QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                                       QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), out}
+                               + workbooks);
+    if (!office.waitForFinished(kOfficeTimeout)) {
         office.kill();
         office.waitForFinished();
         *error = QStringLiteral("LibreOffice did not finish");
-        return QString();
+        return {};
     }
     *error = QString::fromLocal8Bit(office.readAllStandardError() + office.readAllStandardOutput());
-    const QString name = QFileInfo(workbook).completeBaseName() + QStringLiteral(".pdf");
-    const QString pdf = out + u'/' + name;
-    if (office.exitStatus() != QProcess::NormalExit || office.exitCode() != 0 || !QFile::exists(pdf))
-        return QString();
-    QFile::remove(m_samples + name);
-    QFile::copy(pdf, m_samples + name);
-    return pdf;
+    if (office.exitStatus() != QProcess::NormalExit || office.exitCode() != 0)
+        return {};
+    QStringList pdfs;
+    for (const QString &workbook : workbooks) {
+        const QString name = QFileInfo(workbook).completeBaseName() + QStringLiteral(".pdf");
+        const QString pdf = out + u'/' + name;
+        if (!QFile::exists(pdf))
+            return {};
+        QFile::remove(m_samples + name);
+        QFile::copy(pdf, m_samples + name);
+        pdfs << pdf;
+    }
+    return pdfs;
+}
+
+QString TstReportPrint::print(const QString &workbook, QString *error)
+{
+    return print(QStringList{workbook}, error).value(0);
 }
 
 QStringList TstReportPrint::pages(const QString &pdf)
@@ -200,6 +219,44 @@ Word TstReportPrint::wordAt(const QString &pdf, const QString &marker)
     return found;
 }
 
+// Every amount cell of the template, and the cells of the two rows below it
+// whose columns carry the amount format (the rows a report writes beyond its
+// prepared ones), holds 9,999,999,999.99, bold in every other row; answers
+// how many.
+int TstReportPrint::fillAmounts(const QString &name, const QString &copy)
+{
+    int amounts = 0;
+    xlsx::Spreadsheet sheet;
+    sheet.FILEOPEN(m_folder + name + QStringLiteral(".xlsx"), copy, QStringLiteral("Sheet1"));
+    const xlsx::Workbook &book = *sheet.workbook();
+    // The template's last row and column with cells, blank ones included
+    // (its prepared rows, a totals row below them).
+    int lastRow = 0, lastColumn = 0;
+    for (int row = 1; row <= kTemplateRows; ++row) {
+        if (book.row(row) && !book.row(row)->cells.empty()) {
+            lastRow = row;
+            lastColumn = std::max(lastColumn, int(book.row(row)->cells.back().column));
+        }
+    }
+    for (int row = 1; row <= lastRow + 2; ++row) {
+        for (int column = 1; column <= lastColumn; ++column) {
+            const xlsx::Cell *cell = book.cell(row, column);
+            if (row <= lastRow && (!cell || book.numberFormat(cell->style) != kAmountFormat))
+                continue;
+            sheet.setNumber(row, column, kWidestAmount);
+            if (book.numberFormat(book.cell(row, column)->style) != kAmountFormat) {
+                sheet.SETCELLS(row, column, Value()); // a column of another kind
+                continue;
+            }
+            if (row % 2 == 0)
+                sheet.SETCELLSFONTBLOD(row, column, true);
+            ++amounts;
+        }
+    }
+    sheet.save();
+    return amounts;
+}
+
 void TstReportPrint::amountsPrintWhole_data()
 {
     QTest::addColumn<QString>("name");
@@ -207,51 +264,27 @@ void TstReportPrint::amountsPrintWhole_data()
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
-// Every amount cell of the template, and the cells of the two rows below it
-// whose columns carry the amount format (the rows a report writes beyond its
-// prepared ones), holds 9,999,999,999.99, bold in every other row; the
-// printed pages show each one whole.
+// Every template filled with the widest amount (fillAmounts), all printed in
+// one run of LibreOffice: the pages show each amount whole, none as "###".
 void TstReportPrint::amountsPrintWhole()
 {
     QFETCH(QString, name);
-    const QString copy = m_dir.filePath(name + QStringLiteral("_amounts.xlsx"));
-    int amounts = 0;
-    {
-        xlsx::Spreadsheet sheet;
-        sheet.FILEOPEN(m_folder + name + QStringLiteral(".xlsx"), copy, QStringLiteral("Sheet1"));
-        const xlsx::Workbook &book = *sheet.workbook();
-        // The template's last row and column with cells, blank ones
-        // included (its prepared rows, a totals row below them).
-        int lastRow = 0, lastColumn = 0;
-        for (int row = 1; row <= kTemplateRows; ++row) {
-            if (book.row(row) && !book.row(row)->cells.empty()) {
-                lastRow = row;
-                lastColumn = std::max(lastColumn, int(book.row(row)->cells.back().column));
-            }
+    if (m_amountPdfs.isEmpty()) {
+        QStringList copies;
+        for (const char *each : kTemplates) {
+            const QString copy = m_dir.filePath(QLatin1String(each) + QStringLiteral("_amounts.xlsx"));
+            m_amounts.insert(QLatin1String(each), fillAmounts(QLatin1String(each), copy));
+            copies << copy;
         }
-        for (int row = 1; row <= lastRow + 2; ++row) {
-            for (int column = 1; column <= lastColumn; ++column) {
-                const xlsx::Cell *cell = book.cell(row, column);
-                if (row <= lastRow && (!cell || book.numberFormat(cell->style) != kAmountFormat))
-                    continue;
-                sheet.setNumber(row, column, kWidestAmount);
-                if (book.numberFormat(book.cell(row, column)->style) != kAmountFormat) {
-                    sheet.SETCELLS(row, column, Value()); // a column of another kind
-                    continue;
-                }
-                if (row % 2 == 0)
-                    sheet.SETCELLSFONTBLOD(row, column, true);
-                ++amounts;
-            }
-        }
-        sheet.save();
+        QString error;
+        const QStringList pdfs = print(copies, &error);
+        QVERIFY2(pdfs.size() == copies.size(), qPrintable(error));
+        for (int i = 0; i < pdfs.size(); ++i)
+            m_amountPdfs.insert(QLatin1String(kTemplates[i]), pdfs.at(i));
     }
+    const int amounts = m_amounts.value(name);
     QVERIFY(amounts > 0);
-
-    QString error;
-    const QString pdf = print(copy, &error);
-    QVERIFY2(!pdf.isEmpty(), qPrintable(error));
-    const QString text = pages(pdf).join(u'\n');
+    const QString text = pages(m_amountPdfs.value(name)).join(u'\n');
     QVERIFY2(!text.contains(QLatin1String("###")), qPrintable(text));
     QCOMPARE(text.count(kWidestShown), amounts);
 }
