@@ -169,6 +169,11 @@ void Spreadsheet::GROUPROWS(int firstRow, int lastRow)
     open().groupRows(firstRow, lastRow);
 }
 
+void Spreadsheet::setRowHeight(int row, double points)
+{
+    open().setRowHeight(row, points);
+}
+
 void Spreadsheet::DELETEROWSM(int firstRow, int lastRow)
 {
     open().deleteRows(firstRow, lastRow);

@@ -112,6 +112,10 @@ public:
     void SETCELLSFONTBLOD(int row, int column, bool bold = true);
     // Makes the rows one outline group: each call puts them one level deeper.
     void GROUPROWS(int firstRow, int lastRow);
+    // Gives the row a height of its own, in points (a row whose wrapped text
+    // takes several lines: spreadsheet programs do not grow a row to its
+    // text when they open a workbook).
+    void setRowHeight(int row, double points);
     // Removes the rows; rows below move up.
     void DELETEROWSM(int firstRow, int lastRow);
     // The page set-up (Workbook): the rows repeated at the top of every

@@ -1585,6 +1585,17 @@ void Workbook::deleteRows(int first, int last)
     d->adjustReferences(RowEdit::remove(first, last));
 }
 
+void Workbook::setRowHeight(int row, double points)
+{
+    d->checkCell(row, 1);
+    if (!(points > 0 && points <= 409))
+        throw Error(QStringLiteral("a row height of %1 points").arg(points));
+    RowData &r = d->rowAt(row);
+    // A text of its own: rows inserted after a row share the text of its height.
+    r.height = d->store(QByteArray::number(points, 'g', 6).toStdString());
+    r.customHeight = true;
+}
+
 void Workbook::groupRows(int first, int last)
 {
     if (first < 1 || last < first || last > kMaxRows)
@@ -1752,6 +1763,40 @@ QString Workbook::fontName(int style) const
     if (fontId < 0 || fontId >= int(d->fonts.size()))
         return QString();
     return QString::fromUtf8(childLocal(d->fonts[size_t(fontId)], "name").attribute("val").value());
+}
+
+double Workbook::fontSize(int style) const
+{
+    d->loadStyles();
+    if (style < 0 || style >= int(d->xfs.size()))
+        return 0;
+    const int fontId = d->xfs[size_t(style)].attribute("fontId").as_int();
+    if (fontId < 0 || fontId >= int(d->fonts.size()))
+        return 0;
+    return childLocal(d->fonts[size_t(fontId)], "sz").attribute("val").as_double();
+}
+
+double Workbook::columnWidth(int column) const
+{
+    const pugi::xml_node root = d->sheetDoc.document_element();
+    for (pugi::xml_node col : childLocal(root, "cols").children())
+        if (isLocal(col, "col") && col.attribute("width") && column >= col.attribute("min").as_int()
+            && column <= col.attribute("max").as_int())
+            return col.attribute("width").as_double();
+    const pugi::xml_node format = childLocal(root, "sheetFormatPr");
+    if (format.attribute("defaultColWidth"))
+        return format.attribute("defaultColWidth").as_double();
+    // Excel's standard column: 64 pixels of 7-pixel digits.
+    return 64.0 / 7.0;
+}
+
+double Workbook::rowHeight(int row) const
+{
+    const RowData *r = this->row(row);
+    if (!r || !r->height)
+        return 0;
+    const std::string_view height = d->stored(r->height);
+    return QByteArray(height.data(), qsizetype(height.size())).toDouble();
 }
 
 QString Workbook::numberFormat(int style) const

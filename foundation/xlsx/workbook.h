@@ -96,6 +96,9 @@ public:
     void deleteRows(int first, int last);
     // Rows first..last one level deeper in the outline (at most 7 levels).
     void groupRows(int first, int last);
+    // Gives the row a height of its own, in points (customHeight: spreadsheet
+    // programs keep it as it is when they open the workbook).
+    void setRowHeight(int row, double points);
 
     // Page set-up.
     // The rows printed at the top of every page (the print titles), first
@@ -137,6 +140,14 @@ public:
     std::string_view arrayRange(const Cell &cell) const;
     bool isBoldStyle(int style) const;
     QString fontName(int style) const;
+    // The size in points of the style's font; 0 when the style has none.
+    double fontSize(int style) const;
+    // The width of the column as the sheet stores it, in characters of the
+    // default font's widest digit (padding included); the sheet's default
+    // column width when the column has none of its own.
+    double columnWidth(int column) const;
+    // A row's height in points as the sheet stores it; 0 when it has none.
+    double rowHeight(int row) const;
     QString numberFormat(int style) const;
     QStringList mergedRanges() const;
     QStringList conditionalFormatRanges() const;

@@ -2,6 +2,7 @@
 
 #include "foundation/dbaccess/db_keld1.h"
 #include "reports/actionplan/sourcesummary.h"
+#include "reports/common/wrappedrows.h"
 
 FORMIBGREPORT83::FORMIBGREPORT83(QWidget *owner)
     : FORMIBGREPORT8(owner)
@@ -22,9 +23,13 @@ void FORMIBGREPORT83::PRINT1()
         const RowSet rows = sourcesummary::read(run, department, true);
         if (rows.isEmpty())
             return run.noData();
-        // The detail of each activity row, asked of the run's connection.
+        // The detail of each activity row, asked of the run's connection; a
+        // row whose detail takes several lines grows to hold them.
         actionplan::writeSummary(run, actionplan::kDetailFrame, [&] {
-            return sourcesummary::rows(rows, [&db](const Value &detail) { return db.RTF64(detail); });
+            actionplan::Layout layout = sourcesummary::rows(rows, [&db](const Value &detail) { return db.RTF64(detail); });
+            wrappedrows::fitRows(layout.image, sourcesummary::kDetailColumn, *run.sheet().workbook(),
+                                 actionplan::kDetailFrame.firstRow);
+            return layout;
         });
     });
 }

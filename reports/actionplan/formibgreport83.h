@@ -1,7 +1,8 @@
 #pragma once
 // FORMIBGREPORT83: the detailed action-plan summary: the summary by budget source
 // with each activity's detail (RTF64 of the database component) in column
-// 14, into "IBGReport83.xls" (sourcesummary.h). The main menu keeps its
+// 14, into "IBGReport83.xls" (sourcesummary.h), each row as tall as its
+// detail's lines (reports/common/wrappedrows.h). The main menu keeps its
 // command 22612 disabled.
 // The dialog and its filling step are those of FORMIBGREPORT8.
 #include "reports/actionplan/formibgreport8.h"

@@ -42,6 +42,7 @@ SheetImage::SheetImage(const SheetImage &other) : SheetImage()
     m_width = other.m_width;
     m_lastColumn = other.m_lastColumn;
     m_groups = other.m_groups;
+    m_heights = other.m_heights;
 }
 
 SheetImage::SheetImage(SheetImage &&other) noexcept : SheetImage()
@@ -73,6 +74,7 @@ void SheetImage::swap(SheetImage &other) noexcept
     std::swap(m_width, other.m_width);
     std::swap(m_lastColumn, other.m_lastColumn);
     m_groups.swap(other.m_groups);
+    m_heights.swap(other.m_heights);
 }
 
 void SheetImage::setText(Cell &c, QStringView text)
@@ -257,6 +259,13 @@ void SheetImage::group(int firstRow, int lastRow)
         m_groups.append({firstRow, lastRow});
 }
 
+void SheetImage::setRowHeight(int row, double points)
+{
+    if (row < 1)
+        throw std::out_of_range("a report row outside the sheet (rows count from 1)");
+    m_heights.insert(row, points);
+}
+
 Value SheetImage::valueOf(const Cell &c) const
 {
     switch (c.kind) {
@@ -352,6 +361,8 @@ void SheetImage::writeTo(xlsx::Spreadsheet &sheet) const
     }
     for (const auto &g : m_groups)
         sheet.GROUPROWS(g.first, g.second);
+    for (auto it = m_heights.cbegin(); it != m_heights.cend(); ++it)
+        sheet.setRowHeight(it.key(), it.value());
 }
 
 void SheetImage::writeCellByCell(xlsx::Spreadsheet &sheet) const
@@ -368,4 +379,6 @@ void SheetImage::writeCellByCell(xlsx::Spreadsheet &sheet) const
     }
     for (const auto &g : m_groups)
         sheet.GROUPROWS(g.first, g.second);
+    for (auto it = m_heights.cbegin(); it != m_heights.cend(); ++it)
+        sheet.setRowHeight(it.key(), it.value());
 }

@@ -19,6 +19,7 @@
 #include "foundation/value.h"
 #include "foundation/xlsx/arena.h"
 
+#include <QMap>
 #include <QPair>
 #include <QStringView>
 #include <QVector>
@@ -67,6 +68,9 @@ public:
     void bold(int row, int firstColumn, int lastColumn);
     // An outline group of the rows; nothing when first is below last.
     void group(int firstRow, int lastRow);
+    // A height of the row's own, in points (a row whose wrapped text takes
+    // several lines); the last one given counts.
+    void setRowHeight(int row, double points);
 
     // Read back: the value written (no value when none; an empty text reads
     // as none, as SETCELLS clears the cell for it; a formula as its text),
@@ -81,15 +85,18 @@ public:
     // The last column written or made bold in any row; 0 when none.
     int lastColumn() const;
     const QVector<QPair<int, int>> &groups() const { return m_groups; }
+    // The height given to the row; 0 when none (the row keeps its own).
+    double rowHeight(int row) const { return m_heights.value(row); }
 
     // Writes the image into the sheet: every value as SETCELLS would write it
     // and every formula through setFormula, every bold cell as
-    // SETCELLSFONTBLOD, then every group as GROUPROWS in the order made. Numbers and texts go straight to the sheet's typed
+    // SETCELLSFONTBLOD, then every group as GROUPROWS in the order made and
+    // every row height through setRowHeight. Numbers and texts go straight to the sheet's typed
     // setters, row by row in column order.
     void writeTo(xlsx::Spreadsheet &sheet) const;
     // The same through the plain calls, one SETCELLS per value (setFormula
-    // per formula) and one SETCELLSFONTBLOD per bold cell, row by row in column order: the
-    // reference that writeTo is checked against.
+    // per formula) and one SETCELLSFONTBLOD per bold cell, row by row in column order, then the
+    // groups and the row heights: the reference that writeTo is checked against.
     void writeCellByCell(xlsx::Spreadsheet &sheet) const;
 
 private:
@@ -136,4 +143,5 @@ private:
     int m_width = 0;      // the most cells of a row so far: room made for a new row
     int m_lastColumn = 0; // the last column of any cell
     QVector<QPair<int, int>> m_groups;
+    QMap<int, double> m_heights; // row -> points
 };

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
@@ -1758,6 +1759,50 @@ private slots:
         QCOMPARE(dump.cell(QStringLiteral("A1")).value(QStringLiteral("value")).toString(), title);
         QCOMPARE(dump.root().value(QStringLiteral("orientation")).toString(), orientation);
         QCOMPARE(dump.root().value(QStringLiteral("summaryBelow")).toBool(), !summaryAbove);
+    }
+
+    // A row given a height of its own keeps it, and only that row: rows
+    // inserted after a prepared row carry its height until one gets its own.
+    // The sheet's column widths and a style's font size read back as the
+    // template defines them (percentages 9 characters and Excel's padding of
+    // five pixels, in 256ths: 9 + 182/256).
+    void rowHeightsAndColumnWidths()
+    {
+        ScriptedSeams ui;
+        const QString file = qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/reports_out/BGReport1.xlsx");
+        SpreadsheetComponent sheet;
+        sheet.FILEOPEN(file, copyPath(), QStringLiteral("Sheet1"), false);
+        const xlsx::Workbook &book = *sheet.workbook();
+        QCOMPARE(book.columnWidth(8), 9.7109375);
+        QCOMPARE(book.columnWidth(2), 83.7109375);
+        QCOMPARE(book.columnWidth(26), 64.0 / 7.0); // no width of its own: Excel's standard column
+        QCOMPARE(book.fontSize(book.cell(5, 3)->style), 14.0);
+        QCOMPARE(book.fontSize(book.cell(1, 1)->style), 18.0);
+        sheet.INSERTROWS(6, 4); // rows 6 to 9 take row 5's 25.5 pt
+        sheet.setRowHeight(7, 71.25);
+        sheet.setRowHeight(5, 48);
+        sheet.setRowHeight(20, 409); // a row of its own below the sheet's
+        QVERIFY_THROWS_EXCEPTION(xlsx::Error, sheet.setRowHeight(0, 25.5));
+        QVERIFY_THROWS_EXCEPTION(xlsx::Error, sheet.setRowHeight(8, 0));
+        QVERIFY_THROWS_EXCEPTION(xlsx::Error, sheet.setRowHeight(8, 410));
+        QVERIFY(sheet.SETVISIBLE(false));
+
+        const auto filled = xlsx::Workbook::fromFile(copyPath(), QStringLiteral("Sheet1"));
+        const QList<double> heights{33, 27, 25.5, 25.5, 48, 25.5, 71.25, 25.5, 25.5, 25.5};
+        for (int row = 1; row <= heights.size(); ++row)
+            QCOMPARE(filled->rowHeight(row), heights.at(row - 1));
+        QCOMPARE(filled->rowHeight(20), 409.0);
+        QVERIFY(filled->row(7)->customHeight && filled->row(20)->customHeight);
+        QCOMPARE(filled->rowHeight(21), 0.0);
+
+        OpenpyxlDump dump(copyPath(), QStringLiteral("Sheet1"), QStringLiteral("tests/reports/templates/sheet_layout.py"));
+        if (!dump.available())
+            QSKIP(qPrintable(dump.skipReason()));
+        QVERIFY2(dump.ok(), qPrintable(dump.error()));
+        const QJsonObject rows = dump.root().value(QStringLiteral("rows")).toObject();
+        for (int row = 1; row <= heights.size(); ++row)
+            QCOMPARE(rows.value(QString::number(row)).toDouble(), heights.at(row - 1));
+        QCOMPARE(rows.value(QStringLiteral("20")).toDouble(), 409.0);
     }
 
     void formulaReferences_data()

@@ -3,7 +3,8 @@
 //     xlsx_templategen <definition.json> <output.xlsx>
 //
 // A definition names the sheet, the font, the page set-up (orientation, one
-// page wide or a scale with column breaks, repeated rows and columns, footer),
+// page wide or a scale with column breaks, repeated rows from the title down
+// and repeated columns, footer),
 // named cell formats, column widths and formats, row heights, the title and
 // heading cells (a "range" is merged), and the prepared data rows: blank
 // cells that carry the formats of a data row. See resources/templates/README.md.
@@ -299,6 +300,10 @@ int main(int argc, char **argv)
     if (page.contains(QStringLiteral("repeatRows"))) {
         int first, last;
         rowsOf(page.value(QStringLiteral("repeatRows")).toString(), first, last);
+        // Every page says what it is: the title lines repeat with the headings.
+        if (first != 1)
+            fail(QStringLiteral("repeatRows \"%1\" leave out the title lines above them")
+                     .arg(page.value(QStringLiteral("repeatRows")).toString()));
         check(worksheet_repeat_rows(ctx.sheet, lxw_row_t(first - 1), lxw_row_t(last - 1)), QStringLiteral("repeatRows"));
     }
     if (page.contains(QStringLiteral("footer")))

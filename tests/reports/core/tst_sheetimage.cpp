@@ -84,6 +84,8 @@ void TstSheetImage::readBack()
     image.set(7, 1, 3.0);                          // and a text by a number
     image.group(8, 9);
     image.group(9, 9);
+    image.setRowHeight(8, 51);
+    image.setRowHeight(8, 72);                     // the last height counts
 
     QCOMPARE(image.value(7, 1), Value(3.0));
     QCOMPARE(image.value(7, 1).typeId(), int(QMetaType::Double));
@@ -101,6 +103,8 @@ void TstSheetImage::readBack()
     QCOMPARE(image.outlineLevel(7), 0);
     QCOMPARE(image.outlineLevel(8), 1);
     QCOMPARE(image.outlineLevel(9), 2);
+    QCOMPARE(image.rowHeight(8), 72.0);
+    QCOMPARE(image.rowHeight(7), 0.0);
     QCOMPARE(image.lastRow(), 9);
     QCOMPARE(image.lastColumn(), 7);
 }
@@ -111,7 +115,8 @@ void TstSheetImage::readBack()
 namespace {
 
 // Row 3: a Thai text, a number, a whole number, an empty text, a date; row 4
-// made bold only (columns 1 to 2); row 5: a text over a number; group 3..5.
+// made bold only (columns 1 to 2); row 5: a text over a number, 49.5 pt
+// high; group 3..5.
 void smallImage(SheetImage &im)
 {
     im.set(3, 1, QStringLiteral("    - กิจกรรมย่อย (21010101001)"));
@@ -123,6 +128,7 @@ void smallImage(SheetImage &im)
     im.set(5, 2, 8.25);
     im.set(5, 2, QStringLiteral("*** รวม ***"));
     im.group(3, 5);
+    im.setRowHeight(5, 49.5);
 }
 
 void checkSmallImage(const SheetImage &im)
@@ -136,6 +142,8 @@ void checkSmallImage(const SheetImage &im)
     QVERIFY(im.isBold(4, 1) && im.isBold(4, 2) && !im.isBold(3, 1));
     QCOMPARE(im.value(5, 2), Value(QStringLiteral("*** รวม ***")));
     QCOMPARE(im.outlineLevel(4), 1);
+    QCOMPARE(im.rowHeight(5), 49.5);
+    QCOMPARE(im.rowHeight(3), 0.0);
     QCOMPARE(im.lastRow(), 5);
     QCOMPARE(im.lastColumn(), 5);
 }
@@ -299,6 +307,20 @@ void TstSheetImage::sameWorkbookBothWays_data()
         block(im, 5, 3, 23);
         block(im, 9, 2, 12);
     });
+    // Rows of several lines in the detailed action plan: heights of their
+    // own on prepared rows and on inserted ones (which share the height of
+    // the row above them until they get their own).
+    QTest::newRow("rows of several lines") << QStringLiteral("IBGReport83.xlsx") << 10 << 30 << Layout([](SheetImage &im) {
+        for (int row = 5; row < 70; row += 3) {
+            im.set(row, 8, QStringLiteral("  - %1 กิจกรรม").arg(row));
+            im.set(row, 9, 1000.0 + row);
+            im.set(row, 14, QStringLiteral("บรรทัดที่หนึ่ง\nบรรทัดที่สอง"));
+        }
+        im.setRowHeight(8, 49.5);
+        im.setRowHeight(11, 72);
+        im.setRowHeight(12, 95.25); // inserted
+        im.setRowHeight(68, 409);
+    });
     // Form 301's template and layout width.
     QTest::newRow("form 301 template") << QStringLiteral("BGReport9.xlsx") << 6 << 40 << Layout([](SheetImage &im) {
         for (int first = 5; first < 45; first += 8)
@@ -351,8 +373,13 @@ void TstSheetImage::sameWorkbookBothWays()
         }
     }
 
-    // The image did land: a few cells, bold and outline levels read back.
+    // The image did land: a few cells, bold, outline levels and row heights
+    // read back; the rows without a height of the image's keep those of the
+    // template with the rows inserted.
     const auto wb = xlsx::Workbook::fromFile(fast, QStringLiteral("Sheet1"));
+    const auto before = xlsx::Workbook::fromFile(source, QStringLiteral("Sheet1"));
+    if (insertCount > 0)
+        before->insertRows(insertAt, insertCount);
     int checked = 0;
     for (int row = 1; row <= image.lastRow(); ++row) {
         for (int column = 1; column <= image.lastColumn(); ++column) {
@@ -370,6 +397,12 @@ void TstSheetImage::sameWorkbookBothWays()
             QVERIFY(wb->row(row));
             QCOMPARE(wb->row(row)->outlineLevel, image.outlineLevel(row));
         }
+        if (image.rowHeight(row) > 0) {
+            QCOMPARE(wb->rowHeight(row), image.rowHeight(row));
+            QVERIFY(wb->row(row)->customHeight);
+        } else {
+            QCOMPARE(wb->rowHeight(row), before->rowHeight(row));
+        }
     }
     QVERIFY(checked > 0);
 }
@@ -381,6 +414,7 @@ void TstSheetImage::outsideTheSheet()
     QVERIFY_THROWS_EXCEPTION(std::out_of_range, image.set(1, 0, QStringLiteral("x")));
     QVERIFY_THROWS_EXCEPTION(std::out_of_range, image.set(1, -3, Value(1)));
     QVERIFY_THROWS_EXCEPTION(std::out_of_range, image.bold(-1, 1, 2));
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, image.setRowHeight(0, 25.5));
     const double numbers[] = {1.0, 2.0};
     QVERIFY_THROWS_EXCEPTION(std::out_of_range, image.setNumbers(0, 3, numbers, 2));
     QVERIFY_THROWS_EXCEPTION(std::out_of_range, image.setNumbers(1, 0, numbers, 2));

@@ -15,7 +15,12 @@ that has any, "maxRow", "maxColumn",
 "fitToPage": bool, "fitToWidth": n, "fitToHeight": n, "scale": percent,
 "paperSize": n, "orientation": "...", "pageOrder": "...",
 "margins": {"left", "right"} in inches, "columnBreaks": [first column of each
-page after the first, counted from 1]}
+page after the first, counted from 1], "header" and "footer": the texts of the
+page header and footer (left, centre and right parts joined by "|"),
+"amountCells": [{"row", "column", "font", "size", "bold"}] every cell in the
+format "#,##0.00", with a value or blank, "columnFormats": {"3": {"format",
+"font", "size", "bold"}} the look of the cells a program writes into a column
+outside the prepared ones}
 """
 import json
 import sys
@@ -30,6 +35,13 @@ def sides_of(cell):
         return ""
     return "".join(code for code, side in (("l", b.left), ("r", b.right), ("t", b.top), ("b", b.bottom))
                    if side is not None and side.style)
+
+
+def header_footer(hf):
+    """The left, centre and right texts of a page header or footer, joined by
+    "|"; empty when it has none."""
+    parts = [part.text or "" for part in (hf.left, hf.center, hf.right)]
+    return "|".join(parts) if any(parts) else ""
 
 
 def main():
@@ -49,13 +61,28 @@ def main():
             columns[str(c)] = dim.width
     rows = {str(r): d.height for r, d in ws.row_dimensions.items() if d.height is not None}
 
-    # One pass over the cells the sheet holds: values and borders.
+    def font_of(font):
+        return {"font": font.name if font else None,
+                "size": float(font.sz) if font and font.sz else None,
+                "bold": bool(font and font.b)}
+
+    amount_cells = []
+    column_formats = {}
+    for key, dim in ws.column_dimensions.items():
+        first = dim.min or column_index_from_string(key)
+        last = dim.max or first
+        for c in range(first, last + 1):
+            column_formats[str(c)] = dict(format=dim.number_format, **font_of(dim.font))
+
+    # One pass over the cells the sheet holds: values, amounts and borders.
     values = {}
     borders = {}
     for row in ws.iter_rows():
         for c in row:
             if c.value is not None and c.value != "":
                 values[(c.row, c.column)] = c
+            if c.number_format == "#,##0.00":
+                amount_cells.append(dict(row=c.row, column=c.column, **font_of(c.font)))
             sides = sides_of(c)
             if sides:
                 borders.setdefault(c.row, {})[c.column] = sides
@@ -133,6 +160,10 @@ def main():
         "pageOrder": page.pageOrder,
         "margins": {"left": ws.page_margins.left, "right": ws.page_margins.right},
         "columnBreaks": [column + 1 for column in breaks],
+        "header": header_footer(ws.oddHeader),
+        "footer": header_footer(ws.oddFooter),
+        "amountCells": amount_cells,
+        "columnFormats": column_formats,
     }, sys.stdout, ensure_ascii=False)
 
 

@@ -9,13 +9,20 @@
 //   column (no "###"); each row holds the line height of its fonts (Thai
 //   upper and lower marks); amounts carry "#,##0.00";
 // - every row with data is ruled across its table, and no run of empty ruled
-//   rows is left over from the prepared ones.
+//   rows is left over from the prepared ones;
+// - every page carries the title lines and the column headings (print titles
+//   from row 1) and its page number.
+// Every template as built, read back: each amount cell and each column that
+// holds amounts shows the widest amount of a university's year,
+// 9,999,999,999.99, in bold, as LibreOffice draws it at Excel's narrower
+// column width; its print titles and page number.
 // The filled workbooks stay in build/report_samples/ for a look in
 // LibreOffice.
 #include "db/testing/testdb.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
 #include "foundation/testing/scripted.h"
 #include "openpyxl_dump.h"
+#include "reportfolder.h"
 #include "plan/formmsbudgettype1.h"
 #include "reports/actionplan/formibgreport81.h"
 #include "reports/actionplan/formibgreport82.h"
@@ -53,6 +60,7 @@
 #include <QMap>
 #include <QRawFont>
 #include <QScreen>
+#include <QSet>
 #include <QTest>
 #include <QTextBoundaryFinder>
 
@@ -203,6 +211,8 @@ public:
             w += columnPoints(c);
         return w;
     }
+    // The widest digit of the default font, in points (from its design).
+    double digitPoints() const { return m_digitPoints; }
     double rowPixels(int row) const { return m_heights.value(row, m_defaultHeight) * m_dpi / 72.0; }
     double rowPoints(int row) const { return m_heights.value(row, m_defaultHeight); }
 
@@ -261,6 +271,58 @@ QPair<int, int> spanOf(const QString &text, bool columns)
     if (columns)
         return {columnNumber(ends[0]), columnNumber(ends[1])};
     return {ends[0].toInt(), ends[1].toInt()};
+}
+
+// The widest amount of a university's year as "#,##0.00" shows it.
+const QString kWidestAmount = QStringLiteral("9,999,999,999.99");
+
+// The width of a text in pixels at 96 dpi, from the font's design (as a
+// printed page has it).
+double designPixels(const QFont &font, const QString &text)
+{
+    QFont f(font);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    QRawFont raw = QRawFont::fromFont(f);
+    raw.setPixelSize(font.pointSizeF() * 96.0 / 72.0);
+    double width = 0;
+    for (const QPointF &advance :
+         raw.advancesForGlyphIndexes(raw.glyphIndexesForString(text), QRawFont::UseDesignMetrics))
+        width += advance.x();
+    return width;
+}
+
+// A column `width` characters wide (as the workbook stores it, padding
+// included) in pixels at 96 dpi, as Excel lays it out: its digit rounded to
+// whole pixels (Calibri 11: 7), the width rounded down to whole pixels. This
+// is narrower than LibreOffice's column, which takes the digit from the
+// font's design (Carlito 11: 7.43 pixels).
+double excelColumnPixels(double width, double digitPoints)
+{
+    const double digit = std::round(digitPoints * 96.0 / 72.0);
+    return std::floor((256.0 * width + std::floor(128.0 / digit)) / 256.0 * digit);
+}
+
+// The widest amount in bold (a report makes its totals bold) in the font a
+// cell names at its size, as this machine draws it ("TH Sarabun New" is
+// Laksaman here, half as wide again as in Excel on Windows), in a column of
+// `width` characters: empty when it fits with the room a spreadsheet program
+// keeps around a text, at the width of the column in Excel (the narrower of
+// the two programs), or what does not fit.
+QString widestAmountFault(const QString &where, const QJsonObject &look, double width, double digitPoints)
+{
+    QFont font(look.value(QStringLiteral("font")).toString());
+    font.setPointSizeF(look.value(QStringLiteral("size")).toDouble());
+    font.setBold(true);
+    const double need = designPixels(font, kWidestAmount) + kCellPadding;
+    const double room = excelColumnPixels(width, digitPoints);
+    if (need <= room)
+        return QString();
+    return QStringLiteral("%1: %2 in bold %3 pt needs %4 px, the column holds %5 px (%6 characters)")
+        .arg(where, kWidestAmount)
+        .arg(font.pointSizeF())
+        .arg(need, 0, 'f', 1)
+        .arg(room, 0, 'f', 1)
+        .arg(width, 0, 'f', 2);
 }
 
 // The scale at which the sheet prints, from its page set-up, and what keeps
@@ -463,6 +525,8 @@ private slots:
     void templateFontIsThai();
     void thaiWordBoundaries_data();
     void thaiWordBoundaries();
+    void templates_data();
+    void templates();
     void filledReports_data();
     void filledReports();
 
@@ -470,32 +534,23 @@ private:
     // Fills the report from the demo year; answers the filled workbook's path.
     QString fill(Report report, const QString &label);
 
-    std::unique_ptr<TestDb> m_db;
+    std::unique_ptr<DemoReportYear> m_year;
     QString m_folder;
     QString m_samples;
 };
 
 void TstReportLayout::initTestCase()
 {
-    m_db = std::make_unique<TestDb>(TestDb::SQLite, TestDb::Demo);
-    BUDGETDB_REQUIRE(*m_db);
-    shell::resetSharedState();
-    m_folder = m_db->workdir() + QStringLiteral("/reports/");
-    QVERIFY(QDir().mkpath(m_folder));
-    const QString built = qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/reports_out/");
-    for (const char *name : {"BGReport1", "BGReport2", "BGReport4", "BGTypeList1", "IBGReport1", "IBGReport2", "IBGReport3", "IBGReport4", "FDReport1", "FDReport2", "FDReport4", "BGFReport1", "TFReport1", "TFReport2", "BGReport7", "BGReport9", "BGReport92", "IBGReport8", "IBGReport83"}) {
-        const QString file = QLatin1String(name) + QStringLiteral(".xlsx");
-        QVERIFY2(QFile::copy(built + file, m_folder + file), qPrintable(built + file));
-    }
-    shell::state().gcReportPath = m_folder;
-    m_samples = qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/report_samples/");
-    QVERIFY(QDir().mkpath(m_samples));
+    m_year = std::make_unique<DemoReportYear>(QString());
+    BUDGETDB_REQUIRE(m_year->db);
+    QVERIFY2(m_year->ready(), qPrintable(m_year->error));
+    m_folder = m_year->folder;
+    m_samples = m_year->samples;
 }
 
 void TstReportLayout::cleanupTestCase()
 {
-    shell::resetSharedState();
-    m_db.reset();
+    m_year.reset();
 }
 
 // The template font resolves, on this machine, to a face with Thai letters,
@@ -536,6 +591,90 @@ void TstReportLayout::thaiWordBoundaries()
     QTextBoundaryFinder words(QTextBoundaryFinder::Word, text);
     words.setPosition(position);
     QCOMPARE(words.isAtBoundary(), boundary);
+}
+
+// Every template as built: each amount cell, blank or not, and each column
+// whose cells the reports write in the amount format hold the widest amount
+// of a year in bold; the title lines and the column headings print on every
+// page, and so does the page number.
+void TstReportLayout::templates_data()
+{
+    QTest::addColumn<QString>("name");
+    // The rows of the column headings, below the title lines.
+    QTest::addColumn<QString>("headingRows");
+    QTest::newRow("BGFReport1") << QStringLiteral("BGFReport1") << QStringLiteral("3:3");
+    QTest::newRow("BGReport1") << QStringLiteral("BGReport1") << QStringLiteral("3:4");
+    QTest::newRow("BGReport2") << QStringLiteral("BGReport2") << QStringLiteral("3:4");
+    QTest::newRow("BGReport4") << QStringLiteral("BGReport4") << QStringLiteral("3:4");
+    QTest::newRow("BGReport7") << QStringLiteral("BGReport7") << QStringLiteral("3:4");
+    QTest::newRow("BGReport9") << QStringLiteral("BGReport9") << QStringLiteral("3:3");
+    QTest::newRow("BGReport92") << QStringLiteral("BGReport92") << QStringLiteral("3:3");
+    QTest::newRow("BGTypeList1") << QStringLiteral("BGTypeList1") << QStringLiteral("2:2");
+    QTest::newRow("FDReport1") << QStringLiteral("FDReport1") << QStringLiteral("4:4");
+    QTest::newRow("FDReport2") << QStringLiteral("FDReport2") << QStringLiteral("4:4");
+    QTest::newRow("FDReport4") << QStringLiteral("FDReport4") << QStringLiteral("3:5");
+    QTest::newRow("IBGReport1") << QStringLiteral("IBGReport1") << QStringLiteral("2:3");
+    QTest::newRow("IBGReport2") << QStringLiteral("IBGReport2") << QStringLiteral("3:4");
+    QTest::newRow("IBGReport3") << QStringLiteral("IBGReport3") << QStringLiteral("3:4");
+    QTest::newRow("IBGReport4") << QStringLiteral("IBGReport4") << QStringLiteral("5:6");
+    QTest::newRow("IBGReport8") << QStringLiteral("IBGReport8") << QStringLiteral("3:4");
+    QTest::newRow("IBGReport83") << QStringLiteral("IBGReport83") << QStringLiteral("3:4");
+    QTest::newRow("TFReport1") << QStringLiteral("TFReport1") << QStringLiteral("3:3");
+    QTest::newRow("TFReport2") << QStringLiteral("TFReport2") << QStringLiteral("3:3");
+}
+
+void TstReportLayout::templates()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, headingRows);
+    OpenpyxlDump dump(m_folder + name + QStringLiteral(".xlsx"), QStringLiteral("Sheet1"),
+                      QStringLiteral("tests/reports/templates/sheet_layout.py"));
+    if (!dump.available())
+        QSKIP(qPrintable(dump.skipReason()));
+    QVERIFY2(dump.ok(), qPrintable(dump.error()));
+    const QJsonObject root = dump.root();
+
+    // The title lines and the column headings on every page; its number in
+    // the header or the footer.
+    QCOMPARE(root.value(QStringLiteral("titleRows")).toString(),
+             QStringLiteral("1:%1").arg(spanOf(headingRows, false).second));
+    const QString pageNumbers = root.value(QStringLiteral("header")).toString() + root.value(QStringLiteral("footer")).toString();
+    QVERIFY2(pageNumbers.contains(QLatin1String("&P")), qPrintable(pageNumbers));
+
+    const SheetLayout sheet(root, 96);
+    QVERIFY(sheet.digitPoints() > 0);
+    const QJsonObject widths = root.value(QStringLiteral("columns")).toObject();
+    const auto widthOf = [&](int column) { return widths.value(QString::number(column)).toDouble(8.43); };
+    QStringList faults;
+    int amounts = 0;
+    const QJsonObject columns = root.value(QStringLiteral("columnFormats")).toObject();
+    for (auto it = columns.begin(); it != columns.end(); ++it) {
+        const QJsonObject look = it.value().toObject();
+        if (look.value(QStringLiteral("format")).toString() != QLatin1String("#,##0.00"))
+            continue;
+        ++amounts;
+        const int column = it.key().toInt();
+        const QString fault = widestAmountFault(QStringLiteral("column %1").arg(columnLetters(column)), look,
+                                                widthOf(column), sheet.digitPoints());
+        if (!fault.isEmpty())
+            faults << fault;
+    }
+    QSet<QString> faultyColumns; // one fault per column and look
+    for (const QJsonValue v : root.value(QStringLiteral("amountCells")).toArray()) {
+        const QJsonObject cell = v.toObject();
+        ++amounts;
+        const int column = cell.value(QStringLiteral("column")).toInt();
+        const QString fault = widestAmountFault(cellName(cell.value(QStringLiteral("row")).toInt(), column), cell,
+                                                widthOf(column), sheet.digitPoints());
+        const QString key = QStringLiteral("%1 %2").arg(column).arg(cell.value(QStringLiteral("size")).toDouble());
+        if (!fault.isEmpty() && !faultyColumns.contains(key)) {
+            faultyColumns.insert(key);
+            faults << fault;
+        }
+    }
+    if (name != QLatin1String("BGTypeList1"))
+        QVERIFY2(amounts > 0, "no amount cells");
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
 QString TstReportLayout::fill(Report report, const QString &label)
@@ -709,8 +848,8 @@ QString TstReportLayout::fill(Report report, const QString &label)
 void TstReportLayout::filledReports_data()
 {
     QTest::addColumn<int>("report");
-    // The heading rows of the first table, repeated on every page.
-    QTest::addColumn<QString>("titleRows");
+    // The rows of the column headings, below the title lines.
+    QTest::addColumn<QString>("headingRows");
     // The demo year fills at least these rows (the expense reports: their
     // rows and the totals row right below them).
     QTest::addColumn<int>("minimumRows");
@@ -749,7 +888,7 @@ void TstReportLayout::filledReports_data()
 void TstReportLayout::filledReports()
 {
     QFETCH(int, report);
-    QFETCH(QString, titleRows);
+    QFETCH(QString, headingRows);
     QFETCH(int, minimumRows);
     QString label = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_');
     const QString path = fill(Report(report), label);
@@ -761,11 +900,13 @@ void TstReportLayout::filledReports()
     QVERIFY2(dump.ok(), qPrintable(dump.error()));
     const QJsonObject root = dump.root();
 
-    // Page set-up: the heading rows on each page, A4 in either orientation.
-    // The heading of the accounts repeats only while the accounts run over
-    // pages (the summary below them has its own): the demo year's fit one.
-    const bool headingRepeated = Report(report) != Report::ExpenseByAccount;
-    QCOMPARE(root.value(QStringLiteral("titleRows")).toString(), headingRepeated ? titleRows : QString());
+    // Page set-up: the title lines and the column headings on each page, A4
+    // in either orientation. The heading of the accounts repeats only while
+    // the accounts run over pages (the summary below them has its own): the
+    // demo year's fit one, so only the title lines above it repeat.
+    const auto headings = spanOf(headingRows, false);
+    const int lastRepeated = Report(report) == Report::ExpenseByAccount ? headings.first - 1 : headings.second;
+    QCOMPARE(root.value(QStringLiteral("titleRows")).toString(), QStringLiteral("1:%1").arg(lastRepeated));
     QVERIFY(!root.value(QStringLiteral("orientation")).toString().isEmpty());
 
     const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchY();
@@ -776,7 +917,6 @@ void TstReportLayout::filledReports()
     double smallest = 1e9; // the smallest text on paper, in points
     QString smallestAt;
     QStringList shrunk; // columns whose texts shrink to fit
-    const auto headingRows = spanOf(titleRows, false);
     const auto repeated = spanOf(root.value(QStringLiteral("titleColumns")).toString(), true);
     const bool severalWide = !root.value(QStringLiteral("columnBreaks")).toArray().isEmpty();
     int lastRow = 0;
@@ -839,7 +979,7 @@ void TstReportLayout::filledReports()
             faults << QStringLiteral("%1 \"%2\": %3 px wide in %4 px").arg(where, text).arg(need, 0, 'f', 1).arg(width, 0, 'f', 1);
         // A title above the heading, in the columns repeated on the pages
         // after the first, shows there as far as those columns reach.
-        if (row < headingRows.first && severalWide && column >= repeated.first && column <= repeated.second
+        if (row < headings.first && severalWide && column >= repeated.first && column <= repeated.second
             && need > sheet.spillPixels(column, repeated.second - column))
             faults << QStringLiteral("%1 \"%2\": cut at the end of the repeated columns on the pages after the first")
                           .arg(where, text);
@@ -864,7 +1004,7 @@ void TstReportLayout::filledReports()
                       .arg(scale * 100, 0, 'f', 0);
     if (!shrunk.isEmpty())
         faults << QStringLiteral("texts shrink to fit in columns %1").arg(shrunk.join(u' '));
-    ruleFaults(root, titleRows, faults);
+    ruleFaults(root, headingRows, faults);
     QVERIFY2(lastRow >= minimumRows, qPrintable(QStringLiteral("only %1 rows filled").arg(lastRow)));
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }

@@ -1,0 +1,161 @@
+#include "reports/common/wrappedrows.h"
+
+#include "foundation/value.h"
+#include "foundation/xlsx/workbook.h"
+#include "reports/core/sheetimage.h"
+
+#include <QHash>
+#include <QImage>
+#include <QRawFont>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <algorithm>
+#include <cmath>
+
+namespace wrappedrows {
+
+namespace {
+
+// The room that a spreadsheet program keeps between a cell's text and its
+// grid lines, left and right together: six pixels at 96 dpi, in points.
+constexpr double kCellPadding = 4.5;
+// The tallest row a workbook may hold, in points.
+constexpr double kTallestRow = 409;
+// Excel keeps row heights in whole pixels at 96 dpi (0.75 pt).
+constexpr double kPixel = 0.75;
+// The share of the width below which a text of one line, measured quickly,
+// surely takes one line.
+constexpr double kQuickShare = 0.9;
+
+// A paint device of 72 dots per inch: text laid out on it measures in points.
+const QPaintDevice *pointDevice()
+{
+    static const QImage image = [] {
+        QImage i(1, 1, QImage::Format_RGB32);
+        i.setDotsPerMeterX(2835); // 72 dpi
+        i.setDotsPerMeterY(2835);
+        return i;
+    }();
+    return &image;
+}
+
+// The font's design, without the whole pixels of the screen: the widths a
+// printed page has.
+QRawFont rawFont(const QFont &font)
+{
+    QFont f(font);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    QRawFont raw = QRawFont::fromFont(f);
+    raw.setPixelSize(font.pointSizeF()); // points, as pixels of 1/72 inch
+    return raw;
+}
+
+// The widest digit of the font, in points: the unit of column widths when it
+// is the workbook's default font.
+double digitWidth(const QFont &font)
+{
+    const QRawFont raw = rawFont(font);
+    double widest = 0;
+    for (char c = '0'; c <= '9'; ++c) {
+        const QList<quint32> glyphs = raw.glyphIndexesForString(QString(QLatin1Char(c)));
+        const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
+        if (!advances.isEmpty())
+            widest = std::max(widest, advances.first().x());
+    }
+    return widest;
+}
+
+// The width of a text as the sum of its characters' own advances, without
+// shaping: a quick look that tells most one-line texts from the others
+// before they are laid out (a report holds thousands of them).
+class QuickWidth
+{
+public:
+    explicit QuickWidth(const QFont &font) : m_raw(rawFont(font)) {}
+    double of(const QString &text)
+    {
+        double width = 0;
+        for (const QChar ch : text) {
+            auto it = m_advances.constFind(ch.unicode());
+            if (it == m_advances.constEnd()) {
+                const QList<QPointF> advances = m_raw.advancesForGlyphIndexes(
+                    m_raw.glyphIndexesForString(QString(ch)), QRawFont::UseDesignMetrics);
+                it = m_advances.insert(ch.unicode(), advances.isEmpty() ? 0.0 : advances.first().x());
+            }
+            width += *it;
+        }
+        return width;
+    }
+
+private:
+    QRawFont m_raw;
+    QHash<char16_t, double> m_advances;
+};
+
+QFont fontOf(const xlsx::Workbook &workbook, int style)
+{
+    QFont font(workbook.fontName(style));
+    const double size = workbook.fontSize(style);
+    font.setPointSizeF(size > 0 ? size : 11);
+    font.setBold(workbook.isBoldStyle(style));
+    return font;
+}
+
+} // namespace
+
+int lineCount(const QString &text, const QFont &font, double widthPoints)
+{
+    QFont f(font, pointDevice());
+    f.setHintingPreference(QFont::PreferNoHinting);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setUseDesignMetrics(true);
+    int lines = 0;
+    for (const QString &paragraph : text.split(u'\n')) {
+        QTextLayout layout(paragraph, f, pointDevice());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int n = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(widthPoints);
+            ++n;
+        }
+        layout.endLayout();
+        lines += std::max(n, 1);
+    }
+    return lines;
+}
+
+double lineHeight(const QFont &font)
+{
+    const QRawFont raw = rawFont(font);
+    return raw.ascent() + raw.descent();
+}
+
+void fitRows(SheetImage &image, int column, const xlsx::Workbook &workbook, int modelRow)
+{
+    const xlsx::Cell *model = workbook.cell(modelRow, column);
+    const QFont font = fontOf(workbook, model ? model->style : 0);
+    const double width = workbook.columnWidth(column) * digitWidth(fontOf(workbook, 0)) - kCellPadding;
+    const double line = lineHeight(font);
+    const double oneLine = workbook.rowHeight(modelRow) > 0 ? workbook.rowHeight(modelRow) : line;
+    QuickWidth quick(font);
+    for (int row = 1; row <= image.lastRow(); ++row) {
+        const Value value = image.value(row, column);
+        if (!isText(value))
+            continue;
+        const QString text = value.toString();
+        // A single line well within the width (room for what shaping and
+        // kerning may add) needs no layout.
+        if (!text.contains(u'\n') && quick.of(text) < kQuickShare * width)
+            continue;
+        const int lines = lineCount(text, font, width);
+        if (lines < 2)
+            continue;
+        const double height = std::ceil((oneLine + (lines - 1) * line) / kPixel) * kPixel;
+        image.setRowHeight(row, std::min(height, kTallestRow));
+    }
+}
+
+} // namespace wrappedrows

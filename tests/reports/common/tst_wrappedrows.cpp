@@ -1,0 +1,98 @@
+// Rows that hold their wrapped text (reports/common/wrappedrows.h): the lines
+// of a text in the template font at a width, and the heights given to the
+// rows of an image from the detailed action plan's template.
+//
+// Worked out from the fonts' designs: "TH Sarabun New" is Laksaman here, its
+// digits 544/1000 of the size wide (14 pt: 7.616 pt), its space 324/1000
+// (4.536 pt), its line 1279 + 376 thousandths (14 pt: 23.17 pt); the
+// workbook's default font Calibri 11 is Carlito, its digits 1038/2048 of the
+// size (5.575 pt).
+#include "foundation/xlsx/spreadsheet.h"
+#include "foundation/xlsx/workbook.h"
+#include "reports/common/wrappedrows.h"
+#include "reports/core/sheetimage.h"
+
+#include <QFileInfo>
+#include <QFont>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TstWrappedRows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void lineCount_data();
+    void lineCount();
+    void lineHeight();
+    void fitRows();
+};
+
+void TstWrappedRows::lineCount_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("empty") << QString() << 100.0 << 1;
+    QTest::newRow("one letter") << QStringLiteral("ก") << 100.0 << 1;
+    QTest::newRow("line breaks") << QStringLiteral("ก\nข\nค") << 100.0 << 3;
+    QTest::newRow("empty lines") << QStringLiteral("\n") << 100.0 << 2;
+    // 12 digits and 2 spaces: 100.46 pt.
+    QTest::newRow("three words on one line") << QStringLiteral("1111 2222 3333") << 105.0 << 1;
+    QTest::newRow("two words, then one") << QStringLiteral("1111 2222 3333") << 95.0 << 2;
+    QTest::newRow("a word a line") << QStringLiteral("1111 2222 3333") << 40.0 << 3;
+    // A word wider than the line breaks inside: five digits a line (38.08 pt).
+    QTest::newRow("a long word") << QStringLiteral("1111111111") << 40.0 << 2;
+    QTest::newRow("a line break and a long word") << QStringLiteral("11\n111111111111111") << 40.0 << 4;
+}
+
+void TstWrappedRows::lineCount()
+{
+    QFETCH(QString, text);
+    QFETCH(double, width);
+    QFETCH(int, lines);
+    QFont font(QStringLiteral("TH Sarabun New"));
+    font.setPointSizeF(14);
+    QCOMPARE(wrappedrows::lineCount(text, font, width), lines);
+}
+
+void TstWrappedRows::lineHeight()
+{
+    QFont font(QStringLiteral("TH Sarabun New"));
+    font.setPointSizeF(14);
+    QVERIFY(std::abs(wrappedrows::lineHeight(font) - 23.17) < 0.01);
+}
+
+// The detailed action plan's template: column 14 is 90 characters wide
+// (90 + 182/256 stored: 505.7 pt, 501.2 pt of it for text), its rows 25.5 pt.
+// A row whose text in column 14 takes n > 1 lines gets 25.5 + (n - 1) x 23.17
+// pt, rounded up to whole pixels of 0.75 pt; the others keep theirs.
+void TstWrappedRows::fitRows()
+{
+    const QString templ = qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/reports_out/IBGReport83.xlsx");
+    QVERIFY2(QFileInfo::exists(templ), qPrintable(templ));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    xlsx::Spreadsheet sheet;
+    sheet.FILEOPEN(templ, dir.filePath(QStringLiteral("IBGReport8_p.xlsx")), QStringLiteral("Sheet1"));
+
+    SheetImage image;
+    image.set(5, 14, QStringLiteral("ประชุม\nอบรม\nติดตามผล"));  // three lines: 71.84 -> 72
+    image.set(6, 14, QStringLiteral("ติดตามผลหลังอบรม"));       // one line
+    image.set(7, 14, 1234.5);                                  // a number
+    image.set(8, 14, QString(200, u'1'));                      // 65 digits a line: 4 lines, 95.02 -> 95.25
+    image.set(9, 13, QStringLiteral("1\n2\n3\n4"));            // another column
+    image.set(9, 14, QStringLiteral("ก"));
+    image.set(60, 14, QStringLiteral("1\n2"));                 // below the prepared rows: 48.67 -> 48.75
+    wrappedrows::fitRows(image, 14, *sheet.workbook(), 5);
+
+    QCOMPARE(image.rowHeight(5), 72.0);
+    QCOMPARE(image.rowHeight(6), 0.0);
+    QCOMPARE(image.rowHeight(7), 0.0);
+    QCOMPARE(image.rowHeight(8), 95.25);
+    QCOMPARE(image.rowHeight(9), 0.0);
+    QCOMPARE(image.rowHeight(60), 48.75);
+}
+
+QTEST_MAIN(TstWrappedRows)
+#include "tst_wrappedrows.moc"

@@ -1,0 +1,478 @@
+// Reports printed as a clerk prints them: LibreOffice opens the workbook and
+// prints it to PDF at A4, and the PDF is read back with pdftotext (poppler).
+// - Every template with each of its amount cells (the prepared ones and the
+//   cells the reports write below them in the columns' formats) holding the
+//   widest amount of a university's year, 9,999,999,999.99, bold on every
+//   other row: each amount prints whole, none as "###".
+// - Form 301, the expenses by department and expense group and the request
+//   summary by project from the demo year, many pages down and across: every
+//   page carries the title, the line below it (form 301: the print stamp),
+//   the column headings and its page number.
+// - The detailed action plan with a detail of three lines and one of a long
+//   paragraph: each row is as tall as its lines, and every line prints above
+//   the next row.
+// The printed PDFs stay in build/report_samples/printed/ for a look.
+// Skipped where LibreOffice or poppler-utils is not installed.
+#include "reportfolder.h"
+
+#include "db/testing/testdb.h"
+#include "foundation/dbaccess/connection.h"
+#include "foundation/dbaccess/sqlerrorguard.h"
+#include "foundation/testing/scripted.h"
+#include "foundation/xlsx/spreadsheet.h"
+#include "foundation/xlsx/workbook.h"
+#include "reports/actionplan/formibgreport83.h"
+#include "reports/common/requestdialog.h"
+#include "reports/quarterly/formbgreport9.h"
+#include "reports/request/formibgreport4.h"
+#include "reports/transfer_cost/formfdreport4.h"
+#include "shell/sharedstate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QHash>
+#include <QProcess>
+#include <QRawFont>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+using budgetdb::TestDb;
+
+namespace {
+
+// The widest amount of a university's year, and how "#,##0.00" shows it.
+constexpr double kWidestAmount = 9999999999.99;
+const QString kWidestShown = QStringLiteral("9,999,999,999.99");
+const QString kAmountFormat = QStringLiteral("#,##0.00");
+// More rows than any template holds.
+constexpr int kTemplateRows = 1000;
+// LibreOffice starts slowly on a loaded machine, the first time most.
+constexpr int kOfficeTimeout = 1200000;
+
+const char *const kTemplates[] = {"BGFReport1", "BGReport1",  "BGReport2",  "BGReport4",   "BGReport7",
+                                  "BGReport9",  "BGReport92", "FDReport1",  "FDReport2",   "FDReport4",
+                                  "IBGReport1", "IBGReport2", "IBGReport3", "IBGReport4",  "IBGReport8",
+                                  "IBGReport83", "TFReport1", "TFReport2"};
+
+// A text as pdftotext gives it, for comparing: without blanks (it puts
+// spaces inside Thai words where the glyphs stand apart).
+QString squeezed(QString text)
+{
+    text.remove(QRegularExpression(QStringLiteral("\\s")));
+    return text;
+}
+
+// The multi-page reports whose pages are read.
+enum class Report { Form301, ExpensesByGroup, RequestByProject };
+
+// A word that pdftotext found on a page, with its box in points from the
+// page's top left corner.
+struct Word
+{
+    int page = 0;
+    double top = 0, bottom = 0;
+};
+
+} // namespace
+
+class TstReportPrint : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void amountsPrintWhole_data();
+    void amountsPrintWhole();
+    void titleOnEveryPage_data();
+    void titleOnEveryPage();
+    void detailShowsWhole();
+
+private:
+    // Prints the workbooks to PDF with LibreOffice, in one run; answers the
+    // PDFs' paths, none on failure (*error says why).
+    QStringList print(const QStringList &workbooks, QString *error);
+    QString print(const QString &workbook, QString *error);
+    int fillAmounts(const QString &name, const QString &copy);
+    // The text of each page of the PDF (pdftotext -layout).
+    QStringList pages(const QString &pdf);
+    // The first word of the PDF that holds `marker`.
+    Word wordAt(const QString &pdf, const QString &marker);
+
+    QTemporaryDir m_dir;
+    QString m_office;
+    QString m_pdftotext;
+    std::unique_ptr<DemoReportYear> m_year;
+    QString m_folder;
+    QString m_samples;
+    QHash<QString, int> m_amounts;        // template -> amount cells filled
+    QHash<QString, QString> m_amountPdfs; // template -> its printed amounts
+};
+
+void TstReportPrint::initTestCase()
+{
+    m_office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (m_office.isEmpty())
+        m_office = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
+    if (m_office.isEmpty())
+        QSKIP("LibreOffice is not installed (Debian package libreoffice-calc-nogui): the printed reports are not checked");
+    m_pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (m_pdftotext.isEmpty())
+        QSKIP("pdftotext is not installed (Debian package poppler-utils): the printed reports are not read");
+    QVERIFY(m_dir.isValid());
+
+    m_year = std::make_unique<DemoReportYear>(QStringLiteral("printed/"));
+    BUDGETDB_REQUIRE(m_year->db);
+    QVERIFY2(m_year->ready(), qPrintable(m_year->error));
+    m_folder = m_year->folder;
+    m_samples = m_year->samples;
+}
+
+void TstReportPrint::cleanupTestCase()
+{
+    m_year.reset();
+}
+
+QStringList TstReportPrint::print(const QStringList &workbooks, QString *error)
+{
+    const QString out = m_dir.filePath(QStringLiteral("pdf"));
+    QProcess office;
+    office.start(m_office, QStringList{QStringLiteral("-env:UserInstallation=file://") + m_dir.filePath(QStringLiteral("profile")),
+                                       QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                                       QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), out}
+                               + workbooks);
+    if (!office.waitForFinished(kOfficeTimeout)) {
+        office.kill();
+        office.waitForFinished();
+        *error = QStringLiteral("LibreOffice did not finish");
+        return {};
+    }
+    *error = QString::fromLocal8Bit(office.readAllStandardError() + office.readAllStandardOutput());
+    if (office.exitStatus() != QProcess::NormalExit || office.exitCode() != 0)
+        return {};
+    QStringList pdfs;
+    for (const QString &workbook : workbooks) {
+        const QString name = QFileInfo(workbook).completeBaseName() + QStringLiteral(".pdf");
+        const QString pdf = out + u'/' + name;
+        if (!QFile::exists(pdf))
+            return {};
+        QFile::remove(m_samples + name);
+        QFile::copy(pdf, m_samples + name);
+        pdfs << pdf;
+    }
+    return pdfs;
+}
+
+QString TstReportPrint::print(const QString &workbook, QString *error)
+{
+    return print(QStringList{workbook}, error).value(0);
+}
+
+QStringList TstReportPrint::pages(const QString &pdf)
+{
+    QProcess reader;
+    reader.start(m_pdftotext, {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
+                               QStringLiteral("-")});
+    if (!reader.waitForFinished(120000))
+        return {};
+    QStringList text = QString::fromUtf8(reader.readAllStandardOutput()).split(u'\f');
+    if (!text.isEmpty() && text.last().trimmed().isEmpty())
+        text.removeLast(); // after the last page's form feed
+    return text;
+}
+
+Word TstReportPrint::wordAt(const QString &pdf, const QString &marker)
+{
+    QProcess reader;
+    reader.start(m_pdftotext, {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
+                               QStringLiteral("-")});
+    Word found;
+    if (!reader.waitForFinished(120000))
+        return found;
+    // <page width=".." height=".."> ... <word xMin=".." yMin=".." xMax=".." yMax="..">text</word>
+    const QString html = QString::fromUtf8(reader.readAllStandardOutput());
+    static const QRegularExpression tag(QStringLiteral(
+        "<page |<word xMin=\"[0-9.]+\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    int page = 0;
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(0).startsWith(QLatin1String("<page"))) {
+            ++page;
+            continue;
+        }
+        if (m.captured(3).contains(marker)) {
+            found.page = page;
+            found.top = m.captured(1).toDouble();
+            found.bottom = m.captured(2).toDouble();
+            return found;
+        }
+    }
+    return found;
+}
+
+// Every amount cell of the template, and the cells of the two rows below it
+// whose columns carry the amount format (the rows a report writes beyond its
+// prepared ones), holds 9,999,999,999.99, bold in every other row; answers
+// how many.
+int TstReportPrint::fillAmounts(const QString &name, const QString &copy)
+{
+    int amounts = 0;
+    xlsx::Spreadsheet sheet;
+    sheet.FILEOPEN(m_folder + name + QStringLiteral(".xlsx"), copy, QStringLiteral("Sheet1"));
+    const xlsx::Workbook &book = *sheet.workbook();
+    // The template's last row and column with cells, blank ones included
+    // (its prepared rows, a totals row below them).
+    int lastRow = 0, lastColumn = 0;
+    for (int row = 1; row <= kTemplateRows; ++row) {
+        if (book.row(row) && !book.row(row)->cells.empty()) {
+            lastRow = row;
+            lastColumn = std::max(lastColumn, int(book.row(row)->cells.back().column));
+        }
+    }
+    for (int row = 1; row <= lastRow + 2; ++row) {
+        for (int column = 1; column <= lastColumn; ++column) {
+            const xlsx::Cell *cell = book.cell(row, column);
+            if (row <= lastRow && (!cell || book.numberFormat(cell->style) != kAmountFormat))
+                continue;
+            sheet.setNumber(row, column, kWidestAmount);
+            if (book.numberFormat(book.cell(row, column)->style) != kAmountFormat) {
+                sheet.SETCELLS(row, column, Value()); // a column of another kind
+                continue;
+            }
+            if (row % 2 == 0)
+                sheet.SETCELLSFONTBLOD(row, column, true);
+            ++amounts;
+        }
+    }
+    sheet.save();
+    return amounts;
+}
+
+void TstReportPrint::amountsPrintWhole_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : kTemplates)
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// Every template filled with the widest amount (fillAmounts), all printed in
+// one run of LibreOffice: the pages show each amount whole, none as "###".
+void TstReportPrint::amountsPrintWhole()
+{
+    QFETCH(QString, name);
+    if (m_amountPdfs.isEmpty()) {
+        QStringList copies;
+        for (const char *each : kTemplates) {
+            const QString copy = m_dir.filePath(QLatin1String(each) + QStringLiteral("_amounts.xlsx"));
+            m_amounts.insert(QLatin1String(each), fillAmounts(QLatin1String(each), copy));
+            copies << copy;
+        }
+        QString error;
+        const QStringList pdfs = print(copies, &error);
+        QVERIFY2(pdfs.size() == copies.size(), qPrintable(error));
+        for (int i = 0; i < pdfs.size(); ++i)
+            m_amountPdfs.insert(QLatin1String(kTemplates[i]), pdfs.at(i));
+    }
+    const int amounts = m_amounts.value(name);
+    QVERIFY(amounts > 0);
+    const QString text = pages(m_amountPdfs.value(name)).join(u'\n');
+    QVERIFY2(!text.contains(QLatin1String("###")), qPrintable(text));
+    QCOMPARE(text.count(kWidestShown), amounts);
+}
+
+// Reports of the demo year many pages down, and several across: each page
+// has the title, the line below it, the column headings and "หน้า n / m".
+void TstReportPrint::titleOnEveryPage_data()
+{
+    QTest::addColumn<int>("report");
+    QTest::addColumn<QString>("copy");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("line");    // a text of the lines below the title
+    QTest::addColumn<QString>("heading"); // a heading of the key columns
+    QTest::addColumn<int>("minimumPages");
+    // Seven pages across.
+    QTest::newRow("form 301") << int(Report::Form301) << QStringLiteral("BGReport9_p.xlsx")
+                              << QStringLiteral("รายงานผลการปฏิบัติงานและผลการเบิกจ่ายงบประมาณ (สงป.301) รายไตรมาส")
+                              << QStringLiteral("วันเวลาที่พิมพ์") << QStringLiteral("กิจกรรมย่อย") << 14;
+    // Two pages across: the budget and the other money.
+    QTest::newRow("expenses by group") << int(Report::ExpensesByGroup) << QStringLiteral("FDReport4_p.xlsx")
+                                       << QStringLiteral("รายงานค่าใช้จ่าย (แยกตามหน่วยงาน/หมวดรายจ่าย) ปีงบประมาณ พ.ศ. 2562")
+                                       << QString() << QStringLiteral("หน่วยงาน") << 2;
+    QTest::newRow("request by project") << int(Report::RequestByProject) << QStringLiteral("IBGReport4_p.xlsx")
+                                        << QStringLiteral("สรุปคำขอเงินงบประมาณรายได้มหาวิทยาลัย")
+                                        << QStringLiteral("จำแนกตามหน่วยงาน/โครงการ") << QStringLiteral("หน่วยงาน/โครงการ")
+                                        << 2;
+}
+
+void TstReportPrint::titleOnEveryPage()
+{
+    QFETCH(int, report);
+    QFETCH(QString, copy);
+    QFETCH(QString, title);
+    QFETCH(QString, line);
+    QFETCH(QString, heading);
+    QFETCH(int, minimumPages);
+    {
+        ScriptedSeams ui;
+        dbaccess::SqlErrorGuard sqlGuard;
+        switch (Report(report)) {
+        case Report::Form301: {
+            FORMBGREPORT9 form;
+            form.setCHECKRDATE(false);
+            form.CMB_PRINT();
+            break;
+        }
+        case Report::ExpensesByGroup: {
+            FORMFDREPORT4 form;
+            form.setCHECKBOX1(true);
+            form.CMB_PRINT();
+            break;
+        }
+        case Report::RequestByProject: {
+            std::unique_ptr<FORMIBGREPORT4> form(createRequestForm<FORMIBGREPORT4>());
+            ReportDialog::setComboValue(form->budgetTypeCombo(), QStringLiteral("2")); // the revenue budget
+            form->CMB_PRINT();
+            break;
+        }
+        }
+        QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join(u'|')));
+    }
+    QString error;
+    const QString pdf = print(m_folder + copy, &error);
+    QVERIFY2(!pdf.isEmpty(), qPrintable(error));
+    const QStringList printed = pages(pdf);
+    QVERIFY2(printed.size() >= minimumPages, qPrintable(QString::number(printed.size())));
+    QStringList faults;
+    for (int i = 0; i < printed.size(); ++i) {
+        const QString page = squeezed(printed.at(i));
+        QStringList missing;
+        if (!page.contains(squeezed(title)))
+            missing << QStringLiteral("the title");
+        if (!page.contains(squeezed(line)))
+            missing << QStringLiteral("the line below the title");
+        if (!page.contains(squeezed(heading)))
+            missing << QStringLiteral("the headings");
+        if (!page.contains(QStringLiteral("หน้า%1/%2").arg(i + 1).arg(printed.size())))
+            missing << QStringLiteral("its number");
+        if (!missing.isEmpty())
+            faults << QStringLiteral("page %1 lacks %2").arg(i + 1).arg(missing.join(QStringLiteral(", ")));
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+}
+
+// Three activities of one project in a row: a detail of three lines, one of
+// a paragraph longer than three lines of its column, one of a single line.
+// The rows of the first two hold all their lines (LibreOffice and Excel do
+// not grow a row when they open a workbook); printed, every line stands
+// above the next row's text.
+void TstReportPrint::detailShowsWhole()
+{
+    const QString threeLines = QStringLiteral("ประชุมชี้แจงโครงการ LINEONE\nอบรมเชิงปฏิบัติการ LINETWO\n"
+                                              "ติดตามและประเมินผล LINETHREE");
+    const QString paragraph = QStringLiteral("LONGSTART ")
+                              + QStringLiteral("จัดประชุมชี้แจงแนวทางการดำเนินงานให้แก่บุคลากรของทุกหน่วยงาน ").repeated(5)
+                              + QStringLiteral("LONGEND");
+    const QString oneLine = QStringLiteral("สรุปผล NEXTROW");
+    {
+        QSqlDatabase c = m_year->db.open(QStringLiteral("DB_MIS2"));
+        QSqlQuery q(c);
+        // The first project with three activities of one budget type: one
+        // group of the report, whose activity rows follow one another.
+        QVERIFY(q.exec(QStringLiteral("select Project_id, BudgetType_id from mis.ProjectACT "
+                                      "group by Project_id, BudgetType_id having count(*) >= 3 order by 1, 2")));
+        QVERIFY(q.next());
+        const QVariant project = q.value(0);
+        const QVariant budgetType = q.value(1);
+        QVERIFY(q.prepare(QStringLiteral("select Act_no from mis.ProjectACT where Project_id = ? and BudgetType_id = ? "
+                                         "order by Act_no")));
+        q.addBindValue(project);
+        q.addBindValue(budgetType);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QList<QVariant> acts;
+        while (q.next() && acts.size() < 3)
+            acts << q.value(0);
+        QCOMPARE(acts.size(), 3);
+        QVERIFY(q.prepare(QStringLiteral("update mis.ProjectACT set Detail = ? where Project_id = ? and Act_no = ?")));
+        const QStringList details{threeLines, paragraph, oneLine};
+        for (int i = 0; i < 3; ++i) {
+            q.addBindValue(details.at(i));
+            q.addBindValue(project);
+            q.addBindValue(acts.at(i));
+            QVERIFY2(q.exec() && q.numRowsAffected() == 1, qPrintable(q.lastError().text()));
+        }
+        q.finish();
+        q = QSqlQuery();
+        dbconn::close(c);
+    }
+    {
+        ScriptedSeams ui;
+        dbaccess::SqlErrorGuard sqlGuard;
+        std::unique_ptr<FORMIBGREPORT83> form(createRequestForm<FORMIBGREPORT83>());
+        form->CMB_PRINT();
+        QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join(u'|')));
+    }
+    const QString filled = m_folder + QStringLiteral("IBGReport8_p.xlsx");
+
+    // The rows as the workbook holds them: heights in points.
+    const auto book = xlsx::Workbook::fromFile(filled, QStringLiteral("Sheet1"));
+    const auto rowOf = [&](const QString &detail) {
+        for (int row = 1; row <= book->lastRow(); ++row) {
+            const xlsx::Cell *cell = book->cell(row, 14);
+            if (cell && book->text(*cell) == detail)
+                return row;
+        }
+        return 0;
+    };
+    const int first = rowOf(threeLines);
+    QVERIFY2(first > 0, "the detail of three lines is not in column N");
+    QCOMPARE(rowOf(paragraph), first + 1);
+    QCOMPARE(rowOf(oneLine), first + 2);
+    // A line of the template's font, TH Sarabun New 14 (Laksaman here): its
+    // ascent and descent.
+    QFont font(QStringLiteral("TH Sarabun New"));
+    font.setPointSizeF(14);
+    QRawFont raw = QRawFont::fromFont(font);
+    raw.setPixelSize(14);
+    const double line = raw.ascent() + raw.descent();
+    QVERIFY(line > 14);
+    QVERIFY2(book->rowHeight(first) >= 3 * line,
+             qPrintable(QStringLiteral("%1 pt for three lines of %2 pt").arg(book->rowHeight(first)).arg(line)));
+    QVERIFY2(book->rowHeight(first + 1) >= 4 * line,
+             qPrintable(QStringLiteral("%1 pt for four lines of %2 pt").arg(book->rowHeight(first + 1)).arg(line)));
+    QCOMPARE(book->rowHeight(first + 2), 25.5); // one line: the template's height
+
+    QString error;
+    const QString pdf = print(filled, &error);
+    QVERIFY2(!pdf.isEmpty(), qPrintable(error));
+    const Word one = wordAt(pdf, QStringLiteral("LINEONE"));
+    const Word three = wordAt(pdf, QStringLiteral("LINETHREE"));
+    const Word longStart = wordAt(pdf, QStringLiteral("LONGSTART"));
+    const Word longEnd = wordAt(pdf, QStringLiteral("LONGEND"));
+    const Word next = wordAt(pdf, QStringLiteral("NEXTROW"));
+    QVERIFY2(one.page > 0 && three.page == one.page && longStart.page == one.page && longEnd.page == one.page
+                 && next.page == one.page,
+             "the details are not on one page");
+    QVERIFY(one.bottom < three.top);
+    QVERIFY2(three.bottom <= longStart.top,
+             qPrintable(QStringLiteral("the third line ends at %1 pt, the next row begins at %2 pt")
+                            .arg(three.bottom)
+                            .arg(longStart.top)));
+    // The paragraph wraps to at least four lines.
+    QVERIFY(longEnd.top - longStart.top >= 3 * (longStart.bottom - longStart.top));
+    QVERIFY2(longEnd.bottom <= next.top,
+             qPrintable(QStringLiteral("the paragraph ends at %1 pt, the next row begins at %2 pt")
+                            .arg(longEnd.bottom)
+                            .arg(next.top)));
+}
+
+QTEST_MAIN(TstReportPrint)
+#include "tst_reportprint.moc"
