@@ -589,10 +589,12 @@ struct DbComponent::Private
         const int n = selectRows(sql, values, keep, each);
         if (n >= 0)
             selectFailure.clear();
-        else if (failures != failedBefore)
-            selectFailure = lastMessage.trimmed().isEmpty() ? dbaccess::noReasonGiven() : lastMessage;
-        else // nothing was sent: the connection is not open
+        else if (failures != failedBefore && !lastMessage.trimmed().isEmpty())
+            selectFailure = lastMessage;
+        else if (!open) // nothing was sent
             selectFailure = closedBy.trimmed().isEmpty() ? dbaccess::noConnectionReason() : closedBy;
+        else
+            selectFailure = dbaccess::noReasonGiven();
         return n;
     }
 

@@ -247,11 +247,11 @@ QList<RowSet> ReportRun::selectInTurn(DB_KELD1 &connection, const QStringList &s
             ran = connection.selectBound(sqls.at(i), {}) >= 0;
             sets.append(ran ? connection.DATATABLE(0) : RowSet());
         }
+        if (ran && digest)
+            digest(i, sets.last());
         callHook(read, ReadStage::After);
         if (!ran)
             throw ReadFailure(connection.selectFailure());
-        if (digest)
-            digest(i, sets.last());
     }
     return sets;
 }
@@ -293,11 +293,11 @@ QList<RowSet> ReportRun::selectApart(DB_KELD1 &connection, const QStringList &sq
             callHook(firstRead, ReadStage::Before);
             ran[0] = connection.selectBound(sqls.first(), {}) >= 0;
             sets.append(ran[0] ? connection.DATATABLE(0) : RowSet());
-            callHook(firstRead, ReadStage::After);
             if (!ran[0])
                 failures[0] = connection.selectFailure();
             else if (digest)
                 digest(0, sets.last());
+            callHook(firstRead, ReadStage::After);
         } catch (...) {
             failure = std::current_exception();
         }
