@@ -4,6 +4,7 @@
 #include "controls/dialogunits.h"
 #include "controls/form_find1.h"
 #include "foundation/dbaccess/query.h"
+#include "foundation/dbaccess/readfailure.h"
 #include "foundation/seams.h"
 #include "foundation/sqltext.h"
 #include "movements/disbursement.h"
@@ -233,7 +234,7 @@ void FORM_CUTBUDGET2::FINDSC()
     RowSet candidates;
     {
         DB_MIS1 db;
-        const int n = db.SQLSELECT(sql) > 0 ? db.ROWSCOUNT(0) : 0;
+        const int n = dbaccess::selectTelling(db, sql) > 0 ? db.ROWSCOUNT(0) : 0;
         for (int i = 0; i < n; ++i) {
             const auto part = [&](const char *column) {
                 return DB_KELD1::valueText(db.FIELDVALUE(0, i, QLatin1String(column))).trimmed();

@@ -3,6 +3,7 @@
 #include "controls/designlayout.h"
 #include "controls/dialogunits.h"
 #include "foundation/dbaccess/query.h"
+#include "foundation/dbaccess/readfailure.h"
 #include "foundation/seams.h"
 #include "foundation/sqltext.h"
 #include "movements/disbursement.h"
@@ -154,7 +155,7 @@ void FORM_TRANSBUDGET2::FINDACT()
     if (typed.isEmpty() || typed.trimmed().size() != 12)
         return;
     DB_MIS1 db;
-    if (db.SQLSELECT(activityViewSql(typed)) > 0) {
+    if (dbaccess::selectTelling(db, activityViewSql(typed)) > 0) {
         for (int i = 0; i < 6; ++i)
             m_names[i]->setText(DB_KELD1::valueText(db.FIELDVALUE(0, 0, QLatin1String(kReceiver[i].column))));
         return;

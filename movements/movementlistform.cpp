@@ -3,6 +3,7 @@
 #include "controls/designlayout.h"
 #include "controls/dialogunits.h"
 #include "foundation/dbaccess/query.h"
+#include "foundation/dbaccess/readfailure.h"
 #include "foundation/seams.h"
 #include "foundation/sqltext.h"
 #include "movements/movementcommon.h"
@@ -182,7 +183,7 @@ void MovementListForm::FINDACT()
         return;
     m_list->DELETEALL();
     std::unique_ptr<DB_KELD1> db = openDb();
-    if (db->SQLSELECT(lookupSql(typed)) > 0) {
+    if (dbaccess::selectTelling(*db, lookupSql(typed)) > 0) {
         for (int i = 0; i < 6; ++i)
             m_names[i]->setText(DB_KELD1::valueText(db->FIELDVALUE(0, 0, QLatin1String(kNames[i].column))));
         const auto amount = [&db](const char *column) {

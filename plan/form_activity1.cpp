@@ -7,6 +7,7 @@
 #include "foundation/dbaccess/db_keld1.h"
 #include "foundation/dbaccess/dialect.h"
 #include "foundation/dbaccess/query.h"
+#include "foundation/dbaccess/readfailure.h"
 #include "foundation/numbers.h"
 #include "controls/questionbox.h"
 #include "foundation/seams.h"
@@ -294,7 +295,7 @@ void FORM_ACTIVITY1::LOADACTIVITY(const QString &actId)
     const QString condition = QStringLiteral(" where Budget_Year=") + QZ_SQLSTRING(year)
                               + QStringLiteral(" and Act_Id=") + QZ_SQLSTRING(actId);
     DB_MIS1 db;
-    if (db.SQLSELECT(QStringLiteral("select * from mis.v_Activity2") + condition) > 0) {
+    if (dbaccess::selectTelling(db, QStringLiteral("select * from mis.v_Activity2") + condition) > 0) {
         auto field = [&](const char *name) { return db.FIELDVALUE(0, 0, QLatin1String(name)); };
         ACTIVITY_NAME(QZ_ASSTRING(field("Act_Name")).trimmed());
         BUDGET_AMT(field("budget_amt"));
@@ -307,9 +308,9 @@ void FORM_ACTIVITY1::LOADACTIVITY(const QString &actId)
         m_depName->setText(QZ_ASSTRING(field("dep_name")));
         m_fundName->setText(QZ_ASSTRING(field("fund_name")));
     }
-    if (db.SQLSELECT(QStringLiteral("select BudgetSubType, Project_Id, Chk from mis.Activity") + condition) > 0)
+    if (dbaccess::selectTelling(db, QStringLiteral("select BudgetSubType, Project_Id, Chk from mis.Activity") + condition) > 0)
         BUDGETSUBTYPE(QZ_ASSTRING(db.FIELDVALUE(0, 0, QStringLiteral("BudgetSubType"))));
-    if (db.SQLSELECT(QStringLiteral("select act_id, budget_id, func_id, fund_id from mis.v_gf_Activity where Act_Id=")
+    if (dbaccess::selectTelling(db, QStringLiteral("select act_id, budget_id, func_id, fund_id from mis.v_gf_Activity where Act_Id=")
                      + QZ_SQLSTRING(actId)) > 0) {
         GF_BUDGET_ID(QZ_ASSTRING(db.FIELDVALUE(0, 0, QStringLiteral("budget_id"))));
         GF_FUNCTION_ID(QZ_ASSTRING(db.FIELDVALUE(0, 0, QStringLiteral("func_id"))));

@@ -5,6 +5,7 @@
 #include "controls/qz_listview.h"
 #include "foundation/dbaccess/db_keld1.h"
 #include "foundation/dbaccess/query.h"
+#include "foundation/dbaccess/readfailure.h"
 #include "foundation/numbers.h"
 #include "controls/questionbox.h"
 #include "foundation/seams.h"
@@ -203,7 +204,7 @@ void FORM_BUDGET1::LOADPROJECTTYPE()
 
     DB_MIS1 db;
     for (const Level &level : levels) {
-        if (db.SQLSELECT(QStringLiteral("select * from ") + QLatin1String(level.table)) <= 0)
+        if (dbaccess::selectTelling(db, QStringLiteral("select * from ") + QLatin1String(level.table)) <= 0)
             continue;
         const int rows = db.ROWSCOUNT(0);
         for (int r = 0; r < rows; ++r) {
@@ -441,7 +442,7 @@ void FORM_BUDGET1::DELACTTYPE()
     // begin with its id, and it names them in every report.
     const QString usedBy = QStringLiteral("select act_id from mis.Activity where left(act_id,8)=") + idLiteral;
     DB_MIS1 db;
-    if (db.SQLSELECT(usedBy) > 0) {
+    if (dbaccess::selectTelling(db, usedBy) > 0) {
         seam::errorBox(this, QStringLiteral("มีข้อมูลกิจกรรมรองอยู่ ไม่สามารถลบได้!"));
         return;
     }

@@ -7,6 +7,7 @@
 #include "foundation/dbaccess/db_keld1.h"
 #include "foundation/dbaccess/dialect.h"
 #include "foundation/dbaccess/query.h"
+#include "foundation/dbaccess/readfailure.h"
 #include "foundation/seams.h"
 #include "foundation/sqltext.h"
 #include "reports/common/spreadsheetcomponent.h"
@@ -143,9 +144,12 @@ void FORMMSBUDGETTYPE1::POSTINIT()
         return;
     }
 
+    DB_MIS1 db;
     const RowSet rows = QZ_SQLSELECTDBTOARRAY(
         QStringLiteral("select BudgetType_Id,BudgetType_Name,BudgetType_Stt,BudgetSubType_Id from mis.BudgetType"),
-        new DB_MIS1, {}, true);
+        &db, {}, false);
+    m_readFailure = db.selectFailure();
+    db.DESTROY();
     m_store = std::make_unique<RowStore>(budgetTypeFields(), rows);
 
     const Qt::Alignment centred = Qt::AlignHCenter;
@@ -352,6 +356,11 @@ void FORMMSBUDGETTYPE1::SAVE()
 
 void FORMMSBUDGETTYPE1::PRINT()
 {
+    // The grid is no list of the table when the table could not be read.
+    if (!m_readFailure.isEmpty()) {
+        seam::errorBox(this, dbaccess::readFailureText(m_readFailure));
+        return;
+    }
     if (m_store->recCount() <= 0)
         return;
     ReportRun::execute(this, m_print, [&](ReportRun &run) {

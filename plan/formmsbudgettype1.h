@@ -15,6 +15,10 @@
 // both stay as they were, so the next SAVE replays the same log from the start.
 //
 // Only the user codes "00000" and "ADMIN" (in any letter case) may open it.
+//
+// When the table cannot be read at opening, the grid starts empty and the
+// box of foundation/dbaccess/readfailure.h says why; PRINT then shows that
+// box again instead of printing the grid, which is no list of the table.
 #include "foundation/value.h"
 
 #include <QDialog>
@@ -90,4 +94,6 @@ private:
     int m_editRecNo = 0; // the record whose cell edit is open
     QStringList m_lastBatch;
     bool m_refused = false;
+    // Why the table could not be read when the form opened (empty: it was).
+    QString m_readFailure;
 };

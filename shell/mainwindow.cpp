@@ -83,10 +83,16 @@ void MAINWINDOW::PREINIT()
         g.gcDbOwner = key("OWNER");
     }
 
-    // Expense categories; a failed select leaves the list empty.
-    g.gaPaidSubType = QZ_SQLSELECTDBTOARRAY(
-        QStringLiteral("select * from mis.PaidSubType "), new DB_MIS1,
-        {QStringLiteral("PaidSubType_name"), QStringLiteral("PaidSubType_id")}, true);
+    // Expense categories; a failed select leaves the list empty. A database
+    // that cannot be reached is reported by the login; a select that fails
+    // on one that can is told by the query routine.
+    DB_MIS1 db;
+    g.gaPaidSubType = db.CONNECTED() ? QZ_SQLSELECTDBTOARRAY(QStringLiteral("select * from mis.PaidSubType "), &db,
+                                                             {QStringLiteral("PaidSubType_name"),
+                                                              QStringLiteral("PaidSubType_id")},
+                                                             false)
+                                     : RowSet();
+    db.DESTROY();
 
     g.gcBudgetYear = g.gcCurBudgetYear;
     g.gcIncomeLimitActTypes = QStringLiteral("-");

@@ -3,6 +3,7 @@
 #include "foundation/dbaccess/answerdeadline.h"
 #include "foundation/dbaccess/connectionpool.h"
 #include "foundation/dbaccess/dialect.h"
+#include "foundation/dbaccess/readfailure.h"
 #include "foundation/dbaccess/richtext.h"
 #include "foundation/dbaccess/sqlerrors.h"
 #include "foundation/dbaccess/sqlvalue.h"
@@ -274,6 +275,7 @@ struct DbComponent::Private
         noteFailure(DbComponent::Failure::Lost);
         lost = true;
         open = false;
+        closedBy = lastMessage;
     }
 
     // The server session of a transaction whose connection was lost, ended
@@ -342,6 +344,7 @@ struct DbComponent::Private
         open = false;
         noteFailure(DbComponent::Failure::Lost);
         fail(QString(), why);
+        closedBy = lastMessage;
         return false;
     }
 
@@ -355,8 +358,19 @@ struct DbComponent::Private
 
     void fail(const QString &sql, const QString &message) const
     {
+        lastMessage = message;
+        ++failures;
         dbaccess::reportSqlError({name, sql, message});
     }
+
+    // The message of the latest failure and how many failures there were.
+    mutable QString lastMessage;
+    mutable quint64 failures = 0;
+    // Why the connection is not open: the failure of its connect, or of the
+    // round trip that lost it; empty when it never opened or was closed.
+    QString closedBy;
+    // Why the latest select failed (empty: it ran).
+    QString selectFailure;
 
     // A statement, select or commit that the driver failed: reported and
     // noted (a lost connection is closed).
@@ -719,6 +733,21 @@ struct DbComponent::Private
     int select(const QString &sql, const QVariantList &values = {}, bool keep = false,
                const dbaccess::detail::RowSink *each = nullptr)
     {
+        const quint64 failedBefore = failures;
+        const int n = selectRows(sql, values, keep, each);
+        if (n >= 0)
+            selectFailure.clear();
+        else if (failures != failedBefore && !lastMessage.trimmed().isEmpty())
+            selectFailure = lastMessage;
+        else if (!open) // nothing was sent
+            selectFailure = closedBy.trimmed().isEmpty() ? dbaccess::noConnectionReason() : closedBy;
+        else
+            selectFailure = dbaccess::noReasonGiven();
+        return n;
+    }
+
+    int selectRows(const QString &sql, const QVariantList &values, bool keep, const dbaccess::detail::RowSink *each)
+    {
         clearTable();
         if (!open)
             return -1;
@@ -965,6 +994,7 @@ void DbComponent::DESTROY()
     if (d->db.isValid())
         dbconn::release(d->db);
     d->open = false;
+    d->closedBy.clear();
 }
 
 bool DbComponent::isOpen() const { return d->open; }
@@ -994,8 +1024,10 @@ bool DbComponent::CONNECT(const QString &CCLASS, const QString &, const QString 
     d->open = d->db.isOpen();
     if (d->open)
         d->dialect = dbconn::reportedDialect(d->db, spec.dialect);
-    if (!d->open)
+    if (!d->open) {
         d->fail(QString(), error);
+        d->closedBy = error;
+    }
     return d->open;
 }
 
@@ -1007,6 +1039,7 @@ int DbComponent::selectEach(const QString &sql, const std::function<void(Row &&)
     return d->select(sql, {}, false, &each);
 }
 int DbComponent::SQLSELECTTEMP(const QString &CSTMT, const QString &) { return d->select(CSTMT); }
+QString DbComponent::selectFailure() const { return d->selectFailure; }
 
 int DbComponent::TABLESCOUNT() { return d->haveTable ? 1 : 0; }
 int DbComponent::ROWSCOUNT(int NTABLE) { return d->haveTable && NTABLE == 0 ? int(d->rows.size()) : 0; }

@@ -53,6 +53,12 @@ public:
     // differs from the placeholders) answers -1 and holds no table.
     int selectBound(const QString &sql, const QVariantList &values);
 
+    // Why the latest select of this object failed (any of its select
+    // members): the driver's message, or why nothing was sent (the failure
+    // that closed or never opened the connection, a text the dialect
+    // refuses). Empty when it ran.
+    QString selectFailure() const;
+
     // Drops the held result table, as the next select does. Rows taken from
     // it (DATATABLE) share their values with it until then: a reader that
     // changes its rows drops the table first and changes them without a copy.

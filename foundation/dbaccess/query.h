@@ -16,7 +16,8 @@
 //     int n = QZ_SQLEXECUTE(update, &db, false);
 //
 // A null `db` reads as an unconnected object. A failed select gives an empty
-// result and is reported to standard error (sqlerrors.h), never to the user.
+// result, is reported to standard error (sqlerrors.h) and, outside a
+// transaction, is told to the user once per operation (readfailure.h).
 #include "foundation/dbaccess/db_keld1.h"
 
 #include <QStringList>

@@ -2,6 +2,7 @@
 
 #include "foundation/dbaccess/connectionpool.h"
 #include "foundation/dbaccess/query.h"
+#include "foundation/dbaccess/readfailure.h"
 #include "foundation/numbers.h"
 #include "foundation/parallel.h"
 #include "foundation/seams.h"
@@ -67,34 +68,34 @@ parallel::KeptThreads &readerThreads()
 
 // One select on a connection of its own (in a reader thread), in the
 // snapshot of that name when one is given. With `each`, the rows go to it as
-// they are read; *ok tells whether the select ran.
-RowSet selectOnOwnConnection(const QString &connectionName, const QByteArray &snapshot,
-                             const DbComponent::HeldTurn &turn, int read, const QString &sql,
-                             const std::function<void(Row &&)> &each, bool *ok)
+// they are read. False, with *failure why, when the select failed (a
+// connection that does not open fails it too).
+bool selectOnOwnConnection(const QString &connectionName, const QByteArray &snapshot,
+                           const DbComponent::HeldTurn &turn, int read, const QString &sql,
+                           const std::function<void(Row &&)> &each, RowSet *rows, QString *failure)
 {
-    *ok = false;
     // SQLite: the run's connection holds this program's turn on the file for
     // its instant; this thread reads (and attaches the file) as its guest.
     std::optional<dbconn::WriteTurn::Guest> guest;
     if (turn.turn)
         guest.emplace(turn.turn, turn.ticket);
     DB_KELD1 connection;
-    if (!connection.OPEN(connectionName))
-        return {};
     // Should the snapshot be refused (recorded as a failed statement), the
     // part reads on its own, as before there were snapshots.
-    if (!snapshot.isEmpty())
+    if (connection.OPEN(connectionName) && !snapshot.isEmpty())
         connection.beginReadSnapshot(snapshot);
     callHook(read, ReportRun::ReadStage::Before);
-    RowSet rows;
+    bool ran;
     if (each) {
-        *ok = connection.selectEach(sql, each) >= 0;
+        ran = connection.selectEach(sql, each) >= 0;
     } else {
-        *ok = connection.selectBound(sql, {}) >= 0;
-        rows = connection.DATATABLE(0);
+        ran = connection.selectBound(sql, {}) >= 0;
+        *rows = connection.DATATABLE(0);
     }
     callHook(read, ReportRun::ReadStage::After);
-    return rows;
+    if (!ran)
+        *failure = connection.selectFailure();
+    return ran;
 }
 } // namespace
 
@@ -139,6 +140,8 @@ void ReportRun::execute(QWidget *dialog, QAbstractButton *printButton,
         ReportRun run(dialog, printButton);
         try {
             body(run);
+        } catch (const ReadFailure &e) {
+            failure = dbaccess::readFailureText(e.reason());
         } catch (const ConnectionNotChosen &e) {
             qCritical("ReportRun: %s", e.what());
             failure = noConnectionText();
@@ -195,26 +198,16 @@ RowSet ReportRun::select(const QString &sql, const QStringList &fields, const QV
     const int read = m_reads++;
     callHook(read, ReadStage::Before);
     // No values: the plain select of QZ_SQLSELECTDBTOARRAY.
-    connection.selectBound(sql, values);
-    RowSet rows = connection.DATATABLE(0, names);
+    const bool ran = connection.selectBound(sql, values) >= 0;
+    RowSet rows = ran ? connection.DATATABLE(0, names) : RowSet();
     callHook(read, ReadStage::After);
     m_times.queryMs += millisSince(m_clock, start);
+    if (!ran)
+        throw ReadFailure(connection.selectFailure());
     return rows;
 }
 
 QList<RowSet> ReportRun::selectTogether(const QStringList &sqls, const Digest &digest, const RowDigest &each)
-{
-    return selectTogetherNoting(sqls, digest, each, nullptr);
-}
-
-QList<RowSet> ReportRun::selectTogether(const QStringList &sqls, bool *allRead)
-{
-    *allRead = true;
-    return selectTogetherNoting(sqls, Digest(), RowDigest(), allRead);
-}
-
-QList<RowSet> ReportRun::selectTogetherNoting(const QStringList &sqls, const Digest &digest, const RowDigest &each,
-                                              bool *allRead)
 {
     DB_KELD1 &connection = db();
     const qint64 start = m_clock.nsecsElapsed();
@@ -228,8 +221,8 @@ QList<RowSet> ReportRun::selectTogetherNoting(const QStringList &sqls, const Dig
     QList<RowSet> sets;
     std::exception_ptr failure;
     try {
-        sets = inTurn ? selectInTurn(connection, sqls, firstRead, digest, each, allRead)
-                      : selectApart(connection, sqls, firstRead, digest, each, allRead);
+        sets = inTurn ? selectInTurn(connection, sqls, firstRead, digest, each)
+                      : selectApart(connection, sqls, firstRead, digest, each);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -240,34 +233,32 @@ QList<RowSet> ReportRun::selectTogetherNoting(const QStringList &sqls, const Dig
 }
 
 QList<RowSet> ReportRun::selectInTurn(DB_KELD1 &connection, const QStringList &sqls, int firstRead,
-                                      const Digest &digest, const RowDigest &each, bool *allRead)
+                                      const Digest &digest, const RowDigest &each)
 {
     QList<RowSet> sets;
     sets.reserve(sqls.size());
     for (qsizetype i = 0; i < sqls.size(); ++i) {
         const int read = firstRead + int(i);
         callHook(read, ReadStage::Before);
+        bool ran;
         if (i > 0 && each) {
-            const bool ok = connection.selectEach(sqls.at(i), [&each, i](Row &&row) { each(i, std::move(row)); }) >= 0;
-            if (!ok && allRead)
-                *allRead = false;
+            ran = connection.selectEach(sqls.at(i), [&each, i](Row &&row) { each(i, std::move(row)); }) >= 0;
             sets.append(RowSet());
-            if (digest && ok)
-                digest(i, sets.last());
         } else {
-            if (connection.selectBound(sqls.at(i), {}) < 0 && allRead)
-                *allRead = false;
-            sets.append(connection.DATATABLE(0));
-            if (digest)
-                digest(i, sets.last());
+            ran = connection.selectBound(sqls.at(i), {}) >= 0;
+            sets.append(ran ? connection.DATATABLE(0) : RowSet());
         }
+        if (ran && digest)
+            digest(i, sets.last());
         callHook(read, ReadStage::After);
+        if (!ran)
+            throw ReadFailure(connection.selectFailure());
     }
     return sets;
 }
 
 QList<RowSet> ReportRun::selectApart(DB_KELD1 &connection, const QStringList &sqls, int firstRead,
-                                     const Digest &digest, const RowDigest &each, bool *allRead)
+                                     const Digest &digest, const RowDigest &each)
 {
     const QString name = connection.connectionName();
     // The readers share the run's snapshot (the run's transaction stays open
@@ -277,18 +268,18 @@ QList<RowSet> ReportRun::selectApart(DB_KELD1 &connection, const QStringList &sq
     const DbComponent::HeldTurn turn = connection.readSnapshotTurn();
     std::vector<std::future<RowSet>> others;
     others.reserve(sqls.size());
-    // Whether each select ran (each reader sets its own).
+    // Whether each select ran, and why not (each reader sets its own).
     std::vector<char> ran(size_t(sqls.size()), 1);
+    std::vector<QString> failures(size_t(sqls.size()));
     for (qsizetype i = 1; i < sqls.size(); ++i) {
         auto task = std::make_shared<std::packaged_task<RowSet()>>(
-            [name, snapshot, turn, read = firstRead + int(i), sql = sqls.at(i), i, &digest, &each, &ran] {
-                bool ok = false;
+            [name, snapshot, turn, read = firstRead + int(i), sql = sqls.at(i), i, &digest, &each, &ran, &failures] {
                 std::function<void(Row &&)> rowOf;
                 if (each)
                     rowOf = [&each, i](Row &&row) { each(i, std::move(row)); };
-                RowSet rows = selectOnOwnConnection(name, snapshot, turn, read, sql, rowOf, &ok);
-                ran[size_t(i)] = ok;
-                if (digest && (ok || !each))
+                RowSet rows;
+                ran[size_t(i)] = selectOnOwnConnection(name, snapshot, turn, read, sql, rowOf, &rows, &failures[size_t(i)]);
+                if (digest && ran[size_t(i)])
                     digest(i, rows);
                 return rows;
             });
@@ -302,8 +293,10 @@ QList<RowSet> ReportRun::selectApart(DB_KELD1 &connection, const QStringList &sq
         try {
             callHook(firstRead, ReadStage::Before);
             ran[0] = connection.selectBound(sqls.first(), {}) >= 0;
-            sets.append(connection.DATATABLE(0));
-            if (digest)
+            sets.append(ran[0] ? connection.DATATABLE(0) : RowSet());
+            if (!ran[0])
+                failures[0] = connection.selectFailure();
+            else if (digest)
                 digest(0, sets.last());
             callHook(firstRead, ReadStage::After);
         } catch (...) {
@@ -321,8 +314,9 @@ QList<RowSet> ReportRun::selectApart(DB_KELD1 &connection, const QStringList &sq
     }
     if (failure)
         std::rethrow_exception(failure);
-    if (allRead && std::find(ran.cbegin(), ran.cend(), 0) != ran.cend())
-        *allRead = false;
+    for (size_t i = 0; i < ran.size(); ++i)
+        if (!ran[i])
+            throw ReadFailure(failures[i]);
     return sets;
 }
 

@@ -7,7 +7,8 @@
 //         ... the report's own input checks; return on refusal ...
 //         ReportRun::execute(this, printButton(), [&](ReportRun &run) {
 //             run.connectByYear();                        // names the connection
-//             RowSet rows = run.select(sql);               // or select(sql, {"Dep_Id", ...})
+//             RowSet rows = run.select(sql);               // or select(sql, {"Dep_Id", ...});
+//                                                          // a failure throws ReadFailure
 //             if (rows.isEmpty())
 //                 return run.noData();                     // "ไม่พบข้อมูลที่ต้องการ!"
 //             if (!run.open("BGReport1.xls", "BGReport1_p.xls"))
@@ -21,10 +22,18 @@
 //
 // A ReportRun is a scope guard: its constructor disables the print button,
 // its destructor destroys the connection and enables the button again, on
-// every path that ends the run (refusals, no data, a failed opening, and
-// errors raised by a later spreadsheet call or query). execute() also turns
-// such an error into an error box with its description instead of letting it
-// escape into the event loop; running out of memory shows outOfMemoryText().
+// every path that ends the run (refusals, no data, a failed opening, a failed
+// read, and errors raised by a later spreadsheet call or query). execute()
+// also turns such an error into an error box with its description instead of
+// letting it escape into the event loop; running out of memory shows
+// outOfMemoryText().
+//
+// A select that fails is no select without rows: it throws ReadFailure
+// (reports/core/rowreader.h), which ends the body, and execute() shows
+// dbaccess::readFailureText with the database's reason, one box for the
+// run. Before the opening nothing is written; after it the workbook is
+// neither saved nor shown. noData() is for a read that ran and found
+// nothing.
 //
 // A run reads only through the connection it was given: connectByYear(),
 // connectByYear(year) or connect(DB_MIS2 ...). A select before that is a
@@ -83,10 +92,11 @@ public:
     ReportRun(const ReportRun &) = delete;
     ReportRun &operator=(const ReportRun &) = delete;
 
-    // Runs body inside a run. An error that escapes body (a query or a
-    // spreadsheet call after the opening, a select without a connection) ends
-    // the run with an error box that shows its description; the clean-up
-    // happens all the same.
+    // Runs body inside a run. An error that escapes body (a select that
+    // fails, a spreadsheet call after the opening, a select without a
+    // connection) ends the run with an error box that shows its description
+    // (for a failed select dbaccess::readFailureText with its reason); the
+    // clean-up happens all the same.
     static void execute(QWidget *dialog, QAbstractButton *printButton,
                         const std::function<void(ReportRun &)> &body);
 
@@ -102,8 +112,8 @@ public:
     DB_KELD1 &db();
 
     // --- row sets (reports/core/rowreader.h) ----------------------------------
-    // A failed select reads as no rows; the connection stays for the next
-    // query.
+    // A failed select throws ReadFailure with the connection's reason
+    // (DbComponent::selectFailure).
     using RowReader::select;
     RowSet select(const QString &sql, const QStringList &fields, const QVariantList &values) override;
     // selectTogether: the first select on the run's connection in this
@@ -112,18 +122,15 @@ public:
     // any others), all at the run's instant (PostgreSQL: each in the run's
     // snapshot; SQLite: while the run holds the write lock). Where a snapshot
     // is the run's connection's alone (an SQLite file that cannot be
-    // written), one after the other on that connection. A failed select reads
-    // as no rows and is recorded as every failed select is. Nothing is
-    // returned before every select has ended; an error raised in a reader is
-    // raised here. digest runs in the thread that read its rows; each gets the
-    // rows of a select after the first in the thread that reads them, while
-    // they are fresh in the cache.
+    // written), one after the other on that connection. Nothing is returned
+    // or raised before every select has ended; then a failed select throws
+    // ReadFailure (the first that failed in the order of the texts; in turn,
+    // the reading stops at it), and an error raised in a reader is raised
+    // here. digest runs, for a select that ran, in the thread that read its
+    // rows; each gets the rows of a select after the first in the thread
+    // that reads them, while they are fresh in the cache.
     using RowReader::selectTogether;
     QList<RowSet> selectTogether(const QStringList &sqls, const Digest &digest, const RowDigest &each) override;
-    // selectTogether(sqls), and *allRead tells whether every select ran: a
-    // failed one reads as no rows, which a report made of parts must not
-    // take for a part without rows.
-    QList<RowSet> selectTogether(const QStringList &sqls, bool *allRead);
 
     // For tests: called before and after each select of every run (select()
     // and each part of selectTogether, in the thread that sends it), with the
@@ -200,13 +207,10 @@ private:
     // The run's snapshot: begun before its first select, ended once.
     void holdInstant();
     void letInstantGo();
-    // allRead (may be null) is set to false when a select fails.
-    QList<RowSet> selectTogetherNoting(const QStringList &sqls, const Digest &digest, const RowDigest &each,
-                                       bool *allRead);
     QList<RowSet> selectInTurn(DB_KELD1 &connection, const QStringList &sqls, int firstRead, const Digest &digest,
-                               const RowDigest &each, bool *allRead);
+                               const RowDigest &each);
     QList<RowSet> selectApart(DB_KELD1 &connection, const QStringList &sqls, int firstRead, const Digest &digest,
-                              const RowDigest &each, bool *allRead);
+                              const RowDigest &each);
 
     enum class Instant { NotYet, Held, Over };
     Instant m_instant = Instant::NotYet;

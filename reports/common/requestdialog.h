@@ -72,7 +72,8 @@ protected:
     void fillBudgetTypes();
     // Department box: "ทุกหน่วยงาน" ("*****"), then one item per row of the
     // select (Dep_Id, Dep_Name) on the request database (DB_MIS2), name and
-    // id trimmed; value "*****". A failed read leaves "ทุกหน่วยงาน" alone.
+    // id trimmed; value "*****". A failed read leaves "ทุกหน่วยงาน" alone (and
+    // is told, foundation/dbaccess/readfailure.h).
     void fillDepartments(const QString &sql = departmentSql());
 
 private:

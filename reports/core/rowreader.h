@@ -12,14 +12,33 @@
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <stdexcept>
+
+// A select whose rows could not be read, with the database's reason. A
+// report prints nothing from a failed read: a select that fails throws it,
+// and the report run shows the reason (reportrun.h) instead of taking the
+// failure for a select without rows.
+class ReadFailure : public std::runtime_error
+{
+public:
+    explicit ReadFailure(const QString &reason)
+        : std::runtime_error(reason.toStdString())
+        , m_reason(reason)
+    {
+    }
+    QString reason() const { return m_reason; }
+
+private:
+    QString m_reason;
+};
 
 class RowReader
 {
 public:
     virtual ~RowReader() = default;
 
-    // Every selected column in select-list order; a failed select reads as
-    // no rows.
+    // Every selected column in select-list order; a select that fails
+    // throws ReadFailure.
     RowSet select(const QString &sql) { return select(sql, QStringList(), QVariantList()); }
     // The named fields in the order of the names, matched to the result's
     // columns without regard to case (the first column of a name that occurs
@@ -31,7 +50,9 @@ public:
 
     // Several selects of one report, read as select(sql) reads each; the row
     // sets come back in the order of the texts. A reader may read them at the
-    // same time, each in a thread of its own.
+    // same time, each in a thread of its own. When one fails, ReadFailure is
+    // thrown (after every select has ended) with the reason of the first
+    // that failed in the order of the texts.
     QList<RowSet> selectTogether(const QStringList &sqls) { return selectTogether(sqls, Digest(), RowDigest()); }
     // The same, each row set handed to digest(index, rows) as soon as it is
     // read, maybe in the thread that read it; what digest leaves of the rows
@@ -46,7 +67,7 @@ public:
     // to each(index, row) as soon as each is read, and are not kept: their
     // sets come back empty. digest then runs for such a select after its
     // last row, only when it succeeded; a select that fails may have handed
-    // rows over before it failed, which the caller drops.
+    // rows over before it failed, and the call throws ReadFailure.
     using RowDigest = std::function<void(qsizetype index, Row &&row)>;
     virtual QList<RowSet> selectTogether(const QStringList &sqls, const Digest &digest, const RowDigest &each) = 0;
 };

@@ -4,6 +4,7 @@
 #include "controls/qz_listview.h"
 #include "foundation/cp874.h"
 #include "foundation/dbaccess/query.h"
+#include "foundation/dbaccess/readfailure.h"
 #include "foundation/numbers.h"
 #include "foundation/seams.h"
 #include "foundation/sqltext.h"
@@ -184,7 +185,7 @@ void FORM_REPBUDGET1::LOADPROJECTTYPE()
          QStringLiteral("ProjectType_Name"), 3},
     };
     for (const Level &level : levels) {
-        if (db.SQLSELECT(level.sql) <= 0)
+        if (dbaccess::selectTelling(db, level.sql) <= 0)
             continue;
         const int rows = db.ROWSCOUNT(0);
         for (int r = 0; r < rows; ++r) {
@@ -291,6 +292,9 @@ void FORM_REPBUDGET1::PRINT2()
         budgetplan::subActivitySql(input.spendingPlan, input.budgetYear, input.mainActivityCode,
                                    QZ_ASSTRING(department.value(0))),
         &db, {}, false);
+    // A read that failed has been told (query.h): no page is written from it.
+    if (!db.selectFailure().isEmpty())
+        return;
     if (input.rows.isEmpty()) {
         seam::errorBox(this, QStringLiteral("ไม่มีข้อมูล!"));
         return;
@@ -298,6 +302,8 @@ void FORM_REPBUDGET1::PRINT2()
     const Row names = QZ_SQLSELECTTOARRAY(
         QStringLiteral("select * from  mis.v_ProjectType where  ProjectType_Id=") + QZ_SQLSTRING(m_projectTypeId), &db,
         {}, false);
+    if (!db.selectFailure().isEmpty())
+        return;
     if (!names.isEmpty()) {
         input.projectName = QZ_ASSTRING(names.value(1));
         input.outputName = QZ_ASSTRING(names.value(2));

@@ -235,14 +235,11 @@ QList<RowSet> readWithView(ReportRun &run, const QStringList &sqls, ViewParts &v
     const auto partOf = [count](qsizetype i) { return i >= 1 && i <= count ? int(i - 1) : -1; };
     const auto selectOf = [count](qsizetype i) { return i == 0 ? qsizetype(0) : i - count; };
     std::vector<RowSet> others(static_cast<size_t>(sqls.size()));
-    std::vector<char> ran(static_cast<size_t>(sqls.size()), 0);
     const QList<RowSet> read = run.selectTogether(
         QStringList{sqls.first()} + parts + sqls.mid(1),
         [&](qsizetype i, RowSet &) {
             if (partOf(i) >= 0)
                 view.ran(partOf(i));
-            else
-                ran[size_t(selectOf(i))] = 1;
         },
         [&](qsizetype i, Row &&row) {
             if (partOf(i) >= 0)
@@ -251,9 +248,9 @@ QList<RowSet> readWithView(ReportRun &run, const QStringList &sqls, ViewParts &v
                 others[size_t(selectOf(i))].append(std::move(row));
         });
     QList<RowSet> out{read.first()};
-    // A select that failed reads as no rows, whatever it handed over.
+    // Every select ran: a failed one throws.
     for (qsizetype i = 1; i < sqls.size(); ++i)
-        out.append(ran[size_t(i)] ? std::move(others[size_t(i)]) : RowSet());
+        out.append(std::move(others[size_t(i)]));
     return out;
 }
 

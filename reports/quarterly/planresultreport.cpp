@@ -569,7 +569,7 @@ RowSet read(ReportRun &run, const Input &in, qsizetype rowsPerPart)
     std::array<RowSet, std::size(kCodeTables)> codeRows;
     // Each reader adds its rows up one by one as they are read (none of them
     // is kept), into sums of its own select; they count only once the select
-    // has succeeded (a failed one reads as no rows, whatever it handed over).
+    // has succeeded (a failed one throws, whatever it handed over).
     std::vector<QHash<QString, QuarterSums>> reading(sqls.size());
     std::array<RowSet, std::size(kCodeTables)> codeReading;
     std::vector<QString> lastIds(sqls.size());

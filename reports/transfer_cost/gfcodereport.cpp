@@ -147,12 +147,8 @@ RowSet readInParts(ReportRun &run, const QString &budgetYear, const QStringList 
             range += QStringLiteral(" and Budget_Id<") + QZ_SQLSTRING(starts.at(i));
         sqls << sqlOf(year, range);
     }
-    bool allRead = false;
-    QList<RowSet> parts = run.selectTogether(sqls, &allRead);
-    // A part that failed would leave out its codes: the report reads as a
-    // failed select reads, with no rows.
-    if (!allRead)
-        return {};
+    // A part that fails throws: its codes are never left out.
+    QList<RowSet> parts = run.selectTogether(sqls);
     RowSet rows = std::move(parts[0]);
     for (qsizetype i = 1; i < parts.size(); ++i)
         rows.append(std::move(parts[i]));

@@ -36,7 +36,8 @@ QStringList fields();
 RowSet read(ReportRun &run, const QString &budgetYear);
 // The same rows read in parts: the codes below starts[0], those from
 // starts[i] below starts[i + 1], those from the last start on (starts
-// ascending in the database's order). No rows when a part fails.
+// ascending in the database's order). A part that fails throws
+// ReadFailure.
 RowSet readInParts(ReportRun &run, const QString &budgetYear, const QStringList &starts);
 
 SheetImage rows(const RowSet &rows);

@@ -3,9 +3,11 @@
 // PostgreSQL server of tools/test.sh.
 #include "foundation/dbaccess/connectionpool.h"
 #include "foundation/dbaccess/query.h"
+#include "foundation/dbaccess/readfailure.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
 #include "foundation/dbaccess/sqlvalue.h"
 #include "foundation/dbaccess/transactionguard.h"
+#include "foundation/seams.h"
 #include "foundation/sqltext.h"
 #include "testbackend.h"
 
@@ -50,6 +52,17 @@ const QStringList kRows = {
     QStringLiteral("insert into mis.RunNo values ('2562',36)"),
 };
 
+// The error boxes shown, by text.
+class RecordedBoxes final : public seam::Boxes
+{
+public:
+    QStringList errors;
+    void error(QWidget *, const QString &text, const QString &) override { errors << text; }
+    void information(QWidget *, const QString &, const QString &) override {}
+    void warning(QWidget *, const QString &, const QString &) override {}
+    bool yesNo(QWidget *, const QString &, const QString &) override { return false; }
+};
+
 } // namespace
 
 class TstDbAccess : public QObject
@@ -70,6 +83,8 @@ private slots:
     void readers();
     void routinesAndDestroyFlag_data();
     void routinesAndDestroyFlag();
+    void readFailuresAreTold_data();
+    void readFailuresAreTold();
     void executeCounts_data();
     void executeCounts();
     void builderBindsValues_data();
@@ -367,6 +382,79 @@ void TstDbAccess::routinesAndDestroyFlag()
     QCOMPARE(QZ_SQLDBXMLTOARRAY("select act_id from mis.Activity where dep_id='01000' order by act_id"),
              (QList<QStringList>{{"1010101010AA"}, {"1010101010AB"}}));
     QCOMPARE(connectionsInUse(), 0);
+}
+
+// A select of the query routines that fails reads as no rows and tells the
+// clerk, once per operation (until the event loop runs again), with the
+// database's reason; a select that ran and found nothing tells nothing,
+// nor does one inside a transaction (its save says what failed) or one in
+// a thread other than the application's.
+void TstDbAccess::readFailuresAreTold_data()
+{
+    backendRows([](const QString &b) { QTest::newRow(qPrintable(b)) << b; });
+}
+
+void TstDbAccess::readFailuresAreTold()
+{
+    BACKEND_OR_SKIP(false);
+    RecordedBoxes boxes;
+    seam::install(&boxes);
+    const auto restore = qScopeGuard([] { seam::install(static_cast<seam::Boxes *>(nullptr)); });
+    QCoreApplication::processEvents(); // what earlier tests left told
+    dbaccess::SqlErrorGuard guard;
+    const QString failing = QStringLiteral("select act_id from mis.NoSuchTable");
+    const auto lastReason = [] { return dbaccess::sqlErrors().last().message; };
+
+    // Three reads of one operation fail: one box, with the first reason.
+    guard.expect(3);
+    QVERIFY(QZ_SQLSELECTDBTOARRAY(failing, new DB_MIS1, {}, true).isEmpty());
+    const QString reason = lastReason();
+    QVERIFY2(reason.contains(QStringLiteral("nosuchtable"), Qt::CaseInsensitive), qPrintable(reason));
+    QVERIFY(QZ_SQLSELECTTOARRAY(failing, new DB_MIS1, {}, true).isEmpty());
+    DB_MIS1 db;
+    QCOMPARE(dbaccess::selectTelling(db, failing), -1);
+    QCOMPARE(db.selectFailure(), lastReason());
+    QCOMPARE(boxes.errors, QStringList{dbaccess::readFailureText(reason)});
+    QCOMPARE(boxes.errors.first(), QStringLiteral("ไม่สามารถอ่านข้อมูลจากฐานข้อมูลได้\n") + reason.trimmed());
+
+    // The next operation is told again; a read that ran answers no reason.
+    QCoreApplication::processEvents();
+    QCOMPARE(QZ_SQLSELECTDBTOARRAY(QStringLiteral("select act_id from mis.Activity where act_id='none'"), &db, {},
+                                   false),
+             RowSet());
+    QVERIFY(db.selectFailure().isEmpty());
+    QCOMPARE(boxes.errors.size(), 1);
+    guard.expect(1);
+    QVERIFY(QZ_SQLDBXMLTOARRAY(failing).isEmpty());
+    QCOMPARE(boxes.errors.size(), 2);
+
+    // Inside a transaction the save tells; in another thread nobody does.
+    QCoreApplication::processEvents();
+    guard.expect(2);
+    {
+        dbaccess::TransactionGuard tx(db);
+        QVERIFY(tx.begun());
+        QVERIFY(QZ_SQLSELECTTOARRAY(failing, &db, {}, false).isEmpty());
+    }
+    std::unique_ptr<QThread> worker(QThread::create([&failing] {
+        QZ_SQLSELECTDBTOARRAY(failing, new DB_MIS1, {}, true);
+    }));
+    worker->start();
+    QVERIFY(worker->wait(60000));
+    QCOMPARE(boxes.errors.size(), 2);
+
+    // An object that did not connect gives the failure of its connect.
+    QCoreApplication::processEvents();
+    dbaccess::setBudgetYearSource([] { return QStringLiteral("2554"); });
+    const auto year = qScopeGuard([] { dbaccess::setBudgetYearSource({}); });
+    guard.expect(1);
+    DB_MIS1 none;
+    QVERIFY(!none.CONNECTED());
+    const QString connectFailure = lastReason();
+    QVERIFY(QZ_SQLSELECTTOARRAY(failing, &none, {}, false).isEmpty());
+    QCOMPARE(none.selectFailure(), connectFailure);
+    QCOMPARE(boxes.errors.last(), dbaccess::readFailureText(connectFailure));
+    QCOMPARE(boxes.errors.size(), 3);
 }
 
 void TstDbAccess::executeCounts_data()

@@ -5,6 +5,7 @@
 #include "controls/calendardlg.h"
 #include "controls/form_find1.h"
 #include "foundation/dbaccess/connection.h"
+#include "foundation/dbaccess/readfailure.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
 #include "controls/questionbox.h"
 #include "foundation/testing/scripted.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -98,6 +100,8 @@ private slots:
     void menuOpensTheForm();
     void lookup_data();
     void lookup();
+    void failedListRead_data() { backends(); }
+    void failedListRead();
     void shortIdChangesNothing_data();
     void shortIdChangesNothing();
     void yearRule_data();
@@ -236,6 +240,52 @@ void TstDisbursement::lookup()
     click(&form, "PRINT1");
     QVERIFY(ui.boxes.shown.isEmpty());
     QCOMPARE(ui.modal.shownClasses, QStringList());
+}
+
+// The list of disbursements cannot be read (its table has gone): the header
+// shows, the list stays empty, and the clerk is told once that it could not
+// be read, with the database's reason, so that an empty list is not taken
+// for no disbursements. The next lookup that fails is told again.
+void TstDisbursement::failedListRead()
+{
+    MOVTEST_USE(m_dbs, db);
+    QString error;
+    QVERIFY2(movtest::run(*db, QStringLiteral("DB_MIS1"),
+                          {QStringLiteral("ALTER TABLE mis.ActivityPaid RENAME TO ActivityPaid_aside")}, &error),
+             qPrintable(error));
+    const auto back = qScopeGuard([db] {
+        QString why;
+        if (!movtest::run(*db, QStringLiteral("DB_MIS1"),
+                          {QStringLiteral("ALTER TABLE mis.ActivityPaid_aside RENAME TO ActivityPaid")}, &why))
+            qWarning("%s", qPrintable(why));
+    });
+    QCoreApplication::processEvents(); // what earlier tests left told
+    dbaccess::SqlErrorWatch watch;
+    ScriptedSeams ui;
+    FORM_CUTBUDGET1 form;
+    {
+        dbaccess::SqlErrorGuard guard;
+        guard.expect(1);
+        lookUp(form, kActA);
+    }
+    QCOMPARE(watch.count(), 1);
+    const QString reason = watch.errors().first().message;
+    QVERIFY2(reason.contains(QStringLiteral("ActivityPaid"), Qt::CaseInsensitive), qPrintable(reason));
+    QCOMPARE(ui.boxes.texts(), QStringList{dbaccess::readFailureText(reason)});
+    QCOMPARE(ui.boxes.shown.first().kind, seam::BoxKind::Error);
+    QCOMPARE(text(&form, "ACT_NAME"), QStringLiteral("จัดซื้อวัสดุการเรียนการสอน"));
+    QCOMPARE(text(&form, "PAID_AMT"), QStringLiteral("300.00"));
+    QCOMPARE(listRows(form), QList<QStringList>());
+
+    // The next lookup is another operation.
+    QCoreApplication::processEvents();
+    {
+        dbaccess::SqlErrorGuard guard;
+        guard.expect(1);
+        lookUp(form, kActA);
+    }
+    QCOMPARE(ui.boxes.texts(), (QStringList{dbaccess::readFailureText(reason), dbaccess::readFailureText(reason)}));
+    QCOMPARE(listRows(form), QList<QStringList>());
 }
 
 void TstDisbursement::shortIdChangesNothing_data()

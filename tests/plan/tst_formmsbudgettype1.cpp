@@ -4,6 +4,7 @@
 #include "admin_tests.h"
 
 #include "db/testing/testdb.h"
+#include "foundation/dbaccess/readfailure.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
 #include "foundation/testing/lockfiles.h"
 #include "foundation/testing/scripted.h"
@@ -767,6 +768,52 @@ private slots:
             const QString diff = compareDump(copy, QStringLiteral("tests/plan/dumps"), dump, 1);
             QVERIFY2(diff.isEmpty(), qPrintable(diff));
         }
+    }
+
+    // The table cannot be read when the editor opens: the grid starts
+    // empty and a box says why; the print then prints no list of an empty
+    // table but shows the box again, and writes no workbook.
+    void printAfterFailedRead_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::newRow("sqlite") << int(TestDb::SQLite);
+        QTest::newRow("postgresql") << int(TestDb::PostgreSQL);
+    }
+
+    void printAfterFailedRead()
+    {
+        QFETCH(int, backend);
+        BudgetTypeDb db{TestDb::Backend(backend)};
+        BUDGETDB_REQUIRE(db);
+        QVERIFY(db.filled());
+        db.dropAtEnd();
+        QString error;
+        QVERIFY2(db.exec(QStringLiteral("DB_MIS1"), QStringLiteral("ALTER TABLE mis.BudgetType RENAME TO BudgetType_aside"),
+                         &error),
+                 qPrintable(error));
+        QTemporaryDir reports;
+        const QString folder = reports.path() + QLatin1Char('/');
+        QVERIFY(QFile::copy(qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/reports_out/BGTypeList1.xlsx"),
+                            folder + QStringLiteral("BGTypeList1.xlsx")));
+        shell::state().gcReportPath = folder;
+        QCoreApplication::processEvents(); // what earlier tests left told
+        ScriptedSeams ui;
+        dbaccess::SqlErrorWatch watch;
+        dbaccess::SqlErrorGuard sqlGuard;
+        sqlGuard.expect(1);
+        FORMMSBUDGETTYPE1 form;
+        QCOMPARE(watch.count(), 1);
+        const QString box = dbaccess::readFailureText(watch.errors().first().message);
+        QVERIFY2(box.contains(QStringLiteral("BudgetType"), Qt::CaseInsensitive), qPrintable(box));
+        QCOMPARE(ui.boxes.texts(), QStringList{box});
+        QCOMPARE(form.grid()->model()->rowCount(), 0);
+        QCoreApplication::processEvents();
+        CLICK(&form, "PRINT");
+        QCOMPARE(ui.boxes.texts(), (QStringList{box, box}));
+        QCOMPARE(ui.boxes.shown.last().ownerName, QStringLiteral("FORMMSBUDGETTYPE1"));
+        QVERIFY(ui.launcher.started.isEmpty());
+        QVERIFY(!QFile::exists(folder + QStringLiteral("BGTypeList1_p.xlsx")));
+        QVERIFY(form.findChild<QPushButton *>(QStringLiteral("PRINT"))->isEnabled());
     }
 
     void printEmptyTable()

@@ -3,6 +3,8 @@
 #include "foundation/passwordhash.h"
 #include "db/demo.h"
 #include "db/testing/testdb.h"
+#include "foundation/dbaccess/readfailure.h"
+#include "foundation/dbaccess/sqlerrorguard.h"
 #include "foundation/testing/scripted.h"
 #include "tests/shell/testfiles.h"
 #include "shell/app.h"
@@ -136,6 +138,38 @@ private slots:
         } else {
             QCOMPARE(app.mainWindow()->windowTitle(), MAINWINDOW::startCaption());
         }
+    }
+
+    // The expense categories cannot be read from a database that the main
+    // window reaches: the list stays empty and one box says why. (Without
+    // a database at all, start() shows no box: the login reports it.)
+    void unreadableExpenseCategories_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::newRow("sqlite") << int(budgetdb::TestDb::SQLite);
+        QTest::newRow("postgresql") << int(budgetdb::TestDb::PostgreSQL);
+    }
+    void unreadableExpenseCategories()
+    {
+        QFETCH(int, backend);
+        budgetdb::TestDb db(budgetdb::TestDb::Backend(backend), budgetdb::TestDb::Empty);
+        BUDGETDB_REQUIRE(db);
+        db.dropAtEnd();
+        QString error;
+        QVERIFY2(db.exec(QStringLiteral("DB_MIS1"), QStringLiteral("ALTER TABLE mis.PaidSubType RENAME TO PaidSubType_aside"),
+                         &error),
+                 qPrintable(error));
+        QCoreApplication::processEvents(); // what earlier tests left told
+        ScriptedSeams ui;
+        dbaccess::SqlErrorWatch watch;
+        dbaccess::SqlErrorGuard sqlGuard;
+        sqlGuard.expect(1);
+        MAINWINDOW w;
+        QCOMPARE(watch.count(), 1);
+        const QString reason = watch.errors().first().message;
+        QVERIFY2(reason.contains(QStringLiteral("PaidSubType"), Qt::CaseInsensitive), qPrintable(reason));
+        QCOMPARE(ui.boxes.texts(), QStringList{dbaccess::readFailureText(reason)});
+        QVERIFY(shell::state().gaPaidSubType.isEmpty());
     }
 
     // The demo road: start, log in as the demo user, change the year, log off

@@ -2,10 +2,12 @@
 // lists, and the HTML page it writes, in both layouts.
 #include "reportfixture.h"
 #include "reportdumps.h"
+#include "siteviews.h"
 
 #include "controls/qz_listview.h"
 #include "foundation/cp874.h"
 #include "foundation/dbaccess/query.h"
+#include "foundation/dbaccess/readfailure.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
 #include "foundation/numbers.h"
 #include "foundation/testing/fulldisk.h"
@@ -128,6 +130,8 @@ private slots:
     void choiceRefused();
     void pageNotWritten();
     void fullDiskKeepsThePage();
+    void pageOfAFailedRead_data();
+    void pageOfAFailedRead();
     void browserCannotShowPage_data();
     void browserCannotShowPage();
     void groups_data();
@@ -410,6 +414,67 @@ void TstBudgetPlan::fullDiskKeepsThePage()
     QCOMPARE(kept.readAll(), previous);
     QCOMPARE(QDir(year.reportFolder()).entryList({QStringLiteral("*BgRep1.html*")}, QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("BgRep1.html")});
+}
+
+// The page's rows (mis.v_Activity1, by expense category) or the names of
+// its heading (mis.v_ProjectType) cannot be read: no page is written from
+// what was read, the page before stays as it was and is not opened, and one
+// box says that the data could not be read, with the database's reason.
+void TstBudgetPlan::pageOfAFailedRead_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QString>("reason"); // a part of the database's message
+    for (int b : {int(TestDb::SQLite), int(TestDb::PostgreSQL)}) {
+        const char *name = b == TestDb::SQLite ? "sqlite" : "postgresql";
+        const QString reason = b == TestDb::SQLite ? QStringLiteral("no such table")
+                                                   : QString::fromLatin1(siteviews::kBrokenViewMessage);
+        QTest::addRow("%s, rows", name) << b << "v_Activity1" << reason;
+        QTest::addRow("%s, names", name) << b << "v_ProjectType" << reason;
+    }
+}
+
+void TstBudgetPlan::pageOfAFailedRead()
+{
+    QFETCH(int, backend);
+    QFETCH(QString, view);
+    QFETCH(QString, reason);
+    FixtureYear year{TestDb::Backend(backend)};
+    BUDGETDB_REQUIRE(year);
+    ScriptedSeams ui;
+    FORM_REPBUDGET1 form;
+    form.setCHECKMONREPORT(false);
+    {
+        dbaccess::SqlErrorGuard sqlGuard;
+        takeNode(form, "ID01010");
+        takeRow(form.LISTDEPARTMENT(), "01001");
+        takeRow(form.LISTACTIVITYTYPE(), "10101010");
+        form.PRINT2();
+    }
+    QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join('|')));
+    QCOMPARE(ui.launcher.started.size(), 1);
+    QFile page(year.reportFolder() + "BgRep1.html");
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QByteArray written = page.readAll();
+    page.close();
+    QVERIFY(!written.isEmpty());
+
+    QString error;
+    QVERIFY2(siteviews::breakView(year.db(), view, &error), qPrintable(error));
+    QCoreApplication::processEvents(); // a new operation
+    dbaccess::SqlErrorWatch watch;
+    {
+        dbaccess::SqlErrorGuard sqlGuard;
+        sqlGuard.expect(1);
+        QTest::mouseClick(form.findChild<QPushButton *>("PRINT2"), Qt::LeftButton);
+    }
+    const QString message = watch.errors().value(0).message;
+    QVERIFY2(message.contains(reason, Qt::CaseInsensitive), qPrintable(message));
+    QCOMPARE(ui.boxes.texts(), QStringList{dbaccess::readFailureText(message)});
+    QCOMPARE(ui.boxes.shown.first().kind, seam::BoxKind::Error);
+    QCOMPARE(ui.launcher.started.size(), 1);
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    QCOMPARE(page.readAll(), written);
 }
 
 void TstBudgetPlan::browserCannotShowPage_data()

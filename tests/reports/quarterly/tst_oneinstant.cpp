@@ -385,9 +385,10 @@ void TstOneInstant::readsOfOneRun()
     QCOMPARE(Amount::fromDouble(after.toDouble()), before + Amount::fromDouble(saves.planned() * SavesBetweenReads::kPaid));
 }
 
-// selectTogether tells whether every select ran: a select that fails reads
-// as no rows, as a select without rows does, wherever it is read (the first
-// on the run's connection, the others on their own).
+// A select of selectTogether that fails is no select without rows, wherever
+// it is read (the first on the run's connection, the others on their own):
+// the call throws ReadFailure with the database's reason. A select that ran
+// and found nothing reads as no rows.
 void TstOneInstant::failedPartIsTold_data()
 {
     QTest::addColumn<int>("backend");
@@ -415,19 +416,24 @@ void TstOneInstant::failedPartIsTold()
     dbaccess::SqlErrorWatch watch;
     ReportRun run(nullptr, nullptr);
     run.connectByYear();
-    bool allRead = failing >= 0;
-    const QList<RowSet> sets = run.selectTogether(sqls, &allRead);
-    QCOMPARE(allRead, failing < 0);
-    QCOMPARE(watch.count(), failing < 0 ? 0 : 1);
-    QCOMPARE(sets.size(), 3);
-    // The select without rows and the failed one read alike.
-    QCOMPARE(sets.at(1).size(), 0);
-    for (int i : {0, 2}) {
-        if (i == failing)
-            QCOMPARE(sets.at(i).size(), 0);
-        else
-            QCOMPARE(amountAt(sets.at(i).value(0), 0), Amount::fromDouble(962.0));
+    QList<RowSet> sets;
+    QString failure;
+    try {
+        sets = run.selectTogether(sqls);
+    } catch (const ReadFailure &e) {
+        failure = e.reason();
     }
+    QCOMPARE(watch.count(), failing < 0 ? 0 : 1);
+    QCOMPARE(failure.isEmpty(), failing < 0);
+    if (failing >= 0) {
+        QCOMPARE(failure, watch.errors().first().message);
+        return;
+    }
+    QCOMPARE(sets.size(), 3);
+    // The select without rows.
+    QCOMPARE(sets.at(1).size(), 0);
+    for (int i : {0, 2})
+        QCOMPARE(amountAt(sets.at(i).value(0), 0), Amount::fromDouble(962.0));
 }
 
 // Form 301 in both layouts, saves between all of its first reads.

@@ -6,6 +6,7 @@
 
 #include "siteviews.h"
 
+#include "foundation/dbaccess/readfailure.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
 #include "foundation/dbaccess/sqlvalue.h"
 #include "foundation/sqltext.h"
@@ -21,6 +22,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
+
+#include <atomic>
 
 using budgetdb::TestDb;
 
@@ -334,6 +337,8 @@ private slots:
     void layOutEdges();
     void siteViews_data();
     void siteViews();
+    void failedViewPrintsNothing_data();
+    void failedViewPrintsNothing();
 };
 
 // The plan rule of one row: net budget 1,000 unless said.
@@ -755,11 +760,12 @@ QStringList failingAt(QStringList texts, int failing)
 }
 
 // ReportRun::selectTogether, which read() uses: the row sets in the order of
-// the texts, each as the run's own select reads it; a select that fails
-// (the first, on the run's connection, or one of a reader thread) reads as
-// no rows and is recorded, and the others are read all the same. The ids are
-// those of the fixture year: A1 101010101011, A2 101010102021, A3
-// 101010201012, A4 202020101011, A5 202020101021.
+// the texts, each as the run's own select reads it. A select that fails (the
+// first, on the run's connection, or one of a reader thread) is no select
+// without rows: once every select has ended, ReadFailure is thrown with the
+// database's reason, as it was recorded. The ids are those of the fixture
+// year: A1 101010101011, A2 101010102021, A3 101010201012, A4 202020101011,
+// A5 202020101021.
 void TstPlanResult::selectsReadTogether_data()
 {
     QTest::addColumn<int>("backend");
@@ -795,15 +801,28 @@ void TstPlanResult::selectsReadTogether()
     dbaccess::SqlErrorGuard sqlGuard;
     if (failing >= 0)
         sqlGuard.expect(1);
+    std::atomic<int> ended{0};
+    ReportRun::setReadHook([&ended](int, ReportRun::ReadStage stage) {
+        if (stage == ReportRun::ReadStage::After)
+            ++ended;
+    });
+    const auto noHook = qScopeGuard([] { ReportRun::setReadHook({}); });
     ReportRun run(nullptr, nullptr);
     run.connectByYear();
-    const QList<RowSet> sets = run.selectTogether(sent);
+    QList<RowSet> sets;
+    try {
+        sets = run.selectTogether(sent);
+    } catch (const ReadFailure &e) {
+        QVERIFY2(failing >= 0, qPrintable(e.reason()));
+        QCOMPARE(ended.load(), int(texts.size()));
+        QCOMPARE(sqlGuard.seen(), 1);
+        QCOMPARE(e.reason(), dbaccess::sqlErrors().last().message);
+        QVERIFY2(e.reason().contains(QStringLiteral("NoSuchTable"), Qt::CaseInsensitive), qPrintable(e.reason()));
+        return;
+    }
+    QCOMPARE(failing, -1);
     QCOMPARE(sets.size(), texts.size());
     for (int i = 0; i < texts.size(); ++i) {
-        if (i == failing) {
-            QVERIFY(sets.at(i).isEmpty());
-            continue;
-        }
         QStringList ids;
         for (const Row &r : sets.at(i))
             ids << r.value(0).toString();
@@ -811,16 +830,14 @@ void TstPlanResult::selectsReadTogether()
         // Each set holds what the run's own select reads.
         QCOMPARE(sets.at(i), run.select(texts.at(i)));
     }
-    if (failing >= 0)
-        QCOMPARE(sqlGuard.seen(), 1);
 }
 
 // selectTogether with rows handed over one by one (what read() uses): the
 // readers' rows reach each() in their order as the run's own select reads
-// them, and their sets come back empty; digest runs for the first select
-// always and for a reader's only when it succeeded, so that the rows a
-// failing select may have handed over are dropped. On both read paths (the
-// component's own and Qt's driver).
+// them, and their sets come back empty; digest runs for a select only when
+// it succeeded. A select that fails throws ReadFailure once every select has
+// ended, so that the rows it may have handed over are never taken for its
+// rows. On both read paths (the component's own and Qt's driver).
 void TstPlanResult::selectsHandRowsOver_data()
 {
     QTest::addColumn<int>("backend");
@@ -859,16 +876,28 @@ void TstPlanResult::selectsHandRowsOver()
         sqlGuard.expect(1);
     ReportRun run(nullptr, nullptr);
     run.connectByYear();
-    const QList<RowSet> sets = run.selectTogether(
-        failingAt(texts, failing), [&](qsizetype i, RowSet &) { ++digested[size_t(i)]; },
-        [&](qsizetype i, Row &&row) { handed[size_t(i)].append(std::move(row)); });
-    QCOMPARE(sets.size(), texts.size());
-    // The first select is kept whole (none when it fails) and digested.
-    QCOMPARE(sets.at(0), failing == 0 ? RowSet() : run.select(texts.at(0)));
+    QList<RowSet> sets;
+    QString failure;
+    try {
+        sets = run.selectTogether(
+            failingAt(texts, failing), [&](qsizetype i, RowSet &) { ++digested[size_t(i)]; },
+            [&](qsizetype i, Row &&row) { handed[size_t(i)].append(std::move(row)); });
+    } catch (const ReadFailure &e) {
+        failure = e.reason();
+    }
+    QCOMPARE(failure.isEmpty(), failing < 0);
+    if (failing >= 0)
+        QCOMPARE(failure, dbaccess::sqlErrors().last().message);
+    else
+        QCOMPARE(sets.size(), texts.size());
+    // The first select is kept whole and digested (not when it fails).
+    if (failing < 0)
+        QCOMPARE(sets.at(0), run.select(texts.at(0)));
     QVERIFY(handed.at(0).isEmpty());
-    QCOMPARE(digested.at(0), 1);
+    QCOMPARE(digested.at(0), failing == 0 ? 0 : 1);
     for (int i = 1; i < texts.size(); ++i) {
-        QVERIFY(sets.at(i).isEmpty());
+        if (failing < 0)
+            QVERIFY(sets.at(i).isEmpty());
         if (i == failing) {
             QVERIFY(handed.at(size_t(i)).isEmpty());
             QCOMPARE(digested.at(size_t(i)), 0);
@@ -1320,6 +1349,75 @@ void TstPlanResult::siteViews()
         }
     }
     QCOMPARE(sqlGuard.seen(), 0);
+}
+
+
+// A site whose mis.v_ActivityPaid2 fails when it is read: with the posting
+// dates the report reads the view, and prints nothing. One box says that
+// the figures could not be read, with the database's own reason; the
+// working copy of the report before stays as it was and is not opened
+// again; the button is enabled again. Without the posting dates the view is
+// not read and the report prints.
+void TstPlanResult::failedViewPrintsNothing_data()
+{
+    siteviews::addBrokenViewRows();
+}
+
+void TstPlanResult::failedViewPrintsNothing()
+{
+    QFETCH(int, backend);
+    QFETCH(QString, reason);
+    QuarterYear year{TestDb::Backend(backend)};
+    BUDGETDB_REQUIRE(year);
+    ScriptedSeams ui;
+    FORMBGREPORT7 form;
+    QPushButton *print = form.findChild<QPushButton *>(QStringLiteral("CMB_PRINT"));
+    // The report printed before the view failed.
+    const QString copy = year.reportFolder() + QStringLiteral("BGReport7_p.xlsx");
+    form.setCHECKBOX2(true);
+    {
+        dbaccess::SqlErrorGuard sqlGuard;
+        QTest::mouseClick(print, Qt::LeftButton);
+    }
+    QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join(u'|')));
+    QCOMPARE(ui.launcher.started.size(), 1);
+    QFile before(copy);
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QByteArray printed = before.readAll();
+    before.close();
+    QVERIFY(!printed.isEmpty());
+
+    QString error;
+    QVERIFY2(siteviews::breakView(year.db(), QStringLiteral("v_ActivityPaid2"), &error), qPrintable(error));
+    dbaccess::SqlErrorWatch watch;
+    {
+        dbaccess::SqlErrorGuard sqlGuard;
+        sqlGuard.expect(2); // the view fails in both parts that read it
+        QTest::mouseClick(print, Qt::LeftButton);
+    }
+    QCOMPARE(watch.count(), 2);
+    const QString message = watch.errors().first().message;
+    QVERIFY2(message.contains(reason, Qt::CaseInsensitive), qPrintable(message));
+    QCOMPARE(watch.errors().last().message, message);
+    QCOMPARE(ui.boxes.texts(), QStringList{dbaccess::readFailureText(message)});
+    QVERIFY(ui.boxes.texts().first().startsWith(QStringLiteral("ไม่สามารถอ่านข้อมูลจากฐานข้อมูลได้\n")));
+    QCOMPARE(ui.boxes.shown.first().kind, seam::BoxKind::Error);
+    QCOMPARE(ui.boxes.shown.first().ownerName, QStringLiteral("FORMBGREPORT7"));
+    QCOMPARE(ui.launcher.started.size(), 1);
+    QVERIFY(print->isEnabled());
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    QCOMPARE(before.readAll(), printed);
+    before.close();
+
+    // By the disbursement dates the view is not read: the report prints.
+    ui.boxes.clear();
+    form.setCHECKBOX2(false);
+    {
+        dbaccess::SqlErrorGuard sqlGuard;
+        QTest::mouseClick(print, Qt::LeftButton);
+    }
+    QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join(u'|')));
+    QCOMPARE(ui.launcher.started.size(), 2);
 }
 
 QTEST_MAIN(TstPlanResult)

@@ -4,6 +4,7 @@
 // values the print routines read, and a layout in which nothing is cut.
 #include "../common/dialogcheck.h"
 #include "db/testing/testdb.h"
+#include "foundation/dbaccess/readfailure.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
 #include "foundation/testing/scripted.h"
 #include "reports/request/formibgreport4.h"
@@ -141,14 +142,18 @@ void TstRequestDialog::failedDepartmentRead()
     TestDb db(TestDb::SQLite, TestDb::Empty);
     BUDGETDB_REQUIRE(db);
     QVERIFY(db.exec(QStringLiteral("DB_MIS2"), QStringLiteral("drop table mis.Department")));
+    QCoreApplication::processEvents(); // what earlier tests left told
     scripted::ScriptedSeams ui;
+    dbaccess::SqlErrorWatch watch;
     dbaccess::SqlErrorGuard quiet;
     quiet.expect(1);
     std::unique_ptr<FORMIBGREPORT4> d(createRequestForm<FORMIBGREPORT4>());
-    // The dialog opens all the same, with "ทุกหน่วยงาน" alone and no box.
+    // The dialog opens all the same, with "ทุกหน่วยงาน" alone; one box says
+    // that the departments could not be read.
     QCOMPARE(describe(itemsOf(d->departmentCombo())), QStringLiteral("ทุกหน่วยงาน=*****"));
     QCOMPARE(d->departmentValue(), QStringLiteral("*****"));
-    QVERIFY(ui.boxes.shown.isEmpty());
+    QCOMPARE(watch.count(), 1);
+    QCOMPARE(ui.boxes.texts(), QStringList{dbaccess::readFailureText(watch.errors().first().message)});
 }
 
 void TstRequestDialog::subclassFillsThroughTheFactory()

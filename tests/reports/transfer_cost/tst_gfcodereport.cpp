@@ -6,6 +6,7 @@
 #include "../common/dialogcheck.h"
 #include "siteviews.h"
 #include "app/formlayers.h"
+#include "foundation/dbaccess/readfailure.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
 #include "foundation/parallel.h"
 #include "foundation/testing/lockfiles.h"
@@ -154,6 +155,8 @@ private slots:
     void refusals();
     void siteViews_data();
     void siteViews();
+    void failedPartsPrintNothing_data();
+    void failedPartsPrintNothing();
     void dialog();
 };
 
@@ -669,6 +672,55 @@ void TstGfCodeReport::siteViews()
     QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join(QLatin1Char('|'))));
     const QString diff = e.compare(year.reportFolder() + "BGFReport1_p.xlsx", 4, 21);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+// A site whose mis.v_gf_Activity fails when it is read: the parts of the
+// codes cannot be read, and a part that fails is no part without codes.
+// readInParts throws the failure; the report says that the figures could
+// not be read, with the database's reason, writes and opens no workbook and
+// enables the button again.
+void TstGfCodeReport::failedPartsPrintNothing_data()
+{
+    siteviews::addBrokenViewRows();
+}
+
+void TstGfCodeReport::failedPartsPrintNothing()
+{
+    QFETCH(int, backend);
+    QFETCH(QString, reason);
+    CostYear year{TestDb::Backend(backend)};
+    BUDGETDB_REQUIRE(year);
+    QString error;
+    QVERIFY2(siteviews::breakView(year.db(), QStringLiteral("v_gf_Activity"), &error), qPrintable(error));
+    // How many selects fail depends on the parts the machine reads in.
+    dbaccess::setSqlErrorsToStderr(false);
+    const auto restore = qScopeGuard([] { dbaccess::setSqlErrorsToStderr(true); });
+    dbaccess::SqlErrorWatch watch;
+    QString failure;
+    {
+        ReportRun run(nullptr, nullptr);
+        run.connectByYear(QStringLiteral("2562"));
+        // Codes A in the first part, B and Z in the second.
+        try {
+            gfcode::readInParts(run, QStringLiteral("2562"), {QStringLiteral("0662000000000002")});
+        } catch (const ReadFailure &e) {
+            failure = e.reason();
+        }
+    }
+    QCOMPARE(watch.count(), 2);
+    const QString message = watch.errors().first().message;
+    QVERIFY2(message.contains(reason, Qt::CaseInsensitive), qPrintable(message));
+    QCOMPARE(watch.errors().last().message, message);
+    QCOMPARE(failure, message);
+
+    ScriptedSeams ui;
+    FORMBGFREPORT1 form;
+    QTest::mouseClick(form.printButton(), Qt::LeftButton);
+    QCOMPARE(ui.boxes.texts(), QStringList{dbaccess::readFailureText(message)});
+    QCOMPARE(ui.boxes.shown.first().ownerName, QStringLiteral("FORMBGFREPORT1"));
+    QVERIFY(form.printButton()->isEnabled());
+    QVERIFY(ui.launcher.started.isEmpty());
+    QVERIFY(!QFile::exists(year.reportFolder() + "BGFReport1_p.xlsx"));
 }
 
 void TstGfCodeReport::dialog()

@@ -2,10 +2,12 @@
 // (FORMTRREPORT2) on the hand-made year of costfixture.h, cell by cell.
 #include "costfixture.h"
 #include "reportdumps.h"
+#include "siteviews.h"
 
 #include "../common/dialogcheck.h"
 #include "app/formlayers.h"
 #include "controls/calendardlg.h"
+#include "foundation/dbaccess/readfailure.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
 #include "foundation/testing/lockfiles.h"
 #include "foundation/testing/scripted.h"
@@ -128,6 +130,8 @@ private slots:
     void typedYears();
     void datePicker();
     void workingCopyOpen();
+    void failedReadPrintsNothing_data();
+    void failedReadPrintsNothing();
     void dialogs();
     void textsLikeFormulasStayTexts_data();
     void textsLikeFormulasStayTexts();
@@ -459,6 +463,55 @@ void TstTransferReports::workingCopyOpen()
     all.CMB_PRINT();
     QVERIFY(ui.boxes.shown.isEmpty());
     QCOMPARE(ui.launcher.started.size(), 1);
+}
+
+// The report of all transfers reads in one select, through mis.v_Activity2.
+// When that view fails to be read, the report says so with the database's
+// reason, not "ไม่พบข้อมูลที่ต้องการ!": the working copy printed before stays
+// as it was and is not opened again, and the button is enabled again.
+void TstTransferReports::failedReadPrintsNothing_data()
+{
+    siteviews::addBrokenViewRows();
+}
+
+void TstTransferReports::failedReadPrintsNothing()
+{
+    QFETCH(int, backend);
+    QFETCH(QString, reason);
+    CostYear year{TestDb::Backend(backend)};
+    BUDGETDB_REQUIRE(year);
+    ScriptedSeams ui;
+    FORMTRREPORT2 form;
+    setDates(form, QStringLiteral("01/10/2018"), QStringLiteral("31/10/2018"));
+    const QString path = year.reportFolder() + "TFReport2_p.xlsx";
+    {
+        dbaccess::SqlErrorGuard sqlGuard;
+        QTest::mouseClick(form.printButton(), Qt::LeftButton);
+    }
+    QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join(QLatin1Char('|'))));
+    QCOMPARE(ui.launcher.started.size(), 1);
+    QFile copy(path);
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    const QByteArray printed = copy.readAll();
+    copy.close();
+
+    QString error;
+    QVERIFY2(siteviews::breakView(year.db(), QStringLiteral("v_Activity2"), &error), qPrintable(error));
+    dbaccess::SqlErrorWatch watch;
+    {
+        dbaccess::SqlErrorGuard sqlGuard;
+        sqlGuard.expect(1);
+        QTest::mouseClick(form.printButton(), Qt::LeftButton);
+    }
+    QCOMPARE(watch.count(), 1);
+    const QString message = watch.errors().first().message;
+    QVERIFY2(message.contains(reason, Qt::CaseInsensitive), qPrintable(message));
+    QCOMPARE(ui.boxes.texts(), QStringList{dbaccess::readFailureText(message)});
+    QCOMPARE(ui.boxes.shown.first().ownerName, QStringLiteral("FORMTRREPORT2"));
+    QVERIFY(form.printButton()->isEnabled());
+    QCOMPARE(ui.launcher.started.size(), 1);
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), printed);
 }
 
 void TstTransferReports::dialogs()
