@@ -21,6 +21,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <thread>
 
 // Qt connections in use: open ones minus the idle PostgreSQL connections
 // the pool keeps for reuse (they belong to no object).
@@ -436,11 +437,8 @@ void TstDbAccess::readFailuresAreTold()
         QVERIFY(tx.begun());
         QVERIFY(QZ_SQLSELECTTOARRAY(failing, &db, {}, false).isEmpty());
     }
-    std::unique_ptr<QThread> worker(QThread::create([&failing] {
-        QZ_SQLSELECTDBTOARRAY(failing, new DB_MIS1, {}, true);
-    }));
-    worker->start();
-    QVERIFY(worker->wait(60000));
+    // Joined, the thread has also closed the connections it kept.
+    std::thread([&failing] { QZ_SQLSELECTDBTOARRAY(failing, new DB_MIS1, {}, true); }).join();
     QCOMPARE(boxes.errors.size(), 2);
 
     // An object that did not connect gives the failure of its connect.
@@ -1475,15 +1473,13 @@ void TstDbAccess::connectionPoolPerThread()
     // own, closed when the thread ends.
     qint64 threadPid = -1;
     int idleInThread = -1;
-    std::unique_ptr<QThread> t(QThread::create([&] {
+    std::thread([&] {
         {
             DB_MIS1 db;
             threadPid = serverPid(db);
         }
         idleInThread = dbconn::idleCount();
-    }));
-    t->start();
-    QVERIFY(t->wait(30000));
+    }).join();
     QVERIFY(threadPid > 0);
     QVERIFY(threadPid != mainPid);
     QCOMPARE(idleInThread, 1);

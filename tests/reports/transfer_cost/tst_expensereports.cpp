@@ -706,9 +706,11 @@ void TstExpenseReports::accountSummaryPages()
             for (int c = 1; c <= 11; ++c)
                 if (!book.value(r, c).toString().isEmpty())
                     top << book.value(r, c).toString();
+        // pdftotext may split a Thai word where its glyphs stand apart.
+        const auto unspaced = [](QString s) { return s.remove(QRegularExpression(QStringLiteral("\\s"))); };
         const QStringList lines = textLines(page);
         for (int i = 0; i < top.size(); ++i)
-            QVERIFY2(lines.value(i).contains(top[i]), qPrintable(page));
+            QVERIFY2(unspaced(lines.value(i)).contains(unspaced(top[i])), qPrintable(page));
         QCOMPARE(lines.value(int(top.size())), QStringLiteral("สรุปค่าใช้จ่ายตามหมวดบัญชี"));
         QVERIFY(!page.contains(accountHeading));
         QVERIFY(!page.contains(accountRow));
