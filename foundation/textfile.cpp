@@ -14,7 +14,7 @@ bool isNoRoomError(int error)
     return error == ENOSPC || error == EDQUOT || error == EFBIG;
 }
 
-bool writeWholeFile(const QString &fileName, const QByteArray &bytes, QString *error, Sync sync, bool *noRoom)
+bool writeWholeFile(const QString &fileName, const QByteArray &bytes, QString *error, bool *noRoom)
 {
     // Unbuffered, written straight to the descriptor: a write that fails (a
     // full disk) fails at once, where the check sees it and its errno tells
@@ -51,7 +51,7 @@ bool writeWholeFile(const QString &fileName, const QByteArray &bytes, QString *e
         at += n;
         left -= n;
     }
-    if (sync == Sync::Yes && ::fsync(file.handle()) != 0)
+    if (::fsync(file.handle()) != 0)
         return failWithErrno(errno);
     if (!file.commit()) {
         if (error)

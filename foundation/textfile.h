@@ -9,14 +9,11 @@
 
 // Replaces a file with the bytes, whole or not at all: the old file stays
 // unless every byte reached the disk (a full disk, a failing write or sync
-// answers false, with *error, and leaves no temporary file). With
-// Sync::No the bytes are not waited for on the disk (the file is still
-// replaced in one step): for a file that is replaced again moments later.
+// answers false, with *error, and leaves no temporary file).
 // *noRoom (when given) tells whether it failed for want of room: the disk or
 // the user's quota is full, or the file is larger than the file system (or
 // the process) lets a file grow.
-enum class Sync { Yes, No };
-bool writeWholeFile(const QString &fileName, const QByteArray &bytes, QString *error = nullptr, Sync sync = Sync::Yes,
+bool writeWholeFile(const QString &fileName, const QByteArray &bytes, QString *error = nullptr,
                     bool *noRoom = nullptr);
 // Whether an errno value says that a file found no room (ENOSPC, EDQUOT, EFBIG).
 bool isNoRoomError(int error);

@@ -110,6 +110,25 @@ for p in "${packages[@]}"; do
   [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO=sudo
+  say "installing ${#missing[@]} Debian packages${SUDO:+ with sudo}: ${missing[*]}"
+  say "updating the package lists"
+  $SUDO apt-get update -qq
+  # sudo drops the environment: the frontend goes through env. apt's status
+  # lines come on standard output (sudo closes other descriptors).
+  aptlog=$(mktemp /tmp/budget-apt.XXXXXX)
+  if ! $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+       -o APT::Status-Fd=1 "${missing[@]}" | apt_progress "$aptlog"; then
+    tail -n 30 "$aptlog" >&2
+    echo "bootstrap: installing the packages failed" >&2
+    rm -f "$aptlog"
+    exit 1
+  fi
+  rm -f "$aptlog"
+fi
+
 # A build that nothing changed since its last success is skipped: no file or
 # folder of the tree (build/, run/ and .git/ aside) is newer than the stamp
 # that success left for the same targets. An added, removed or renamed file

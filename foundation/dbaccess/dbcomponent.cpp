@@ -405,10 +405,13 @@ struct DbComponent::Private
         QString why;
         if (postgresCommand(c, sql, &why, firstValue))
             return true;
-        if (classify(QString(), &limit) == DbComponent::Failure::Lost)
+        why += noAnswerNote(limit);
+        if (classify(QString(), &limit) == DbComponent::Failure::Lost) {
             noteLost();
+            closedBy = why; // the callers report it after this
+        }
         if (error)
-            *error = why + noAnswerNote(limit);
+            *error = why;
         return false;
     }
 

@@ -2042,11 +2042,10 @@ std::vector<int> Workbook::pageStarts(int lastRow, double spare) const
     const double defaultHeight = childLocal(root, "sheetFormatPr").attribute("defaultRowHeight").as_double(15);
     auto height = [&](int r) {
         const RowData *row = d->rows.find(r);
-        if (!row)
-            return defaultHeight;
-        if (row->hidden)
+        if (row && row->hidden)
             return 0.0;
-        return row->height ? std::atof(std::string(d->stored(row->height)).c_str()) : defaultHeight;
+        const double own = rowHeight(r);
+        return own > 0 ? own : defaultHeight;
     };
     const auto [titleFirst, titleLast] = printTitleRows();
     double titles = 0;

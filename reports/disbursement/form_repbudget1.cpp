@@ -314,7 +314,7 @@ void FORM_REPBUDGET1::PRINT2()
     // the page as it stood stays when this one cannot be written.
     const QString file = pageFile();
     bool noRoom = false;
-    if (!writeWholeFile(file, toCp874(budgetplan::page(input)), nullptr, Sync::Yes, &noRoom)) {
+    if (!writeWholeFile(file, toCp874(budgetplan::page(input)), nullptr, &noRoom)) {
         seam::errorBox(this, noRoom ? seam::diskFullText(file) : QStringLiteral("ไม่สามารถสร้างไฟล์รายงานได้ ") + file);
         return;
     }

@@ -216,7 +216,7 @@ void TstTextFile::writeTellsWhenThereIsNoRoom()
         std::optional<FullDisk> full;
         if (failure == "limit")
             full.emplace(rlim_t(0));
-        written = writeWholeFile(path, QByteArray(20000, 'x'), &why, Sync::Yes, &saidNoRoom);
+        written = writeWholeFile(path, QByteArray(20000, 'x'), &why, &saidNoRoom);
     }
     QVERIFY(!written);
     QVERIFY(!why.isEmpty());
