@@ -129,15 +129,37 @@ if [ ${#missing[@]} -gt 0 ]; then
   rm -f "$aptlog"
 fi
 
-# A build that nothing changed since its last success is skipped: no file or
-# folder of the tree (build/, run/ and .git/ aside) is newer than the stamp
-# that success left for the same targets. An added, removed or renamed file
-# changes its folder's time, so it is seen too.
+# A build is skipped while nothing it needs changed since its last success
+# for the same targets: no source is newer than the stamp that success left,
+# and every file the targets make is there (build/outputs/ lists them a
+# target a file: a program deleted, or a clean of the build, is built again).
+# Sources are the files and folders of the checkout; the build folders, run/
+# (the program's working folder) and .git/ are not, and neither is the
+# checkout's top folder itself, whose time changes when run/ or a build
+# folder is made. A file added, removed or renamed in a folder below it
+# changes that folder's time, so it is seen too (of the top folder's own
+# files, a changed or added one is seen; none can go without breaking the
+# build anyway).
 stamp="$here/build/.built-${*:-all}"
 stamp=${stamp// /+}
-if [ -f "$stamp" ] && [ -f "$here/build/CMakeCache.txt" ] \
-   && [ -z "$(find "$here" \( -path "$here/build" -o -path "$here/run" -o -path "$here/.git" \) -prune \
-              -o -newer "$stamp" -print -quit)" ]; then
+outputs_there() {
+  local -a lists=()
+  local list path
+  if [ $# -eq 0 ]; then
+    lists=("$here"/build/outputs/*)
+  else
+    for list in "$@"; do lists+=("$here/build/outputs/$list"); done
+  fi
+  for list in "${lists[@]}"; do
+    [ -f "$list" ] || return 1
+    while IFS= read -r path; do
+      [ -z "$path" ] || [ -e "$path" ] || return 1
+    done <"$list"
+  done
+}
+if [ -f "$stamp" ] && [ -f "$here/build/CMakeCache.txt" ] && outputs_there "$@" \
+   && [ -z "$(find "$here" -mindepth 1 \( -path "$here/build" -o -path "$here/build-*" -o -path "$here/run" \
+                                          -o -path "$here/.git" \) -prune -o -newer "$stamp" -print -quit)" ]; then
   exit 0
 fi
 
