@@ -88,6 +88,12 @@ bool writeWholeFile(const QString &fileName, const QByteArray &bytes, QString *e
     const auto failWithErrno = [&](int errorNumber) {
         return fail(QString::fromLocal8Bit(std::strerror(errorNumber)), errorNumber);
     };
+    // A file that this user may not write (a read-only page) is refused,
+    // not replaced, though the rename in a folder that may be written would
+    // replace it; a missing file (or a link to one) is simply made.
+    const QByteArray encoded = QFile::encodeName(fileName);
+    if (::faccessat(AT_FDCWD, encoded.constData(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+        return failWithErrno(errno);
     int openError = 0;
     QString openErrorText;
     // Removed when it goes out of scope, unless it replaced the file.

@@ -13,7 +13,8 @@ class QTemporaryFile;
 
 // Replaces a file with the bytes, whole or not at all: the old file stays
 // unless every byte reached the disk (a full disk, a failing write, sync or
-// rename answers false, with *error, and leaves no temporary file). The file
+// rename answers false, with *error, and leaves no temporary file). A file
+// that this user may not write is refused (EACCES) and stays. The file
 // is replaced as named (replaceWithTemporary): a symbolic link there is
 // replaced by the file, never written through.
 // *noRoom (when given) tells whether it failed for want of room: the disk or

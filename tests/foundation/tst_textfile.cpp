@@ -71,6 +71,7 @@ private slots:
     void writeReplacesALink();
     void writeKeepsPermissions_data();
     void writeKeepsPermissions();
+    void writeRefusesAReadOnlyFile();
     void readLines();
     void readPairs();
     void dataKey_data();
@@ -297,6 +298,30 @@ void TstTextFile::writeKeepsPermissions()
     struct stat written{};
     QCOMPARE(::stat(encoded.constData(), &written), 0);
     QCOMPARE(int(written.st_mode & 07777), after);
+}
+
+// A file that the user may not write is refused, not replaced by the
+// rename (the folder may be written): it stays as it was.
+void TstTextFile::writeRefusesAReadOnlyFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("BgRep1.html"));
+    writeBytes(path, "read-only page");
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    QFile probe(path);
+    const bool userWritesAnyway = probe.open(QIODevice::Append);
+    probe.close();
+    QString why;
+    bool noRoom = true;
+    const bool written = writeWholeFile(path, "new", &why, &noRoom);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (userWritesAnyway)
+        QSKIP("this user may write into read-only files");
+    QVERIFY(!written);
+    QVERIFY(!why.isEmpty());
+    QVERIFY(!noRoom);
+    QCOMPARE(readBytes(path), QByteArray("read-only page"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("BgRep1.html")});
 }
 
 void TstTextFile::readLines()
