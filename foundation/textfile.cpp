@@ -3,25 +3,79 @@
 #include "foundation/cp874.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// The folder that holds path, synced: its entries reach the disk, so that a
+// file renamed there stays renamed after a power cut. Only a help: the file
+// is in its place already, and some file systems refuse to sync a folder.
+void syncFolderOf(const QString &path)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
 
 bool isNoRoomError(int error)
 {
     return error == ENOSPC || error == EDQUOT || error == EFBIG;
 }
 
+std::unique_ptr<QTemporaryFile> temporaryFileBeside(const QString &path, int *error, QString *errorText)
+{
+    const QFileInfo target(path);
+    // In the folder the path names (a link there is not followed), so that
+    // the final rename stays on one file system and in that folder.
+    auto temp = std::make_unique<QTemporaryFile>(target.absolutePath()
+                                                 + QStringLiteral("/.%1.XXXXXX").arg(target.fileName()));
+    errno = 0;
+    if (temp->open())
+        return temp;
+    *error = errno;
+    *errorText = temp->errorString();
+    return nullptr;
+}
+
+int replaceWithTemporary(int fd, const QString &temporaryPath, const QString &path)
+{
+    const QByteArray target = QFile::encodeName(path);
+    // The temporary file is private to the user; the new file gets the
+    // permissions of the file it replaces (of the file a link there points
+    // to). Where the file system keeps no permissions, its own stand.
+    struct stat old{};
+    const mode_t mode = ::stat(target.constData(), &old) == 0 ? (old.st_mode & 0777) : 0644;
+    ::fchmod(fd, mode);
+    // Every byte on the disk before the new file replaces the old one.
+    if (::fsync(fd) != 0)
+        return errno ? errno : EIO;
+    // Over the name itself: a link there is replaced, not followed.
+    if (std::rename(QFile::encodeName(temporaryPath).constData(), target.constData()) != 0)
+        return errno ? errno : EIO;
+    syncFolderOf(path);
+    return 0;
+}
+
 bool writeWholeFile(const QString &fileName, const QByteArray &bytes, QString *error, bool *noRoom)
 {
     // Unbuffered, written straight to the descriptor: a write that fails (a
     // full disk) fails at once, where the check sees it and its errno tells
-    // why, and not in a buffer flushed at close, whose failure
-    // QSaveFile::commit() does not notice. The data must reach the disk
-    // (fsync) before the new file replaces the old one.
-    QSaveFile file(fileName);
+    // why, and not in a buffer flushed at close. The temporary file lies
+    // beside the file as named and replaces that name: a link there is
+    // replaced, so a file in the report folder is never written outside it.
     if (noRoom)
         *noRoom = false;
     const auto fail = [&](const QString &why, int errorNumber) {
@@ -29,21 +83,27 @@ bool writeWholeFile(const QString &fileName, const QByteArray &bytes, QString *e
             *error = why;
         if (noRoom)
             *noRoom = isNoRoomError(errorNumber);
-        file.cancelWriting();
         return false;
     };
     const auto failWithErrno = [&](int errorNumber) {
         return fail(QString::fromLocal8Bit(std::strerror(errorNumber)), errorNumber);
     };
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        const int errorNumber = errno; // creating the temporary file
-        return fail(file.errorString(), errorNumber);
-    }
+    // A file that this user may not write (a read-only page) is refused,
+    // not replaced, though the rename in a folder that may be written would
+    // replace it; a missing file (or a link to one) is simply made.
+    const QByteArray encoded = QFile::encodeName(fileName);
+    if (::faccessat(AT_FDCWD, encoded.constData(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+        return failWithErrno(errno);
+    int openError = 0;
+    QString openErrorText;
+    // Removed when it goes out of scope, unless it replaced the file.
+    const std::unique_ptr<QTemporaryFile> file = temporaryFileBeside(fileName, &openError, &openErrorText);
+    if (!file)
+        return fail(openErrorText, openError);
     const char *at = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
-        const ssize_t n = ::write(file.handle(), at, size_t(std::min<qsizetype>(left, qsizetype(1) << 30)));
+        const ssize_t n = ::write(file->handle(), at, size_t(std::min<qsizetype>(left, qsizetype(1) << 30)));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -51,13 +111,9 @@ bool writeWholeFile(const QString &fileName, const QByteArray &bytes, QString *e
         at += n;
         left -= n;
     }
-    if (::fsync(file.handle()) != 0)
-        return failWithErrno(errno);
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
+    if (const int replaceError = replaceWithTemporary(file->handle(), file->fileName(), fileName))
+        return failWithErrno(replaceError);
+    file->setAutoRemove(false); // its name is the file's now
     return true;
 }
 

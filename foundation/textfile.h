@@ -7,9 +7,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class QTemporaryFile;
+
 // Replaces a file with the bytes, whole or not at all: the old file stays
-// unless every byte reached the disk (a full disk, a failing write or sync
-// answers false, with *error, and leaves no temporary file).
+// unless every byte reached the disk (a full disk, a failing write, sync or
+// rename answers false, with *error, and leaves no temporary file). A file
+// that this user may not write is refused (EACCES) and stays. The file
+// is replaced as named (replaceWithTemporary): a symbolic link there is
+// replaced by the file, never written through.
 // *noRoom (when given) tells whether it failed for want of room: the disk or
 // the user's quota is full, or the file is larger than the file system (or
 // the process) lets a file grow.
@@ -17,6 +24,22 @@ bool writeWholeFile(const QString &fileName, const QByteArray &bytes, QString *e
                     bool *noRoom = nullptr);
 // Whether an errno value says that a file found no room (ENOSPC, EDQUOT, EFBIG).
 bool isNoRoomError(int error);
+
+// A new, empty temporary file beside the file at path, named ".<name>.XXXXXX"
+// in the folder that the path names, so that renaming it over the path
+// replaces the file in one step. It is open for writing and removed when
+// destroyed unless its auto-remove is turned off (once it replaced the file).
+// nullptr when it cannot be made, with *error (the errno) and *errorText.
+std::unique_ptr<QTemporaryFile> temporaryFileBeside(const QString &path, int *error, QString *errorText);
+// Puts the temporary file that fd holds open (made by temporaryFileBeside)
+// in the place of the file at path: the temporary gets the permissions of
+// the file it replaces (rw-r--r-- when there is none), reaches the disk
+// (fsync), is renamed over the path as named (a symbolic link there is
+// replaced itself, so nothing is written where it points) and the folder is
+// synced, so that a power cut after the return does not bring the old file
+// back. 0 when done; else the errno of the step that failed, and the file at
+// path stays as it was (the temporary is the caller's to remove).
+int replaceWithTemporary(int fd, const QString &temporaryPath, const QString &path);
 
 // Writes the texts one after the other, with nothing between or after them,
 // replacing the file. The file is replaced whole or not at all; the result

@@ -9,6 +9,13 @@
 // so that a write there fails with ENOSPC. It is mounted in a mount namespace
 // of the calling thread alone, made private first, so that nothing of it is
 // seen outside; mounted() is false where that cannot be done.
+//
+// A ReadOnlyFolder is a folder that even root cannot write into (which a
+// folder's permissions do not stop): the folder bound over itself read-only,
+// in a mount namespace of the calling thread alone as above, so that a write
+// there fails with EROFS. Where the process may not mount, its permissions
+// are taken away instead (r-x); writable() probes whether it can still be
+// written (root ignores permissions), for a test to skip then.
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -48,14 +55,19 @@ private:
     bool m_active = false;
 };
 
+// The calling thread in a mount namespace of its own, private, so that what
+// it mounts is seen nowhere else; false where that cannot be done.
+inline bool mountNamespaceOfOwn()
+{
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
 class FullFileSystem
 {
 public:
     explicit FullFileSystem(const QString &folder) : m_folder(QFile::encodeName(folder))
     {
-        if (::unshare(CLONE_NEWNS) != 0)
-            return;
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        if (!mountNamespaceOfOwn())
             return;
         m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k") == 0;
     }
@@ -87,4 +99,47 @@ public:
 private:
     QByteArray m_folder;
     bool m_mounted = false;
+};
+
+class ReadOnlyFolder
+{
+public:
+    explicit ReadOnlyFolder(const QString &folder) : m_folder(QFile::encodeName(folder))
+    {
+        if (mountNamespaceOfOwn() && ::mount(m_folder.constData(), m_folder.constData(), nullptr, MS_BIND, nullptr) == 0) {
+            m_bound = true;
+            if (::mount(nullptr, m_folder.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0)
+                return;
+        }
+        m_permissions = QFile::permissions(folder);
+        m_chmodded = QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                                       | QFileDevice::ReadGroup | QFileDevice::ExeGroup);
+    }
+    ~ReadOnlyFolder()
+    {
+        if (m_chmodded)
+            QFile::setPermissions(QFile::decodeName(m_folder), m_permissions);
+        if (m_bound)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder &) = delete;
+    ReadOnlyFolder &operator=(const ReadOnlyFolder &) = delete;
+
+    // Whether a new file can still be made in the folder (it is removed again).
+    bool writable() const
+    {
+        const QByteArray probe = m_folder + "/.probe";
+        const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        ::close(fd);
+        ::unlink(probe.constData());
+        return true;
+    }
+
+private:
+    QByteArray m_folder;
+    bool m_bound = false;
+    bool m_chmodded = false;
+    QFileDevice::Permissions m_permissions;
 };

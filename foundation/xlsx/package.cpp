@@ -479,7 +479,7 @@ public:
         m_offset += bytes.size();
     }
 
-    // The central directory and its end record, then everything to the disk.
+    // The central directory and its end record (the save syncs the file).
     void finish()
     {
         const std::uint32_t directoryOffset = checkedOffset(m_offset);
@@ -514,8 +514,6 @@ public:
         put32(directory, directoryOffset);
         put16(directory, 0); // comment
         write(directory);
-        if (::fsync(m_fd) != 0)
-            fail();
     }
 
 private:
@@ -789,17 +787,12 @@ void MappedBlock::reserve(size_t capacity)
 
 std::unique_ptr<QTemporaryFile> temporaryBeside(const QString &path)
 {
-    const QFileInfo target(path);
-    // A temporary name beside the target, so that the final rename stays on
-    // one file system.
-    auto temp = std::make_unique<QTemporaryFile>(target.absolutePath()
-                                                 + QStringLiteral("/.%1.XXXXXX").arg(target.fileName()));
-    errno = 0;
-    if (!temp->open()) {
-        const int error = errno;
-        throw WriteError(QStringLiteral("cannot write in %1: %2").arg(target.absolutePath(), temp->errorString()),
+    int error = 0;
+    QString errorText;
+    std::unique_ptr<QTemporaryFile> temp = temporaryFileBeside(path, &error, &errorText);
+    if (!temp)
+        throw WriteError(QStringLiteral("cannot write in %1: %2").arg(QFileInfo(path).absolutePath(), errorText),
                          isNoRoomError(error));
-    }
     // Held while the file lives, so that another save of the workbook
     // leaves the file alone; a save that is killed lets go of it.
     ::flock(temp->handle(), LOCK_EX | LOCK_NB);
@@ -814,9 +807,6 @@ void writeAll(QFileDevice &file, std::string_view bytes)
 void Package::save(const QString &path, QTemporaryFile *temporary) const
 {
     const QFileInfo target(path);
-    const QFileDevice::Permissions permissions = target.exists()
-        ? target.permissions()
-        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     // A temporary of its own is removed again when anything fails before
     // the rename.
     std::unique_ptr<QTemporaryFile> own;
@@ -857,13 +847,14 @@ void Package::save(const QString &path, QTemporaryFile *temporary) const
             zip.write(deflated->bytes());
         }
     }
-    // Every byte on the disk before the workbook replaces the old one.
     zip.finish();
-    if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
-        throw Error(QStringLiteral("cannot replace %1").arg(path));
+    // Synced, renamed over the working copy as named (a link there is
+    // replaced) with the permissions of the file it replaces, the folder
+    // synced. A failure there (a full disk or quota, a folder that cannot be
+    // written) says why, as a failed write does.
+    if (const int error = replaceWithTemporary(temp.handle(), tempPath, path))
+        failedWriting(path, error);
     temp.setAutoRemove(false); // its name is the workbook's now
-    // The temporary file is private to the user; give the workbook the permissions of the file it replaces.
-    QFile::setPermissions(target.absoluteFilePath(), permissions);
 }
 
 } // namespace xlsx

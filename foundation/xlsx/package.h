@@ -150,10 +150,13 @@ public:
     static std::size_t pieceSlots();
 
     // Writes the package to path through a temporary file in the same folder
-    // that replaces the target in one step: the temporary given (made by
-    // temporaryBeside(path); what it holds is replaced), else one of its own.
-    // Throws Error on failure (WriteError when a write failed); the target
-    // stays as it was, and a temporary of its own is removed.
+    // that replaces the target in one step (replaceWithTemporary,
+    // foundation/textfile.h: a link at path is replaced, not written
+    // through): the temporary given (made by temporaryBeside(path); what it
+    // holds is replaced), else one of its own. Throws Error on failure
+    // (WriteError when a write, the sync or the rename failed, saying whether
+    // for want of room); the target stays as it was, and a temporary of its
+    // own is removed.
     void save(const QString &path, QTemporaryFile *temporary = nullptr) const;
     const std::vector<Part> &parts() const { return m_parts; }
 

@@ -378,7 +378,7 @@ QString ReportRun::openFailureText(const xlsx::OpenError *error, const QString &
     using Kind = xlsx::OpenError::Kind;
     if (!error)
         return openReportText();
-    const QFileInfo templateFile(templatePath), copyFile(copyPath);
+    const QFileInfo templateFile(templatePath);
     switch (error->kind()) {
     case Kind::WorkingCopyOpen:
         if (error->lock().locked())
@@ -391,12 +391,18 @@ QString ReportRun::openFailureText(const xlsx::OpenError *error, const QString &
         return QStringLiteral("แบบฟอร์มรายงาน %1 ในโฟลเดอร์รายงาน %2 เสียหายหรือเปิดอ่านไม่ได้")
             .arg(templateFile.fileName(), templateFile.absolutePath());
     case Kind::CopyNotWritable:
-        return QStringLiteral("ไม่สามารถเขียนไฟล์รายงาน %1 ลงในโฟลเดอร์รายงาน %2 ได้ กรุณาตรวจสอบสิทธิ์การเขียนโฟลเดอร์")
-            .arg(copyFile.fileName(), copyFile.absolutePath());
+        return folderNotWritableText(copyPath);
     case Kind::DiskFull:
         return seam::diskFullText(copyPath);
     }
     return openReportText();
+}
+
+QString ReportRun::folderNotWritableText(const QString &filePath)
+{
+    const QFileInfo file(filePath);
+    return QStringLiteral("ไม่สามารถเขียนไฟล์รายงาน %1 ลงในโฟลเดอร์รายงาน %2 ได้ กรุณาตรวจสอบสิทธิ์การเขียนโฟลเดอร์")
+        .arg(file.fileName(), file.absolutePath());
 }
 
 QString ReportRun::workingCopyOpenText(const xlsx::FileLock &lock, const QString &copyPath)

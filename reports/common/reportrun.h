@@ -192,6 +192,11 @@ public:
     // of the report folder.
     static QString openFailureText(const xlsx::OpenError *error, const QString &templatePath,
                                    const QString &copyPath);
+    // A report file that cannot be written into the report folder, for want
+    // of rights or for any other reason than room (a read-only folder or
+    // file, a folder that is missing): the workbooks' working copy and the
+    // spending plan's page alike.
+    static QString folderNotWritableText(const QString &filePath);
     // The working copy is open: openReportText, then the copy and who holds
     // it as the lock names them, and, unless a process on this machine holds
     // the copy, the lock file to delete when nobody has the copy open.

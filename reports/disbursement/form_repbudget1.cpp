@@ -11,6 +11,7 @@
 #include "foundation/textfile.h"
 #include "reports/disbursement/budgetplanpage.h"
 #include "reports/common/reportdialog.h"
+#include "reports/common/reportrun.h"
 #include "reports/common/viewer.h"
 #include "shell/formstyle.h"
 #include "shell/sharedstate.h"
@@ -310,12 +311,14 @@ void FORM_REPBUDGET1::PRINT2()
         input.planName = QZ_ASSTRING(names.value(3));
     }
 
-    // Written whole or not at all (a temporary file renamed over the page):
-    // the page as it stood stays when this one cannot be written.
+    // Written whole or not at all (a temporary file renamed over the page,
+    // a link there replaced, never written through): the page as it stood
+    // stays when this one cannot be written, which is told as the workbooks
+    // tell it.
     const QString file = pageFile();
     bool noRoom = false;
     if (!writeWholeFile(file, toCp874(budgetplan::page(input)), nullptr, &noRoom)) {
-        seam::errorBox(this, noRoom ? seam::diskFullText(file) : QStringLiteral("ไม่สามารถสร้างไฟล์รายงานได้ ") + file);
+        seam::errorBox(this, noRoom ? seam::diskFullText(file) : ReportRun::folderNotWritableText(file));
         return;
     }
     seam::openSavedFile(this, shell::state().browserCommand, file);

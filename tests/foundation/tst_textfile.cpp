@@ -5,10 +5,13 @@
 #include <QDir>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <optional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -64,6 +67,11 @@ private slots:
     void writeFailsOnFullDisk();
     void writeTellsWhenThereIsNoRoom_data();
     void writeTellsWhenThereIsNoRoom();
+    void writeReplacesALink_data();
+    void writeReplacesALink();
+    void writeKeepsPermissions_data();
+    void writeKeepsPermissions();
+    void writeRefusesAReadOnlyFile();
     void readLines();
     void readPairs();
     void dataKey_data();
@@ -221,6 +229,99 @@ void TstTextFile::writeTellsWhenThereIsNoRoom()
     QVERIFY(!written);
     QVERIFY(!why.isEmpty());
     QCOMPARE(saidNoRoom, noRoom);
+}
+
+void TstTextFile::writeReplacesALink_data()
+{
+    QTest::addColumn<bool>("targetExists");
+    QTest::addColumn<bool>("relative");
+    QTest::newRow("link to a file in another folder") << true << false;
+    QTest::newRow("relative link to a file in another folder") << true << true;
+    QTest::newRow("link to a missing file in another folder") << false << false;
+}
+
+// The file named is a symbolic link to a file outside its folder: the link
+// itself is replaced by the new file, in its folder, and nothing is written
+// where it points (no file made there, no temporary file beside it).
+void TstTextFile::writeReplacesALink()
+{
+    QFETCH(bool, targetExists);
+    QFETCH(bool, relative);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("reports")));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("elsewhere")));
+    const QString outside = dir.filePath(QStringLiteral("elsewhere/secret.html"));
+    if (targetExists)
+        writeBytes(outside, "not to be overwritten");
+    const QString path = dir.filePath(QStringLiteral("reports/BgRep1.html"));
+    QVERIFY(QFile::link(relative ? QStringLiteral("../elsewhere/secret.html") : outside, path));
+    QString why;
+    bool noRoom = true;
+    QVERIFY2(writeWholeFile(path, "<html>new page</html>", &why, &noRoom), qPrintable(why));
+    QVERIFY(!noRoom);
+    QVERIFY(!QFileInfo(path).isSymLink());
+    QVERIFY(QFileInfo(path).isFile());
+    QCOMPARE(readBytes(path), QByteArray("<html>new page</html>"));
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("elsewhere"))).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             targetExists ? QStringList{QStringLiteral("secret.html")} : QStringList());
+    if (targetExists)
+        QCOMPARE(readBytes(outside), QByteArray("not to be overwritten"));
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("reports"))).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList{QStringLiteral("BgRep1.html")});
+}
+
+void TstTextFile::writeKeepsPermissions_data()
+{
+    QTest::addColumn<int>("before"); // -1: no file before
+    QTest::addColumn<int>("after");
+    QTest::newRow("new file") << -1 << 0644;
+    QTest::newRow("private file") << 0600 << 0600;
+    QTest::newRow("file the group may write") << 0664 << 0664;
+    QTest::newRow("read-only file for the others") << 0604 << 0604;
+}
+
+// The new file has the permissions of the file it replaces (the temporary
+// file it was written into is private to the user).
+void TstTextFile::writeKeepsPermissions()
+{
+    QFETCH(int, before);
+    QFETCH(int, after);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("BgRep1.html"));
+    const QByteArray encoded = QFile::encodeName(path);
+    if (before >= 0) {
+        writeBytes(path, "old");
+        QCOMPARE(::chmod(encoded.constData(), mode_t(before)), 0);
+    }
+    QVERIFY(writeWholeFile(path, "new"));
+    QCOMPARE(readBytes(path), QByteArray("new"));
+    struct stat written{};
+    QCOMPARE(::stat(encoded.constData(), &written), 0);
+    QCOMPARE(int(written.st_mode & 07777), after);
+}
+
+// A file that the user may not write is refused, not replaced by the
+// rename (the folder may be written): it stays as it was.
+void TstTextFile::writeRefusesAReadOnlyFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("BgRep1.html"));
+    writeBytes(path, "read-only page");
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    QFile probe(path);
+    const bool userWritesAnyway = probe.open(QIODevice::Append);
+    probe.close();
+    QString why;
+    bool noRoom = true;
+    const bool written = writeWholeFile(path, "new", &why, &noRoom);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (userWritesAnyway)
+        QSKIP("this user may write into read-only files");
+    QVERIFY(!written);
+    QVERIFY(!why.isEmpty());
+    QVERIFY(!noRoom);
+    QCOMPARE(readBytes(path), QByteArray("read-only page"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("BgRep1.html")});
 }
 
 void TstTextFile::readLines()

@@ -130,6 +130,10 @@ private slots:
     void choiceRefused();
     void pageNotWritten();
     void fullDiskKeepsThePage();
+    // Saving the page.
+    void readOnlyFolderKeepsThePage();
+    void linkedPageIsReplaced_data();
+    void linkedPageIsReplaced();
     void pageOfAFailedRead_data();
     void pageOfAFailedRead();
     void browserCannotShowPage_data();
@@ -380,7 +384,10 @@ void TstBudgetPlan::pageNotWritten()
     form.PRINT2();
     QCOMPARE(ui.boxes.shown.size(), 1);
     QCOMPARE(ui.boxes.shown[0].kind, seam::BoxKind::Error);
-    QVERIFY(ui.boxes.shown[0].text.startsWith(QStringLiteral("ไม่สามารถสร้างไฟล์รายงานได้")));
+    QCOMPARE(ui.boxes.shown[0].text,
+             QStringLiteral("ไม่สามารถเขียนไฟล์รายงาน BgRep1.html ลงในโฟลเดอร์รายงาน %1 ได้ "
+                            "กรุณาตรวจสอบสิทธิ์การเขียนโฟลเดอร์")
+                 .arg(QDir(year.reportFolder() + "missing").absolutePath()));
     QVERIFY(ui.launcher.started.isEmpty());
 }
 
@@ -412,6 +419,84 @@ void TstBudgetPlan::fullDiskKeepsThePage()
     QFile kept(file);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), previous);
+    QCOMPARE(QDir(year.reportFolder()).entryList({QStringLiteral("*BgRep1.html*")}, QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("BgRep1.html")});
+}
+
+// Saving the page -------------------------------------------------------
+
+// The report folder is read-only: the box says that the page cannot be
+// written into it, as the workbooks say it, the page as it stood stays, no
+// temporary file is left and no browser starts.
+void TstBudgetPlan::readOnlyFolderKeepsThePage()
+{
+    FixtureYear year{TestDb::SQLite};
+    BUDGETDB_REQUIRE(year);
+    ScriptedSeams ui;
+    FORM_REPBUDGET1 form;
+    takeNode(form, "ID01010");
+    takeRow(form.LISTDEPARTMENT(), "01001");
+    takeRow(form.LISTACTIVITYTYPE(), "10101010");
+    const QString folder = year.reportFolder() + "readonly";
+    QVERIFY(QDir().mkpath(folder));
+    shell::state().gcReportPath = folder + "/";
+    const QString file = folder + "/BgRep1.html";
+    const QByteArray previous = "<html><body>the previous page</body></html>";
+    QVERIFY(lockfiles::write(file, previous));
+    {
+        ReadOnlyFolder readOnly(folder);
+        if (readOnly.writable())
+            QSKIP("this user may write into a read-only folder and may not mount one");
+        form.PRINT2();
+    }
+    QCOMPARE(ui.boxes.texts(),
+             QStringList{QStringLiteral("ไม่สามารถเขียนไฟล์รายงาน BgRep1.html ลงในโฟลเดอร์รายงาน %1 ได้ "
+                                        "กรุณาตรวจสอบสิทธิ์การเขียนโฟลเดอร์")
+                             .arg(QDir(folder).absolutePath())});
+    QCOMPARE(ui.boxes.shown[0].kind, seam::BoxKind::Error);
+    QVERIFY(ui.launcher.started.isEmpty());
+    QFile kept(file);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), previous);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("BgRep1.html")});
+}
+
+void TstBudgetPlan::linkedPageIsReplaced_data()
+{
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("link to a file outside the report folder") << true;
+    QTest::newRow("link to a missing file outside the report folder") << false;
+}
+
+// BgRep1.html in the report folder is a symbolic link to a file outside it:
+// the page replaces the link, and where the link pointed nothing is written
+// or made.
+void TstBudgetPlan::linkedPageIsReplaced()
+{
+    QFETCH(bool, targetExists);
+    FixtureYear year{TestDb::SQLite};
+    BUDGETDB_REQUIRE(year);
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    const QString outside = elsewhere.filePath("notes.html");
+    const QByteArray outsideBytes = "<html><body>not a report</body></html>";
+    if (targetExists)
+        QVERIFY(lockfiles::write(outside, outsideBytes));
+    const QString file = year.reportFolder() + "BgRep1.html";
+    QVERIFY(QFile::link(outside, file));
+    QString page;
+    printPage("ID01010", "01001", "10101010", true, &page);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(!QFileInfo(file).isSymLink());
+    QVERIFY(page.contains(QStringLiteral("กิจกรรมหลัก ก")));
+    QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             targetExists ? QStringList{QStringLiteral("notes.html")} : QStringList());
+    if (targetExists) {
+        QFile kept(outside);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), outsideBytes);
+    }
     QCOMPARE(QDir(year.reportFolder()).entryList({QStringLiteral("*BgRep1.html*")}, QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("BgRep1.html")});
 }
