@@ -2,9 +2,10 @@
 
 #include "foundation/dbaccess/connectionpool.h"
 
+#include <fcntl.h>
 #include <libpq-fe.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -18,11 +19,20 @@ using Clock = std::chrono::steady_clock;
 
 struct AnswerDeadline::Watch
 {
+    // A descriptor of the watch's own for the connection's socket (a
+    // duplicate of libpq's), closed when the watch ends. libpq closes its
+    // descriptor when the connection breaks, and its number may then go at
+    // once to a file or connection of another thread: this one names the
+    // socket until the watch ends, whatever libpq does meanwhile.
     int fd = -1;
-    dev_t dev = 0; // the socket's identity, so that a descriptor number
-    ino_t ino = 0; // that went to another file is left alone
     Clock::time_point at;
     bool fired = false; // under the watcher's lock
+
+    ~Watch()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
 };
 
 namespace {
@@ -52,7 +62,7 @@ public:
             m_wake.notify_one();
     }
 
-    // After this the watch's socket is never shut down by the watcher.
+    // After this the watcher never touches the watch again.
     bool remove(const std::shared_ptr<AnswerDeadline::Watch> &w)
     {
         std::lock_guard<std::mutex> hold(m_lock);
@@ -86,14 +96,11 @@ private:
                 continue;
             }
             // The blocked call sees the end of its connection and returns.
-            // A descriptor that no longer names the socket belongs to a
-            // connection that ended already: nothing waits on it.
+            // The watch's own descriptor names the socket it was given, even
+            // where libpq's number went to another file meanwhile.
             AnswerDeadline::Watch &w = *first->second;
-            struct stat st;
-            if (::fstat(w.fd, &st) == 0 && st.st_dev == w.dev && st.st_ino == w.ino) {
-                ::shutdown(w.fd, SHUT_RDWR);
-                w.fired = true;
-            }
+            ::shutdown(w.fd, SHUT_RDWR);
+            w.fired = true;
             m_due.erase(first);
         }
     }
@@ -113,20 +120,21 @@ AnswerDeadline::AnswerDeadline(const QSqlDatabase &db, int limitMs)
 
 AnswerDeadline::AnswerDeadline(pg_conn *c, int limitMs)
 {
-    const int fd = c && limitMs > 0 && PQstatus(c) == CONNECTION_OK ? PQsocket(c) : -1;
-    struct stat st;
-    if (fd < 0 || ::fstat(fd, &st) != 0)
+    const int socket = c && limitMs > 0 && PQstatus(c) == CONNECTION_OK ? PQsocket(c) : -1;
+    // Not inherited by the programs this one starts.
+    const int own = socket >= 0 ? ::fcntl(socket, F_DUPFD_CLOEXEC, 0) : -1;
+    if (own < 0)
         return;
     m_watch = std::make_shared<Watch>();
-    m_watch->fd = fd;
-    m_watch->dev = st.st_dev;
-    m_watch->ino = st.st_ino;
+    m_watch->fd = own;
     m_watch->at = Clock::now() + std::chrono::milliseconds(limitMs);
     Watcher::instance().add(m_watch);
 }
 
 AnswerDeadline::~AnswerDeadline()
 {
+    // Out of the watcher's hands first; the descriptor is closed with the
+    // watch (the last reference is this one).
     if (m_watch)
         Watcher::instance().remove(m_watch);
 }

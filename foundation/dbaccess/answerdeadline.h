@@ -8,9 +8,10 @@
 // the connection's socket down once the limit has passed; the blocked libpq
 // call then returns with a broken connection (PQstatus CONNECTION_BAD), and
 // passed() tells the caller that it was the limit, not the server, that
-// ended the wait. The watcher shuts a socket down only while its descriptor
-// still names the socket it was given (libpq closes the socket of a
-// connection that broke; the number may have gone to another file since).
+// ended the wait. The watcher shuts down a duplicate descriptor of the
+// socket, its own until the deadline ends: libpq closes its descriptor when
+// a connection breaks, and the number may go to another thread's file or
+// connection at any moment after, which the watcher must never touch.
 //
 //     dbconn::AnswerDeadline limit(db, 15000);
 //     const bool ok = db.commit();

@@ -21,10 +21,12 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace dbconn {
 namespace {
@@ -484,13 +486,34 @@ namespace {
 QAtomicInteger<quint64> g_reused;
 
 // A PostgreSQL connection that open() is opening in this thread: the limit on
-// the answers to what Qt's driver sends once libpq has connected.
+// the answers to what Qt's driver sends once libpq has connected, and why
+// libpq could not be asked for the connection at all.
 struct Opening
 {
     int limitMs = 0;
     std::optional<AnswerDeadline> limit;
+    QString failure;
 };
 thread_local Opening *t_opening = nullptr;
+
+// Makes an opening the calling thread's for as long as it lives, however
+// the driver's open() ends (an exception included): nothing is left
+// pointing at an opening that is over.
+class CurrentOpening
+{
+public:
+    explicit CurrentOpening(Opening *opening) : m_before(std::exchange(t_opening, opening)) {}
+    ~CurrentOpening() { t_opening = m_before; }
+    CurrentOpening(const CurrentOpening &) = delete;
+    CurrentOpening &operator=(const CurrentOpening &) = delete;
+
+private:
+    Opening *m_before;
+};
+
+// The name under which libpq's own PQconnectdb is looked up (tests: another
+// one, testing::setLibpqConnectName()).
+std::atomic<const char *> g_libpqConnectName{nullptr};
 } // namespace
 
 quint64 openCount() { return g_serial.loadRelaxed() + g_reused.loadRelaxed(); }
@@ -547,12 +570,15 @@ QSqlDatabase open(const Spec &spec, QString *error, bool create)
         // limit.
         Opening opening;
         opening.limitMs = l.answerWaitMs;
-        if (spec.driver == QLatin1String("QPSQL"))
-            t_opening = &opening;
-        const bool opened = db.open();
-        t_opening = nullptr;
+        bool opened = false;
+        {
+            const CurrentOpening current(spec.driver == QLatin1String("QPSQL") ? &opening : nullptr);
+            opened = db.open();
+        }
         const bool noAnswer = opening.limit && opening.limit->passed();
         opening.limit.reset();
+        if (!opening.failure.isEmpty())
+            return fail(QStringLiteral("%1: %2").arg(spec.name, opening.failure));
         if (noAnswer)
             return fail(QStringLiteral("%1: no answer from the server within the limit while the connection opened")
                             .arg(spec.name));
@@ -591,6 +617,8 @@ QSqlDatabase open(const Spec &spec, QString *error, bool create)
     return db;
 }
 
+void testing::setLibpqConnectName(const char *name) { g_libpqConnectName.store(name); }
+
 void close(QSqlDatabase &db)
 {
     if (!db.isValid())
@@ -612,11 +640,26 @@ void close(QSqlDatabase &db)
 // foundation/dbaccess/CMakeLists.txt), calls libpq's, and puts the answers
 // that follow under the limit of the open() under way in the calling thread.
 // Any other caller gets libpq's connection as it is.
+// libpq's own is the next definition in the lookup order after this one,
+// looked up at each call (microseconds; an opening takes milliseconds).
+// Where it is not found (a libpq loaded where this lookup does not reach)
+// there is no connection: the open() under way fails and says why; any other
+// caller gets the null connection, which libpq's functions take as a
+// connection that failed.
 extern "C" PGconn *PQconnectdb(const char *conninfo)
 {
     using Connect = PGconn *(*)(const char *);
-    static const Connect libpq = reinterpret_cast<Connect>(::dlsym(RTLD_NEXT, "PQconnectdb"));
-    PGconn *c = libpq ? libpq(conninfo) : nullptr;
+    const char *name = dbconn::g_libpqConnectName.load();
+    const auto libpq = reinterpret_cast<Connect>(::dlsym(RTLD_NEXT, name ? name : "PQconnectdb"));
+    if (!libpq) {
+        const char *why = ::dlerror();
+        if (dbconn::t_opening)
+            dbconn::t_opening->failure =
+                QStringLiteral("libpq's PQconnectdb was not found (%1)")
+                    .arg(why ? QString::fromLocal8Bit(why) : QStringLiteral("no reason given"));
+        return nullptr;
+    }
+    PGconn *c = libpq(conninfo);
     if (dbconn::t_opening && c && PQstatus(c) == CONNECTION_OK)
         dbconn::t_opening->limit.emplace(c, dbconn::t_opening->limitMs);
     return c;

@@ -67,7 +67,9 @@ Dialect reportedDialect(const QSqlDatabase &open, Dialect guessed);
 // counter row):
 //   lockWaitMs    a lock held by another connection (SQLite busy time-out,
 //                 PostgreSQL lock_timeout, SQL Server LOCK_TIMEOUT); the
-//                 lock waits of one transaction of DbComponent together;
+//                 lock waits of one transaction of DbComponent together,
+//                 and on PostgreSQL each of its statements as a whole (the
+//                 transaction's statement_timeout, dbcomponent.h);
 //   statementMs   one statement (PostgreSQL statement_timeout, the ODBC
 //                 query time-out);
 //   connectSeconds  reaching the server.
@@ -179,6 +181,14 @@ namespace detail {
 // The pool counts a connection it hands out again.
 void countReuse();
 } // namespace detail
+
+namespace testing {
+// For tests of a libpq whose own PQconnectdb cannot be found behind the one
+// that this library defines for Qt's driver (connection.cpp): while set, it
+// is looked up under this name instead, a name that is not there standing
+// for one not found. nullptr: under its own name again.
+void setLibpqConnectName(const char *name);
+} // namespace testing
 
 // The limits and the quoting rule on an open ODBC connection, by the
 // dialect it reached (session statements, the query time-out); other drivers

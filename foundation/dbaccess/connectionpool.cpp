@@ -196,9 +196,10 @@ bool serverSpoke(PGconn *c)
 
 // The reset, and BEGIN when begin, in one round trip (libpq's pipeline): the
 // reset commits on its own before the BEGIN, so a transaction rolled back
-// later never brings back what the reset dropped. lockTimeoutMs above 0: the
-// transaction's lock_timeout, set after its BEGIN in the same round trip.
-bool resetPipelined(PGconn *c, bool begin, int lockTimeoutMs = 0)
+// later never brings back what the reset dropped. waitLimitMs above 0: the
+// transaction's wait limits (transactionWaitStatements), set after its BEGIN
+// in the same round trip.
+bool resetPipelined(PGconn *c, bool begin, int waitLimitMs = 0)
 {
     if (PQtransactionStatus(c) != PQTRANS_IDLE || PQenterPipelineMode(c) != 1)
         return false;
@@ -212,13 +213,13 @@ bool resetPipelined(PGconn *c, bool begin, int lockTimeoutMs = 0)
     }
     sent.push_back(nullptr); // the sync that ends the reset
     ok = ok && PQpipelineSync(c) == 1;
-    const QByteArray lockTimeout = lockTimeoutStatement(lockTimeoutMs);
+    const QList<QByteArray> waitLimits = transactionWaitStatements(waitLimitMs);
     if (begin) {
         ok = ok && PQsendQueryParams(c, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
         sent.push_back("BEGIN");
-        if (!lockTimeout.isEmpty()) {
-            ok = ok && PQsendQueryParams(c, lockTimeout.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
-            sent.push_back(lockTimeout.constData());
+        for (const QByteArray &sql : waitLimits) {
+            ok = ok && PQsendQueryParams(c, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+            sent.push_back(sql.constData());
         }
         sent.push_back(nullptr);
         ok = ok && PQpipelineSync(c) == 1;
@@ -325,7 +326,7 @@ QSqlDatabase acquire(const Spec &spec, QString *error)
     return openPooled(spec, key, generation, error);
 }
 
-Settled settle(QSqlDatabase &db, bool begin, QString *error, int answerLimitMs, int lockTimeoutMs)
+Settled settle(QSqlDatabase &db, bool begin, QString *error, int answerLimitMs, int waitLimitMs)
 {
     ThreadPool &p = pool();
     auto it = p.out.find(db.connectionName());
@@ -336,7 +337,7 @@ Settled settle(QSqlDatabase &db, bool begin, QString *error, int answerLimitMs, 
     bool noAnswer = false;
     if (c) {
         const AnswerDeadline limit(db, answerLimitMs);
-        if (resetPipelined(c, begin, begin ? lockTimeoutMs : 0))
+        if (resetPipelined(c, begin, begin ? waitLimitMs : 0))
             return begin ? Settled::Begun : Settled::Ready;
         noAnswer = limit.passed();
     }
@@ -520,9 +521,13 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(v.constData());
 }
 
-QByteArray lockTimeoutStatement(int ms)
+QList<QByteArray> transactionWaitStatements(int ms)
 {
-    return ms > 0 ? "SET LOCAL lock_timeout = " + QByteArray::number(ms) : QByteArray();
+    if (ms <= 0)
+        return {};
+    const int statementMs = limits().statementMs;
+    return {"SET LOCAL lock_timeout = " + QByteArray::number(ms),
+            "SET LOCAL statement_timeout = " + QByteArray::number(statementMs > 0 ? qMin(ms, statementMs) : ms)};
 }
 
 pg_conn *postgresHandle(const QSqlDatabase &db)

@@ -55,6 +55,9 @@
 // Other databases (ODBC sources) are opened and closed as before.
 #include "foundation/dbaccess/connection.h"
 
+#include <QByteArray>
+#include <QList>
+
 class QSqlError;
 class QSqlQuery;
 struct pg_conn; // libpq's PGconn
@@ -70,20 +73,23 @@ QSqlDatabase acquire(const Spec &spec, QString *error = nullptr);
 
 // To be called before the first statement on a connection from acquire().
 // Runs what acquire() left for the first round trip (the PostgreSQL reset),
-// together with BEGIN when begin is true, and then the transaction's
-// lock_timeout when lockTimeoutMs is above 0 (lockTimeoutStatement). Answers
+// together with BEGIN when begin is true, and then the transaction's wait
+// limits when waitLimitMs is above 0 (transactionWaitStatements). Answers
 // Begun when the BEGIN was sent and the transaction is open, Ready when
 // nothing was sent or the reset alone, Failed (with *error) when no usable
 // connection could be had. A connection that fails the reset is replaced in
 // db by a new one; one whose answer did not come within answerLimitMs
 // (answerdeadline.h; 0: no limit) is closed, and db is left invalid.
 enum class Settled { Ready, Begun, Failed };
-Settled settle(QSqlDatabase &db, bool begin, QString *error = nullptr, int answerLimitMs = 0, int lockTimeoutMs = 0);
+Settled settle(QSqlDatabase &db, bool begin, QString *error = nullptr, int answerLimitMs = 0, int waitLimitMs = 0);
 
-// PostgreSQL: the statement that sets the lock_timeout of the transaction
-// under way to ms ("SET LOCAL": it ends with the transaction, so the
-// connection stays as it was for its next user); empty for 0 or below.
-QByteArray lockTimeoutStatement(int ms);
+// PostgreSQL: the statements that bound the transaction under way to ms: its
+// lock_timeout (each wait for a lock), and its statement_timeout (each
+// statement as a whole, however many locks it waits for one after the
+// other), the latter no more than the session's statement limit
+// (Limits::statementMs). "SET LOCAL": they end with the transaction, so the
+// connection stays as it was for its next user. None for 0 or below.
+QList<QByteArray> transactionWaitStatements(int ms);
 
 // A query prepared once for sql and kept with the pooled connection db, for
 // statements that change rows and run again and again (an INSERT or UPDATE

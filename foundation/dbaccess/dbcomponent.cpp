@@ -145,18 +145,33 @@ struct DbComponent::Private
     // all, not each on its own: the time since the transaction began counts
     // against every lock its statements wait for. Before each statement the
     // database is given what is left (PostgreSQL: the transaction's
-    // lock_timeout; SQLite: the handle's busy time-out, for its turn, its
-    // write lock and its COMMIT). PostgreSQL's is set with the BEGIN, a
-    // little below what is left (lockReserveMs), and set again only before
-    // a statement that could otherwise wait beyond the limit, that is after
-    // a wait used up the reserve: a save that waits for nothing sends no
-    // statement more.
+    // lock_timeout and statement_timeout; SQLite: the handle's busy
+    // time-out, for its turn, its write lock and its COMMIT). PostgreSQL's
+    // lock_timeout bounds each wait for a lock anew: one statement may wait
+    // for several in a row (an UPDATE of a row that others wait for too
+    // waits for its place in their queue, then for the holder's end), so the
+    // statement_timeout bounds the statement as a whole. Both are set with
+    // the BEGIN, a little below what is left (lockReserveMs), and set again
+    // only before a statement that could otherwise wait beyond the limit,
+    // that is after a wait used up the reserve: a save that waits for
+    // nothing sends no statement more.
     bool budgeted = false;   // a transaction is open and its lock waits are counted
     QElapsedTimer lockClock; // since it began (SQLite: since it asked for its turn)
-    int lockTimeoutMs = 0;   // PostgreSQL: the lock_timeout the server holds for it
+    int lockTimeoutMs = 0;   // PostgreSQL: the lock_timeout (and statement_timeout) the server holds for it
 
     static int lockReserveMs(int lockWaitMs) { return qBound(1, lockWaitMs / 20, 500); }
     qint64 lockLeftMs() const { return dbconn::limits().lockWaitMs - lockClock.elapsed(); }
+
+    // PostgreSQL: the statement_timeout the server holds for the open
+    // transaction comes from its lock wait limit, below the session's
+    // statement limit: the server's cancel for statement time-out (57014)
+    // ended a statement that waited for locks beyond what was left of the
+    // limit (or ran that long), and counts as a lock wait that ran out.
+    bool statementBoundByLockWait() const
+    {
+        const int statementMs = dbconn::limits().statementMs;
+        return postgres && budgeted && lockTimeoutMs > 0 && (statementMs <= 0 || lockTimeoutMs < statementMs);
+    }
 
     // The lock_timeout to give the server now: what is left less the
     // reserve (all that is left once that is less than the reserve; at least
@@ -207,7 +222,7 @@ struct DbComponent::Private
         if (!postgres || (lockTimeoutMs > 0 && lockTimeoutMs <= lockLeftMs()))
             return true;
         const int next = nextLockTimeoutMs();
-        const QByteArray sql = dbconn::lockTimeoutStatement(next);
+        const QByteArray sql = dbconn::transactionWaitStatements(next).join("; ");
         QString why;
         if (!command(sql, Wait::Ending, &why)) {
             fail(QString::fromLatin1(sql), why);
@@ -259,6 +274,8 @@ struct DbComponent::Private
                 return DbComponent::Failure::LockWait;
         } else if (dialect == dbconn::Dialect::PostgreSQL) {
             if (code == QLatin1String("55P03") || code == QLatin1String("40P01"))
+                return DbComponent::Failure::LockWait;
+            if (code == QLatin1String("57014") && statementBoundByLockWait())
                 return DbComponent::Failure::LockWait;
         } else if (dialect == dbconn::Dialect::SqlServer) {
             if (code == QLatin1String("1222"))
@@ -332,7 +349,7 @@ struct DbComponent::Private
         settled = true;
         QString why;
         // PostgreSQL: a BEGIN that goes with the reset sets the transaction's
-        // lock_timeout in the same round trip.
+        // wait limits in the same round trip.
         const int lockMs = begin && budgeted && postgres ? nextLockTimeoutMs() : 0;
         const dbconn::Settled s = dbconn::settle(db, begin, &why, answerLimitMs(Wait::Ending), lockMs);
         if (s == dbconn::Settled::Begun)
@@ -597,12 +614,10 @@ struct DbComponent::Private
             return false;
         }
         if (postgres) {
-            // The transaction's lock_timeout goes with the BEGIN, in one
-            // round trip.
+            // The transaction's wait limits go with the BEGIN, in one round
+            // trip.
             const int lockMs = budgeted ? nextLockTimeoutMs() : 0;
-            QByteArray sql = "BEGIN";
-            if (lockMs > 0)
-                sql += "; " + dbconn::lockTimeoutStatement(lockMs);
+            const QByteArray sql = (QList<QByteArray>{"BEGIN"} + dbconn::transactionWaitStatements(lockMs)).join("; ");
             QString why;
             if (command(sql, Wait::Ending, &why)) {
                 lockTimeoutMs = lockMs;

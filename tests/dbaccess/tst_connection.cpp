@@ -6,7 +6,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 class TstConnection : public QObject
@@ -21,6 +24,7 @@ private slots:
     void missingSqliteFileFails();
     void changedFileIsReadAgain_data();
     void changedFileIsReadAgain();
+    void postgresWithoutLibpqConnectFails();
 };
 
 void TstConnection::defaultIsSqliteInDataFolder()
@@ -179,6 +183,50 @@ void TstConnection::changedFileIsReadAgain()
     const dbconn::Spec s = dbconn::resolve(QStringLiteral("DB_MIS1"), dir.path());
     QCOMPARE(s.port, port);
     QCOMPARE(s.driver, port < 0 ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"));
+}
+
+// Where libpq's own PQconnectdb cannot be found behind the one this library
+// defines for Qt's driver, a PostgreSQL connection does not open, and the
+// reason says so (not the driver's "connection pointer is NULL"). Once it is
+// found again, libpq itself is asked again: its answer names the server it
+// tried (a port on which nobody listens). No server is needed.
+void TstConnection::postgresWithoutLibpqConnectFails()
+{
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+        QSKIP("Qt's PostgreSQL driver is not installed");
+    // A port of the loopback interface that is taken and not listened on.
+    const int taken = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    QVERIFY(taken >= 0);
+    const auto release = qScopeGuard([taken] { ::close(taken); });
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof at;
+    QCOMPARE(::bind(taken, reinterpret_cast<sockaddr *>(&at), size), 0);
+    QCOMPARE(::getsockname(taken, reinterpret_cast<sockaddr *>(&at), &size), 0);
+    const int port = ntohs(at.sin_port);
+
+    dbconn::Spec spec;
+    spec.name = QStringLiteral("DB_PG");
+    spec.driver = QStringLiteral("QPSQL");
+    spec.database = QStringLiteral("budget");
+    spec.host = QStringLiteral("127.0.0.1");
+    spec.port = port;
+    spec.dialect = dbconn::Dialect::PostgreSQL;
+    QString err;
+    {
+        dbconn::testing::setLibpqConnectName("PQconnectdb_not_there");
+        const auto back = qScopeGuard([] { dbconn::testing::setLibpqConnectName(nullptr); });
+        QSqlDatabase db = dbconn::open(spec, &err);
+        QVERIFY(!db.isOpen());
+    }
+    QVERIFY2(err.startsWith(QLatin1String("DB_PG: libpq's PQconnectdb was not found (")), qPrintable(err));
+    QCOMPARE(QSqlDatabase::connectionNames().size(), 0);
+
+    QSqlDatabase db = dbconn::open(spec, &err);
+    QVERIFY(!db.isOpen());
+    QVERIFY2(!err.contains(QLatin1String("PQconnectdb")) && err.contains(QString::number(port)), qPrintable(err));
+    QCOMPARE(QSqlDatabase::connectionNames().size(), 0);
 }
 
 QTEST_MAIN(TstConnection)

@@ -10,6 +10,8 @@
 //     user is working on the record;
 //   - a save that waits for two records held by others gives up once the
 //     lock wait limit has passed in all, not after each wait on its own;
+//   - clerks queued one behind the other for a held counter row each give up
+//     within the lock wait limit in all, though each statement waits twice;
 //   - a failed save shows no document number;
 //   - amounts up to what the columns hold are read back exact.
 #include "foundation/dbaccess/connectionpool.h"
@@ -32,8 +34,10 @@
 #include <QElapsedTimer>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QtTest>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -141,6 +145,8 @@ private slots:
     void lockWaitSaysAnotherUser();
     void lockWaitsEndWithinTheLimitInAll_data();
     void lockWaitsEndWithinTheLimitInAll();
+    void queuedClerksEndWithinTheLimit_data();
+    void queuedClerksEndWithinTheLimit();
     void failedSaveShowsNoNumber_data();
     void failedSaveShowsNoNumber();
     void largestAmountsReadBackExact_data();
@@ -546,7 +552,7 @@ void TstSaveFaults::lockWaitsEndWithinTheLimitInAll_data()
 // Were each wait given the limit of its own, the second would end at 160% of
 // the limit, after the second holder let go, and the save would go through.
 // On PostgreSQL the server is told, before the second wait, only what is left
-// (seen on the way to it).
+// (seen on the way to it), as the lock_timeout and the statement_timeout.
 void TstSaveFaults::lockWaitsEndWithinTheLimitInAll()
 {
     MOVTEST_USE(m_dbs, db);
@@ -633,10 +639,124 @@ void TstSaveFaults::lockWaitsEndWithinTheLimitInAll()
         for (auto it = set.globalMatch(QString::fromLatin1(route->proxy->clientData())); it.hasNext();)
             given << it.next().captured(1).toInt();
         qInfo() << "lock_timeout given:" << given;
+        // Each time with the statement_timeout of the same value.
+        static const QRegularExpression setStatement(QStringLiteral("SET LOCAL statement_timeout = (\\d+)"));
+        QList<int> statementGiven;
+        for (auto it = setStatement.globalMatch(QString::fromLatin1(route->proxy->clientData())); it.hasNext();)
+            statementGiven << it.next().captured(1).toInt();
+        QCOMPARE(statementGiven, given);
         QVERIFY2(given.size() >= 2, "the server was not told what was left of the limit");
         QVERIFY(given.first() <= limitMs);
         QVERIFY2(given.last() <= limitMs / 2, qPrintable(QString::number(given.last())));
     }
+}
+
+void TstSaveFaults::queuedClerksEndWithinTheLimit_data()
+{
+    movtest::addBackendColumn();
+    QTest::newRow("postgres") << "postgres";
+}
+
+// Another user holds the counter row, and three clerks save one after the
+// other behind it. The first clerk's UPDATE of the counter waits for the
+// holder's transaction; the next ones wait for the first (the row's tuple
+// lock), and once the first gives up, one of them takes its place and waits
+// for the holder anew: one statement, two lock waits. Each clerk gives up
+// within the lock wait limit in all, with the box that another user is
+// working on the record, and writes nothing. The holder lets go once every
+// clerk has answered, at the latest 145% of the limit after the last clerk
+// began to wait: a clerk given the limit for each wait on its own would
+// still wait then (the first clerk gives up at about 95% of the limit, the
+// next waits as long again), have the row, and save. Afterwards a save
+// goes through.
+void TstSaveFaults::queuedClerksEndWithinTheLimit()
+{
+    MOVTEST_USE(m_dbs, db);
+    const int limitMs = 6000;
+    const int clerks = 3;
+    const Limits limits(limitMs);
+    const qint64 paidRowsBefore = count(db, "select count(*) from mis.ActivityPaid");
+
+    QSqlDatabase holder = dbconn::open(dbconn::resolve(QStringLiteral("DB_MIS1")));
+    QSqlDatabase looker = dbconn::open(dbconn::resolve(QStringLiteral("DB_MIS1")));
+    QVERIFY(holder.isOpen() && looker.isOpen());
+    const auto runOn = [](QSqlDatabase &c, const QString &sql) {
+        QSqlQuery q(c);
+        return q.exec(sql);
+    };
+    QVERIFY(runOn(holder, QStringLiteral("BEGIN")));
+    bool held = true;
+    QVERIFY(runOn(holder, QStringLiteral("select * from mis.RunNo for update")));
+    // What the sessions of the database wait for on a lock ("transactionid":
+    // another transaction's end; "tuple": a row's place in the queue).
+    const auto lockWaits = [&] {
+        QSqlQuery q(looker);
+        QStringList waits;
+        if (q.exec(QStringLiteral("select wait_event from pg_stat_activity where datname = current_database()"
+                                  " and wait_event_type = 'Lock' order by wait_event")))
+            while (q.next())
+                waits << q.value(0).toString();
+        return waits;
+    };
+
+    dbaccess::SqlErrorGuard guard;
+    guard.expect(clerks); // each clerk's lock wait that ran out
+    std::vector<movements::SaveOutcome> outcomes(clerks);
+    std::atomic<int> answered{0};
+    std::vector<std::thread> threads;
+    const auto release = qScopeGuard([&] {
+        if (held)
+            runOn(holder, QStringLiteral("ROLLBACK"));
+        for (std::thread &t : threads)
+            if (t.joinable())
+                t.join();
+        dbconn::close(looker);
+        dbconn::close(holder);
+    });
+    QElapsedTimer lastBegan;
+    for (int c = 0; c < clerks; ++c) {
+        threads.emplace_back([&, c] {
+            DB_MIS1 conn;
+            outcomes[c] = movements::saveDisbursement(conn, movtest::disbursementInput(kActB, 1000)).outcome;
+            ++answered;
+        });
+        // The next clerk comes once this one waits behind the others (a
+        // bound against a hang only).
+        QElapsedTimer waited;
+        waited.start();
+        while (lockWaits().size() < c + 1 && answered == 0 && waited.elapsed() < 60000)
+            QThread::msleep(10);
+        QCOMPARE(int(lockWaits().size()), c + 1);
+        lastBegan.start();
+    }
+    QCOMPARE(lockWaits(),
+             QStringList{QStringLiteral("transactionid")} + QStringList(clerks - 1, QStringLiteral("tuple")));
+    while (answered < clerks && lastBegan.elapsed() < limitMs * 145 / 100)
+        QThread::msleep(10);
+    held = false;
+    QVERIFY(runOn(holder, QStringLiteral("ROLLBACK")));
+    for (std::thread &t : threads)
+        t.join();
+
+    // Each clerk's outcome, in the order they came.
+    QStringList told;
+    for (const movements::SaveOutcome &o : outcomes)
+        told << (o.kind == movements::SaveOutcome::Saved       ? QStringLiteral("saved ") + o.number
+                 : o.kind == movements::SaveOutcome::Refused   ? QStringLiteral("refused: ") + o.refusal
+                 : o.cause == movements::FailureCause::RecordBusy ? QStringLiteral("record busy")
+                                                                  : QStringLiteral("failed"));
+    QCOMPARE(told, QStringList(clerks, QStringLiteral("record busy")));
+    QCOMPARE(count(db, "select CutPaid_No from mis.RunNo"), 41);
+    QCOMPARE(count(db, "select count(*) from mis.ActivityPaid"), paidRowsBefore);
+    QCOMPARE(sumOf(db, "Paid_Amt", kActB), 4000000);
+
+    DB_MIS1 conn;
+    const movements::SaveOutcome next =
+        movements::saveDisbursement(conn, movtest::disbursementInput(kActB, 1000)).outcome;
+    QCOMPARE(next.kind, movements::SaveOutcome::Saved);
+    QCOMPARE(next.number, QStringLiteral("62000042"));
+    QCOMPARE(count(db, "select CutPaid_No from mis.RunNo"), 42);
+    QCOMPARE(sumOf(db, "Paid_Amt", kActB), 4001000);
 }
 
 void TstSaveFaults::failedSaveShowsNoNumber_data()
