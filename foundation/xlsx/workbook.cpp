@@ -6,6 +6,7 @@
 
 #include <pugixml.hpp>
 
+#include <QByteArrayView>
 #include <QFile>
 
 #include <sys/mman.h>
@@ -136,15 +137,175 @@ std::string serialize(const pugi::xml_document &doc)
 // deeper than this.
 constexpr int kMaxDepth = 100;
 
+// The text with each character that XML 1.0 cannot carry in any form
+// replaced by U+FFFD, the replacement character: U+FFFE, U+FFFF, a surrogate
+// that is not half of a pair and, unless keepControls, the C0 controls other
+// than tab, line feed and carriage return. A pair (an emoji, a rare CJK
+// character) stays. U+FFFD rather than nothing: the reader of the workbook
+// sees that a character stood there.
+QString xmlCharacters(QStringView text, bool keepControls)
+{
+    QString out = text.toString();
+    char16_t *s = reinterpret_cast<char16_t *>(out.data());
+    const qsizetype n = out.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i];
+        if (c < 0x20) {
+            if (!keepControls && c != '\t' && c != '\n' && c != '\r')
+                s[i] = 0xfffd;
+        } else if (c >= 0xd800) {
+            if (c <= 0xdbff && i + 1 < n && s[i + 1] >= 0xdc00 && s[i + 1] <= 0xdfff)
+                ++i; // a pair
+            else if (c <= 0xdfff || c >= 0xfffe)
+                s[i] = 0xfffd;
+        }
+    }
+    return out;
+}
+
+// A value of a part with a character that XML cannot carry, as XML can: the
+// parser decodes a reference such as &#xD800; into the bytes of a surrogate,
+// which become one U+FFFD; other bytes that are no UTF-8 are replaced as the
+// UTF-8 decoder replaces them; then xmlCharacters.
+std::string xmlValue(std::string_view s)
+{
+    std::string bytes;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const auto at = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+        if (at(i) == 0xed && i + 2 < s.size() && (at(i + 1) & 0xe0) == 0xa0 && (at(i + 2) & 0xc0) == 0x80) {
+            bytes += "\xEF\xBF\xBD";
+            i += 2;
+        } else {
+            bytes += s[i];
+        }
+    }
+    return xmlCharacters(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())), false).toStdString();
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Whether XML 1.0 allows the character of that number.
+bool isXmlCharacter(unsigned long c)
+{
+    return c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c <= 0xd7ff) || (c >= 0xe000 && c <= 0xfffd)
+        || (c >= 0x10000 && c <= 0x10ffff);
+}
+
+// Whether the bytes are valid UTF-8 and hold only characters that XML 1.0
+// allows and, with references (the bytes of a part), no character reference
+// to one that it does not allow (&#xFFFE;, &#1;). One pass, eight bytes at a
+// time over plain ASCII (most of a part).
+bool isXmlText(std::string_view s, bool references = false)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    constexpr uint64_t kHighs = 0x8080808080808080u;
+    constexpr unsigned long kLeast[] = {0, 0, 0x80, 0x800, 0x10000}; // by length: shorter is overlong
+    const auto *p = reinterpret_cast<const unsigned char *>(s.data());
+    const auto *end = p + s.size();
+    while (p < end) {
+        if (end - p >= 8) {
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            const uint64_t amp = w ^ (kOnes * '&');
+            // A byte below 0x20, an '&' or a byte of a longer character.
+            if (((((w - kOnes * 0x20) & ~w) | ((amp - kOnes) & ~amp) | w) & kHighs) == 0) {
+                p += 8;
+                continue;
+            }
+        }
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            if (b < 0x20 && b != '\t' && b != '\n' && b != '\r')
+                return false;
+            if (references && b == '&' && end - p > 2 && p[1] == '#') {
+                const bool hex = p[2] == 'x';
+                const unsigned char *q = p + 2 + hex;
+                unsigned long c = 0;
+                int digits = 0;
+                for (; q < end && digits <= 8; ++q, ++digits) {
+                    const int d = hex ? hexValue(char(*q)) : (*q >= '0' && *q <= '9' ? *q - '0' : -1);
+                    if (d < 0)
+                        break;
+                    c = c * (hex ? 16 : 10) + unsigned(d);
+                }
+                if (digits > 8 || !isXmlCharacter(c))
+                    return false;
+            }
+            ++p;
+            continue;
+        }
+        int length;
+        unsigned long c;
+        if (b >= 0xc2 && b <= 0xdf)
+            length = 2, c = b & 0x1f;
+        else if (b >= 0xe0 && b <= 0xef)
+            length = 3, c = b & 0x0f;
+        else if (b >= 0xf0 && b <= 0xf4)
+            length = 4, c = b & 0x07;
+        else
+            return false;
+        if (end - p < length)
+            return false;
+        for (int k = 1; k < length; ++k) {
+            if ((p[k] & 0xc0) != 0x80)
+                return false;
+            c = c << 6 | (p[k] & 0x3f);
+        }
+        if (c < kLeast[length] || !isXmlCharacter(c)) // surrogates, U+FFFE, U+FFFF
+            return false;
+        p += length;
+    }
+    return true;
+}
+
+// What the part holds that XML 1.0 does not allow, made into what it does.
+// The parser takes character references to any number (&#xFFFE;, &#1;) and
+// bytes that are no UTF-8, and would write them back as they came: a value
+// (a text, a header or footer, a name, a sheet's name) gets U+FFFD for each
+// such character (xmlValue); a part with such an element or attribute name
+// is refused.
+void makeXmlText(pugi::xml_node node, const std::string &partName)
+{
+    auto damaged = [&] {
+        return Error(QStringLiteral("the part %1 of the workbook is damaged: it holds a name with a character "
+                                    "that XML does not allow")
+                         .arg(QString::fromStdString(partName)));
+    };
+    auto clean = [](auto &&item) {
+        const char *value = item.value();
+        if (*value && !isXmlText(value))
+            item.set_value(xmlValue(value).c_str());
+    };
+    if (!isXmlText(node.name()))
+        throw damaged();
+    clean(node);
+    for (pugi::xml_attribute a : node.attributes()) {
+        if (!isXmlText(a.name()))
+            throw damaged();
+        clean(a);
+    }
+}
+
 void parseInto(pugi::xml_document &doc, const std::string &data, const std::string &partName)
 {
     const pugi::xml_parse_result result = doc.load_buffer(data.data(), data.size(), kParseOptions, pugi::encoding_utf8);
     if (!result)
         throw Error(QStringLiteral("the part %1 of the workbook is damaged: %2")
                         .arg(QString::fromStdString(partName), QString::fromLatin1(result.description())));
-    // The depth, walked without recursion (the parser does not recurse either).
+    // The depth, walked without recursion (the parser does not recurse
+    // either); each node's texts made fit for XML on the way when the bytes
+    // hold what XML does not allow.
+    const bool fit = isXmlText(data, true);
     int depth = 0;
     for (pugi::xml_node n = doc.first_child(); n;) {
+        if (!fit)
+            makeXmlText(n, partName);
         if (pugi::xml_node child = n.first_child()) {
             n = child;
             if (++depth >= kMaxDepth)
@@ -327,14 +488,6 @@ private:
     std::vector<std::unique_ptr<XmlOut>> m_buffers;
 };
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 bool isEscapeAt(std::string_view s, size_t i)
 {
     if (i + 7 > s.size() || s[i] != '_' || s[i + 1] != 'x' || s[i + 6] != '_')
@@ -346,10 +499,13 @@ bool isEscapeAt(std::string_view s, size_t i)
 }
 
 // Cell text as the file holds it: control characters that XML cannot carry are
-// written as _xHHHH_, and a literal "_xHHHH_" keeps its meaning by escaping its "_".
+// written as _xHHHH_, Office's own form, so that the cell holds them still;
+// the characters that XML cannot carry in any form (U+FFFE, U+FFFF, a lone
+// surrogate) are written as U+FFFD (xmlCharacters); and a literal "_xHHHH_"
+// keeps its meaning by escaping its "_".
 std::string encodeCellText(QStringView text)
 {
-    const QByteArray utf8 = text.left(kMaxTextLength).toUtf8();
+    const QByteArray utf8 = xmlCharacters(text.left(kMaxTextLength), true).toUtf8();
     const std::string_view s(utf8.constData(), size_t(utf8.size()));
     auto needsEscape = [&](size_t i) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
@@ -375,9 +531,11 @@ std::string encodeCellText(QStringView text)
 }
 
 // The UTF-8 of a cell text that needs none of the escapes above and holds no
-// surrogate (which the general path leaves to Qt) into out, which has room
-// for 3 bytes per character; the length, or -1 when the text needs the
-// general path (encodeCellText).
+// character from U+D800 on into out, which has room for 3 bytes per
+// character; the length, or -1 when the text needs the general path
+// (encodeCellText). From U+D800 on lie the surrogates, U+FFFE and U+FFFF,
+// which the general path works out, beside characters that a report's text
+// seldom holds (private use, presentation forms): one comparison finds them all.
 ptrdiff_t encodePlainCellText(QStringView text, char *out)
 {
     char *at = out;
@@ -392,7 +550,7 @@ ptrdiff_t encodePlainCellText(QStringView text, char *out)
         } else if (c < 0x800) {
             *at++ = char(0xc0 | (c >> 6));
             *at++ = char(0x80 | (c & 0x3f));
-        } else if (c >= 0xd800 && c <= 0xdfff) {
+        } else if (c >= 0xd800) {
             return -1;
         } else {
             *at++ = char(0xe0 | (c >> 12));
@@ -434,6 +592,25 @@ std::string collectText(const pugi::xml_node &item)
             out += childLocal(c, "t").text().get();
     }
     return out;
+}
+
+// The parts of a defined name's reference list ("Sheet1!$A:$B,Sheet1!$3:$3").
+std::vector<std::string> referenceParts(std::string_view text)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    bool quoted = false;
+    for (char c : text) {
+        if (c == '\'')
+            quoted = !quoted;
+        if (c == ',' && !quoted)
+            parts.push_back(std::exchange(part, std::string()));
+        else
+            part += c;
+    }
+    if (!part.empty())
+        parts.push_back(part);
+    return parts;
 }
 
 QString builtinNumberFormat(int id)
@@ -1129,12 +1306,40 @@ void Workbook::Impl::adjustReferences(const RowEdit &edit)
     }
     adjustNode(sheetDoc.document_element(), edit);
     // Print areas, print titles and other names that point into this sheet.
-    for (pugi::xml_node name : childLocal(workbookDoc.document_element(), "definedNames").children()) {
+    // A name of the workbook's own ("_xlnm.": the print area, the print
+    // titles, the range of a filter) is a list of areas: an area whose rows
+    // are all gone leaves the list, the rest stays ("Sheet1!$A:$B" of
+    // "Sheet1!$A:$B,Sheet1!$1:$4"), and the name goes with its last area, as
+    // a spreadsheet program takes one that points at "#REF!" for damage and
+    // repairs the workbook. A name of the user's keeps its "#REF!", as
+    // spreadsheet programs keep it: a formula that uses it shows the error.
+    pugi::xml_node names = childLocal(workbookDoc.document_element(), "definedNames");
+    std::vector<pugi::xml_node> gone;
+    for (pugi::xml_node name : names.children()) {
         if (!isLocal(name, "definedName"))
             continue;
-        const std::string adjusted = adjustFormula(name.text().get(), edit, sheetName, false);
+        const std::string_view text = name.text().get();
+        std::string adjusted;
+        if (!std::string_view(name.attribute("name").value()).starts_with("_xlnm.")) {
+            adjusted = adjustFormula(text, edit, sheetName, false);
+        } else {
+            for (const std::string &area : referenceParts(text)) {
+                const std::string moved = adjustFormula(area, edit, sheetName, false);
+                if (moved != area && moved.find("#REF!") != std::string::npos)
+                    continue;
+                adjusted += (adjusted.empty() ? "" : ",") + moved;
+            }
+            if (adjusted.empty()) {
+                gone.push_back(name);
+                continue;
+            }
+        }
         name.text().set(adjusted.c_str());
     }
+    for (pugi::xml_node name : gone)
+        names.remove_child(name);
+    if (!gone.empty() && !childLocal(names, "definedName"))
+        names.parent().remove_child(names);
 }
 
 namespace {
@@ -1472,7 +1677,7 @@ void Workbook::setFormula(int row, int column, const QString &formula)
     const unsigned slot = c.formula ? c.formula : c.text;
     d->setValueNumber(c, Cell::Kind::Empty, 0); // no cached result: computed when the workbook opens
     c.text = 0;
-    c.formula = d->store(formula.toStdString(), slot);
+    c.formula = d->store(xmlCharacters(formula, false).toStdString(), slot);
 }
 
 void Workbook::setBoolean(int row, int column, bool value)
@@ -1482,7 +1687,7 @@ void Workbook::setBoolean(int row, int column, bool value)
 
 void Workbook::setError(int row, int column, const QString &errorText)
 {
-    d->setValueText(d->cellAt(row, column), Cell::Kind::Error, errorText.toStdString());
+    d->setValueText(d->cellAt(row, column), Cell::Kind::Error, xmlCharacters(errorText, false).toStdString());
 }
 
 void Workbook::clearValue(int row, int column)
@@ -1866,25 +2071,6 @@ bool parseWholeRows(std::string_view text, int &first, int &last)
     const size_t colon = text.find(':');
     return colon != std::string_view::npos && number(text.substr(0, colon), first)
         && number(text.substr(colon + 1), last);
-}
-
-// The parts of a defined name's reference list ("Sheet1!$A:$B,Sheet1!$3:$3").
-std::vector<std::string> referenceParts(std::string_view text)
-{
-    std::vector<std::string> parts;
-    std::string part;
-    bool quoted = false;
-    for (char c : text) {
-        if (c == '\'')
-            quoted = !quoted;
-        if (c == ',' && !quoted)
-            parts.push_back(std::exchange(part, std::string()));
-        else
-            part += c;
-    }
-    if (!part.empty())
-        parts.push_back(part);
-    return parts;
 }
 
 // The reference of a part after its sheet ("$3:$3" of "'A b'!$3:$3").

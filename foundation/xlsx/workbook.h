@@ -7,6 +7,11 @@
 // Row insertion and deletion move cells, rows (with their heights, styles and
 // outline levels), merged ranges, formulas' references, conditional formats,
 // data validations, hyperlinks, print areas and other defined names.
+//
+// Every part it writes is well-formed XML, whatever the texts hold: see
+// setText; what a template holds that XML does not allow (read through
+// character references such as &#xFFFF;, or bytes that are no UTF-8) is read
+// as U+FFFD.
 #include "foundation/xlsx/arena.h"
 #include "foundation/xlsx/package.h"
 
@@ -81,6 +86,11 @@ public:
     // setNumber for count cells of one row from firstColumn on, the row looked
     // up once (a report's amounts).
     void setNumbers(int row, int firstColumn, const double *values, int count);
+    // A text's control characters (other than tab and line breaks) go in as
+    // Office's _xHHHH_ escapes and stay in the cell; the characters that XML
+    // cannot carry in any form (U+FFFE, U+FFFF, half a surrogate pair) as
+    // U+FFFD. The same for formulas and error texts, their control
+    // characters also U+FFFD.
     void setText(int row, int column, const QString &text);
     void setText(int row, int column, QStringView text);
     void setFormula(int row, int column, const QString &formulaWithoutEquals);
@@ -92,7 +102,9 @@ public:
 
     // count empty rows before `row`; they take the style of the row above.
     void insertRows(int row, int count);
-    // Removes rows first..last.
+    // Removes rows first..last. A name of the workbook's own (the print area,
+    // the print titles) loses the areas whose rows are all gone and goes
+    // with its last one; a name of the user's keeps its "#REF!".
     void deleteRows(int first, int last);
     // Rows first..last one level deeper in the outline (at most 7 levels).
     void groupRows(int first, int last);

@@ -1,10 +1,12 @@
 // A filled workbook (Thai text, numbers, formulas, inserted rows, bold,
 // nested groups) opens in LibreOffice, which computes its formulas and prints
-// it to PDF without complaint.
+// it to PDF without complaint; one whose texts held characters that XML does
+// not allow shows every row.
 #include "foundation/testing/scripted.h"
 #include "reports/common/spreadsheetcomponent.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -60,15 +62,17 @@ private:
     QString m_office;
     QString m_workbook;
 
-    // Runs one headless conversion with a profile inside the test's folder.
-    bool convert(const QString &filter, QString *error)
+    // Runs one headless conversion of the workbook (the filled report when
+    // none is named) with a profile inside the test's folder.
+    bool convert(const QString &filter, QString *error, const QString &workbook = QString())
     {
         QProcess office;
         office.setWorkingDirectory(m_dir.path());
         office.start(m_office, {QStringLiteral("-env:UserInstallation=file://") + m_dir.filePath(QStringLiteral("profile")),
                                 QStringLiteral("--headless"), QStringLiteral("--norestore"),
                                 QStringLiteral("--convert-to"), filter,
-                                QStringLiteral("--outdir"), m_dir.filePath(QStringLiteral("out")), m_workbook});
+                                QStringLiteral("--outdir"), m_dir.filePath(QStringLiteral("out")),
+                                workbook.isEmpty() ? m_workbook : workbook});
         if (!office.waitForFinished(180000)) {
             office.kill();
             office.waitForFinished();
@@ -146,6 +150,45 @@ private slots:
         QCOMPARE(row6[2], QStringLiteral("1,000.00"));
         QCOMPARE(row6[5], QStringLiteral("1,200.25"));
         QCOMPARE(row6[8], QStringLiteral("20.00"));
+    }
+
+    // Texts from the data with characters that XML does not allow (U+FFFE,
+    // U+FFFF, lone surrogates) in a few rows: LibreOffice reads every row
+    // of the sheet, those texts with U+FFFD in their place.
+    void readsEveryRowPastOddCharacters()
+    {
+        ScriptedSeams ui;
+        SpreadsheetComponent sheet;
+        const QString templ = qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/reports_out/BGReport1.xlsx");
+        const QString workbook = m_dir.filePath(QStringLiteral("odd_p.xlsx"));
+        sheet.FILEOPEN(templ, workbook, QStringLiteral("Sheet1"), false);
+        const QList<QChar> odd{QChar(0xfffe), QChar(0xffff), QChar(0xd800), QChar(0xdc00)};
+        constexpr int kFirst = 5, kLast = 60;
+        sheet.INSERTROWS(6, kLast - kFirst);
+        for (int r = kFirst; r <= kLast; ++r) {
+            const QString text = QStringLiteral("ภาควิชา %1").arg(r);
+            // An odd character in every tenth row, the first in row 5.
+            const int k = (r - kFirst) / 10;
+            sheet.SETCELLS(r, 2, (r - kFirst) % 10 == 0 && k < odd.size() ? text + odd[k] + QStringLiteral(" ต่อ") : text);
+            sheet.SETCELLS(r, 3, 100.0 * r);
+        }
+        QVERIFY(sheet.SETVISIBLE(false));
+
+        QString error;
+        QVERIFY2(convert(QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), &error, workbook), qPrintable(error));
+        QFile csv(m_dir.filePath(QStringLiteral("out/odd_p.csv")));
+        QVERIFY2(csv.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(error));
+        const QList<QByteArray> lines = csvRecords(csv.readAll());
+        QVERIFY2(lines.size() >= kLast, qPrintable(QStringLiteral("%1 rows read").arg(lines.size())));
+        for (int r = kFirst; r <= kLast; ++r) {
+            const QStringList fields = csvFields(lines[r - 1]);
+            QVERIFY2(fields.size() >= 3, lines[r - 1].constData());
+            const QString text = QStringLiteral("ภาควิชา %1").arg(r);
+            const int k = (r - kFirst) / 10;
+            QCOMPARE(fields[1], (r - kFirst) % 10 == 0 && k < odd.size() ? text + QChar(0xfffd) + QStringLiteral(" ต่อ")
+                                                                           : text);
+            QCOMPARE(fields[2], QLocale(QLocale::English).toString(100.0 * r, 'f', 2)); // "#,##0.00"
+        }
     }
 };
 
