@@ -1,6 +1,7 @@
 #include "reports/common/wrappedrows.h"
 
 #include "foundation/value.h"
+#include "foundation/xlsx/cellref.h"
 #include "foundation/xlsx/workbook.h"
 #include "reports/core/sheetimage.h"
 
@@ -102,6 +103,29 @@ QFont fontOf(const xlsx::Workbook &workbook, int style)
     return font;
 }
 
+// The height of a row of `lines` lines: `oneLine` (the template's row: one
+// line and the room around it) and `line` for each further line, in whole
+// pixels, at most the tallest row.
+double heightOf(int lines, double oneLine, double line)
+{
+    return std::min(std::ceil((oneLine + (lines - 1) * line) / kPixel) * kPixel, kTallestRow);
+}
+
+// The last column of the merged range that begins at the cell; the cell's
+// own column when none does.
+int lastMergedColumn(const xlsx::Workbook &workbook, int row, int column)
+{
+    for (const QString &range : workbook.mergedRanges()) {
+        const QStringList ends = range.split(u':');
+        int firstRow = 0, firstColumn = 0, lastRow = 0, lastColumn = 0;
+        if (ends.size() == 2 && xlsx::parseCellName(ends[0].toStdString(), firstRow, firstColumn)
+            && xlsx::parseCellName(ends[1].toStdString(), lastRow, lastColumn) && firstRow == row
+            && firstColumn == column)
+            return lastColumn;
+    }
+    return column;
+}
+
 } // namespace
 
 int lineCount(const QString &text, const QFont &font, double widthPoints)
@@ -153,9 +177,26 @@ void fitRows(SheetImage &image, int column, const xlsx::Workbook &workbook, int 
         const int lines = lineCount(text, font, width);
         if (lines < 2)
             continue;
-        const double height = std::ceil((oneLine + (lines - 1) * line) / kPixel) * kPixel;
-        image.setRowHeight(row, std::min(height, kTallestRow));
+        image.setRowHeight(row, heightOf(lines, oneLine, line));
     }
+}
+
+void fitMergedRow(SheetImage &image, int row, int column, const xlsx::Workbook &workbook)
+{
+    const Value value = image.value(row, column);
+    if (!isText(value))
+        return;
+    const xlsx::Cell *cell = workbook.cell(row, column);
+    const QFont font = fontOf(workbook, cell ? cell->style : 0);
+    double columns = 0;
+    const int last = lastMergedColumn(workbook, row, column);
+    for (int c = column; c <= last; ++c)
+        columns += workbook.columnWidth(c);
+    const int lines = lineCount(value.toString(), font, columns * digitWidth(fontOf(workbook, 0)) - kCellPadding);
+    if (lines < 2)
+        return;
+    const double line = lineHeight(font);
+    image.setRowHeight(row, heightOf(lines, workbook.rowHeight(row) > 0 ? workbook.rowHeight(row) : line, line));
 }
 
 } // namespace wrappedrows

@@ -39,4 +39,12 @@ double lineHeight(const QFont &font);
 // prepared block copy the look of its rows).
 void fitRows(SheetImage &image, int column, const xlsx::Workbook &workbook, int modelRow);
 
+// Gives the row the height that the image's text in its cell at `column`
+// takes when it wraps over the cells merged with it in the workbook (a line
+// below a title, merged over the columns repeated on every page of a sheet
+// several pages wide, so that it shows whole on each of them): the row's
+// height in the workbook for the first line and one line of the cell's font
+// for each further line. A text of one line leaves the row as it is.
+void fitMergedRow(SheetImage &image, int row, int column, const xlsx::Workbook &workbook);
+
 } // namespace wrappedrows

@@ -623,7 +623,7 @@ QString rangeHeading(const Input &in)
 SheetImage rows(const RowSet &data, const QString &heading)
 {
     SheetImage image;
-    image.set(2, 1, heading);
+    image.set(kHeadingRow, 1, heading);
     int at = kFirstRow;
     for (const Row &r : data) {
         for (int c = 0; c < r.size(); ++c) {

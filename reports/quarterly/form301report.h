@@ -86,6 +86,10 @@ QString rangeHeading(const Input &input);
 // The heading in row 2 and one row per result row from row 4; no value
 // becomes an empty cell.
 SheetImage rows(const RowSet &data, const QString &heading);
+// The row of the heading, the line below the title: both templates merge it
+// over the columns repeated on every page (A:C), where a heading longer
+// than they are wide wraps.
+constexpr int kHeadingRow = 2;
 
 // "dd/mm/yyyy hh:mm" of now, the year in the Buddhist era.
 QString printStamp();

@@ -7,6 +7,7 @@
 #include "foundation/seams.h"
 #include "foundation/thaidate.h"
 #include "reports/common/asofdate.h"
+#include "reports/common/wrappedrows.h"
 #include "shell/formstyle.h"
 #include "shell/sharedstate.h"
 
@@ -144,7 +145,11 @@ void FORMBGREPORT9::print(const TemplateFrame &frame, const std::function<RowSet
         if (!run.open(frame))
             return;
         run.planRows(frame.insertAt, int(rows.size()), frame.prepared);
-        run.write(form301::rows(rows, heading));
+        SheetImage image = form301::rows(rows, heading);
+        // A heading that takes several lines over the repeated columns gets
+        // the height of all of them.
+        wrappedrows::fitMergedRow(image, form301::kHeadingRow, 1, *run.sheet().workbook());
+        run.write(image);
         run.removeUnfilledRows(frame.firstRow, frame.prepared, int(rows.size()));
         run.show();
     });

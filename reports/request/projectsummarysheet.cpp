@@ -1,6 +1,7 @@
 #include "reports/request/projectsummarysheet.h"
 
 #include "reports/request/formibgreport4.h"
+#include "reports/common/wrappedrows.h"
 #include "reports/core/requestactivityquery.h"
 
 #include <algorithm>
@@ -65,9 +66,9 @@ void writeTitles(SheetImage &image, const Input &in)
         image.set(1, 1, QStringLiteral("สรุปคำขอเงินงบประมาณรายได้มหาวิทยาลัย (") + in.budgetTypeText + QStringLiteral(")"));
     const QString subtitle = QStringLiteral("จำแนกตามแผนงาน/ผลผลิต/โครงการ");
     if (in.department != requestquery::kAllDepartments)
-        image.set(3, 1, subtitle + QStringLiteral(" (เฉพาะหน่วยงาน ") + in.departmentText.trimmed() + QStringLiteral(")"));
+        image.set(kSubtitleRow, 1, subtitle + QStringLiteral(" (เฉพาะหน่วยงาน ") + in.departmentText.trimmed() + QStringLiteral(")"));
     else
-        image.set(3, 1, subtitle);
+        image.set(kSubtitleRow, 1, subtitle);
     image.set(5, 1, QStringLiteral("แผนงาน/ผลผลิต/โครงการ"));
 }
 
@@ -83,12 +84,13 @@ Plan plan(int rowsRead, const SheetImage &image)
     return p;
 }
 
-void fill(ReportRun &run, const TemplateFrame &frame, int rowsRead, const SheetImage &image)
+void fill(ReportRun &run, const TemplateFrame &frame, int rowsRead, SheetImage image)
 {
     if (!run.open(frame))
         return;
     const Plan p = plan(rowsRead, image);
     run.planRows(frame.insertAt, p.planned, frame.prepared);
+    wrappedrows::fitMergedRow(image, kSubtitleRow, 1, *run.sheet().workbook());
     run.write(image);
     run.deleteUnusedRows(p.deleteFrom, p.deleteTo);
     run.show();

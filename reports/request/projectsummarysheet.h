@@ -66,6 +66,10 @@ void writeGroups(SheetImage &image, const RowSet &rows, const QList<BreakLevel> 
 // Row 1 (the revenue title, only for a budget type other than "1"), row 3
 // (the subtitle, naming the department when one is chosen) and row 5.
 void writeTitles(SheetImage &image, const Input &input);
+// The subtitle's row: the template merges it over the columns repeated on
+// every page (A:D), where a subtitle longer than they are wide (a long
+// department's name) wraps.
+constexpr int kSubtitleRow = 3;
 
 // The rows of the sheet: the planned block and what is deleted after the
 // last header row.
@@ -81,8 +85,9 @@ Plan plan(int rowsRead, const SheetImage &image);
 
 // The rest of a print once the rows are read and laid out: opens the
 // frame's template as its working copy (nothing more when that fails),
-// inserts the planned rows at row 10, writes the image, deletes the planned
-// rows left empty and shows the workbook.
-void fill(ReportRun &run, const TemplateFrame &frame, int rowsRead, const SheetImage &image);
+// inserts the planned rows at row 10, gives the subtitle's row the height of
+// its lines, writes the image, deletes the planned rows left empty and shows
+// the workbook.
+void fill(ReportRun &run, const TemplateFrame &frame, int rowsRead, SheetImage image);
 
 } // namespace projectsummary

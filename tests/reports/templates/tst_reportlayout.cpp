@@ -11,13 +11,18 @@
 // - every row with data is ruled across its table, and no run of empty ruled
 //   rows is left over from the prepared ones;
 // - every page carries the title lines and the column headings (print titles
-//   from row 1) and its page number.
+//   from row 1) and its page number; on a sheet several pages wide the title
+//   lines fit the repeated columns as the page prints them (a line below the
+//   title that wraps over them in a row as tall as its lines), also the
+//   longest ones the reports write there.
 // Every template as built, read back: each amount cell and each column that
 // holds amounts shows the widest amount of a university's year,
 // 9,999,999,999.99, in bold, as LibreOffice draws it at Excel's narrower
-// column width; its print titles and page number.
+// column width; its print titles and page number; its own title lines fit
+// the repeated columns.
 // The filled workbooks stay in build/report_samples/ for a look in
 // LibreOffice.
+#include "controls/qz_listview.h"
 #include "db/testing/testdb.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
 #include "foundation/testing/scripted.h"
@@ -48,6 +53,7 @@
 #include "reports/quarterly/formbgreport9.h"
 #include "shell/sharedstate.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -64,6 +70,7 @@
 #include <QTest>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -95,6 +102,7 @@ enum class Report {
     RequestBySource,
     RequestBySourceStrategy,
     RequestByStrategyPlan,
+    RequestByStrategyPlanDepartment,
     RequestByPlanOutput,
     ExpenseByDepartment,
     ExpenseByOutput,
@@ -105,10 +113,13 @@ enum class Report {
     TransfersByDepartment,
     AllTransfers,
     PlanResult,
+    PlanResultSystemDates,
     ByOutput,
     ByExpenseType,
     Form301,
+    Form301Types,
     Form301Range,
+    Form301RangeTypes,
     ActionPlan,
     ActionPlanBySource,
     ActionPlanByTactic,
@@ -513,6 +524,86 @@ void ruleFaults(const QJsonObject &root, const QString &headingRows, QStringList
         faults << QStringLiteral("empty ruled rows left over: %1").arg(some(leftOver));
 }
 
+// The title lines of a sheet several pages wide, as they print on the pages
+// that begin at a column break: there only the repeated columns stand left of
+// the page's own columns, and LibreOffice cuts a text at their end. Each text
+// above the headings (rows before headingsFirst) in the repeated columns is
+// measured as the page has it, from the font's design in points, against the
+// repeated columns as wide as LibreOffice prints them (digits of the default
+// font's design). A text that wraps (merged over the repeated columns, its
+// row given the height of its lines) breaks between words, at its blanks,
+// where it passes the width; each word fits, and the row holds its lines.
+void titleFaults(const QJsonObject &root, const SheetLayout &sheet, int headingsFirst, QStringList &faults)
+{
+    const auto repeated = spanOf(root.value(QStringLiteral("titleColumns")).toString(), true);
+    if (root.value(QStringLiteral("columnBreaks")).toArray().isEmpty() || repeated.first < 1)
+        return;
+    constexpr double padding = kCellPadding * 72.0 / 96.0;
+    for (const QJsonObject &cell : sheet.cells()) {
+        const int row = cell.value(QStringLiteral("row")).toInt();
+        const int column = cell.value(QStringLiteral("column")).toInt();
+        const QJsonValue value = cell.value(QStringLiteral("value"));
+        if (row >= headingsFirst || column < repeated.first || column > repeated.second || !value.isString())
+            continue;
+        const QString where = cellName(row, column);
+        const QString text = value.toString();
+        const QFont font = cellFont(cell);
+        const auto points = [&](const QString &part) { return designPixels(font, part) * 72.0 / 96.0; };
+        const Range *merged = sheet.mergedAt(row, column);
+        const int last = std::min(repeated.second, merged ? merged->col2
+                                                          : column + cell.value(QStringLiteral("spill")).toInt());
+        const double room = sheet.columnsPoints(column, last);
+        if (!cell.value(QStringLiteral("wrap")).toBool()) {
+            const double need = points(text) + padding;
+            if (need > room)
+                faults << QStringLiteral("%1 \"%2\": %3 pt wide on paper, the repeated columns %4:%5 hold %6 pt; "
+                                         "cut on the pages after the first across")
+                              .arg(where, text)
+                              .arg(need, 0, 'f', 1)
+                              .arg(columnLetters(repeated.first), columnLetters(repeated.second))
+                              .arg(room, 0, 'f', 1);
+            continue;
+        }
+        if (merged && merged->col2 > repeated.second)
+            faults << QStringLiteral("%1: wraps over %2, beyond the repeated columns").arg(where, columnLetters(merged->col2));
+        int lines = 0;
+        for (const QString &paragraph : text.split(u'\n')) {
+            double used = 0;
+            ++lines;
+            for (const QString &word : paragraph.split(u' ', Qt::SkipEmptyParts)) {
+                const double w = points(word);
+                if (w + padding > room)
+                    faults << QStringLiteral("%1: the word \"%2\" is %3 pt wide, the cell %4 pt")
+                                  .arg(where, word)
+                                  .arg(w + padding, 0, 'f', 1)
+                                  .arg(room, 0, 'f', 1);
+                const double next = used > 0 ? used + points(QStringLiteral(" ")) + w : w;
+                if (used > 0 && next + padding > room) {
+                    ++lines;
+                    used = w;
+                } else {
+                    used = next;
+                }
+            }
+        }
+        QFont f(font);
+        f.setHintingPreference(QFont::PreferNoHinting);
+        QRawFont raw = QRawFont::fromFont(f);
+        raw.setPixelSize(font.pointSizeF()); // points, as pixels of 1/72 inch
+        double height = 0;
+        for (int r = row; r <= (merged ? merged->row2 : row); ++r)
+            height += sheet.rowPoints(r);
+        const double need = lines * (raw.ascent() + raw.descent());
+        if (need > height)
+            faults << QStringLiteral("%1 \"%2\": %3 lines in %4 pt wide need %5 pt, the row has %6 pt")
+                          .arg(where, text)
+                          .arg(lines)
+                          .arg(room, 0, 'f', 1)
+                          .arg(need, 0, 'f', 1)
+                          .arg(height, 0, 'f', 1);
+    }
+}
+
 } // namespace
 
 class TstReportLayout : public QObject
@@ -674,6 +765,8 @@ void TstReportLayout::templates()
     }
     if (name != QLatin1String("BGTypeList1"))
         QVERIFY2(amounts > 0, "no amount cells");
+    // The template's own title lines show whole on every page across.
+    titleFaults(root, sheet, spanOf(headingRows, false).first, faults);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
@@ -721,13 +814,34 @@ QString TstReportLayout::fill(Report report, const QString &label)
         break;
     }
     case Report::RequestByStrategyPlan:
+    case Report::RequestByStrategyPlanDepartment:
     case Report::RequestByPlanOutput: {
         const bool byPlan = report == Report::RequestByPlanOutput;
         std::unique_ptr<FORMIBGREPORT4> form(byPlan ? static_cast<FORMIBGREPORT4 *>(createRequestForm<FORMIBGREPORT7>())
                                                     : createRequestForm<FORMIBGREPORT6>());
         // Special projects: the longest title.
         ReportDialog::setComboValue(form->budgetTypeCombo(), QStringLiteral("4"));
-        form->CMB_PRINT();
+        if (report == Report::RequestByStrategyPlanDepartment) {
+            // The department with the longest name that has requests of
+            // the revenue budget: the subtitle names it.
+            ReportDialog::setComboValue(form->budgetTypeCombo(), QStringLiteral("2"));
+            QComboBox *departments = form->departmentCombo();
+            QList<int> longestFirst;
+            for (int i = 1; i < departments->count(); ++i)
+                longestFirst << i;
+            std::stable_sort(longestFirst.begin(), longestFirst.end(), [&](int a, int b) {
+                return departments->itemText(a).size() > departments->itemText(b).size();
+            });
+            for (int i : longestFirst) {
+                ui.boxes.clear();
+                departments->setCurrentIndex(i);
+                form->CMB_PRINT();
+                if (ui.boxes.shown.isEmpty())
+                    break;
+            }
+        } else {
+            form->CMB_PRINT();
+        }
         copy = byPlan ? QStringLiteral("IBGReport7_p.xlsx") : QStringLiteral("IBGReport6_p.xlsx");
         break;
     }
@@ -789,8 +903,11 @@ QString TstReportLayout::fill(Report report, const QString &label)
         copy = report == Report::AllTransfers ? QStringLiteral("TFReport2_p.xlsx") : QStringLiteral("TFReport1_p.xlsx");
         break;
     }
-    case Report::PlanResult: {
+    case Report::PlanResult:
+    case Report::PlanResultSystemDates: {
         FORMBGREPORT7 form;
+        // The dates of the system: its subtitle says so.
+        form.setCHECKBOX2(report == Report::PlanResultSystemDates);
         form.CMB_PRINT();
         copy = QStringLiteral("BGReport7_p.xlsx");
         break;
@@ -806,13 +923,23 @@ QString TstReportLayout::fill(Report report, const QString &label)
         break;
     }
     case Report::Form301:
-    case Report::Form301Range: {
+    case Report::Form301Types:
+    case Report::Form301Range:
+    case Report::Form301RangeTypes: {
+        const bool range = report == Report::Form301Range || report == Report::Form301RangeTypes;
         FORMBGREPORT9 form;
-        form.setCHECKRDATE(report == Report::Form301Range);
+        form.setCHECKRDATE(range);
         form.setREP_DATE(QStringLiteral("01/10/2018"));
         form.setREP_DATE1(QStringLiteral("31/03/2019"));
+        // Every budget type ticked one by one: the line below the title
+        // names them all, the longest it gets.
+        if (report == Report::Form301Types || report == Report::Form301RangeTypes) {
+            form.setCHECKALLBUDGET(false);
+            for (int n = 1; n <= form.LISTVIEW1()->ITEMCOUNT(); ++n)
+                form.LISTVIEW1()->SETCHECKED(n, true);
+        }
         form.CMB_PRINT();
-        copy = report == Report::Form301 ? QStringLiteral("BGReport9_p.xlsx") : QStringLiteral("BGReport92_p.xlsx");
+        copy = range ? QStringLiteral("BGReport92_p.xlsx") : QStringLiteral("BGReport9_p.xlsx");
         break;
     }
     case Report::ActionPlan:
@@ -865,6 +992,8 @@ void TstReportLayout::filledReports_data()
     QTest::newRow("request by source") << int(Report::RequestBySource) << QStringLiteral("3:4") << 150;
     QTest::newRow("request by source and strategy") << int(Report::RequestBySourceStrategy) << QStringLiteral("3:4") << 60;
     QTest::newRow("request by strategy, plan and project") << int(Report::RequestByStrategyPlan) << QStringLiteral("5:6") << 40;
+    QTest::newRow("request by strategy, plan and project of a department")
+        << int(Report::RequestByStrategyPlanDepartment) << QStringLiteral("5:6") << 8;
     QTest::newRow("request by plan, output and project") << int(Report::RequestByPlanOutput) << QStringLiteral("5:6") << 30;
     QTest::newRow("expenses by department") << int(Report::ExpenseByDepartment) << QStringLiteral("4:4") << 37;
     QTest::newRow("expenses by output") << int(Report::ExpenseByOutput) << QStringLiteral("4:4") << 10;
@@ -875,10 +1004,13 @@ void TstReportLayout::filledReports_data()
     QTest::newRow("transfers by department") << int(Report::TransfersByDepartment) << QStringLiteral("3:3") << 60;
     QTest::newRow("all transfers") << int(Report::AllTransfers) << QStringLiteral("3:3") << 60;
     QTest::newRow("plan and result") << int(Report::PlanResult) << QStringLiteral("3:4") << 60;
+    QTest::newRow("plan and result by system dates") << int(Report::PlanResultSystemDates) << QStringLiteral("3:4") << 60;
     QTest::newRow("by output") << int(Report::ByOutput) << QStringLiteral("3:4") << 60;
     QTest::newRow("by expense type") << int(Report::ByExpenseType) << QStringLiteral("3:4") << 60;
     QTest::newRow("form 301") << int(Report::Form301) << QStringLiteral("3:3") << 100;
+    QTest::newRow("form 301 of every type") << int(Report::Form301Types) << QStringLiteral("3:3") << 100;
     QTest::newRow("form 301 by dates") << int(Report::Form301Range) << QStringLiteral("3:3") << 100;
+    QTest::newRow("form 301 by dates of every type") << int(Report::Form301RangeTypes) << QStringLiteral("3:3") << 100;
     QTest::newRow("action plan") << int(Report::ActionPlan) << QStringLiteral("3:4") << 100;
     QTest::newRow("action plan by source") << int(Report::ActionPlanBySource) << QStringLiteral("3:4") << 100;
     QTest::newRow("action plan by tactic") << int(Report::ActionPlanByTactic) << QStringLiteral("3:4") << 60;
@@ -969,7 +1101,13 @@ void TstReportLayout::filledReports()
             height = sheet.rowPixels(row);
         }
         if (cell.value(QStringLiteral("wrap")).toBool() && !number) {
-            wrappedTextFaults(where, text, metrics, width, height, faults);
+            // A title line that wraps over the repeated columns breaks
+            // between its words (titleFaults); a heading only at its own
+            // line breaks.
+            const bool titleLine = row < headings.first && severalWide && column >= repeated.first
+                                   && column <= repeated.second;
+            if (!titleLine)
+                wrappedTextFaults(where, text, metrics, width, height, faults);
             continue;
         }
         if (text.contains(u'\n'))
@@ -1004,6 +1142,7 @@ void TstReportLayout::filledReports()
                       .arg(scale * 100, 0, 'f', 0);
     if (!shrunk.isEmpty())
         faults << QStringLiteral("texts shrink to fit in columns %1").arg(shrunk.join(u' '));
+    titleFaults(root, sheet, headings.first, faults);
     ruleFaults(root, headingRows, faults);
     QVERIFY2(lastRow >= minimumRows, qPrintable(QStringLiteral("only %1 rows filled").arg(lastRow)));
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));

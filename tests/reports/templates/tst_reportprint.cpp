@@ -4,10 +4,12 @@
 //   cells the reports write below them in the columns' formats) holding the
 //   widest amount of a university's year, 9,999,999,999.99, bold on every
 //   other row: each amount prints whole, none as "###".
-// - Form 301, the expenses by department and expense group and the request
-//   summary by project from the demo year, many pages down and across: every
-//   page carries the title, the line below it (form 301: the print stamp),
-//   the column headings and its page number.
+// - Form 301 (by quarters, and by dates for every budget type), the
+//   quarterly report by source, the expenses by department and expense
+//   group and the request summary by project from the demo year, many pages
+//   down and across: every page carries the title, the line below it
+//   (form 301: the print stamp), the column headings and its page number;
+//   the title and that line print whole within the repeated columns.
 // - The detailed action plan with a detail of three lines and one of a long
 //   paragraph: each row is as tall as its lines, and every line prints above
 //   the next row.
@@ -21,7 +23,9 @@
 #include "foundation/testing/scripted.h"
 #include "foundation/xlsx/spreadsheet.h"
 #include "foundation/xlsx/workbook.h"
+#include "controls/qz_listview.h"
 #include "reports/actionplan/formibgreport83.h"
+#include "reports/disbursement/formbgreport1.h"
 #include "reports/common/requestdialog.h"
 #include "reports/quarterly/formbgreport9.h"
 #include "reports/request/formibgreport4.h"
@@ -72,7 +76,7 @@ QString squeezed(QString text)
 }
 
 // The multi-page reports whose pages are read.
-enum class Report { Form301, ExpensesByGroup, RequestByProject };
+enum class Report { Form301, Form301RangeTypes, ExpensesByGroup, RequestByProject, QuarterlyBySource };
 
 // A word that pdftotext found on a page, with its box in points from the
 // page's top left corner.
@@ -80,7 +84,62 @@ struct Word
 {
     int page = 0;
     double top = 0, bottom = 0;
+    double left = 0, right = 0;
+    QString text;
 };
+
+// "AB" -> 28
+int columnNumber(const QString &letters)
+{
+    int n = 0;
+    for (QChar ch : letters)
+        n = n * 26 + (ch.unicode() - u'A' + 1);
+    return n;
+}
+
+// Where the repeated columns of a workbook's sheet stand on paper, in points
+// from the page's left edge: from its left margin, the columns (the print
+// titles' columns) at its print scale, each as wide as LibreOffice lays it
+// out, in the widest digit of the workbook's default font from its design.
+// Empty (right 0) when the sheet repeats no columns.
+struct Span
+{
+    double left = 0, right = 0;
+};
+Span repeatedColumnsOnPaper(const xlsx::Workbook &book)
+{
+    static const QRegularExpression columns(QStringLiteral("\\$([A-Z]+):\\$([A-Z]+)(?![0-9])"));
+    int first = 0, last = 0;
+    for (const auto &name : book.definedNames()) {
+        if (name.first != QLatin1String("_xlnm.Print_Titles"))
+            continue;
+        const QRegularExpressionMatch m = columns.match(name.second);
+        if (m.hasMatch()) {
+            first = columnNumber(m.captured(1));
+            last = columnNumber(m.captured(2));
+        }
+    }
+    if (first < 1)
+        return {};
+    QFont font(book.fontName(0));
+    font.setPointSizeF(book.fontSize(0) > 0 ? book.fontSize(0) : 11);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    QRawFont raw = QRawFont::fromFont(font);
+    raw.setPixelSize(font.pointSizeF()); // points, as pixels of 1/72 inch
+    double digit = 0;
+    for (char c = '0'; c <= '9'; ++c) {
+        const QList<QPointF> advances =
+            raw.advancesForGlyphIndexes(raw.glyphIndexesForString(QString(QLatin1Char(c))), QRawFont::UseDesignMetrics);
+        if (!advances.isEmpty())
+            digit = std::max(digit, advances.first().x());
+    }
+    double width = 0;
+    for (int c = first; c <= last; ++c)
+        width += book.columnWidth(c) * digit;
+    const double scale = book.sheetAttribute("pageSetup", "scale").toDouble() / 100.0;
+    const double margin = 72.0 * book.sheetAttribute("pageMargins", "left").toDouble();
+    return {margin, margin + scale * width};
+}
 
 } // namespace
 
@@ -105,6 +164,8 @@ private:
     int fillAmounts(const QString &name, const QString &copy);
     // The text of each page of the PDF (pdftotext -layout).
     QStringList pages(const QString &pdf);
+    // The words of each page of the PDF (pdftotext -bbox).
+    QList<QList<Word>> words(const QString &pdf);
     // The first word of the PDF that holds `marker`.
     Word wordAt(const QString &pdf, const QString &marker);
 
@@ -190,33 +251,45 @@ QStringList TstReportPrint::pages(const QString &pdf)
     return text;
 }
 
-Word TstReportPrint::wordAt(const QString &pdf, const QString &marker)
+QList<QList<Word>> TstReportPrint::words(const QString &pdf)
 {
     QProcess reader;
     reader.start(m_pdftotext, {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
                                QStringLiteral("-")});
-    Word found;
+    QList<QList<Word>> pages;
     if (!reader.waitForFinished(120000))
-        return found;
+        return pages;
     // <page width=".." height=".."> ... <word xMin=".." yMin=".." xMax=".." yMax="..">text</word>
     const QString html = QString::fromUtf8(reader.readAllStandardOutput());
     static const QRegularExpression tag(QStringLiteral(
-        "<page |<word xMin=\"[0-9.]+\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
-    int page = 0;
+        "<page |<word xMin=\"(-?[0-9.]+)\" yMin=\"(-?[0-9.]+)\" xMax=\"(-?[0-9.]+)\" yMax=\"(-?[0-9.]+)\">([^<]*)</word>"));
     for (auto it = tag.globalMatch(html); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         if (m.captured(0).startsWith(QLatin1String("<page"))) {
-            ++page;
+            pages.append(QList<Word>());
             continue;
         }
-        if (m.captured(3).contains(marker)) {
-            found.page = page;
-            found.top = m.captured(1).toDouble();
-            found.bottom = m.captured(2).toDouble();
-            return found;
-        }
+        if (pages.isEmpty())
+            continue;
+        Word w;
+        w.page = int(pages.size());
+        w.left = m.captured(1).toDouble();
+        w.top = m.captured(2).toDouble();
+        w.right = m.captured(3).toDouble();
+        w.bottom = m.captured(4).toDouble();
+        w.text = m.captured(5);
+        pages.last().append(w);
     }
-    return found;
+    return pages;
+}
+
+Word TstReportPrint::wordAt(const QString &pdf, const QString &marker)
+{
+    for (const QList<Word> &page : words(pdf))
+        for (const Word &w : page)
+            if (w.text.contains(marker))
+                return w;
+    return Word();
 }
 
 // Every amount cell of the template, and the cells of the two rows below it
@@ -303,6 +376,16 @@ void TstReportPrint::titleOnEveryPage_data()
     QTest::newRow("form 301") << int(Report::Form301) << QStringLiteral("BGReport9_p.xlsx")
                               << QStringLiteral("รายงานผลการปฏิบัติงานและผลการเบิกจ่ายงบประมาณ (สงป.301) รายไตรมาส")
                               << QStringLiteral("วันเวลาที่พิมพ์") << QStringLiteral("กิจกรรมย่อย") << 14;
+    // Six pages across; the line below the title names the dates and every
+    // budget type, longer than the repeated columns are wide.
+    QTest::newRow("form 301 by dates of every type")
+        << int(Report::Form301RangeTypes) << QStringLiteral("BGReport92_p.xlsx")
+        << QStringLiteral("รายงานผลการปฏิบัติงานและผลการเบิกจ่ายงบประมาณ (สงป.301) ตามช่วงวันที่")
+        << QStringLiteral("วันเวลาที่พิมพ์") << QStringLiteral("กิจกรรมย่อย") << 12;
+    // Two pages across: the budget and the first quarters, the last quarters.
+    QTest::newRow("quarterly by source") << int(Report::QuarterlyBySource) << QStringLiteral("BGReport2_p.xlsx")
+                                         << QStringLiteral("รายงานยอดการตัดจ่ายงบประมาณ (แยกตามแหล่งเงิน) รายไตรมาส")
+                                         << QStringLiteral("ข้อมูล ณ วันที่ : 30/09/2562") << QStringLiteral("รายการ") << 4;
     // Two pages across: the budget and the other money.
     QTest::newRow("expenses by group") << int(Report::ExpensesByGroup) << QStringLiteral("FDReport4_p.xlsx")
                                        << QStringLiteral("รายงานค่าใช้จ่าย (แยกตามหน่วยงาน/หมวดรายจ่าย) ปีงบประมาณ พ.ศ. 2562")
@@ -325,9 +408,28 @@ void TstReportPrint::titleOnEveryPage()
         ScriptedSeams ui;
         dbaccess::SqlErrorGuard sqlGuard;
         switch (Report(report)) {
-        case Report::Form301: {
+        case Report::Form301:
+        case Report::Form301RangeTypes: {
+            const bool range = Report(report) == Report::Form301RangeTypes;
             FORMBGREPORT9 form;
-            form.setCHECKRDATE(false);
+            form.setCHECKRDATE(range);
+            if (range) {
+                form.setREP_DATE(QStringLiteral("01/10/2018"));
+                form.setREP_DATE1(QStringLiteral("31/03/2019"));
+                // Every budget type ticked one by one: the line below the
+                // title names them all.
+                form.setCHECKALLBUDGET(false);
+                for (int n = 1; n <= form.LISTVIEW1()->ITEMCOUNT(); ++n)
+                    form.LISTVIEW1()->SETCHECKED(n, true);
+            }
+            form.CMB_PRINT();
+            break;
+        }
+        case Report::QuarterlyBySource: {
+            FORMBGREPORT1 form;
+            form.setCHECKALLBUDGET(true);
+            form.setTXT_START_DATE(QStringLiteral("30/09/2562"));
+            form.setCHECKTHRIDR(true);
             form.CMB_PRINT();
             break;
         }
@@ -365,6 +467,48 @@ void TstReportPrint::titleOnEveryPage()
             missing << QStringLiteral("its number");
         if (!missing.isEmpty())
             faults << QStringLiteral("page %1 lacks %2").arg(i + 1).arg(missing.join(QStringLiteral(", ")));
+    }
+
+    // The title and the line below it print whole on every page, within the
+    // repeated columns: on a page that begins at a column break they are
+    // all that stands left of the page's own columns, and LibreOffice cuts
+    // a text at their end (pdftotext still reads the part cut off, so the
+    // words' places tell). The title lines are the lines of words from the
+    // top of the page down to the one that completes the title and the line.
+    const auto book = xlsx::Workbook::fromFile(m_folder + copy, QStringLiteral("Sheet1"));
+    const Span repeated = repeatedColumnsOnPaper(*book);
+    QVERIFY2(repeated.right > repeated.left, "no repeated columns");
+    const QList<QList<Word>> placed = words(pdf);
+    QCOMPARE(placed.size(), printed.size());
+    for (int i = 0; i < placed.size(); ++i) {
+        QList<Word> page = placed.at(i);
+        std::stable_sort(page.begin(), page.end(), [](const Word &a, const Word &b) { return a.top < b.top; });
+        QString band;
+        QList<Word> titleWords;
+        bool whole = false;
+        for (int w = 0; w < page.size() && !whole;) {
+            // One line: the words whose tops lie within a point of its first.
+            const double top = page.at(w).top;
+            for (; w < page.size() && page.at(w).top < top + 1; ++w) {
+                titleWords << page.at(w);
+                band += squeezed(page.at(w).text);
+            }
+            whole = band.contains(squeezed(title)) && band.contains(squeezed(line));
+        }
+        if (!whole) {
+            faults << QStringLiteral("page %1: the title lines are not whole at its top").arg(i + 1);
+            continue;
+        }
+        for (const Word &w : std::as_const(titleWords))
+            if (w.left < repeated.left - 0.5 || w.right > repeated.right)
+                faults << QStringLiteral("page %1: \"%2\" prints from %3 to %4 pt, the repeated columns stand from "
+                                         "%5 to %6 pt")
+                              .arg(i + 1)
+                              .arg(w.text)
+                              .arg(w.left, 0, 'f', 1)
+                              .arg(w.right, 0, 'f', 1)
+                              .arg(repeated.left, 0, 'f', 1)
+                              .arg(repeated.right, 0, 'f', 1);
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
