@@ -85,31 +85,36 @@ QString yearBefore(const QString &year)
     return ok ? QString::number(y - 1) : year;
 }
 
-QString titleRow(Group group, bool spendingPlan, const QString &year)
+// The first line of the title for the year (plain text).
+QString titleLine(Group group, bool spendingPlan, const QString &year)
 {
-    const QString head = QStringLiteral("<tr><td align=center><font size=5><br>");
-    const QString tail = QStringLiteral("<br>ของ มหาวิทยาลัยวนาลีทอง<br></font></td></tr>");
     const QString budget = QStringLiteral("แผนปฏิบัติการการใช้จ่ายงบประมาณ ประจำปีงบประมาณ พ.ศ. ");
     switch (group) {
     case Group::Substitute:
-        return head + budget + year + QStringLiteral(" (เบิกแทนกัน)") + tail;
+        return budget + year + QStringLiteral(" (เบิกแทนกัน)");
     case Group::Central:
-        return head + budget + year + QStringLiteral(" (งบกลาง)") + tail;
+        return budget + year + QStringLiteral(" (งบกลาง)");
     case Group::CarriedOver:
         // Money carried over from the year before is that year's budget.
-        return head + budget + yearBefore(year) + QStringLiteral(" (เงินกันเหลื่อมปี)") + tail;
+        return budget + yearBefore(year) + QStringLiteral(" (เงินกันเหลื่อมปี)");
     case Group::DepositsIn:
-        return head + QStringLiteral("แผนปฏิบัติการการใช้จ่ายเงินรับฝาก ประจำปีงบประมาณ พ.ศ. ") + year
-               + QLatin1Char(' ') + tail;
+        return QStringLiteral("แผนปฏิบัติการการใช้จ่ายเงินรับฝาก ประจำปีงบประมาณ พ.ศ. ") + year + QLatin1Char(' ');
     case Group::DepositsOut:
-        return head
-               + (spendingPlan ? QStringLiteral("แผนปฏิบัติการการใช้จ่ายเงินฝากถอนคืน  ประจำปีงบประมาณ พ.ศ. ")
-                               : QStringLiteral("แผนปฏิบัติการการใช้จ่ายเงินฝากถอนคืน ประจำปีงบประมาณ พ.ศ. "))
-               + year + QLatin1Char(' ') + tail;
+        return (spendingPlan ? QStringLiteral("แผนปฏิบัติการการใช้จ่ายเงินฝากถอนคืน  ประจำปีงบประมาณ พ.ศ. ")
+                             : QStringLiteral("แผนปฏิบัติการการใช้จ่ายเงินฝากถอนคืน ประจำปีงบประมาณ พ.ศ. "))
+               + year + QLatin1Char(' ');
     case Group::General:
         break;
     }
-    return head + budget + year + QLatin1Char(' ') + tail;
+    return budget + year + QLatin1Char(' ');
+}
+
+const QString kUniversity = QStringLiteral("ของ มหาวิทยาลัยวนาลีทอง");
+
+QString titleRow(const QString &line)
+{
+    return QStringLiteral("<tr><td align=center><font size=5><br>") + escaped(line) + QStringLiteral("<br>") + kUniversity
+           + QStringLiteral("<br></font></td></tr>");
 }
 
 QString amountText(Amount a)
@@ -119,7 +124,7 @@ QString amountText(Amount a)
 
 QString text(const Row &row, int index)
 {
-    return index < row.size() ? QZ_ASSTRING(row.at(index)) : QString();
+    return index < row.size() ? printable(QZ_ASSTRING(row.at(index))) : QString();
 }
 
 QString field(const Row &row, int index)
@@ -138,6 +143,37 @@ QString repeated(const QString &text, int times)
     for (int i = 0; i < times; ++i)
         out += text;
     return out;
+}
+
+// A text as a CSS string: quoted, with quotes, backslashes and "<" (which
+// could end the style element) escaped and line breaks as blanks.
+QString cssString(const QString &text)
+{
+    QString out = QStringLiteral("\"");
+    for (QChar c : text) {
+        if (c == u'"' || c == u'\\') {
+            out += QLatin1Char('\\');
+            out += c;
+        } else if (c == u'<') {
+            out += QStringLiteral("\\3C ");
+        } else if (c == u'\t' || c == u'\n' || c == u'\r') {
+            out += QLatin1Char(' ');
+        } else {
+            out += c;
+        }
+    }
+    return out + QLatin1Char('"');
+}
+
+// A row whose first cell's content is a division with the id, which keeps
+// the row whole in LibreOffice (page()). The rows are this file's own:
+// their texts are escaped, so the first "<td" and "</td>" are the cell's.
+QString keptWhole(const QString &row, const QString &id)
+{
+    const qsizetype open = row.indexOf(u'>', row.indexOf(QLatin1String("<td"))) + 1;
+    const qsizetype close = row.indexOf(QLatin1String("</td>"), open);
+    return row.left(open) + QStringLiteral("<div id=") + id + QLatin1Char('>') + row.mid(open, close - open)
+           + QStringLiteral("</div>") + row.mid(close);
 }
 
 const QString kNbspCell = QStringLiteral("<td align=center>&nbsp</td>");
@@ -243,16 +279,22 @@ private:
     QFontMetricsF m_bold;
 };
 
-// The table's opening: the table, its columns and its font.
+// The ruled table: its columns and font, the heading rows, the rows of the
+// sub-activities (in the expense-category layout in groups, each opened by
+// its group row), the filler rows and the totals row.
 struct Table
 {
     QString columns;
     double fontPt = kLargestTablePt;
+    QString headings;
+    QList<QStringList> groups;
+    QString fillers;
+    QString total;
 };
 
 // The spending-plan layout: header, data, filler and totals rows. Codes,
 // amounts, months and headings stay on their lines (nowrap).
-QString spendingPlanRows(const RowSet &rows, const QString &year, Table *table)
+void spendingPlanRows(const RowSet &rows, const QString &year, Table *table)
 {
     enum { kCode, kDep, kFund, kName, kOutput, kAmount, kFirstMonth, kColumns = kFirstMonth + 12 };
     TableLayout layout(kColumns);
@@ -279,11 +321,12 @@ QString spendingPlanRows(const RowSet &rows, const QString &year, Table *table)
         layout.keep(kFirstMonth + m, months[m], true);
     }
     s += QStringLiteral("</tr>");
+    table->headings = s;
 
     Amount total;
     for (const Row &r : rows) {
         const Amount budget = Amount::fromValue(r.value(kBudget));
-        s += QStringLiteral("<tr><td nowrap align=center>") + field(r, kActId);
+        s = QStringLiteral("<tr><td nowrap align=center>") + field(r, kActId);
         s += QStringLiteral("</td><td nowrap align=center>") + field(r, kDepId);
         s += QStringLiteral("</td><td nowrap align=center>") + field(r, kFundId);
         s += QStringLiteral("</td><td ALIGN=left>") + field(r, kActName);
@@ -302,20 +345,24 @@ QString spendingPlanRows(const RowSet &rows, const QString &year, Table *table)
                  + QStringLiteral("</td>");
         }
         s += QStringLiteral("</tr>");
+        if (table->groups.isEmpty())
+            table->groups << QStringList();
+        table->groups.last() << s;
         total += budget;
     }
     for (qsizetype i = rows.size(); i < 11; ++i)
-        s += QStringLiteral("<tr><td align=center>&nbsp</td><td align=center>&nbsp</td><td align=center>&nbsp</td>"
-                            "<td ALIGN=left>&nbsp</td><td ALIGN=Left>&nbsp</td><td ALIGN=right>&nbsp</td>")
-             + repeated(kNbspCell, 12) + QStringLiteral("</tr>");
-    s += QStringLiteral("<tr><td nowrap align=center colspan=5><b>รวมทั้งสิ้น</b></td><td nowrap align=right>")
-         + amountText(total) + QStringLiteral("</td>") + repeated(kNbspCell, 12) + QStringLiteral("</tr>");
+        table->fillers += QStringLiteral("<tr class=end><td align=center>&nbsp</td><td align=center>&nbsp</td>"
+                                         "<td align=center>&nbsp</td><td ALIGN=left>&nbsp</td><td ALIGN=Left>&nbsp</td>"
+                                         "<td ALIGN=right>&nbsp</td>")
+                          + repeated(kNbspCell, 12) + QStringLiteral("</tr>");
+    table->total = QStringLiteral("<tr class=end><td nowrap align=center colspan=5><b>รวมทั้งสิ้น</b></td>"
+                                  "<td nowrap align=right>")
+                   + amountText(total) + QStringLiteral("</td>") + repeated(kNbspCell, 12) + QStringLiteral("</tr>");
     layout.keep(kAmount, amountText(total));
     layout.breaks(kName, 16, 2);
     layout.breaks(kOutput, 8, 1);
     table->columns = layout.columns();
     table->fontPt = layout.fontPt();
-    return s;
 }
 
 struct Category
@@ -357,13 +404,12 @@ int amountColumn(const QString &actId)
 // The expense-category layout: budget line, header, group, data, filler and
 // totals rows. Codes, budget types, amounts and headings stay on their
 // lines (nowrap).
-QString expenseRows(const RowSet &rows, QString *budgetLine, Table *table)
+void expenseRows(const RowSet &rows, QString *budgetLine, Table *table)
 {
     enum { kCode, kDep, kFund, kName, kOutput, kType, kFirstAmount, kColumns = kFirstAmount + 16 };
     TableLayout layout(kColumns);
     Amount revenue, state;
     std::array<Amount, 16> sums{};
-    QString data;
     QString previousMain;
     for (int i = 0; i < rows.size(); ++i) {
         const Row &r = rows.at(i);
@@ -379,15 +425,16 @@ QString expenseRows(const RowSet &rows, QString *budgetLine, Table *table)
             amounts[column] = budget;
 
         if (i == 0 || actId.left(8) != previousMain)
-            data += QStringLiteral("<tr><td align=center>&nbsp</td><td ALIGN=center>&nbsp</td><td ALIGN=center>&nbsp</td>"
-                                   "<td ALIGN=center><b>")
-                    + escaped(QZ_ASSTRING(r.value(kMainName)).trimmed())
-                    + QStringLiteral("</b></td><td ALIGN=Left>&nbsp</td><td ALIGN=center>&nbsp</td>")
-                    + repeated(kNbspRight, 16) + QStringLiteral("</tr>");
+            table->groups << QStringList{
+                QStringLiteral("<tr><td align=center>&nbsp</td><td ALIGN=center>&nbsp</td><td ALIGN=center>&nbsp</td>"
+                               "<td ALIGN=center><b>")
+                + escaped(QZ_ASSTRING(r.value(kMainName)).trimmed())
+                + QStringLiteral("</b></td><td ALIGN=Left>&nbsp</td><td ALIGN=center>&nbsp</td>")
+                + repeated(kNbspRight, 16) + QStringLiteral("</tr>")};
         previousMain = actId.left(8);
 
         const QString type = GETBUDGETNAME(actId.left(1));
-        data += QStringLiteral("<tr><td nowrap align=center>") + field(r, kActId);
+        QString data = QStringLiteral("<tr><td nowrap align=center>") + field(r, kActId);
         data += QStringLiteral("</td><td nowrap align=center>") + field(r, kDepId);
         data += QStringLiteral("</td><td nowrap align=center>") + field(r, kFundId);
         data += QStringLiteral("</td><td ALIGN=left>") + field(r, kActName);
@@ -403,6 +450,7 @@ QString expenseRows(const RowSet &rows, QString *budgetLine, Table *table)
             sums[c] += amounts[c];
         }
         data += QStringLiteral("</tr>");
+        table->groups.last() << data;
     }
 
     *budgetLine = QStringLiteral("<tr><td><table border=0><tr><td class=line width=400><b>งบประมาณเงินรายได้ <u>")
@@ -443,31 +491,49 @@ QString expenseRows(const RowSet &rows, QString *budgetLine, Table *table)
             layout.keep(kFirstAmount + 8 * side + k, heading, true);
         }
     s += QStringLiteral("</tr>");
-    s += data;
+    table->headings = s;
     for (qsizetype i = rows.size(); i < 11; ++i)
-        s += QStringLiteral("<tr><td align=center>&nbsp</td><td ALIGN=center>&nbsp</td><td ALIGN=center>&nbsp</td>"
-                            "<td ALIGN=left>&nbsp</td><td ALIGN=Left>&nbsp</td><td ALIGN=Left>&nbsp</td>")
-             + repeated(kNbspRight, 16) + QStringLiteral("</tr>");
-    s += QStringLiteral("<tr><td nowrap align=center colspan=6><b>รวมทั้งสิ้น</b></td>");
+        table->fillers += QStringLiteral("<tr class=end><td align=center>&nbsp</td><td ALIGN=center>&nbsp</td>"
+                                         "<td ALIGN=center>&nbsp</td><td ALIGN=left>&nbsp</td><td ALIGN=Left>&nbsp</td>"
+                                         "<td ALIGN=Left>&nbsp</td>")
+                          + repeated(kNbspRight, 16) + QStringLiteral("</tr>");
+    table->total = QStringLiteral("<tr class=end><td nowrap align=center colspan=6><b>รวมทั้งสิ้น</b></td>");
     for (int c = 0; c < 16; ++c) {
-        s += QStringLiteral("<td nowrap align=right>") + amountText(sums[c]) + QStringLiteral("</td>");
+        table->total += QStringLiteral("<td nowrap align=right>") + amountText(sums[c]) + QStringLiteral("</td>");
         layout.keep(kFirstAmount + c, amountText(sums[c]));
     }
-    s += QStringLiteral("</tr>");
+    table->total += QStringLiteral("</tr>");
     layout.breaks(kName, 8, 2);
     layout.breaks(kOutput, 4, 1);
     table->columns = layout.columns();
     table->fontPt = layout.fontPt();
-    return s;
 }
 
 } // namespace
 
-QString escaped(const QString &text)
+QString printable(const QString &text)
 {
     QString out;
     out.reserve(text.size());
-    for (QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            out += text.at(i);
+            out += text.at(++i);
+        } else if (!QChar::isSurrogate(c) && c != 0xFFFE && c != 0xFFFF
+                   && (c >= 0x20 || c == u'\t' || c == u'\n' || c == u'\r')) {
+            out += text.at(i);
+        }
+    }
+    return out;
+}
+
+QString escaped(const QString &text)
+{
+    QString out;
+    const QString kept = printable(text);
+    out.reserve(kept.size());
+    for (QChar c : kept) {
         if (c == u'&')
             out += QStringLiteral("&amp;");
         else if (c == u'<')
@@ -490,26 +556,47 @@ QString subActivitySql(bool spendingPlan, const QString &budgetYear, const QStri
            + selectEnd(mainActivityCode.left(1));
 }
 
-QString style(double tableFontPt)
+QString style(double tableFontPt, const QString &runningTitle, const QString &runningLine)
 {
     return QStringLiteral("<style>@page { size: A4 landscape; margin: 10mm } "
-                          "body, td { font-family: Laksaman, \"TH Sarabun New\" } td { font-size: %1pt } "
-                          ".line { font-size: 12pt }</style>")
-        .arg(tableFontPt);
+                          "body, td { font-family: Laksaman, \"TH Sarabun New\" } "
+                          "td { font-size: %1pt; margin-top: 0pt; margin-bottom: 0pt } .line { font-size: 12pt } "
+                          "p { font-size: 1pt; margin-top: 0pt; margin-bottom: 0pt } .page { font-size: 10pt } "
+                          "div[title=footer] { display: none } "
+                          "@media print { tr { break-inside: avoid; page-break-inside: avoid } "
+                          "tbody.group > tr:first-child { break-after: avoid; page-break-after: avoid } "
+                          "tr.end { break-before: avoid; page-break-before: avoid } "
+                          "@page { @bottom-right { content: \"หน้า \" counter(page) \" / \" counter(pages); %4 "
+                          "font-size: 10pt } "
+                          "@top-left { content: %2; %4 font-size: 9pt; vertical-align: bottom; white-space: nowrap } "
+                          "@top-right { content: %3; %4 font-size: 9pt; vertical-align: bottom } } "
+                          "@page :first { @top-left { content: none } @top-right { content: none } } }</style>")
+        .arg(QString::number(tableFontPt), cssString(runningTitle), cssString(runningLine),
+             QStringLiteral("font-family: Laksaman, \"TH Sarabun New\";"));
 }
 
 QString page(const PageInput &input)
 {
-    const QString year = escaped(input.budgetYear.trimmed());
+    const QString plainYear = printable(input.budgetYear.trimmed());
+    const QString year = escaped(plainYear);
     Table table;
-    QString rows, budgetLine;
+    QString budgetLine;
     if (input.spendingPlan)
-        rows = spendingPlanRows(input.rows, year, &table);
+        spendingPlanRows(input.rows, year, &table);
     else
-        rows = expenseRows(input.rows, &budgetLine, &table);
+        expenseRows(input.rows, &budgetLine, &table);
+    const QString title = titleLine(groupOf(input.mainActivityCode.left(1)), input.spendingPlan, plainYear);
+    QString running = QStringLiteral("คณะ/หน่วยงาน ") + printable(input.departmentName);
+    if (input.spendingPlan)
+        running += QStringLiteral("  กิจกรรมหลัก ") + printable(input.mainActivityName);
+
     QString s = QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-874\">")
-                + style(table.fontPt) + QStringLiteral("</head><body><center><table border=0 width=100%>");
-    s += titleRow(groupOf(input.mainActivityCode.left(1)), input.spendingPlan, year);
+                + style(table.fontPt, title.trimmed() + QLatin1Char(' ') + kUniversity, running)
+                + QStringLiteral("</head><body>");
+    // The title and the heading lines: at the top of the page in a browser,
+    // and LibreOffice's page header, on every page, as well.
+    s += QStringLiteral("<div title=header><table border=0 width=100%>");
+    s += titleRow(title);
     s += headingLine(QStringLiteral("<tr><td class=line><b>คณะ/หน่วยงาน <u>"), input.departmentName);
     s += headingLine(QStringLiteral("<tr><td class=line><b>แผนงาน <u>"), input.planName);
     s += headingLine(QStringLiteral("<tr><td class=line><b>ผลผลิต <u>"), input.outputName);
@@ -518,11 +605,43 @@ QString page(const PageInput &input)
         s += headingLine(QStringLiteral("<tr><td class=line><b>กิจกรรมหลัก <u>"), input.mainActivityName);
     else
         s += budgetLine;
-    s += QStringLiteral("<tr><td>")
-         + QStringLiteral("<table border=1 width=100% bordercolor=#000000 cellpadding=0 cellspacing=0 bordercolordark=white>")
-         + table.columns;
-    s += rows;
-    s += QStringLiteral("</table>") + QStringLiteral("</td></tr>") + QStringLiteral("</table></center></body></html>");
+    s += QStringLiteral("</table></div>");
+    // LibreOffice's page footer: the page number and the number of pages
+    // (fields of its own). A browser does not show it; it prints the
+    // numbers in the page's margin (style()).
+    s += QStringLiteral("<div title=footer align=right class=page>หน้า "
+                        "<sdfield type=PAGE subtype=RANDOM format=PAGE>1</sdfield> / "
+                        "<sdfield type=DOCSTAT subtype=PAGE format=PAGE>1</sdfield></div>");
+    // LibreOffice gives the header and footer to the left-hand pages too
+    // only when the page style changes after they are read.
+    s += QStringLiteral("<style>@page { size: A4 landscape; margin: 10mm }</style>");
+
+    // The ruled table, its heading rows repeated on every page, no row
+    // broken across pages. LibreOffice keeps a row whole only when the row
+    // holds a section and the table lies in a section: the table is a
+    // division with an id, and so is the content of the first cell of each
+    // row (the filler and totals rows are one line high). A browser keeps
+    // a group row with the row after it and the filler and totals rows
+    // (class end) with the last sub-activity (style()), but only rows of
+    // one body of the table: each group is a body of its own, the last one
+    // with the filler and totals rows. A browser would draw the table's own
+    // border around each page's part of the table down to the foot of the
+    // page: the cells' borders frame it instead.
+    s += QStringLiteral("<div id=plan><table border=1 width=100% bordercolor=#000000 cellpadding=0 cellspacing=0 "
+                        "bordercolordark=white style=\"border: none\">")
+         + table.columns + QStringLiteral("<thead>") + table.headings + QStringLiteral("</thead>");
+    int row = 0;
+    for (qsizetype g = 0; g < table.groups.size(); ++g) {
+        if (g > 0)
+            s += QStringLiteral("</tbody>");
+        s += input.spendingPlan ? QStringLiteral("<tbody>") : QStringLiteral("<tbody class=group>");
+        for (const QString &r : table.groups.at(g))
+            s += keptWhole(r, QStringLiteral("r%1").arg(++row));
+    }
+    if (table.groups.isEmpty())
+        s += QStringLiteral("<tbody>");
+    s += table.fillers + table.total + QStringLiteral("</tbody>");
+    s += QStringLiteral("</table></div></body></html>");
     return s;
 }
 

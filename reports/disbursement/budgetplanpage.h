@@ -11,7 +11,10 @@
 // that character set in its head. It prints whole on A4 landscape, in a
 // browser and in LibreOffice: its table's columns and font size are set so
 // that the table fits the page, codes, amounts, budget types and headings
-// stay on their lines and names and outputs break between words.
+// stay on their lines and names and outputs break between words. Printed
+// over several pages, every page names the report and carries the column
+// headings and its page number ("หน้า n / N"), no row breaks across two
+// pages, and the last page holds the last sub-activity with the totals.
 #include "foundation/value.h"
 
 #include <QString>
@@ -43,7 +46,14 @@ QString subActivitySql(bool spendingPlan, const QString &budgetYear, const QStri
 // The whole page text.
 QString page(const PageInput &input);
 
-// "&", "<" and ">" as character references; nothing else changes.
+// The text without the characters that XML 1.0 does not allow (control
+// characters other than tab, line feed and carriage return, U+FFFE,
+// U+FFFF and surrogates that are not a pair): they are left out, as they
+// show nothing, and a stand-in such as "?" would read as part of a name or
+// a code (Windows-874 has no replacement character).
+QString printable(const QString &text);
+
+// printable(text) with "&", "<" and ">" as character references.
 QString escaped(const QString &text);
 
 // The style in the head of the page: it prints on A4 landscape with margins
@@ -51,8 +61,18 @@ QString escaped(const QString &text);
 // which stands for "TH Sarabun New" on Linux), the table at its font size
 // (up to 10 pt, smaller where its columns need it to fit the 277 mm) and
 // the lines above it at 12 pt. Cells that stay on their lines carry nowrap,
-// which LibreOffice and browsers both follow.
-QString style(double tableFontPt);
+// which LibreOffice and browsers both follow. In LibreOffice the
+// paragraphs of cells have no spacing, its other paragraphs (among them
+// the empty one it ends the document with) are 1 pt high, so that no blank
+// page is left for it, and its page footer (class page) is at 10 pt. For a
+// browser's print (in @media print, which LibreOffice leaves out): rows are
+// not broken across pages, a group row stays with the row after it and the
+// filler and totals rows (class end) with the row before them, the page
+// number and the number of pages stand in the bottom margin, and on the
+// pages after the first the running title and the running line (the
+// department, for the spending plan also the main activity) in the top
+// margin.
+QString style(double tableFontPt, const QString &runningTitle, const QString &runningLine);
 
 // The file name of the page in the report folder.
 inline const QString kPageFile = QStringLiteral("BgRep1.html");

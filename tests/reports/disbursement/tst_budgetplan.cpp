@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -29,6 +30,7 @@
 #include <QTest>
 #include <QTextBoundaryFinder>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -105,6 +107,26 @@ QByteArray run(const QString &program, const QStringList &arguments, QString *er
     return process.readAllStandardOutput();
 }
 
+// Prints the page file to PDF with LibreOffice (office) into the folder,
+// with the user profile; the PDF's path, or an empty text with *error set.
+QString printedByOffice(const QString &office, const QString &profile, const QString &file, const QString &folder,
+                        QString *error)
+{
+    run(office,
+        {QStringLiteral("-env:UserInstallation=file://") + profile, QStringLiteral("--headless"),
+         QStringLiteral("--norestore"), QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
+         folder, file},
+        error);
+    if (!error->isEmpty())
+        return {};
+    const QString pdf = folder + u'/' + QFileInfo(file).completeBaseName() + QStringLiteral(".pdf");
+    if (!QFile::exists(pdf)) {
+        *error = QStringLiteral("LibreOffice wrote no PDF: is libreoffice-writer-nogui installed?");
+        return {};
+    }
+    return pdf;
+}
+
 // A word of the printed page and where it lies (points from the top left).
 struct PrintedWord
 {
@@ -150,6 +172,30 @@ private slots:
     void demoPages();
     void printsWholeOnA4_data();
     void printsWholeOnA4();
+
+    // Pages printed over several sheets, by a browser and by LibreOffice.
+    void printedPagesNameTheReport_data();
+    void printedPagesNameTheReport();
+    void printedRowsStayWhole_data();
+    void printedRowsStayWhole();
+    void unprintableCharactersLeftOut();
+
+private:
+    // The page of the test row (program, layout, sub-activities added)
+    // printed: the text of each page, or a failure or a reason to skip.
+    struct Printed
+    {
+        QString program;
+        bool spendingPlan = false;
+        int extraRows = 0;
+        QStringList pages;
+        QString error, skip;
+    };
+    Printed printedRow();
+    // The text of each page of the page file printed by the program,
+    // printed once for both tests of a row.
+    QStringList printedPages(bool spendingPlan, int extraRows, const QString &program, QString *error, QString *skip);
+    QHash<QString, QStringList> m_printed;
 };
 
 void TstBudgetPlan::dialogAndPage_data()
@@ -205,11 +251,11 @@ void TstBudgetPlan::dialogAndPage()
     // that prints it on A4 landscape; one line.
     QVERIFY(bytes.startsWith("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-874\">"
                              "<style>@page { size: A4 landscape; margin: 10mm } "));
-    QVERIFY(bytes.contains("</style></head><body><center><table border=0 width=100%>"));
+    QVERIFY(bytes.contains("</style></head><body><div title=header><table border=0 width=100%>"));
     QVERIFY(bytes.contains(toCp874(QStringLiteral("กิจกรรม"))));
     QVERIFY(!bytes.contains('\n'));
     const QString page = fromCp874(bytes);
-    QVERIFY(page.endsWith("</table></td></tr></table></center></body></html>"));
+    QVERIFY(page.endsWith("</tbody></table></div></body></html>"));
     // The whole page against its reviewed dump, the same on every backend.
     const QString dump = comparePageDump(page, "disbursement", spendingPlan ? "budgetplan_months.txt" : "budgetplan_categories.txt");
     QVERIFY2(dump.isEmpty(), qPrintable(dump));
@@ -224,10 +270,14 @@ void TstBudgetPlan::dialogAndPage()
                           "<tr><td class=line><b>งาน/โครงการ <u>โครงการพัฒนาครู</u></b></td></tr>"));
     // Texts from the database are escaped.
     QVERIFY(page.contains("</td><td ALIGN=Left>ครู &lt;b&gt;&amp;</td>"));
-    const QString a1 = "<tr><td nowrap align=center>101010101011</td><td nowrap align=center>01001</td><td nowrap align=center>F01"
-                       "</td><td ALIGN=left>งานย่อย 1</td><td ALIGN=Left>ครู &lt;b&gt;&amp;";
-    const QString a4 = "<tr><td nowrap align=center>201010101061</td><td nowrap align=center>01001</td><td nowrap align=center>F03"
-                       "</td><td ALIGN=left>งานย่อย 4</td><td ALIGN=Left>ตำรา";
+    // The first cell's content of a row is a division with the row's id
+    // (rows numbered from 1, group rows among them).
+    const QString a1 = QStringLiteral("<tr><td nowrap align=center><div id=r%1>101010101011</div></td><td nowrap align=center>01001</td>"
+                                      "<td nowrap align=center>F01</td><td ALIGN=left>งานย่อย 1</td><td ALIGN=Left>ครู &lt;b&gt;&amp;")
+                           .arg(spendingPlan ? 1 : 2);
+    const QString a4 = QStringLiteral("<tr><td nowrap align=center><div id=r%1>201010101061</div></td><td nowrap align=center>01001</td>"
+                                      "<td nowrap align=center>F03</td><td ALIGN=left>งานย่อย 4</td><td ALIGN=Left>ตำรา")
+                           .arg(spendingPlan ? 2 : 4);
     QVERIFY(page.indexOf(a1) >= 0 && page.indexOf(a1) < page.indexOf(a4));
     QVERIFY(!page.contains("101010201011")); // A2 belongs to another main activity
 
@@ -243,11 +293,11 @@ void TstBudgetPlan::dialogAndPage()
         QVERIFY(page.contains("<td nowrap align=right>" + money(1000) + "</td>" + star + star + star + dash + dash + dash
                               + dash + dash + dash + dash + dash + dash + "</tr>"));
         QVERIFY(page.contains("<td nowrap align=right>" + money(300) + "</td>" + dash + dash + dash));
-        QCOMPARE(page.count("<tr><td align=center>&nbsp</td><td align=center>&nbsp</td><td align=center>&nbsp</td>"
+        QCOMPARE(page.count("<tr class=end><td align=center>&nbsp</td><td align=center>&nbsp</td><td align=center>&nbsp</td>"
                             "<td ALIGN=left>&nbsp</td><td ALIGN=Left>&nbsp</td><td ALIGN=right>&nbsp</td>"
                             + months12 + "</tr>"),
                  9);
-        QVERIFY(page.contains("<tr><td nowrap align=center colspan=5><b>รวมทั้งสิ้น</b></td><td nowrap align=right>" + money(1300)
+        QVERIFY(page.contains("<tr class=end><td nowrap align=center colspan=5><b>รวมทั้งสิ้น</b></td><td nowrap align=right>" + money(1300)
                               + "</td>" + months12 + "</tr>"));
         QVERIFY(money(1300).trimmed() == "1,300.00");
     } else {
@@ -259,11 +309,14 @@ void TstBudgetPlan::dialogAndPage()
         QString rightNbsp16;
         for (int i = 0; i < 16; ++i)
             rightNbsp16 += "<td align=right>&nbsp</td>";
-        const QString group = "<tr><td align=center>&nbsp</td><td ALIGN=center>&nbsp</td><td ALIGN=center>&nbsp</td>"
-                              "<td ALIGN=center><b>%1</b></td><td ALIGN=Left>&nbsp</td><td ALIGN=center>&nbsp</td>"
-                              + rightNbsp16 + "</tr>";
-        QVERIFY(page.indexOf(group.arg("กิจกรรมหลัก ก")) < page.indexOf(a1));
-        QVERIFY(page.indexOf(group.arg("กิจกรรมหลัก ข")) < page.indexOf(a4));
+        // Each group opens a body of the table of its own.
+        const QString group = "<tbody class=group><tr><td align=center><div id=r%1>&nbsp</div></td><td ALIGN=center>&nbsp</td>"
+                              "<td ALIGN=center>&nbsp</td><td ALIGN=center><b>%2</b></td><td ALIGN=Left>&nbsp</td>"
+                              "<td ALIGN=center>&nbsp</td>" + rightNbsp16 + "</tr>";
+        QVERIFY(page.indexOf(group.arg(1).arg("กิจกรรมหลัก ก")) >= 0);
+        QVERIFY(page.indexOf(group.arg(1).arg("กิจกรรมหลัก ก")) < page.indexOf(a1));
+        QVERIFY(page.indexOf(a1) < page.indexOf(group.arg(3).arg("กิจกรรมหลัก ข")));
+        QVERIFY(page.indexOf(group.arg(3).arg("กิจกรรมหลัก ข")) < page.indexOf(a4));
         QString a1Amounts, a4Amounts, totals;
         for (int c = 1; c <= 16; ++c) {
             a1Amounts += "<td nowrap align=right>" + money(c == 9 ? 1000 : 0) + "</td>";
@@ -272,7 +325,7 @@ void TstBudgetPlan::dialogAndPage()
         QVERIFY(page.contains("<td nowrap align=center>งปม.</td>" + a1Amounts + "</tr>"));
         QVERIFY(page.contains("<td nowrap align=center>รายได้(พฐ.)</td>" + a4Amounts + "</tr>"));
         QCOMPARE(page.count("<td ALIGN=left>&nbsp</td><td ALIGN=Left>&nbsp</td><td ALIGN=Left>&nbsp</td>"), 9);
-        QVERIFY(page.contains("<tr><td nowrap align=center colspan=6><b>รวมทั้งสิ้น</b></td>" + a1Amounts + "</tr>"));
+        QVERIFY(page.contains("<tr class=end><td nowrap align=center colspan=6><b>รวมทั้งสิ้น</b></td>" + a1Amounts + "</tr>"));
         QVERIFY(page.contains("<td nowrap align=center><b>ต-ช-ว</b></td>") && page.contains("<td nowrap align=center><b>ต-ซ-ว</b></td>"));
     }
 }
@@ -313,11 +366,16 @@ void TstBudgetPlan::workingYear()
     printPage("ID01010", "01001", "10101010", spendingPlan, &page);
     if (QTest::currentTestFailed())
         return;
-    // Every year the page names, in order: the title's, then the month row's.
+    // Every year the page names, in order: the running title's (the style's
+    // for a browser's print), the title's, then the month row's.
     QStringList years;
     const QRegularExpression yearText(QStringLiteral("(?:พ\\.ศ\\. |<b>)(25\\d\\d)\\b"));
     for (auto it = yearText.globalMatch(page); it.hasNext();)
         years << it.next().captured(1);
+    QCOMPARE(years.value(0), year);
+    QVERIFY(page.contains("@top-left { content: \"แผนปฏิบัติการการใช้จ่ายงบประมาณ ประจำปีงบประมาณ พ.ศ. " + year
+                          + " ของ มหาวิทยาลัยวนาลีทอง\";"));
+    years.removeFirst();
     const QStringList named = spendingPlan ? QStringList{year, yearBefore, year} : QStringList{year};
     QCOMPARE(years, named);
     QVERIFY(page.contains("<font size=5><br>แผนปฏิบัติการการใช้จ่ายงบประมาณ ประจำปีงบประมาณ พ.ศ. " + year
@@ -869,14 +927,8 @@ void TstBudgetPlan::printsWholeOnA4()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QString error;
-    run(office,
-        {QStringLiteral("-env:UserInstallation=file://") + m_officeProfile.path(), QStringLiteral("--headless"),
-         QStringLiteral("--norestore"), QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
-         dir.path(), file},
-        &error);
+    const QString pdf = printedByOffice(office, m_officeProfile.path(), file, dir.path(), &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    const QString pdf = dir.filePath(QStringLiteral("BgRep1.pdf"));
-    QVERIFY2(QFile::exists(pdf), "LibreOffice wrote no PDF: is libreoffice-writer-nogui installed?");
     const QString pages = QString::fromLocal8Bit(run(pdfinfo, {pdf}, &error));
     QVERIFY2(error.isEmpty(), qPrintable(error));
 
@@ -907,7 +959,8 @@ void TstBudgetPlan::printsWholeOnA4()
     for (const PrintedWord &w : words)
         printed << w.text;
     QStringList whole;
-    const QRegularExpression kept(QStringLiteral("<td nowrap align=(?:right|center)>\\s*([0-9,.]+|[A-Z][0-9]+)</td>"));
+    const QRegularExpression kept(
+        QStringLiteral("<td nowrap align=(?:right|center)>(?:<div id=\\w+>)?\\s*([0-9,.]+|[A-Z][0-9]+)(?:</div>)?</td>"));
     for (auto it = kept.globalMatch(page); it.hasNext();)
         whole << it.next().captured(1).trimmed();
     whole.removeDuplicates();
@@ -930,6 +983,387 @@ void TstBudgetPlan::printsWholeOnA4()
     for (const QString &w : headingWords)
         QVERIFY2(std::any_of(printedLines.cbegin(), printedLines.cend(), [&w](const QString &l) { return l.contains(w); }),
                  qPrintable(w + QStringLiteral(" is split or missing")));
+}
+
+namespace {
+
+// Sub-activities added to the fixture's main activity 10101010 in department
+// 01001, in the six budget types 1 to 6 of its group (so six groups in the
+// expense-category layout), every third with a name long enough to take
+// several lines. Row n (from 20) has the id <type>0101010<n><category>, and
+// its name ends with the word Z<n>; the name of main activity <type>0101010
+// begins with GA<type> and ends with GZ<type> and takes several lines in
+// the expense-category layout.
+bool addRows(FixtureYear &year, int count, QString *error)
+{
+    const char *const categories[] = {"11", "12", "21", "22", "31", "32", "41", "51"};
+    for (int type = 1; type <= 6; ++type) {
+        const QString name = QStringLiteral("GA%1 กิจกรรมหลักด้านการพัฒนาคุณภาพบัณฑิตและการบริการวิชาการแก่สังคม"
+                                            "เพื่อการพัฒนาท้องถิ่นอย่างยั่งยืน GZ%1")
+                                 .arg(type);
+        const QString id = QString::number(type) + QStringLiteral("0101010");
+        const QString sql =
+            type <= 2 ? QStringLiteral("update mis.ActivityType set ActivityType_Name='%1' where ActivityType_Id='%2'")
+                      : QStringLiteral("insert into mis.ActivityType (ActivityType_Name,ActivityType_Id) values ('%1','%2')");
+        if (!year.db().exec("DB_MIS1", sql.arg(name, id), error))
+            return false;
+    }
+    for (int n = 20; n < 20 + count; ++n) {
+        const QString id = QString::number(1 + n % 6) + QStringLiteral("0101010") + QString::number(n)
+                           + QLatin1String(categories[n % 8]);
+        const QString name = n % 3 == 0 ? QStringLiteral("จัดอบรมเชิงปฏิบัติการพัฒนาหลักสูตรและการจัดการเรียนการสอนของครู"
+                                                         "ในโรงเรียนเครือข่ายเพื่อยกระดับคุณภาพการศึกษา Z%1")
+                                              .arg(n)
+                                        : QStringLiteral("งานย่อยที่ %1 Z%1").arg(n);
+        if (!year.db().exec("DB_MIS1",
+                            QStringLiteral("insert into mis.Activity (Budget_Year,Act_Id,Act_Name,Dep_Id,Fund_Id,Budget_Amt,"
+                                           "Remark,ScheduleMonth) values ('2562','%1','%2','01001','F02',%3,'ผลผลิต %4',"
+                                           "'101010101010')")
+                                .arg(id, name, QString::number(1000 + n), QString::number(n)),
+                            error))
+            return false;
+    }
+    return true;
+}
+
+// The printed pages of a PDF, as pdftotext lays them out.
+QStringList pdfPages(const QString &pdf, QString *error)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty()) {
+        *error = QStringLiteral("poppler-utils (pdftotext) is not installed");
+        return {};
+    }
+    QStringList pages =
+        QString::fromUtf8(run(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, error)).split(u'\f');
+    // pdftotext ends every page with a form feed.
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+QString withoutBlanks(QString text)
+{
+    return text.remove(QRegularExpression(QStringLiteral("\\s")));
+}
+
+// The words of a page, split at blanks.
+QStringList wordsOf(const QString &page)
+{
+    return page.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+}
+
+const QRegularExpression kSubActivityId(QStringLiteral("^[1-6A-EX]\\d{11}$"));
+
+} // namespace
+
+QStringList TstBudgetPlan::printedPages(bool spendingPlan, int extraRows, const QString &program, QString *error,
+                                        QString *skip)
+{
+    const QString key = QStringLiteral("%1 %2 %3").arg(program).arg(spendingPlan).arg(extraRows);
+    if (m_printed.contains(key))
+        return m_printed.value(key);
+
+    QString executable;
+    if (program == QLatin1String("chromium")) {
+        executable = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+        if (executable.isEmpty()) {
+            *skip = QStringLiteral("Chromium is not installed (Debian package chromium): "
+                                   "the browser's print is not checked");
+            return {};
+        }
+    } else {
+        executable = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        if (executable.isEmpty())
+            executable = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
+        if (executable.isEmpty()) {
+            *skip = QStringLiteral("LibreOffice is not installed: its print of the page is not checked");
+            return {};
+        }
+    }
+
+    FixtureYear year{TestDb::SQLite};
+    if (year.skipped() || !year.ok()) {
+        *error = QStringLiteral("fixture: ") + year.error();
+        return {};
+    }
+    if (extraRows > 0 && !addRows(year, extraRows, error))
+        return {};
+    shell::state().browserCommand = QStringLiteral("firefox --new-window");
+    QString page;
+    printPage("ID01010", "01001", "10101010", spendingPlan, &page);
+    if (QTest::currentTestFailed()) {
+        *error = QStringLiteral("the page was not written");
+        return {};
+    }
+    const QString file = year.reportFolder() + QStringLiteral("BgRep1.html");
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("BgRep1.pdf"));
+    if (program == QLatin1String("chromium")) {
+        // A profile of its own; --no-sandbox lets it run as root too.
+        QTemporaryDir profile;
+        run(executable,
+            {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
+             QStringLiteral("--no-first-run"), QStringLiteral("--disable-background-networking"),
+             QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
+             QStringLiteral("--user-data-dir=") + profile.path(), QStringLiteral("--print-to-pdf=") + pdf,
+             QStringLiteral("--no-pdf-header-footer"), QUrl::fromLocalFile(file).toString()},
+            error);
+        if (error->isEmpty() && !QFile::exists(pdf))
+            *error = QStringLiteral("Chromium wrote no PDF");
+    } else {
+        printedByOffice(executable, m_officeProfile.path(), file, dir.path(), error);
+    }
+    if (!error->isEmpty())
+        return {};
+    // Left in build/report_samples/ for a look.
+    const QString samples = qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/report_samples/");
+    if (QDir().mkpath(samples)) {
+        const QString sample = samples + QStringLiteral("spending_plan_%1_%2")
+                                             .arg(spendingPlan ? QStringLiteral("months") : QStringLiteral("categories"))
+                                             .arg(extraRows);
+        QFile::remove(sample + QStringLiteral(".html"));
+        QFile::copy(file, sample + QStringLiteral(".html"));
+        QFile::remove(sample + u'_' + program + QStringLiteral(".pdf"));
+        QFile::copy(pdf, sample + u'_' + program + QStringLiteral(".pdf"));
+    }
+    const QStringList pages = pdfPages(pdf, error);
+    if (error->isEmpty())
+        m_printed.insert(key, pages);
+    return pages;
+}
+
+TstBudgetPlan::Printed TstBudgetPlan::printedRow()
+{
+    QFETCH(QString, program);
+    QFETCH(bool, spendingPlan);
+    QFETCH(int, extraRows);
+    Printed printed{program, spendingPlan, extraRows, {}, {}, {}};
+    printed.pages = printedPages(spendingPlan, extraRows, program, &printed.error, &printed.skip);
+    if (printed.error.isEmpty() && printed.skip.isEmpty() && printed.pages.isEmpty())
+        printed.error = QStringLiteral("no page printed");
+    return printed;
+}
+
+// Both layouts, printed by Chromium and by LibreOffice: the fixture's page
+// (two sub-activities and filler rows) and one of 30 more sub-activities,
+// over several pages (where, printed by Chromium, the totals row would be
+// alone on the last page of the spending plan, and a group row at the foot
+// of a page, were they not kept with the rows before and after them).
+void TstBudgetPlan::printedPagesNameTheReport_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<bool>("spendingPlan");
+    QTest::addColumn<int>("extraRows");
+    for (const char *program : {"chromium", "libreoffice"})
+        for (bool spendingPlan : {true, false})
+            for (int extraRows : {0, 30})
+                QTest::addRow("%s, %s, %d more rows", program, spendingPlan ? "spending plan" : "expense categories",
+                              extraRows)
+                    << QString::fromLatin1(program) << spendingPlan << extraRows;
+}
+
+// Every printed page names the report (its title with the working year),
+// carries the column headings and its page number of the number of pages.
+// pdftotext may put blanks inside Thai words: texts are compared without.
+void TstBudgetPlan::printedPagesNameTheReport()
+{
+    const Printed printed = printedRow();
+    if (!printed.skip.isEmpty())
+        QSKIP(qPrintable(printed.skip));
+    QVERIFY2(printed.error.isEmpty(), qPrintable(printed.error));
+    const QStringList &pages = printed.pages;
+    if (printed.extraRows > 0)
+        QVERIFY2(pages.size() >= 2, qPrintable(QString::number(pages.size())));
+    const QStringList headings = printed.spendingPlan
+        ? QStringList{"รหัส", "กองทุน", "กิจกรรมรอง", "ผลผลิตของ", "งบประมาณ(บาท)", "ต.ค.", "ก.ย."}
+        : QStringList{"รหัส", "กองทุน", "ประเภท", "งบบุคลากร", "งบดำเนินงาน", "สาธารณูปโภค", "เงินเดือน"};
+    const QString title = withoutBlanks(QStringLiteral("แผนปฏิบัติการการใช้จ่ายงบประมาณ ประจำปีงบประมาณ พ.ศ. 2562"));
+    for (int i = 0; i < pages.size(); ++i) {
+        const QString text = withoutBlanks(pages.at(i));
+        const QString where = QStringLiteral("page %1 of %2: ").arg(i + 1).arg(pages.size());
+        QVERIFY2(text.contains(title) && text.contains(QStringLiteral("มหาวิทยาลัยวนาลีทอง")),
+                 qPrintable(where + QStringLiteral("no title\n") + pages.at(i)));
+        for (const QString &heading : headings)
+            QVERIFY2(text.contains(heading),
+                     qPrintable(where + QStringLiteral("no heading ") + heading + u'\n' + pages.at(i)));
+        QVERIFY2(text.contains(QStringLiteral("หน้า%1/%2").arg(i + 1).arg(pages.size())),
+                 qPrintable(where + QStringLiteral("no page number\n") + pages.at(i)));
+    }
+}
+
+void TstBudgetPlan::printedRowsStayWhole_data()
+{
+    printedPagesNameTheReport_data();
+}
+
+// Every printed page holds sub-activities (no blank page, none of only
+// filler rows or of the totals), every sub-activity is printed on one page
+// (its id and the last word of its name), so is every group row of the
+// expense-category layout (the first and last word of its main activity's
+// name), in a browser with the first sub-activity of its group, and the
+// totals come after the last sub-activity on its page.
+void TstBudgetPlan::printedRowsStayWhole()
+{
+    const Printed printed = printedRow();
+    if (!printed.skip.isEmpty())
+        QSKIP(qPrintable(printed.skip));
+    QVERIFY2(printed.error.isEmpty(), qPrintable(printed.error));
+    const QStringList &pages = printed.pages;
+    const int extraRows = printed.extraRows;
+
+    QHash<QString, int> pageOf; // each word, and the page it is printed on
+    QStringList ids;
+    for (int i = 0; i < pages.size(); ++i) {
+        int idsOnPage = 0;
+        for (const QString &word : wordsOf(pages.at(i))) {
+            if (kSubActivityId.match(word).hasMatch()) {
+                ++idsOnPage;
+                ids << word;
+            }
+            QVERIFY2(!pageOf.contains(word) || !QRegularExpression(QStringLiteral("^Z\\d+$")).match(word).hasMatch(),
+                     qPrintable(word + QStringLiteral(" printed twice")));
+            pageOf.insert(word, i);
+        }
+        QVERIFY2(idsOnPage > 0, qPrintable(QStringLiteral("page %1 of %2 holds no sub-activity:\n%3")
+                                               .arg(i + 1)
+                                               .arg(pages.size())
+                                               .arg(pages.at(i))));
+    }
+    QCOMPARE(ids.size(), 2 + extraRows);
+    for (int n = 20; n < 20 + extraRows; ++n) {
+        const QString id = ids.value(ids.indexOf(QRegularExpression(QStringLiteral("^\\d0101010%1\\d\\d$").arg(n))));
+        const QString last = QStringLiteral("Z%1").arg(n);
+        QVERIFY2(!id.isEmpty() && pageOf.contains(last), qPrintable(QStringLiteral("row %1 missing").arg(n)));
+        QVERIFY2(pageOf.value(id) == pageOf.value(last),
+                 qPrintable(QStringLiteral("row %1 (%2) broken: page %3 and %4")
+                                .arg(n)
+                                .arg(id)
+                                .arg(pageOf.value(id) + 1)
+                                .arg(pageOf.value(last) + 1)));
+    }
+    if (!printed.spendingPlan && extraRows > 0)
+        for (int type = 1; type <= 6; ++type) {
+            const QString first = QStringLiteral("GA%1").arg(type), last = QStringLiteral("GZ%1").arg(type);
+            QVERIFY2(pageOf.contains(first) && pageOf.contains(last), qPrintable(first + QStringLiteral(" missing")));
+            QVERIFY2(pageOf.value(first) == pageOf.value(last),
+                     qPrintable(QStringLiteral("group row %1 broken: page %2 and %3")
+                                    .arg(type)
+                                    .arg(pageOf.value(first) + 1)
+                                    .arg(pageOf.value(last) + 1)));
+            // A browser keeps the group row with the first sub-activity of
+            // its group (ids are printed in order); LibreOffice has no way
+            // to keep a table row with the next.
+            if (printed.program != QLatin1String("chromium"))
+                continue;
+            const QString firstId = ids.value(ids.indexOf(QRegularExpression(QStringLiteral("^%1\\d{11}$").arg(type))));
+            QVERIFY2(!firstId.isEmpty(), qPrintable(QStringLiteral("no sub-activity of group %1").arg(type)));
+            QVERIFY2(pageOf.value(firstId) == pageOf.value(first),
+                     qPrintable(QStringLiteral("group row %1 on page %2, its first sub-activity %3 on page %4")
+                                    .arg(type)
+                                    .arg(pageOf.value(first) + 1)
+                                    .arg(firstId)
+                                    .arg(pageOf.value(firstId) + 1)));
+        }
+    const QString lastPage = withoutBlanks(pages.last());
+    QVERIFY2(lastPage.contains(QStringLiteral("รวมทั้งสิ้น")) || lastPage.contains(QStringLiteral("รวมทัง้สิน้")),
+             qPrintable(QStringLiteral("no totals on the last page:\n") + pages.last()));
+}
+
+// Characters that XML 1.0 does not allow, in every text of the page that
+// comes from data (ids, names, remarks, funds, the department, the main
+// activity, the plan, the output and the project) and in the year: left out
+// and the texts around them kept, in the page as written and as LibreOffice
+// prints it.
+void TstBudgetPlan::unprintableCharactersLeftOut()
+{
+    // U+0001, U+000B, U+001F, U+FFFE and U+FFFF; a lone high and a lone low
+    // surrogate only in texts given to the page directly (text read from a
+    // database has been UTF-8, which cannot hold them).
+    const QString stored = QStringLiteral("\u0001\u000B\u001F") + QChar(0xFFFE) + QChar(0xFFFF);
+    const QString bad = stored + QChar(0xD800) + QStringLiteral("x") + QChar(0xDC00);
+    const QRegularExpression forbidden(QStringLiteral("[\\x{0}-\\x{8}\\x{B}\\x{C}\\x{E}-\\x{1F}\\x{FFFE}\\x{FFFF}]"));
+
+    for (bool spendingPlan : {true, false}) {
+        budgetplan::PageInput input;
+        input.spendingPlan = spendingPlan;
+        input.budgetYear = QStringLiteral("25") + bad + QStringLiteral("62");
+        input.mainActivityCode = QStringLiteral("10101010");
+        input.mainActivityName = QStringLiteral("กิจกรรม") + bad + QStringLiteral("หลัก");
+        input.departmentName = QStringLiteral("สาขา") + bad + QStringLiteral("การสอน");
+        input.planName = QStringLiteral("แผน") + bad + QStringLiteral("งาน");
+        input.outputName = QStringLiteral("ผล") + bad + QStringLiteral("ผลิต");
+        input.projectName = QStringLiteral("โครง") + bad + QStringLiteral("การ");
+        Row row(14);
+        row[1] = QStringLiteral("1010101010") + bad + QStringLiteral("11");
+        row[2] = QStringLiteral("งาน") + bad + QStringLiteral("ย่อย");
+        row[3] = QStringLiteral("010") + bad + QStringLiteral("01");
+        row[4] = QStringLiteral("F") + bad + QStringLiteral("01");
+        row[5] = 1000;
+        row[11] = QStringLiteral("ครู") + bad + QStringLiteral("ช่าง");
+        row[12] = QStringLiteral("000000000111");
+        row[13] = QStringLiteral("กิจกรรม") + bad + QStringLiteral("หลัก");
+        input.rows = {row};
+        const QString page = budgetplan::page(input);
+        QVERIFY2(!page.contains(forbidden), qPrintable(page.mid(page.indexOf(forbidden) - 40, 80)));
+        for (QChar c : page)
+            QVERIFY(!c.isSurrogate());
+        for (const char *text : {"พ.ศ. 25x62", "กิจกรรมxหลัก", "สาขาxการสอน", "แผนxงาน", "ผลxผลิต", "โครงxการ",
+                                 "1010101010x11", "งานxย่อย", "010x01", "Fx01", "ครูxช่าง"})
+            QVERIFY2(page.contains(QString::fromUtf8(text)), text);
+    }
+
+    // From the database, through the dialog, and printed by LibreOffice.
+    FixtureYear year{TestDb::SQLite};
+    BUDGETDB_REQUIRE(year);
+    const auto spoilt = [&stored](const QString &left, const QString &right) { return left + stored + right; };
+    QString error;
+    const QStringList updates = {
+        QStringLiteral("update mis.Activity set Act_Name='%1', Remark='%2', Fund_Id='%3' where Act_Id='101010101011'")
+            .arg(spoilt("งานย่อย", "หนึ่ง"), spoilt("ครู", "ช่าง"), spoilt("F", "01")),
+        QStringLiteral("update mis.Department set Dep_Name='%1' where Dep_Id='01001'").arg(spoilt("สาขา", "การสอน")),
+        QStringLiteral("update mis.ActivityType set ActivityType_Name='%1' where ActivityType_Id='10101010'")
+            .arg(spoilt("กิจกรรม", "หลักก")),
+        QStringLiteral("update mis.ProjectType set ProjectType_Name='%1' where ProjectType_Id='01010'")
+            .arg(spoilt("โครงการ", "พัฒนาครู")),
+        QStringLiteral("update mis.PlanSubType set PlanSubType_Name='%1' where PlanSubType_Id='010'")
+            .arg(spoilt("ผลผลิต", "บัณฑิต")),
+        QStringLiteral("update mis.PlanType set PlanType_Name='%1' where PlanType_Id='01'")
+            .arg(spoilt("แผนงาน", "การศึกษา")),
+    };
+    for (const QString &sql : updates)
+        QVERIFY2(year.db().exec("DB_MIS1", sql, &error), qPrintable(error));
+    shell::state().browserCommand = QStringLiteral("firefox --new-window");
+    const QStringList kept = {"งานย่อยหนึ่ง", "ครูช่าง", "F01", "สาขาการสอน", "กิจกรรมหลักก", "โครงการพัฒนาครู",
+                              "ผลผลิตบัณฑิต", "แผนงานการศึกษา"};
+    QString page;
+    printPage("ID01010", "01001", "10101010", true, &page);
+    if (QTest::currentTestFailed())
+        return;
+    QFile file(year.reportFolder() + QStringLiteral("BgRep1.html"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    for (char c : bytes)
+        QVERIFY2(static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r',
+                 qPrintable(QStringLiteral("control character %1 in the page").arg(int(c))));
+    // Nothing stands in their place: the page has no "?" of its own.
+    QVERIFY(!bytes.contains('?'));
+    for (const QString &text : kept)
+        QVERIFY2(page.contains(text), qPrintable(text));
+
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (office.isEmpty())
+        QSKIP("LibreOffice is not installed: the printing of the page is not checked");
+    QTemporaryDir dir;
+    const QString pdf = printedByOffice(office, m_officeProfile.path(), file.fileName(), dir.path(), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QStringList pages = pdfPages(pdf, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QString printed = withoutBlanks(pages.join(QString()));
+    for (const QString &text :
+         {QStringLiteral("งานย่อยหนึ่ง"), QStringLiteral("สาขาการสอน"), QStringLiteral("โครงการพัฒนาครู")})
+        QVERIFY2(printed.contains(text), qPrintable(text + u'\n' + pages.join(QString())));
 }
 
 QTEST_MAIN(TstBudgetPlan)
