@@ -615,6 +615,11 @@ QString page(const PageInput &input)
     // LibreOffice gives the header and footer to the left-hand pages too
     // only when the page style changes after they are read.
     s += QStringLiteral("<style>@page { size: A4 landscape; margin: 10mm }</style>");
+    // A browser: room above the table of the later pages for a running line
+    // of two lines (a long department or main activity), clear of the
+    // sheet's edge, where a printer cannot print. After the page style
+    // above, which would set the margin back.
+    s += QStringLiteral("<style>@media print { @page { margin-top: 18mm } @page :first { margin-top: 10mm } }</style>");
 
     // The ruled table, its heading rows repeated on every page, no row
     // broken across pages. LibreOffice keeps a row whole only when the row
