@@ -189,13 +189,16 @@ private:
         bool spendingPlan = false;
         int extraRows = 0;
         QStringList pages;
+        double top = -1; // the highest word's distance from the sheet's top edge, in points
         QString error, skip;
     };
     Printed printedRow();
     // The text of each page of the page file printed by the program,
     // printed once for both tests of a row.
-    QStringList printedPages(bool spendingPlan, int extraRows, const QString &program, QString *error, QString *skip);
+    QStringList printedPages(bool spendingPlan, int extraRows, const QString &program, QString *error, QString *skip,
+                             double *top);
     QHash<QString, QStringList> m_printed;
+    QHash<QString, double> m_tops;
 };
 
 void TstBudgetPlan::dialogAndPage_data()
@@ -1042,6 +1045,25 @@ QStringList pdfPages(const QString &pdf, QString *error)
     return pages;
 }
 
+// How far below the sheet's top edge the highest word of a PDF begins, in
+// points (pdftotext's word boxes); -1 when it cannot be read.
+double highestWordTop(const QString &pdf, QString *error)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty()) {
+        *error = QStringLiteral("poppler-utils (pdftotext) is not installed");
+        return -1;
+    }
+    const QString boxes = QString::fromUtf8(run(pdftotext, {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}, error));
+    double top = -1;
+    const QRegularExpression word(QStringLiteral("<word xMin=\"[0-9.]+\" yMin=\"([0-9.]+)\""));
+    for (auto it = word.globalMatch(boxes); it.hasNext();) {
+        const double y = it.next().captured(1).toDouble();
+        top = top < 0 ? y : std::min(top, y);
+    }
+    return top;
+}
+
 QString withoutBlanks(QString text)
 {
     return text.remove(QRegularExpression(QStringLiteral("\\s")));
@@ -1058,11 +1080,13 @@ const QRegularExpression kSubActivityId(QStringLiteral("^[1-6A-EX]\\d{11}$"));
 } // namespace
 
 QStringList TstBudgetPlan::printedPages(bool spendingPlan, int extraRows, const QString &program, QString *error,
-                                        QString *skip)
+                                        QString *skip, double *top)
 {
     const QString key = QStringLiteral("%1 %2 %3").arg(program).arg(spendingPlan).arg(extraRows);
-    if (m_printed.contains(key))
+    if (m_printed.contains(key)) {
+        *top = m_tops.value(key);
         return m_printed.value(key);
+    }
 
     QString executable;
     if (program == QLatin1String("chromium")) {
@@ -1130,7 +1154,11 @@ QStringList TstBudgetPlan::printedPages(bool spendingPlan, int extraRows, const 
     }
     const QStringList pages = pdfPages(pdf, error);
     if (error->isEmpty())
+        *top = highestWordTop(pdf, error);
+    if (error->isEmpty()) {
         m_printed.insert(key, pages);
+        m_tops.insert(key, *top);
+    }
     return pages;
 }
 
@@ -1140,7 +1168,7 @@ TstBudgetPlan::Printed TstBudgetPlan::printedRow()
     QFETCH(bool, spendingPlan);
     QFETCH(int, extraRows);
     Printed printed{program, spendingPlan, extraRows, {}, {}, {}};
-    printed.pages = printedPages(spendingPlan, extraRows, program, &printed.error, &printed.skip);
+    printed.pages = printedPages(spendingPlan, extraRows, program, &printed.error, &printed.skip, &printed.top);
     if (printed.error.isEmpty() && printed.skip.isEmpty() && printed.pages.isEmpty())
         printed.error = QStringLiteral("no page printed");
     return printed;
@@ -1167,6 +1195,9 @@ void TstBudgetPlan::printedPagesNameTheReport_data()
 // Every printed page names the report (its title with the working year),
 // carries the column headings and its page number of the number of pages.
 // pdftotext may put blanks inside Thai words: texts are compared without.
+// Nothing is printed within 5 mm of the sheet's top edge, where printers
+// cannot print (a running line of two lines in the top margin of a browser's
+// later pages).
 void TstBudgetPlan::printedPagesNameTheReport()
 {
     const Printed printed = printedRow();
@@ -1191,6 +1222,9 @@ void TstBudgetPlan::printedPagesNameTheReport()
         QVERIFY2(text.contains(QStringLiteral("หน้า%1/%2").arg(i + 1).arg(pages.size())),
                  qPrintable(where + QStringLiteral("no page number\n") + pages.at(i)));
     }
+    const double fiveMm = 5 * 72 / 25.4;
+    QVERIFY2(printed.top >= fiveMm, qPrintable(QStringLiteral("a word begins %1 points below the sheet's top edge")
+                                                    .arg(printed.top)));
 }
 
 void TstBudgetPlan::printedRowsStayWhole_data()
