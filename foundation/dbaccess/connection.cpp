@@ -641,7 +641,7 @@ void close(QSqlDatabase &db)
 // that follow under the limit of the open() under way in the calling thread.
 // Any other caller gets libpq's connection as it is.
 // libpq's own is the next definition in the lookup order after this one,
-// looked up at each call (microseconds; an opening takes milliseconds).
+// looked up once (tests may have it looked up under another name).
 // Where it is not found (a libpq loaded where this lookup does not reach)
 // there is no connection: the open() under way fails and says why; any other
 // caller gets the null connection, which libpq's functions take as a
@@ -649,8 +649,9 @@ void close(QSqlDatabase &db)
 extern "C" PGconn *PQconnectdb(const char *conninfo)
 {
     using Connect = PGconn *(*)(const char *);
+    static const auto own = reinterpret_cast<Connect>(::dlsym(RTLD_NEXT, "PQconnectdb"));
     const char *name = dbconn::g_libpqConnectName.load();
-    const auto libpq = reinterpret_cast<Connect>(::dlsym(RTLD_NEXT, name ? name : "PQconnectdb"));
+    const auto libpq = name ? reinterpret_cast<Connect>(::dlsym(RTLD_NEXT, name)) : own;
     if (!libpq) {
         const char *why = ::dlerror();
         if (dbconn::t_opening)

@@ -3,6 +3,7 @@
 #include "foundation/xlsx/arena.h"
 #include "foundation/xlsx/cellref.h"
 #include "foundation/xlsx/keptpool.h"
+#include "foundation/xmlchars.h"
 
 #include <pugixml.hpp>
 
@@ -137,36 +138,15 @@ std::string serialize(const pugi::xml_document &doc)
 // deeper than this.
 constexpr int kMaxDepth = 100;
 
-// The text with each character that XML 1.0 cannot carry in any form
-// replaced by U+FFFD, the replacement character: U+FFFE, U+FFFF, a surrogate
-// that is not half of a pair and, unless keepControls, the C0 controls other
-// than tab, line feed and carriage return. A pair (an emoji, a rare CJK
-// character) stays. U+FFFD rather than nothing: the reader of the workbook
-// sees that a character stood there.
-QString xmlCharacters(QStringView text, bool keepControls)
-{
-    QString out = text.toString();
-    char16_t *s = reinterpret_cast<char16_t *>(out.data());
-    const qsizetype n = out.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = s[i];
-        if (c < 0x20) {
-            if (!keepControls && c != '\t' && c != '\n' && c != '\r')
-                s[i] = 0xfffd;
-        } else if (c >= 0xd800) {
-            if (c <= 0xdbff && i + 1 < n && s[i + 1] >= 0xdc00 && s[i + 1] <= 0xdfff)
-                ++i; // a pair
-            else if (c <= 0xdfff || c >= 0xfffe)
-                s[i] = 0xfffd;
-        }
-    }
-    return out;
-}
+// What a workbook holds for a character that XML cannot carry: U+FFFD, the
+// replacement character, rather than nothing, so that its reader sees that a
+// character stood there.
+constexpr char16_t kReplacement = 0xfffd;
 
 // A value of a part with a character that XML cannot carry, as XML can: the
 // parser decodes a reference such as &#xD800; into the bytes of a surrogate,
 // which become one U+FFFD; other bytes that are no UTF-8 are replaced as the
-// UTF-8 decoder replaces them; then xmlCharacters.
+// UTF-8 decoder replaces them; then withXmlCharacters.
 std::string xmlValue(std::string_view s)
 {
     std::string bytes;
@@ -179,7 +159,7 @@ std::string xmlValue(std::string_view s)
             bytes += s[i];
         }
     }
-    return xmlCharacters(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())), false).toStdString();
+    return withXmlCharacters(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())), kReplacement).toStdString();
 }
 
 int hexValue(char c)
@@ -501,11 +481,11 @@ bool isEscapeAt(std::string_view s, size_t i)
 // Cell text as the file holds it: control characters that XML cannot carry are
 // written as _xHHHH_, Office's own form, so that the cell holds them still;
 // the characters that XML cannot carry in any form (U+FFFE, U+FFFF, a lone
-// surrogate) are written as U+FFFD (xmlCharacters); and a literal "_xHHHH_"
+// surrogate) are written as U+FFFD (withXmlCharacters); and a literal "_xHHHH_"
 // keeps its meaning by escaping its "_".
 std::string encodeCellText(QStringView text)
 {
-    const QByteArray utf8 = xmlCharacters(text.left(kMaxTextLength), true).toUtf8();
+    const QByteArray utf8 = withXmlCharacters(text.left(kMaxTextLength), kReplacement, true).toUtf8();
     const std::string_view s(utf8.constData(), size_t(utf8.size()));
     auto needsEscape = [&](size_t i) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
@@ -1677,7 +1657,7 @@ void Workbook::setFormula(int row, int column, const QString &formula)
     const unsigned slot = c.formula ? c.formula : c.text;
     d->setValueNumber(c, Cell::Kind::Empty, 0); // no cached result: computed when the workbook opens
     c.text = 0;
-    c.formula = d->store(xmlCharacters(formula, false).toStdString(), slot);
+    c.formula = d->store(withXmlCharacters(formula, kReplacement).toStdString(), slot);
 }
 
 void Workbook::setBoolean(int row, int column, bool value)
@@ -1687,7 +1667,7 @@ void Workbook::setBoolean(int row, int column, bool value)
 
 void Workbook::setError(int row, int column, const QString &errorText)
 {
-    d->setValueText(d->cellAt(row, column), Cell::Kind::Error, xmlCharacters(errorText, false).toStdString());
+    d->setValueText(d->cellAt(row, column), Cell::Kind::Error, withXmlCharacters(errorText, kReplacement).toStdString());
 }
 
 void Workbook::clearValue(int row, int column)

@@ -2,6 +2,7 @@
 
 #include "foundation/numbers.h"
 #include "foundation/sqltext.h"
+#include "foundation/xmlchars.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -513,19 +514,7 @@ void expenseRows(const RowSet &rows, QString *budgetLine, Table *table)
 
 QString printable(const QString &text)
 {
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
-            out += text.at(i);
-            out += text.at(++i);
-        } else if (!QChar::isSurrogate(c) && c != 0xFFFE && c != 0xFFFF
-                   && (c >= 0x20 || c == u'\t' || c == u'\n' || c == u'\r')) {
-            out += text.at(i);
-        }
-    }
-    return out;
+    return withXmlCharacters(text, 0);
 }
 
 QString escaped(const QString &text)

@@ -4,6 +4,7 @@
 // the permissions of the copy replaced stay.
 #include "fixture.h"
 
+#include "foundation/testing/lockfiles.h"
 #include "foundation/testing/scripted.h"
 #include "foundation/xlsx/package.h"
 #include "foundation/xlsx/reader.h"
@@ -27,12 +28,6 @@ QByteArray readBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 QStringList filesIn(const QString &folder)
@@ -74,7 +69,7 @@ private slots:
         const QString copy = dir.filePath(QStringLiteral("work_p.xlsx"));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("work_p.xlsx")));
         if (withFile)
-            QVERIFY(writeBytes(copy + QStringLiteral("/inside.txt"), "kept"));
+            QVERIFY(lockfiles::write(copy + QStringLiteral("/inside.txt"), "kept"));
         const xlsx::Package package = xlsx::Package::fromFile(m_template);
         std::optional<bool> noRoom;
         QString message;
@@ -112,7 +107,7 @@ private slots:
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("elsewhere")));
         const QString outside = dir.filePath(QStringLiteral("elsewhere/other.xlsx"));
         if (targetExists)
-            QVERIFY(writeBytes(outside, "not to be overwritten"));
+            QVERIFY(lockfiles::write(outside, "not to be overwritten"));
         const QString copy = dir.filePath(QStringLiteral("reports/work_p.xlsx"));
         QVERIFY(QFile::link(outside, copy));
         ScriptedSeams ui;
@@ -151,7 +146,7 @@ private slots:
         const QString copy = dir.filePath(QStringLiteral("work_p.xlsx"));
         const QByteArray encoded = QFile::encodeName(copy);
         if (before >= 0) {
-            QVERIFY(writeBytes(copy, "the previous report"));
+            QVERIFY(lockfiles::write(copy, "the previous report"));
             QCOMPARE(::chmod(encoded.constData(), mode_t(before)), 0);
         }
         xlsx::Package::fromFile(m_template).save(copy);
