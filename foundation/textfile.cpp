@@ -28,11 +28,55 @@ void syncFolderOf(const QString &path)
     ::close(fd);
 }
 
+// The permissions of a new file of this process: rw-rw-rw- less the umask.
+// The umask is read from the kernel's status of the process, which leaves it
+// as it is; only where that cannot be read is it set and put back at once.
+mode_t newFileMode()
+{
+    mode_t mask = 0;
+    bool found = false;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (!line.startsWith("Umask:"))
+                continue;
+            bool ok = false;
+            const uint value = line.mid(6).trimmed().toUInt(&ok, 8);
+            if (ok && value <= 0777) {
+                mask = mode_t(value);
+                found = true;
+            }
+            break;
+        }
+    }
+    if (!found) {
+        mask = ::umask(022);
+        ::umask(mask);
+    }
+    return 0666 & ~mask;
+}
+
 } // namespace
 
 bool isNoRoomError(int error)
 {
     return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
+WriteFailure writeFailureOf(int error)
+{
+    if (isNoRoomError(error))
+        return WriteFailure::NoRoom;
+    switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ENOENT:
+    case ENOTDIR:
+        return WriteFailure::NotWritable;
+    default:
+        return WriteFailure::Other;
+    }
 }
 
 std::unique_ptr<QTemporaryFile> temporaryFileBeside(const QString &path, int *error, QString *errorText)
@@ -55,9 +99,10 @@ int replaceWithTemporary(int fd, const QString &temporaryPath, const QString &pa
     const QByteArray target = QFile::encodeName(path);
     // The temporary file is private to the user; the new file gets the
     // permissions of the file it replaces (of the file a link there points
-    // to). Where the file system keeps no permissions, its own stand.
+    // to), or those of any new file of the user (the umask's) where there is
+    // none. Where the file system keeps no permissions, its own stand.
     struct stat old{};
-    const mode_t mode = ::stat(target.constData(), &old) == 0 ? (old.st_mode & 0777) : 0644;
+    const mode_t mode = ::stat(target.constData(), &old) == 0 ? (old.st_mode & 0777) : newFileMode();
     ::fchmod(fd, mode);
     // Every byte on the disk before the new file replaces the old one.
     if (::fsync(fd) != 0)
@@ -69,24 +114,24 @@ int replaceWithTemporary(int fd, const QString &temporaryPath, const QString &pa
     return 0;
 }
 
-bool writeWholeFile(const QString &fileName, const QByteArray &bytes, QString *error, bool *noRoom)
+bool writeWholeFile(const QString &fileName, const QByteArray &bytes, QString *error, int *errorNumber)
 {
     // Unbuffered, written straight to the descriptor: a write that fails (a
     // full disk) fails at once, where the check sees it and its errno tells
     // why, and not in a buffer flushed at close. The temporary file lies
     // beside the file as named and replaces that name: a link there is
     // replaced, so a file in the report folder is never written outside it.
-    if (noRoom)
-        *noRoom = false;
-    const auto fail = [&](const QString &why, int errorNumber) {
+    if (errorNumber)
+        *errorNumber = 0;
+    const auto fail = [&](const QString &why, int failedWith) {
         if (error)
             *error = why;
-        if (noRoom)
-            *noRoom = isNoRoomError(errorNumber);
+        if (errorNumber)
+            *errorNumber = failedWith ? failedWith : EIO;
         return false;
     };
-    const auto failWithErrno = [&](int errorNumber) {
-        return fail(QString::fromLocal8Bit(std::strerror(errorNumber)), errorNumber);
+    const auto failWithErrno = [&](int failedWith) {
+        return fail(QString::fromLocal8Bit(std::strerror(failedWith)), failedWith);
     };
     // A file that this user may not write (a read-only page) is refused,
     // not replaced, though the rename in a folder that may be written would

@@ -17,13 +17,20 @@ class QTemporaryFile;
 // that this user may not write is refused (EACCES) and stays. The file
 // is replaced as named (replaceWithTemporary): a symbolic link there is
 // replaced by the file, never written through.
-// *noRoom (when given) tells whether it failed for want of room: the disk or
-// the user's quota is full, or the file is larger than the file system (or
-// the process) lets a file grow.
+// *errorNumber (when given) is the errno of the step that failed, 0 when
+// written; writeFailureOf tells what kind of failure it is.
 bool writeWholeFile(const QString &fileName, const QByteArray &bytes, QString *error = nullptr,
-                    bool *noRoom = nullptr);
+                    int *errorNumber = nullptr);
 // Whether an errno value says that a file found no room (ENOSPC, EDQUOT, EFBIG).
 bool isNoRoomError(int error);
+
+// What the errno of a file that could not be written says, for the box that
+// tells the user: the file or its folder may not be written here (no rights:
+// EACCES, EPERM; a read-only file system, EROFS; or no such folder), there is
+// no room (isNoRoomError), or anything else (an I/O error ...), told with
+// its own reason.
+enum class WriteFailure { NotWritable, NoRoom, Other };
+WriteFailure writeFailureOf(int error);
 
 // A new, empty temporary file beside the file at path, named ".<name>.XXXXXX"
 // in the folder that the path names, so that renaming it over the path
@@ -33,7 +40,8 @@ bool isNoRoomError(int error);
 std::unique_ptr<QTemporaryFile> temporaryFileBeside(const QString &path, int *error, QString *errorText);
 // Puts the temporary file that fd holds open (made by temporaryFileBeside)
 // in the place of the file at path: the temporary gets the permissions of
-// the file it replaces (rw-r--r-- when there is none), reaches the disk
+// the file it replaces (when there is none, those that the user's umask
+// leaves of rw-rw-rw-, as any new file gets), reaches the disk
 // (fsync), is renamed over the path as named (a symbolic link there is
 // replaced itself, so nothing is written where it points) and the folder is
 // synced, so that a power cut after the return does not bring the old file

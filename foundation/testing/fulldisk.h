@@ -16,6 +16,17 @@
 // there fails with EROFS. Where the process may not mount, its permissions
 // are taken away instead (r-x); writable() probes whether it can still be
 // written (root ignores permissions), for a test to skip then.
+//
+// An ImmutableFolder refuses, even to root, that anything in it be made,
+// removed or renamed (EPERM): the folder's immutable attribute, set while it
+// lives. Setting it takes the right to (root); active() is false without it,
+// or where the file system keeps no such attribute.
+//
+// While a WithoutRootRights lives, the calling thread works on files without
+// the capabilities that let root pass over their permissions (the other
+// threads and the process keep theirs), so that a folder that its owner may
+// not write refuses a file there (EACCES) to root as to an ordinary user.
+// For an ordinary user nothing changes: the permissions do it already.
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -23,7 +34,11 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sched.h>
+#include <linux/capability.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -142,4 +157,73 @@ private:
     bool m_bound = false;
     bool m_chmodded = false;
     QFileDevice::Permissions m_permissions;
+};
+
+class ImmutableFolder
+{
+public:
+    explicit ImmutableFolder(const QString &folder) : m_folder(QFile::encodeName(folder))
+    {
+        int flags = 0;
+        if (!attributes(FS_IOC_GETFLAGS, &flags))
+            return;
+        m_flags = flags;
+        flags |= FS_IMMUTABLE_FL;
+        m_active = attributes(FS_IOC_SETFLAGS, &flags);
+    }
+    ~ImmutableFolder()
+    {
+        if (m_active)
+            attributes(FS_IOC_SETFLAGS, &m_flags);
+    }
+    ImmutableFolder(const ImmutableFolder &) = delete;
+    ImmutableFolder &operator=(const ImmutableFolder &) = delete;
+
+    bool active() const { return m_active; }
+
+private:
+    bool attributes(unsigned long request, int *flags) const
+    {
+        const int fd = ::open(m_folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const bool done = ::ioctl(fd, request, flags) == 0;
+        ::close(fd);
+        return done;
+    }
+
+    QByteArray m_folder;
+    int m_flags = 0;
+    bool m_active = false;
+};
+
+class WithoutRootRights
+{
+public:
+    WithoutRootRights()
+    {
+        if (!capabilities(SYS_capget, m_old))
+            return;
+        __user_cap_data_struct fewer[2] = {m_old[0], m_old[1]};
+        fewer[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+        m_changed = capabilities(SYS_capset, fewer);
+    }
+    ~WithoutRootRights()
+    {
+        if (m_changed)
+            capabilities(SYS_capset, m_old);
+    }
+    WithoutRootRights(const WithoutRootRights &) = delete;
+    WithoutRootRights &operator=(const WithoutRootRights &) = delete;
+
+private:
+    // The calling thread's capabilities, read or set (pid 0: this thread).
+    static bool capabilities(long call, __user_cap_data_struct *data)
+    {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        return ::syscall(call, &header, data) == 0;
+    }
+
+    __user_cap_data_struct m_old[2]{};
+    bool m_changed = false;
 };

@@ -405,7 +405,7 @@ private:
     if (!error)
         error = EIO;
     throw WriteError(QStringLiteral("cannot write the workbook %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))),
-                     isNoRoomError(error));
+                     error);
 }
 
 void writeToDescriptor(int fd, const QString &path, std::string_view bytes)
@@ -785,6 +785,13 @@ void MappedBlock::reserve(size_t capacity)
     m_capacity = capacity;
 }
 
+WriteError::WriteError(const QString &message, int error) : Error(message), m_error(error) {}
+
+bool WriteError::noRoom() const
+{
+    return isNoRoomError(m_error);
+}
+
 std::unique_ptr<QTemporaryFile> temporaryBeside(const QString &path)
 {
     int error = 0;
@@ -792,7 +799,7 @@ std::unique_ptr<QTemporaryFile> temporaryBeside(const QString &path)
     std::unique_ptr<QTemporaryFile> temp = temporaryFileBeside(path, &error, &errorText);
     if (!temp)
         throw WriteError(QStringLiteral("cannot write in %1: %2").arg(QFileInfo(path).absolutePath(), errorText),
-                         isNoRoomError(error));
+                         error ? error : EIO);
     // Held while the file lives, so that another save of the workbook
     // leaves the file alone; a save that is killed lets go of it.
     ::flock(temp->handle(), LOCK_EX | LOCK_NB);

@@ -30,16 +30,19 @@ public:
     explicit Error(const QString &message) : std::runtime_error(message.toStdString()) {}
 };
 
-// A file that could not be written, and whether for want of room: the disk or
-// the user's quota is full, or the file grew larger than a file may.
+// A file that could not be written, with the errno of the step that failed
+// (writeFailureOf in foundation/textfile.h tells what kind of failure it is)
+// and whether for want of room: the disk or the user's quota is full, or the
+// file grew larger than a file may.
 class WriteError : public Error
 {
 public:
-    WriteError(const QString &message, bool noRoom) : Error(message), m_noRoom(noRoom) {}
-    bool noRoom() const { return m_noRoom; }
+    WriteError(const QString &message, int error);
+    int error() const { return m_error; }
+    bool noRoom() const;
 
 private:
-    bool m_noRoom;
+    int m_error;
 };
 
 // A new temporary file beside the file at path, named ".<name>.XXXXXX" in the

@@ -202,7 +202,7 @@ void Spreadsheet::save()
     } catch (const std::bad_alloc &) {
         throw;
     } catch (const WriteError &e) {
-        throw SaveError(QString::fromStdString(e.what()), e.noRoom());
+        throw SaveError(QString::fromStdString(e.what()), e.error());
     } catch (const Error &e) {
         throw SaveError(QString::fromStdString(e.what()));
     }

@@ -58,13 +58,14 @@ private:
 class SaveError : public Error
 {
 public:
-    explicit SaveError(const QString &message, bool noRoom = false) : Error(message), m_noRoom(noRoom) {}
-    // For want of room: the disk or the user's quota is full, or the file
-    // grew larger than a file may.
-    bool noRoom() const { return m_noRoom; }
+    explicit SaveError(const QString &message, int error = 0) : Error(message), m_error(error) {}
+    // The errno of the write, sync or rename that failed (writeFailureOf in
+    // foundation/textfile.h tells what kind of failure it is); 0 when the
+    // workbook failed otherwise (a part that could not be made).
+    int error() const { return m_error; }
 
 private:
-    bool m_noRoom;
+    int m_error;
 };
 
 class Spreadsheet

@@ -6,6 +6,7 @@
 #include "foundation/numbers.h"
 #include "foundation/parallel.h"
 #include "foundation/seams.h"
+#include "foundation/textfile.h"
 #include "shell/errorguard.h"
 #include "reports/common/viewer.h"
 #include "reports/core/sheetimage.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QWidget>
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <future>
 #include <new>
@@ -403,6 +405,20 @@ QString ReportRun::folderNotWritableText(const QString &filePath)
     const QFileInfo file(filePath);
     return QStringLiteral("ไม่สามารถเขียนไฟล์รายงาน %1 ลงในโฟลเดอร์รายงาน %2 ได้ กรุณาตรวจสอบสิทธิ์การเขียนโฟลเดอร์")
         .arg(file.fileName(), file.absolutePath());
+}
+
+QString ReportRun::saveFailureText(const QString &filePath, int error)
+{
+    switch (writeFailureOf(error)) {
+    case WriteFailure::NotWritable:
+        return folderNotWritableText(filePath);
+    case WriteFailure::NoRoom:
+        return seam::diskFullText(filePath);
+    case WriteFailure::Other:
+        break;
+    }
+    const QString text = QStringLiteral("ไม่สามารถบันทึกรายงานได้: %1").arg(QDir::toNativeSeparators(filePath));
+    return error ? text + QLatin1Char('\n') + QString::fromLocal8Bit(std::strerror(error)) : text;
 }
 
 QString ReportRun::workingCopyOpenText(const xlsx::FileLock &lock, const QString &copyPath)

@@ -192,11 +192,17 @@ public:
     // of the report folder.
     static QString openFailureText(const xlsx::OpenError *error, const QString &templatePath,
                                    const QString &copyPath);
-    // A report file that cannot be written into the report folder, for want
-    // of rights or for any other reason than room (a read-only folder or
-    // file, a folder that is missing): the workbooks' working copy and the
-    // spending plan's page alike.
+    // A report file that cannot be written into the report folder for want
+    // of rights (a read-only folder or file, a folder that is missing): the
+    // workbooks' working copy and the spending plan's page alike.
     static QString folderNotWritableText(const QString &filePath);
+    // What a report file (a workbook, the spending plan's page) that could
+    // not be saved shows, by the errno of the step that failed
+    // (writeFailureOf, foundation/textfile.h): folderNotWritableText when
+    // the file or its folder may not be written, seam::diskFullText when
+    // there is no room, else "ไม่สามารถบันทึกรายงานได้: " with the file and
+    // the reason (none for 0: a failure of no file step).
+    static QString saveFailureText(const QString &filePath, int error);
     // The working copy is open: openReportText, then the copy and who holds
     // it as the lock names them, and, unless a process on this machine holds
     // the copy, the lock file to delete when nobody has the copy open.

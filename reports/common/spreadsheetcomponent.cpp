@@ -1,6 +1,7 @@
 #include "reports/common/spreadsheetcomponent.h"
 
 #include "foundation/seams.h"
+#include "reports/common/reportrun.h"
 #include "reports/common/viewer.h"
 #include "shell/sharedstate.h"
 
@@ -20,8 +21,7 @@ bool SpreadsheetComponent::SETVISIBLE(bool visible)
     try {
         save();
     } catch (const xlsx::SaveError &e) {
-        seam::errorBox(nullptr, e.noRoom() ? seam::diskFullText(workingCopyPath())
-                                           : QStringLiteral("ไม่สามารถบันทึกรายงานได้: %1").arg(workingCopyPath()));
+        seam::errorBox(nullptr, ReportRun::saveFailureText(workingCopyPath(), e.error()));
         qWarning("SETVISIBLE: %s", e.what());
         return false;
     }

@@ -12,7 +12,8 @@ class SpreadsheetComponent : public xlsx::Spreadsheet
 public:
     // Saves the working copy and, when visible, opens it with the viewer command
     // without waiting. Shows an error box and answers false when the workbook
-    // cannot be saved (seam::diskFullText when the disk is full); the working
+    // cannot be saved (ReportRun::saveFailureText: the folder, a full disk or
+    // the reason); the working
     // copy then stays as it was. When the viewer cannot be started or the desktop has no
     // program for .xlsx files, a warning box names the saved file
     // (seam::openSavedFile) and the answer is still true: the report is printed.

@@ -316,9 +316,9 @@ void FORM_REPBUDGET1::PRINT2()
     // stays when this one cannot be written, which is told as the workbooks
     // tell it.
     const QString file = pageFile();
-    bool noRoom = false;
-    if (!writeWholeFile(file, toCp874(budgetplan::page(input)), nullptr, &noRoom)) {
-        seam::errorBox(this, noRoom ? seam::diskFullText(file) : ReportRun::folderNotWritableText(file));
+    int failedWith = 0;
+    if (!writeWholeFile(file, toCp874(budgetplan::page(input)), nullptr, &failedWith)) {
+        seam::errorBox(this, ReportRun::saveFailureText(file, failedWith));
         return;
     }
     seam::openSavedFile(this, shell::state().browserCommand, file);

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <optional>
 
 #include <sys/stat.h>
@@ -218,17 +219,17 @@ void TstTextFile::writeTellsWhenThereIsNoRoom()
     if (failure == "target")
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("BGReport1_p.xlsx")));
     QString why;
-    bool saidNoRoom = !noRoom;
+    int failedWith = 0;
     bool written = true;
     {
         std::optional<FullDisk> full;
         if (failure == "limit")
             full.emplace(rlim_t(0));
-        written = writeWholeFile(path, QByteArray(20000, 'x'), &why, &saidNoRoom);
+        written = writeWholeFile(path, QByteArray(20000, 'x'), &why, &failedWith);
     }
     QVERIFY(!written);
     QVERIFY(!why.isEmpty());
-    QCOMPARE(saidNoRoom, noRoom);
+    QCOMPARE(isNoRoomError(failedWith), noRoom);
 }
 
 void TstTextFile::writeReplacesALink_data()
@@ -256,9 +257,9 @@ void TstTextFile::writeReplacesALink()
     const QString path = dir.filePath(QStringLiteral("reports/BgRep1.html"));
     QVERIFY(QFile::link(relative ? QStringLiteral("../elsewhere/secret.html") : outside, path));
     QString why;
-    bool noRoom = true;
-    QVERIFY2(writeWholeFile(path, "<html>new page</html>", &why, &noRoom), qPrintable(why));
-    QVERIFY(!noRoom);
+    int failedWith = -1;
+    QVERIFY2(writeWholeFile(path, "<html>new page</html>", &why, &failedWith), qPrintable(why));
+    QCOMPARE(failedWith, 0);
     QVERIFY(!QFileInfo(path).isSymLink());
     QVERIFY(QFileInfo(path).isFile());
     QCOMPARE(readBytes(path), QByteArray("<html>new page</html>"));
@@ -272,18 +273,25 @@ void TstTextFile::writeReplacesALink()
 
 void TstTextFile::writeKeepsPermissions_data()
 {
+    QTest::addColumn<int>("mask");
     QTest::addColumn<int>("before"); // -1: no file before
     QTest::addColumn<int>("after");
-    QTest::newRow("new file") << -1 << 0644;
-    QTest::newRow("private file") << 0600 << 0600;
-    QTest::newRow("file the group may write") << 0664 << 0664;
-    QTest::newRow("read-only file for the others") << 0604 << 0604;
+    QTest::newRow("new file, umask 022") << 022 << -1 << 0644;
+    QTest::newRow("new file, umask 077") << 077 << -1 << 0600;
+    QTest::newRow("new file, umask 027") << 027 << -1 << 0640;
+    QTest::newRow("new file, umask 0") << 0 << -1 << 0666;
+    QTest::newRow("private file") << 022 << 0600 << 0600;
+    QTest::newRow("file the group may write") << 022 << 0664 << 0664;
+    QTest::newRow("file the group may write, umask 077") << 077 << 0664 << 0664;
+    QTest::newRow("read-only file for the others") << 022 << 0604 << 0604;
 }
 
 // The new file has the permissions of the file it replaces (the temporary
-// file it was written into is private to the user).
+// file it was written into is private to the user); where there was none,
+// those that the umask gives any new file.
 void TstTextFile::writeKeepsPermissions()
 {
+    QFETCH(int, mask);
     QFETCH(int, before);
     QFETCH(int, after);
     QTemporaryDir dir;
@@ -293,7 +301,10 @@ void TstTextFile::writeKeepsPermissions()
         writeBytes(path, "old");
         QCOMPARE(::chmod(encoded.constData(), mode_t(before)), 0);
     }
-    QVERIFY(writeWholeFile(path, "new"));
+    const mode_t oldMask = ::umask(mode_t(mask));
+    const bool saved = writeWholeFile(path, "new");
+    ::umask(oldMask);
+    QVERIFY(saved);
     QCOMPARE(readBytes(path), QByteArray("new"));
     struct stat written{};
     QCOMPARE(::stat(encoded.constData(), &written), 0);
@@ -312,14 +323,14 @@ void TstTextFile::writeRefusesAReadOnlyFile()
     const bool userWritesAnyway = probe.open(QIODevice::Append);
     probe.close();
     QString why;
-    bool noRoom = true;
-    const bool written = writeWholeFile(path, "new", &why, &noRoom);
+    int failedWith = 0;
+    const bool written = writeWholeFile(path, "new", &why, &failedWith);
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (userWritesAnyway)
         QSKIP("this user may write into read-only files");
     QVERIFY(!written);
     QVERIFY(!why.isEmpty());
-    QVERIFY(!noRoom);
+    QCOMPARE(failedWith, EACCES);
     QCOMPARE(readBytes(path), QByteArray("read-only page"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("BgRep1.html")});
 }

@@ -107,6 +107,59 @@ settle
 rm -f "$tree/build/templates/a.xlsx"
 expect "everything, a file deleted" built
 
+# With the real configure step (cmake/BuildOutputs.cmake) and a real build of
+# a small tree: a target gone from the tree takes its list in build/outputs/
+# with it, so that once its program is deleted a start without targets does
+# not build again every time for a file that nothing makes any longer.
+real=$work/real
+mkdir -p "$real/tools" "$real/cmake"
+cp "$source_dir/tools/bootstrap.sh" "$real/tools/"
+cp "$source_dir/cmake/BuildOutputs.cmake" "$real/cmake/"
+echo "# none" >"$real/tools/packages.program"
+echo "# none" >"$real/tools/packages.tests"
+echo "int main(void) { return 0; }" >"$real/one.c"
+echo "int main(void) { return 0; }" >"$real/two.c"
+programs() { # names...
+  {
+    echo "cmake_minimum_required(VERSION 3.16)"
+    echo "project(quick C)"
+    echo "include(cmake/BuildOutputs.cmake)"
+    local name
+    for name in "$@"; do echo "add_executable($name $name.c)"; done
+    echo 'budget_record_programs(${CMAKE_SOURCE_DIR})'
+    echo "budget_forget_gone_targets()"
+  } >"$real/CMakeLists.txt"
+}
+# The sources older than the last build's stamp, as after a while.
+settle_real() { find "$real" -path "$real/build" -prune -o -exec touch -h -d '-1 hour' {} +; }
+expect_real() { # name built|skipped
+  rm -f "$real/build/build.log"
+  bash "$real/tools/bootstrap.sh" >"$work/out" 2>&1 || {
+    echo "FAIL: $1: bootstrap failed:"; cat "$work/out"; failures=$((failures + 1)); return 0; }
+  local got=skipped
+  [ ! -e "$real/build/build.log" ] || got=built
+  if [ "$got" = "$2" ]; then
+    echo "PASS: $1 ($got)"
+  else
+    echo "FAIL: $1: the build was $got, expected $2"
+    failures=$((failures + 1))
+  fi
+}
+programs one two
+expect_real "real tree, first start" built
+[ -x "$real/build/two" ] || { echo "FAIL: the real build made no program two"; failures=$((failures + 1)); }
+settle_real
+expect_real "real tree, nothing changed" skipped
+settle_real
+programs one
+rm -f "$real/build/two"
+expect_real "real tree, a program gone from the tree and deleted" built
+[ ! -e "$real/build/outputs/two" ] || { echo "FAIL: build/outputs/two of the gone program stays"; failures=$((failures + 1)); }
+settle_real
+expect_real "real tree, the start after" skipped
+settle_real
+expect_real "real tree, a later start" skipped
+
 if [ "$failures" -gt 0 ]; then
   echo "$failures case(s) failed"
   exit 1

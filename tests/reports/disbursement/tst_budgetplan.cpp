@@ -33,6 +33,9 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
 
 using budgetdb::TestDb;
 
@@ -154,6 +157,8 @@ private slots:
     void fullDiskKeepsThePage();
     // Saving the page.
     void readOnlyFolderKeepsThePage();
+    void saveFailureIsTold_data();
+    void saveFailureIsTold();
     void linkedPageIsReplaced_data();
     void linkedPageIsReplaced();
     void pageOfAFailedRead_data();
@@ -520,6 +525,86 @@ void TstBudgetPlan::readOnlyFolderKeepsThePage()
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), previous);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("BgRep1.html")});
+}
+
+void TstBudgetPlan::saveFailureIsTold_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("box"); // %1: the report folder, %2: the page
+    const QString folder = QStringLiteral("ไม่สามารถเขียนไฟล์รายงาน BgRep1.html ลงในโฟลเดอร์รายงาน %1 ได้ "
+                                          "กรุณาตรวจสอบสิทธิ์การเขียนโฟลเดอร์");
+    QTest::newRow("a folder the user may not write (EACCES)") << "rights" << folder;
+    QTest::newRow("an immutable folder (EPERM)") << "immutable" << folder;
+    QTest::newRow("the file system is full (ENOSPC)")
+        << "full"
+        << QStringLiteral("พื้นที่ดิสก์เต็ม ไม่สามารถเขียนไฟล์รายงาน BgRep1.html ลงในโฟลเดอร์รายงาน %1 ได้ "
+                          "กรุณาลบไฟล์ที่ไม่ใช้ออกจากดิสก์นั้นแล้วลองใหม่อีกครั้ง");
+    QTest::newRow("a folder where the page was (EISDIR)")
+        << "folder" << QStringLiteral("ไม่สามารถบันทึกรายงานได้: %2\n") + QString::fromLocal8Bit(std::strerror(EISDIR));
+}
+
+// The page cannot be saved: the box says that the folder may not be
+// written, that the disk is full or, for any other failure, the page and
+// the reason, as the workbooks say it; what stood there stays, no temporary
+// file is left and no browser starts.
+void TstBudgetPlan::saveFailureIsTold()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, box);
+    FixtureYear year{TestDb::SQLite};
+    BUDGETDB_REQUIRE(year);
+    ScriptedSeams ui;
+    FORM_REPBUDGET1 form;
+    takeNode(form, "ID01010");
+    takeRow(form.LISTDEPARTMENT(), "01001");
+    takeRow(form.LISTACTIVITYTYPE(), "10101010");
+    const QString folder = year.reportFolder() + "pages";
+    QVERIFY(QDir().mkpath(folder));
+    shell::state().gcReportPath = folder + "/";
+    std::optional<FullFileSystem> small;
+    if (failure == "full") {
+        small.emplace(folder);
+        if (!small->mounted())
+            QSKIP("this process may not mount a file system of its own");
+    }
+    const QString file = folder + "/BgRep1.html";
+    const QByteArray previous = "<html><body>the previous page</body></html>";
+    if (failure == "folder")
+        QVERIFY(QDir().mkpath(file));
+    else
+        QVERIFY(lockfiles::write(file, previous));
+    if (failure == "full") {
+        QVERIFY(small->fill());
+        form.PRINT2();
+    } else if (failure == "folder") {
+        form.PRINT2();
+    } else if (failure == "immutable") {
+        ImmutableFolder immutable(folder);
+        if (!immutable.active())
+            QSKIP("this user may not make a folder immutable");
+        form.PRINT2();
+    } else {
+        const QFileDevice::Permissions permissions = QFile::permissions(folder);
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        {
+            WithoutRootRights asNobody;
+            form.PRINT2();
+        }
+        QVERIFY(QFile::setPermissions(folder, permissions));
+    }
+    QCOMPARE(ui.boxes.texts(), QStringList{QString(box).replace(QStringLiteral("%1"), QDir(folder).absolutePath()).replace(QStringLiteral("%2"), file)});
+    QCOMPARE(ui.boxes.shown[0].kind, seam::BoxKind::Error);
+    QVERIFY(ui.launcher.started.isEmpty());
+    if (failure == "folder") {
+        QVERIFY(QFileInfo(file).isDir());
+    } else {
+        QFile kept(file);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), previous);
+    }
+    QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    left.removeAll(QStringLiteral(".filler"));
+    QCOMPARE(left, QStringList{QStringLiteral("BgRep1.html")});
 }
 
 void TstBudgetPlan::linkedPageIsReplaced_data()
