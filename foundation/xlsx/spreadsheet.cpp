@@ -80,7 +80,8 @@ void Spreadsheet::FILEOPEN(const QString &templatePath, const QString &workingCo
         writeAll(*copy, std::string_view(bytes.constData(), size_t(bytes.size())));
     } catch (const WriteError &e) {
         throw xlsx::OpenError(e.noRoom() ? Kind::DiskFull : Kind::CopyNotWritable,
-                              QStringLiteral("%1 cannot be replaced: %2").arg(target, QString::fromStdString(e.what())));
+                              QStringLiteral("%1 cannot be replaced: %2").arg(target, QString::fromStdString(e.what())),
+                              e.error());
     }
 
     m_workbook = std::move(workbook);

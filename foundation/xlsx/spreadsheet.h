@@ -42,16 +42,20 @@ public:
         CopyNotWritable,    // the working copy cannot be written (folder or file not writable)
         DiskFull,           // no room for the working copy (the disk or the quota is full)
     };
-    OpenError(Kind kind, const QString &message) : Error(message), m_kind(kind) {}
+    OpenError(Kind kind, const QString &message, int error = 0) : Error(message), m_kind(kind), m_error(error) {}
     // WorkingCopyOpen, with the lock that says who holds the copy.
     OpenError(const FileLock &lock, const QString &message)
         : Error(message), m_kind(Kind::WorkingCopyOpen), m_lock(lock) {}
     Kind kind() const { return m_kind; }
     const FileLock &lock() const { return m_lock; }
+    // CopyNotWritable and DiskFull: the errno of the write that failed (0
+    // when the copy was refused before anything was written).
+    int error() const { return m_error; }
 
 private:
     Kind m_kind;
     FileLock m_lock;
+    int m_error = 0;
 };
 
 // The failure of save(): the filled workbook could not be written.

@@ -393,7 +393,10 @@ QString ReportRun::openFailureText(const xlsx::OpenError *error, const QString &
         return QStringLiteral("แบบฟอร์มรายงาน %1 ในโฟลเดอร์รายงาน %2 เสียหายหรือเปิดอ่านไม่ได้")
             .arg(templateFile.fileName(), templateFile.absolutePath());
     case Kind::CopyNotWritable:
-        return folderNotWritableText(copyPath);
+        // A write that failed tells its kind as a save does (an I/O error
+        // is no matter of rights); a copy refused before any write is one
+        // that may not be replaced.
+        return error->error() ? saveFailureText(copyPath, error->error()) : folderNotWritableText(copyPath);
     case Kind::DiskFull:
         return seam::diskFullText(copyPath);
     }

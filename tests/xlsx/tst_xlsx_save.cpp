@@ -303,6 +303,53 @@ private slots:
         const QString file = QStringLiteral("/srv/budget/reports/BgRep1.html");
         QCOMPARE(ReportRun::saveFailureText(file, error), boxText(box, QStringLiteral("/srv/budget/reports"), file));
     }
+
+    void openFailureIsTold_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("box"); // %1: the report folder, %2: the working copy
+        QTest::newRow("a folder the user may not write (EACCES)")
+            << "rights"
+            << QStringLiteral("ไม่สามารถเขียนไฟล์รายงาน work_p.xlsx ลงในโฟลเดอร์รายงาน %1 ได้ "
+                              "กรุณาตรวจสอบสิทธิ์การเขียนโฟลเดอร์");
+        QTest::newRow("an input/output error (EIO)")
+            << "io" << QStringLiteral("ไม่สามารถบันทึกรายงานได้: %2\n") + QString::fromLocal8Bit(std::strerror(EIO));
+    }
+
+    // The template is copied when the report opens, so that a working copy
+    // that cannot be written is told before the report is filled: by the
+    // same rule as the save's box (a failure that is no matter of rights
+    // names the file and its reason).
+    void openFailureIsTold()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, box);
+        QTemporaryDir dir;
+        const QString reports = dir.filePath(QStringLiteral("reports"));
+        QVERIFY(QDir().mkpath(reports));
+        const QString copy = reports + QStringLiteral("/work_p.xlsx");
+        std::optional<xlsx::OpenError> caught;
+        if (failure == "rights") {
+            const QFileDevice::Permissions permissions = QFile::permissions(reports);
+            QVERIFY(QFile::setPermissions(reports, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            SpreadsheetComponent sheet;
+            try {
+                WithoutRootRights asNobody;
+                sheet.FILEOPEN(m_template, copy, QStringLiteral("Sheet1"), false);
+            } catch (const xlsx::OpenError &e) {
+                caught = e;
+            }
+            QVERIFY(QFile::setPermissions(reports, permissions));
+            QCOMPARE(filesIn(reports), QStringList{});
+        } else {
+            // No honest way to make the disk fail here: the failure as the
+            // copy's write gives it.
+            caught.emplace(xlsx::OpenError::Kind::CopyNotWritable, QStringLiteral("cannot write"), EIO);
+        }
+        QVERIFY(caught.has_value());
+        QCOMPARE(ReportRun::openFailureText(&*caught, m_template, copy),
+                 boxText(box, QDir(reports).absolutePath(), copy));
+    }
 };
 
 QTEST_MAIN(TstXlsxSave)
