@@ -145,9 +145,9 @@ constexpr int kMaxDepth = 100;
 constexpr char16_t kReplacement = 0xfffd;
 
 // A value of a part with a character that XML cannot carry, as XML can: the
-// parser decodes a reference such as &#xD800; into the bytes of a surrogate,
-// which become one U+FFFD; other bytes that are no UTF-8 are replaced as the
-// UTF-8 decoder replaces them; then withXmlCharacters.
+// bytes of a surrogate (ED A0 80 to ED BF BF) become one U+FFFD; other bytes
+// that are no UTF-8 are replaced as the UTF-8 decoder replaces them; then
+// withXmlCharacters.
 std::string xmlValue(std::string_view s)
 {
     std::string bytes;
