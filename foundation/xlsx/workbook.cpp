@@ -195,7 +195,7 @@ bool isXmlText(std::string_view s, bool references = false)
         }
         const unsigned char b = *p;
         if (b < 0x80) {
-            if (b < 0x20 && b != '\t' && b != '\n' && b != '\r')
+            if (b < 0x20 && !isXmlCharacter(b))
                 return false;
             if (references && b == '&' && end - p > 2 && p[1] == '#') {
                 const bool hex = p[2] == 'x';
