@@ -354,6 +354,17 @@ void mendPart(std::string &data, const std::string &partName)
         return;
     pugi::xml_document doc;
     parseInto(doc, withAllowedReferences(data), partName);
+    // The declaration as the part is written (a damaged version or encoding
+    // would be no name that XML knows).
+    if (pugi::xml_node declaration = doc.first_child(); declaration.type() == pugi::node_declaration) {
+        const std::string standalone = declaration.attribute("standalone").value();
+        while (pugi::xml_attribute a = declaration.first_attribute())
+            declaration.remove_attribute(a);
+        declaration.append_attribute("version").set_value("1.0");
+        declaration.append_attribute("encoding").set_value("UTF-8");
+        if (standalone == "yes" || standalone == "no")
+            declaration.append_attribute("standalone").set_value(standalone.c_str());
+    }
     for (pugi::xml_node n = doc.first_child(); n; n = nextInOrder(doc, n))
         makeXmlText(n, partName);
     data = serialize(doc);

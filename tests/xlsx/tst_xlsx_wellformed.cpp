@@ -374,6 +374,9 @@ private slots:
         QTest::newRow("application properties") << "docProps/app.xml" << QByteArray("</Properties>")
                                                 << QByteArray("<Company>บริษัท\xED\xA0\x80</Company></Properties>")
                                                 << "<Company>บริษัท" + fffd + "</Company>" << title;
+        QTest::newRow("application properties, declaration")
+            << "docProps/app.xml" << QByteArray("encoding=\"UTF-8\"") << QByteArray("encoding=\"UTF-8\x01\"")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>") << title;
         QTest::newRow("theme") << "xl/theme/theme1.xml" << QByteArray("name=\"Office Theme\"")
                                << QByteArray("name=\"Office&#xD800;Theme&#8;\"")
                                << "name=\"Office" + fffd + "Theme" + fffd + "\"" << title;
