@@ -55,6 +55,21 @@ size_t utf8Length(const char *p, size_t)
 
 } // namespace
 
+bool isCp874Character(char32_t c)
+{
+    if (c < 0x80)
+        return true;
+    if (c >= 0x0e01 && c <= 0x0e5b)
+        return c <= 0x0e3a || c >= 0x0e3f;
+    switch (c) {
+    case 0x00a0: case 0x20ac: case 0x2026: case 0x2018: case 0x2019:
+    case 0x201c: case 0x201d: case 0x2022: case 0x2013: case 0x2014:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QByteArray toCp874(const QString &text)
 {
     return convert("CP874", "UTF-8", text.toUtf8(), QByteArray("?"), utf8Length);

@@ -1,28 +1,45 @@
 #include "foundation/xmlchars.h"
 
-QString withXmlCharacters(QStringView text, char16_t replacement, bool keepControls)
+namespace {
+
+// The text with each character that `allowed` refuses replaced by
+// `replacement`, or left out where it is 0. A surrogate pair is taken as the
+// one character it stands for; a lone half is no character and never allowed.
+template <typename Allowed>
+QString withCharacters(QStringView text, char16_t replacement, Allowed allowed)
 {
     QString out;
     out.reserve(text.size());
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = text[i].unicode();
-        bool allowed;
-        if (c < 0x20) {
-            allowed = keepControls || c == u'\t' || c == u'\n' || c == u'\r';
-        } else if (c < 0xd800) {
-            allowed = true;
-        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
-            out += text[i];
-            out += text[++i]; // a pair
-            continue;
-        } else {
-            allowed = !QChar::isSurrogate(c) && c != 0xfffe && c != 0xffff;
-        }
-        if (allowed)
-            out += text[i];
-        else if (replacement)
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            const char16_t low = text[++i].unicode();
+            if (allowed(QChar::surrogateToUcs4(c, low))) {
+                out += QChar(c);
+                out += QChar(low);
+            } else if (replacement) {
+                out += QChar(replacement);
+            }
+        } else if (!QChar::isSurrogate(c) && allowed(c)) {
+            out += QChar(c);
+        } else if (replacement) {
             out += QChar(replacement);
+        }
     }
     return out;
+}
+
+} // namespace
+
+QString withXmlCharacters(QStringView text, char16_t replacement, bool keepControls)
+{
+    return withCharacters(text, replacement, [keepControls](char32_t c) {
+        return isXmlCharacter(c) || (keepControls && c < 0x20);
+    });
+}
+
+QString withHtmlCharacters(QStringView text)
+{
+    return withCharacters(text, 0, isHtmlCharacter);
 }

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -144,9 +145,9 @@ constexpr int kMaxDepth = 100;
 constexpr char16_t kReplacement = 0xfffd;
 
 // A value of a part with a character that XML cannot carry, as XML can: the
-// parser decodes a reference such as &#xD800; into the bytes of a surrogate,
-// which become one U+FFFD; other bytes that are no UTF-8 are replaced as the
-// UTF-8 decoder replaces them; then withXmlCharacters.
+// bytes of a surrogate (ED A0 80 to ED BF BF) become one U+FFFD; other bytes
+// that are no UTF-8 are replaced as the UTF-8 decoder replaces them; then
+// withXmlCharacters.
 std::string xmlValue(std::string_view s)
 {
     std::string bytes;
@@ -168,13 +169,6 @@ int hexValue(char c)
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-// Whether XML 1.0 allows the character of that number.
-bool isXmlCharacter(unsigned long c)
-{
-    return c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c <= 0xd7ff) || (c >= 0xe000 && c <= 0xfffd)
-        || (c >= 0x10000 && c <= 0x10ffff);
 }
 
 // Whether the bytes are valid UTF-8 and hold only characters that XML 1.0
@@ -201,7 +195,7 @@ bool isXmlText(std::string_view s, bool references = false)
         }
         const unsigned char b = *p;
         if (b < 0x80) {
-            if (b < 0x20 && b != '\t' && b != '\n' && b != '\r')
+            if (b < 0x20 && !isXmlCharacter(b))
                 return false;
             if (references && b == '&' && end - p > 2 && p[1] == '#') {
                 const bool hex = p[2] == 'x';
@@ -214,7 +208,7 @@ bool isXmlText(std::string_view s, bool references = false)
                         break;
                     c = c * (hex ? 16 : 10) + unsigned(d);
                 }
-                if (digits > 8 || !isXmlCharacter(c))
+                if (digits > 8 || !isXmlCharacter(char32_t(c)))
                     return false;
             }
             ++p;
@@ -237,19 +231,18 @@ bool isXmlText(std::string_view s, bool references = false)
                 return false;
             c = c << 6 | (p[k] & 0x3f);
         }
-        if (c < kLeast[length] || !isXmlCharacter(c)) // surrogates, U+FFFE, U+FFFF
+        if (c < kLeast[length] || !isXmlCharacter(char32_t(c))) // surrogates, U+FFFE, U+FFFF
             return false;
         p += length;
     }
     return true;
 }
 
-// What the part holds that XML 1.0 does not allow, made into what it does.
-// The parser takes character references to any number (&#xFFFE;, &#1;) and
-// bytes that are no UTF-8, and would write them back as they came: a value
-// (a text, a header or footer, a name, a sheet's name) gets U+FFFD for each
-// such character (xmlValue); a part with such an element or attribute name
-// is refused.
+// What a node holds that XML 1.0 does not allow, made into what it does: a
+// value (a text, a header or footer, a name, a sheet's name, a font's name,
+// a document property) gets U+FFFD for each such character (xmlValue); a
+// node with such an element or attribute name cannot be mended, and the
+// part is refused.
 void makeXmlText(pugi::xml_node node, const std::string &partName)
 {
     auto damaged = [&] {
@@ -272,20 +265,48 @@ void makeXmlText(pugi::xml_node node, const std::string &partName)
     }
 }
 
+// The bytes with each character reference to a character that XML 1.0 does
+// not allow (&#0;, &#1;, &#xFFFE;, &#xD800;, one beyond U+10FFFF) made a
+// reference to U+FFFD. The parser would put the character itself into the
+// value, and after &#0; the rest of the value would be lost.
+std::string withAllowedReferences(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size() + 64);
+    size_t from = 0;
+    for (size_t amp = s.find("&#"); amp != std::string_view::npos; amp = s.find("&#", from)) {
+        const bool hex = amp + 2 < s.size() && s[amp + 2] == 'x';
+        size_t q = amp + 2 + (hex ? 1 : 0);
+        char32_t c = 0;
+        const size_t digitsFrom = q;
+        for (; q < s.size(); ++q) {
+            const int d = hex ? hexValue(s[q]) : (s[q] >= '0' && s[q] <= '9' ? s[q] - '0' : -1);
+            if (d < 0)
+                break;
+            c = std::min<char32_t>(c * (hex ? 16 : 10) + char32_t(d), 0x110000);
+        }
+        if (q > digitsFrom && q < s.size() && s[q] == ';' && !isXmlCharacter(c)) {
+            out.append(s.substr(from, amp - from));
+            out += "&#xFFFD;";
+            from = q + 1;
+        } else {
+            out.append(s.substr(from, amp + 2 - from));
+            from = amp + 2;
+        }
+    }
+    out.append(s.substr(from));
+    return out;
+}
+
 void parseInto(pugi::xml_document &doc, const std::string &data, const std::string &partName)
 {
     const pugi::xml_parse_result result = doc.load_buffer(data.data(), data.size(), kParseOptions, pugi::encoding_utf8);
     if (!result)
         throw Error(QStringLiteral("the part %1 of the workbook is damaged: %2")
                         .arg(QString::fromStdString(partName), QString::fromLatin1(result.description())));
-    // The depth, walked without recursion (the parser does not recurse
-    // either); each node's texts made fit for XML on the way when the bytes
-    // hold what XML does not allow.
-    const bool fit = isXmlText(data, true);
+    // The depth, walked without recursion (the parser does not recurse either).
     int depth = 0;
     for (pugi::xml_node n = doc.first_child(); n;) {
-        if (!fit)
-            makeXmlText(n, partName);
         if (pugi::xml_node child = n.first_child()) {
             n = child;
             if (++depth >= kMaxDepth)
@@ -300,6 +321,53 @@ void parseInto(pugi::xml_document &doc, const std::string &data, const std::stri
         }
         n = n == doc ? pugi::xml_node() : n.next_sibling();
     }
+}
+
+// Whether the part is one of XML by its name: the parts of a workbook
+// (".xml") and the relationships (".rels"). Others (pictures, printer
+// settings, VML drawings, which Office writes as no well-formed XML) are
+// taken as they stand.
+bool isXmlPart(std::string_view name)
+{
+    auto endsWithNoCase = [&](std::string_view suffix) {
+        if (name.size() < suffix.size())
+            return false;
+        for (size_t i = 0; i < suffix.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(name[name.size() - suffix.size() + i])) != suffix[i])
+                return false;
+        return true;
+    };
+    return endsWithNoCase(".xml") || endsWithNoCase(".rels");
+}
+
+// A part of XML as a spreadsheet program can read it. A lenient program may
+// have let through what XML 1.0 does not allow: character references to any
+// number (&#xFFFF;, &#0;), bytes that are no UTF-8 or that encode U+FFFE,
+// U+FFFF, a surrogate or a control character. One scan finds them (most
+// parts hold none, and stay as they are, byte for byte); a part that holds
+// one is parsed with its values mended (makeXmlText) and written again.
+// Throws Error when it cannot be mended: it is no well-formed XML, or the
+// character stands in a name.
+void mendPart(std::string &data, const std::string &partName)
+{
+    if (isXmlText(data, true))
+        return;
+    pugi::xml_document doc;
+    parseInto(doc, withAllowedReferences(data), partName);
+    // The declaration as the part is written (a damaged version or encoding
+    // would be no name that XML knows).
+    if (pugi::xml_node declaration = doc.first_child(); declaration.type() == pugi::node_declaration) {
+        const std::string standalone = declaration.attribute("standalone").value();
+        while (pugi::xml_attribute a = declaration.first_attribute())
+            declaration.remove_attribute(a);
+        declaration.append_attribute("version").set_value("1.0");
+        declaration.append_attribute("encoding").set_value("UTF-8");
+        if (standalone == "yes" || standalone == "no")
+            declaration.append_attribute("standalone").set_value(standalone.c_str());
+    }
+    for (pugi::xml_node n = doc.first_child(); n; n = nextInOrder(doc, n))
+        makeXmlText(n, partName);
+    data = serialize(doc);
 }
 
 // Folder of a part ("xl/workbook.xml" -> "xl/").
@@ -478,18 +546,28 @@ bool isEscapeAt(std::string_view s, size_t i)
     return true;
 }
 
-// Cell text as the file holds it: control characters that XML cannot carry are
-// written as _xHHHH_, Office's own form, so that the cell holds them still;
-// the characters that XML cannot carry in any form (U+FFFE, U+FFFF, a lone
-// surrogate) are written as U+FFFD (withXmlCharacters); and a literal "_xHHHH_"
-// keeps its meaning by escaping its "_".
+// Whether a cell text's character below U+0080 is written as Office's
+// escape _xHHHH_: a control character that XML cannot carry, and a carriage
+// return, which XML would read as a line feed (DEL is an ordinary
+// character to XML, written as it is).
+constexpr bool isEscapedControl(char16_t c)
+{
+    return c < 0x20 && (c == u'\r' || !isXmlCharacter(c));
+}
+
+// Cell text as the file holds it: control characters that XML cannot carry
+// and carriage returns are written as _xHHHH_, Office's own form, so that
+// the cell holds them still; the characters that XML cannot carry in any
+// form (U+FFFE, U+FFFF, a lone surrogate) are written as U+FFFD
+// (withXmlCharacters); and a literal "_xHHHH_" keeps its meaning by
+// escaping its "_".
 std::string encodeCellText(QStringView text)
 {
     const QByteArray utf8 = withXmlCharacters(text.left(kMaxTextLength), kReplacement, true).toUtf8();
     const std::string_view s(utf8.constData(), size_t(utf8.size()));
     auto needsEscape = [&](size_t i) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
-        return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f || (c == '_' && isEscapeAt(s, i));
+        return isEscapedControl(c) || (c == '_' && isEscapeAt(s, i));
     };
     size_t first = 0;
     while (first < s.size() && !needsEscape(first))
@@ -524,7 +602,7 @@ ptrdiff_t encodePlainCellText(QStringView text, char *out)
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = s[i];
         if (c < 0x80) {
-            if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f || (c == '_' && i + 1 < n && s[i + 1] == 'x'))
+            if (isEscapedControl(c) || (c == '_' && i + 1 < n && s[i + 1] == 'x'))
                 return -1;
             *at++ = char(c);
         } else if (c < 0x800) {
@@ -887,6 +965,16 @@ struct Workbook::Impl
 void Workbook::Impl::load(const QByteArray &bytes, const QString &name)
 {
     package = Package::fromBytes(bytes);
+    // Every part of XML of the template made fit for XML, those that the
+    // workbook writes again and those that it copies as they stand (the
+    // shared strings, the styles, the content types, the relationships, the
+    // document properties, the theme).
+    std::vector<std::string> names;
+    for (const Package::Part &part : package.parts())
+        if (isXmlPart(part.name))
+            names.push_back(part.name);
+    for (const std::string &partName : names)
+        mendPart(*package.find(partName), partName);
 
     workbookPath = "xl/workbook.xml";
     if (const std::string *rootRels = package.find("_rels/.rels")) {

@@ -9,9 +9,11 @@
 // data validations, hyperlinks, print areas and other defined names.
 //
 // Every part it writes is well-formed XML, whatever the texts hold: see
-// setText; what a template holds that XML does not allow (read through
-// character references such as &#xFFFF;, or bytes that are no UTF-8) is read
-// as U+FFFD.
+// setText. What a template holds that XML does not allow (character
+// references such as &#xFFFF; or &#0;, such characters as bytes, bytes that
+// are no UTF-8), in whatever part of XML, the parts copied as they stand
+// among them, is read as U+FFFD; a template with such a character in a name
+// of an element or attribute is refused.
 #include "foundation/xlsx/arena.h"
 #include "foundation/xlsx/package.h"
 
@@ -86,11 +88,12 @@ public:
     // setNumber for count cells of one row from firstColumn on, the row looked
     // up once (a report's amounts).
     void setNumbers(int row, int firstColumn, const double *values, int count);
-    // A text's control characters (other than tab and line breaks) go in as
-    // Office's _xHHHH_ escapes and stay in the cell; the characters that XML
-    // cannot carry in any form (U+FFFE, U+FFFF, half a surrogate pair) as
-    // U+FFFD. The same for formulas and error texts, their control
-    // characters also U+FFFD.
+    // A text's control characters (other than tab and line feed; a
+    // carriage return among them, which XML would read as a line feed) go in
+    // as Office's _xHHHH_ escapes and stay in the cell; DEL as it is; the
+    // characters that XML cannot carry in any form (U+FFFE, U+FFFF, half a
+    // surrogate pair) as U+FFFD. The same for formulas and error texts,
+    // their control characters also U+FFFD.
     void setText(int row, int column, const QString &text);
     void setText(int row, int column, QStringView text);
     void setFormula(int row, int column, const QString &formulaWithoutEquals);

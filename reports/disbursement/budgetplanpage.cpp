@@ -1,5 +1,6 @@
 #include "reports/disbursement/budgetplanpage.h"
 
+#include "foundation/cp874.h"
 #include "foundation/numbers.h"
 #include "foundation/sqltext.h"
 #include "foundation/xmlchars.h"
@@ -147,11 +148,13 @@ QString repeated(const QString &text, int times)
 }
 
 // A text as a CSS string: quoted, with quotes, backslashes and "<" (which
-// could end the style element) escaped and line breaks as blanks.
+// could end the style element) escaped, line breaks as blanks and each
+// character that Windows-874 cannot hold as its CSS escape ("\\B0 ").
 QString cssString(const QString &text)
 {
     QString out = QStringLiteral("\"");
-    for (QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
         if (c == u'"' || c == u'\\') {
             out += QLatin1Char('\\');
             out += c;
@@ -159,8 +162,13 @@ QString cssString(const QString &text)
             out += QStringLiteral("\\3C ");
         } else if (c == u'\t' || c == u'\n' || c == u'\r') {
             out += QLatin1Char(' ');
-        } else {
+        } else if (isCp874Character(c.unicode())) {
             out += c;
+        } else {
+            char32_t u = c.unicode();
+            if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+                u = QChar::surrogateToUcs4(c, text.at(++i));
+            out += QLatin1Char('\\') + QString::number(uint(u), 16).toUpper() + QLatin1Char(' ');
         }
     }
     return out + QLatin1Char('"');
@@ -514,23 +522,49 @@ void expenseRows(const RowSet &rows, QString *budgetLine, Table *table)
 
 QString printable(const QString &text)
 {
-    return withXmlCharacters(text, 0);
+    return withHtmlCharacters(text);
 }
+
+namespace {
+
+// The names of the characters U+00A1 to U+00FF in HTML. LibreOffice takes a
+// numeric reference below 256 (&#176;) for a byte of the page's code page
+// (Windows-874: "ฐ"), a named one (&deg;) for the character itself.
+constexpr std::array<const char *, 95> kLatin1Names = {
+    "iexcl", "cent", "pound", "curren", "yen", "brvbar", "sect", "uml", "copy", "ordf", "laquo", "not",
+    "shy", "reg", "macr", "deg", "plusmn", "sup2", "sup3", "acute", "micro", "para", "middot", "cedil",
+    "sup1", "ordm", "raquo", "frac14", "frac12", "frac34", "iquest", "Agrave", "Aacute", "Acirc", "Atilde", "Auml",
+    "Aring", "AElig", "Ccedil", "Egrave", "Eacute", "Ecirc", "Euml", "Igrave", "Iacute", "Icirc", "Iuml", "ETH",
+    "Ntilde", "Ograve", "Oacute", "Ocirc", "Otilde", "Ouml", "times", "Oslash", "Ugrave", "Uacute", "Ucirc", "Uuml",
+    "Yacute", "THORN", "szlig", "agrave", "aacute", "acirc", "atilde", "auml", "aring", "aelig", "ccedil", "egrave",
+    "eacute", "ecirc", "euml", "igrave", "iacute", "icirc", "iuml", "eth", "ntilde", "ograve", "oacute", "ocirc",
+    "otilde", "ouml", "divide", "oslash", "ugrave", "uacute", "ucirc", "uuml", "yacute", "thorn", "yuml"};
+
+} // namespace
 
 QString escaped(const QString &text)
 {
     QString out;
     const QString kept = printable(text);
     out.reserve(kept.size());
-    for (QChar c : kept) {
-        if (c == u'&')
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        const QChar c = kept.at(i);
+        if (c == u'&') {
             out += QStringLiteral("&amp;");
-        else if (c == u'<')
+        } else if (c == u'<') {
             out += QStringLiteral("&lt;");
-        else if (c == u'>')
+        } else if (c == u'>') {
             out += QStringLiteral("&gt;");
-        else
+        } else if (isCp874Character(c.unicode())) {
             out += c;
+        } else if (c.unicode() >= 0xa1 && c.unicode() <= 0xff) {
+            out += QLatin1Char('&') + QLatin1String(kLatin1Names[c.unicode() - 0xa1]) + QLatin1Char(';');
+        } else {
+            char32_t u = c.unicode();
+            if (c.isHighSurrogate() && i + 1 < kept.size()) // a pair: printable leaves no lone half
+                u = QChar::surrogateToUcs4(c, kept.at(++i));
+            out += QStringLiteral("&#") + QString::number(uint(u)) + QLatin1Char(';');
+        }
     }
     return out;
 }

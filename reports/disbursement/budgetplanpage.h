@@ -8,7 +8,9 @@
 //     amount columns (revenue side 1-8, state side 9-16) by expense category,
 //     under a group row per main activity.
 // The page is one line of text; it is written in Windows-874 and declares
-// that character set in its head. It prints whole on A4 landscape, in a
+// that character set in its head. A character of the data that Windows-874
+// cannot hold is carried as a character reference (escaped()), in the
+// running line of its style as a CSS escape. It prints whole on A4 landscape, in a
 // browser and in LibreOffice: its table's columns and font size are set so
 // that the table fits the page, codes, amounts, budget types and headings
 // stay on their lines and names and outputs break between words. Printed
@@ -46,14 +48,20 @@ QString subActivitySql(bool spendingPlan, const QString &budgetYear, const QStri
 // The whole page text.
 QString page(const PageInput &input);
 
-// The text without the characters that XML 1.0 does not allow (control
-// characters other than tab, line feed and carriage return, U+FFFE,
-// U+FFFF and surrogates that are not a pair): they are left out, as they
-// show nothing, and a stand-in such as "?" would read as part of a name or
-// a code (Windows-874 has no replacement character).
+// The text without the characters that an HTML page cannot hold
+// (withHtmlCharacters, foundation/xmlchars.h: control characters other than
+// tab, line feed and carriage return, DEL, the C1 controls, noncharacters
+// such as U+FFFE and U+FFFF, surrogates that are not a pair): they are left
+// out, as they show nothing, and a stand-in such as "?" would read as part
+// of a name or a code.
 QString printable(const QString &text);
 
-// printable(text) with "&", "<" and ">" as character references.
+// printable(text) with "&", "<" and ">" as character references, and every
+// character that Windows-874 cannot hold ("°", "×", "é", "²", an emoji, a
+// Hebrew or Arabic letter) as one too: a named reference for U+00A1 to
+// U+00FF ("&deg;"), which LibreOffice reads as the character where it takes
+// a numeric one below 256 for a byte of the page's code page, and a numeric
+// one ("&#128512;") for the others.
 QString escaped(const QString &text);
 
 // The style in the head of the page: it prints on A4 landscape with margins

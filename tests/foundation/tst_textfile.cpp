@@ -61,6 +61,7 @@ private slots:
     void cp874_data();
     void cp874();
     void cp874Undefined();
+    void cp874Characters();
     void write_data();
     void write();
     void writeFailsWithoutFolder();
@@ -116,6 +117,27 @@ void TstTextFile::cp874Undefined()
             thai += QChar(u);
     QCOMPARE(toCp874(thai).size(), thai.size());
     QCOMPARE(fromCp874(toCp874(thai)), thai);
+}
+
+// isCp874Character says of every character of the Basic Multilingual Plane
+// what the converter does with it: held, or written as "?".
+void TstTextFile::cp874Characters()
+{
+    QString all;
+    for (char32_t c = 0; c <= 0xFFFF; ++c)
+        if (!QChar::isSurrogate(c) && c != u'?')
+            all += QChar(char16_t(c));
+    const QByteArray bytes = toCp874(all);
+    QCOMPARE(bytes.size(), all.size());
+    int held = 0;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const char32_t c = all.at(i).unicode();
+        QVERIFY2(isCp874Character(c) == (bytes.at(i) != '?'), qPrintable(QString::number(uint(c), 16)));
+        held += isCp874Character(c) ? 1 : 0;
+    }
+    QCOMPARE(held, 128 - 1 + 87 + 10); // ASCII but "?", the Thai block, the no-break space and nine signs
+    QVERIFY(!isCp874Character(0x1F600));
+    QVERIFY(!isCp874Character(0x00B0));
 }
 
 void TstTextFile::write_data()

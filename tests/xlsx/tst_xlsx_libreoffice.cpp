@@ -1,8 +1,10 @@
 // A filled workbook (Thai text, numbers, formulas, inserted rows, bold,
 // nested groups) opens in LibreOffice, which computes its formulas and prints
 // it to PDF without complaint; one whose texts held characters that XML does
-// not allow shows every row.
+// not allow shows every row, and one whose template's parts held such
+// characters shows its title and headings.
 #include "foundation/testing/scripted.h"
+#include "foundation/xlsx/package.h"
 #include "reports/common/spreadsheetcomponent.h"
 
 #include <QFile>
@@ -50,6 +52,33 @@ QStringList csvFields(const QByteArray &line)
     }
     fields << field;
     return fields;
+}
+
+// The records of a CSV file that LibreOffice wrote; empty when there is none.
+QList<QByteArray> csvFile(const QString &path)
+{
+    QFile csv(path);
+    if (!csv.open(QIODevice::ReadOnly)) // not as text: a carriage return in a field stays
+        return {};
+    return csvRecords(csv.readAll());
+}
+
+// Edits a part of the workbook at path in place: the first `find` replaced;
+// false when the part or the text is missing.
+bool editPart(const QString &path, const std::string &part, const QByteArray &find, const QByteArray &replacement)
+{
+    try {
+        xlsx::Package package = xlsx::Package::fromFile(path);
+        std::string *xml = package.find(part);
+        const size_t at = xml ? xml->find(find.toStdString()) : std::string::npos;
+        if (at == std::string::npos)
+            return false;
+        xml->replace(at, size_t(find.size()), replacement.toStdString());
+        package.save(path);
+        return true;
+    } catch (const xlsx::Error &) {
+        return false;
+    }
 }
 } // namespace
 
@@ -189,6 +218,100 @@ private slots:
                                                                            : text);
             QCOMPARE(fields[2], QLocale(QLocale::English).toString(100.0 * r, 'f', 2)); // "#,##0.00"
         }
+    }
+
+    // A template whose parts (those the workbook copies as they stand among
+    // them) hold characters that XML does not allow, as character
+    // references or bytes: LibreOffice reads the filled workbook with its
+    // title and headings, U+FFFD in place of such a character.
+    void readsTemplatePartsWithOddCharacters_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QByteArray>("find");
+        QTest::addColumn<QByteArray>("replacement");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("heading"); // of column C
+
+        const QString title = QStringLiteral("รายงานยอดการตัดจ่ายงบประมาณ (แยกตามแหล่งเงิน)");
+        const QString oddTitle = QStringLiteral("รายงานยอดการตัดจ่ายงบประมาณ (แยกตาม") + QChar(0xfffd)
+                                 + QStringLiteral("แหล่งเงิน)");
+        const QString heading = QStringLiteral("ยอดเงินตั้ง");
+        const QString strings = QStringLiteral("xl/sharedStrings.xml");
+        QTest::newRow("shared strings, &#xFFFF;") << strings << QByteArray("(แยกตามแหล่งเงิน)")
+                                                  << QByteArray("(แยกตาม&#xFFFF;แหล่งเงิน)") << oddTitle << heading;
+        QTest::newRow("shared strings, &#0;") << strings << QByteArray("(แยกตามแหล่งเงิน)")
+                                              << QByteArray("(แยกตาม&#0;แหล่งเงิน)") << oddTitle << heading;
+        QTest::newRow("shared strings, bytes of U+FFFE")
+            << strings << QByteArray("ยอดเงินตั้ง") << QByteArray("ยอดเงิน\xEF\xBF\xBEตั้ง") << title
+            << QStringLiteral("ยอดเงิน") + QChar(0xfffd) + QStringLiteral("ตั้ง");
+        QTest::newRow("styles") << "xl/styles.xml" << QByteArray("val=\"TH Sarabun New\"")
+                                << QByteArray("val=\"TH Sarabun&#xFFFE; New\"") << title << heading;
+        QTest::newRow("content types") << "[Content_Types].xml" << QByteArray("<Default ")
+                                       << QByteArray("<Default Extension=\"x&#1;y\" ContentType=\"application/octet-stream\"/><Default ")
+                                       << title << heading;
+        QTest::newRow("relationships") << "_rels/.rels" << QByteArray("<Relationships")
+                                       << QByteArray("<!-- \x01 --><Relationships") << title << heading;
+        QTest::newRow("core properties") << "docProps/core.xml" << QByteArray("<dc:creator>")
+                                         << QByteArray("<dc:creator>ผู้จัดทำ\xEF\xBF\xBF") << title << heading;
+        QTest::newRow("theme") << "xl/theme/theme1.xml" << QByteArray("name=\"Office Theme\"")
+                               << QByteArray("name=\"Office&#xD800;Theme\"") << title << heading;
+    }
+
+    void readsTemplatePartsWithOddCharacters()
+    {
+        QFETCH(QString, part);
+        QFETCH(QByteArray, find);
+        QFETCH(QByteArray, replacement);
+        QFETCH(QString, title);
+        QFETCH(QString, heading);
+        const QString templ = m_dir.filePath(QStringLiteral("odd_template.xlsx"));
+        QFile::remove(templ);
+        QVERIFY(QFile::copy(qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/reports_out/BGReport1.xlsx"), templ));
+        QVERIFY(QFile::setPermissions(templ, QFile::ReadOwner | QFile::WriteOwner));
+        QVERIFY(editPart(templ, part.toStdString(), find, replacement));
+
+        ScriptedSeams ui;
+        SpreadsheetComponent sheet;
+        const QString workbook = m_dir.filePath(QStringLiteral("oddpart_p.xlsx"));
+        QFile::remove(m_dir.filePath(QStringLiteral("out/oddpart_p.csv")));
+        sheet.FILEOPEN(templ, workbook, QStringLiteral("Sheet1"), false);
+        QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join(u'\n')));
+        sheet.SETCELLS(2, 1, QStringLiteral("ข้อมูล ณ วันที่ : 15/05/2562"));
+        sheet.SETCELLS(5, 2, QStringLiteral("คณะวิทยาศาสตร์"));
+        QVERIFY(sheet.SETVISIBLE(false));
+
+        QString error;
+        QVERIFY2(convert(QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), &error, workbook), qPrintable(error));
+        const QList<QByteArray> lines = csvFile(m_dir.filePath(QStringLiteral("out/oddpart_p.csv")));
+        QVERIFY2(lines.size() >= 5, qPrintable(error));
+        QCOMPARE(csvFields(lines[0]).value(0), title);
+        QCOMPARE(csvFields(lines[1]).value(0), QStringLiteral("ข้อมูล ณ วันที่ : 15/05/2562"));
+        QCOMPARE(csvFields(lines[2]).value(1), QStringLiteral("คณะ / หน่วยงาน"));
+        QCOMPARE(csvFields(lines[2]).value(2), heading);
+        QCOMPARE(csvFields(lines[4]).value(1), QStringLiteral("คณะวิทยาศาสตร์"));
+    }
+
+    // A carriage return of a text reads back as a carriage return, not a
+    // line feed; DEL as DEL, not as the letters of an escape.
+    void readsCarriageReturnAndDel()
+    {
+        ScriptedSeams ui;
+        SpreadsheetComponent sheet;
+        const QString templ = qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/reports_out/BGReport1.xlsx");
+        const QString workbook = m_dir.filePath(QStringLiteral("controls_p.xlsx"));
+        sheet.FILEOPEN(templ, workbook, QStringLiteral("Sheet1"), false);
+        sheet.SETCELLS(5, 2, QStringLiteral("ก่อน\rหลัง"));
+        sheet.SETCELLS(6, 2, QStringLiteral("ก่อน\x7fหลัง"));
+        sheet.SETCELLS(7, 2, QStringLiteral("ท้าย"));
+        QVERIFY(sheet.SETVISIBLE(false));
+
+        QString error;
+        QVERIFY2(convert(QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), &error, workbook), qPrintable(error));
+        const QList<QByteArray> lines = csvFile(m_dir.filePath(QStringLiteral("out/controls_p.csv")));
+        QVERIFY2(lines.size() >= 7, qPrintable(error));
+        QCOMPARE(csvFields(lines[4]).value(1), QStringLiteral("ก่อน\rหลัง"));
+        QCOMPARE(csvFields(lines[5]).value(1), QStringLiteral("ก่อน\x7fหลัง"));
+        QCOMPARE(csvFields(lines[6]).value(1), QStringLiteral("ท้าย"));
     }
 };
 

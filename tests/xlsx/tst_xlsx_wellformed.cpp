@@ -173,6 +173,17 @@ private slots:
         }
         QTest::addRow("lone high surrogate at the end") << "text" << before + QChar(0xd83d) << before + fffd
                                                         << before + fffd;
+        // A carriage return as Office writes it (XML would read a raw one as
+        // a line feed); DEL is a character XML carries as it is.
+        QTest::addRow("carriage return") << "text" << before + u'\r' + after << before + u'\r' + after
+                                         << before + QStringLiteral("_x000D_") + after;
+        QTest::addRow("carriage return and line feed")
+            << "text" << before + QStringLiteral("\r\n") + after << before + QStringLiteral("\r\n") + after
+            << before + QStringLiteral("_x000D_\n") + after;
+        QTest::addRow("DEL") << "text" << before + u'\x7f' + after << before + u'\x7f' + after << before + u'\x7f' + after;
+        QTest::addRow("DEL beside a control character")
+            << "text" << before + u'\x7f' + u'\x02' + after << before + u'\x7f' + u'\x02' + after
+            << before + u'\x7f' + QStringLiteral("_x0002_") + after;
         QTest::addRow("formula") << "formula" << QStringLiteral("=\"ก") + QChar(0xffff) + u'\x02' + QStringLiteral("ข\"&A5")
                                  << QStringLiteral("=\"ก") + fffd + fffd + QStringLiteral("ข\"&A5")
                                  << QStringLiteral("=\"ก") + fffd + fffd + QStringLiteral("ข\"&A5");
@@ -269,22 +280,137 @@ private slots:
             << "cells/A5" << "ก่อน" + fffd + "หลัง";
     }
 
-    // An element whose name holds a character that XML does not allow
-    // cannot be mended: such a template is refused as damaged.
+    // An element or attribute whose name holds a character that XML does
+    // not allow cannot be mended, whichever part it stands in: such a
+    // template is refused as damaged, its message naming the part.
+    void refusesNamesXmlCannotCarry_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QByteArray>("find");
+        QTest::addColumn<QByteArray>("replacement");
+        QTest::newRow("element of the sheet")
+            << "xl/worksheets/sheet1.xml" << QByteArray("<pageMargins") << QByteArray("<x\xEF\xBF\xBF/><pageMargins");
+        QTest::newRow("element of the document properties")
+            << "docProps/core.xml" << QByteArray("</cp:coreProperties>")
+            << QByteArray("<cp:x\xEF\xBF\xBE>1</cp:x\xEF\xBF\xBE></cp:coreProperties>");
+        QTest::newRow("attribute of the theme")
+            << "xl/theme/theme1.xml" << QByteArray("name=\"Office Theme\"") << QByteArray("n\xEF\xBF\xBF=\"Office Theme\"");
+        QTest::newRow("element of the shared strings")
+            << "xl/sharedStrings.xml" << QByteArray("<t>") << QByteArray("<t\xEF\xBF\xBF>");
+    }
+
     void refusesNamesXmlCannotCarry()
     {
+        QFETCH(QString, part);
+        QFETCH(QByteArray, find);
+        QFETCH(QByteArray, replacement);
         const QString templ = path(QStringLiteral("odd_name.xlsx"));
         QFile::remove(templ);
         QVERIFY(QFile::copy(m_template, templ));
-        QVERIFY(editPart(templ, "xl/worksheets/sheet1.xml", "<pageMargins", "<x\xEF\xBF\xBF/><pageMargins"));
+        if (part == QLatin1String("xl/sharedStrings.xml")) // its element and the closing one
+            QVERIFY(editPart(templ, part.toStdString(), "</t>", "</t\xEF\xBF\xBF>"));
+        QVERIFY(editPart(templ, part.toStdString(), find.toStdString(), replacement.toStdString()));
         xlsx::Spreadsheet sheet;
         try {
             sheet.FILEOPEN(templ, copyPath(), QStringLiteral("Sheet1"));
             QFAIL("the template was opened");
         } catch (const xlsx::OpenError &e) {
             QCOMPARE(e.kind(), xlsx::OpenError::Kind::TemplateUnreadable);
-            QVERIFY2(QString::fromUtf8(e.what()).contains(QLatin1String("xl/worksheets/sheet1.xml")), e.what());
+            QVERIFY2(QString::fromUtf8(e.what()).contains(part), e.what());
         }
+    }
+
+    // Characters that XML does not allow in the parts of a template that
+    // the workbook copies as they stand (the shared strings, the styles, the
+    // content types, the relationships, the document properties, the
+    // theme), as character references or as bytes: the filled workbook holds
+    // U+FFFD in their place, and comments with them are left out.
+    void templatePartsCopied_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QByteArray>("find");
+        QTest::addColumn<QByteArray>("replacement");
+        QTest::addColumn<QByteArray>("expected"); // what the saved part holds instead
+        QTest::addColumn<QString>("title");     // cell A1 as openpyxl reads it
+
+        const QString title = QStringLiteral("รายงานทดสอบ");
+        const QString oddTitle = QStringLiteral("รายงาน") + QChar(0xfffd) + QStringLiteral("ทดสอบ");
+        const QByteArray fffd = "\xEF\xBF\xBD";
+        const QByteArray strings = "รายงานทดสอบ";
+        const QByteArray oddStrings = "รายงาน" + fffd + "ทดสอบ";
+        QTest::newRow("shared string, &#xFFFF;") << "xl/sharedStrings.xml" << strings
+                                                 << QByteArray("รายงาน&#xFFFF;ทดสอบ") << oddStrings << oddTitle;
+        QTest::newRow("shared string, bytes of U+FFFE") << "xl/sharedStrings.xml" << strings
+                                                        << QByteArray("รายงาน\xEF\xBF\xBEทดสอบ") << oddStrings << oddTitle;
+        QTest::newRow("shared string, &#0;") << "xl/sharedStrings.xml" << strings << QByteArray("รายงาน&#0;ทดสอบ")
+                                             << oddStrings << oddTitle;
+        QTest::newRow("shared string, &#x110000;") << "xl/sharedStrings.xml" << strings
+                                                   << QByteArray("รายงาน&#x110000;ทดสอบ") << oddStrings << oddTitle;
+        QTest::newRow("shared string, a control byte") << "xl/sharedStrings.xml" << strings
+                                                       << QByteArray("รายงาน\x01ทดสอบ") << oddStrings << oddTitle;
+        QTest::newRow("shared string, a lone surrogate") << "xl/sharedStrings.xml" << strings
+                                                         << QByteArray("รายงาน&#xDC00;ทดสอบ") << oddStrings << oddTitle;
+        QTest::newRow("styles, font name") << "xl/styles.xml" << QByteArray("val=\"CordiaUPC\"")
+                                           << QByteArray("val=\"Cordia&#xFFFE;UPC\"")
+                                           << "val=\"Cordia" + fffd + "UPC\"" << title;
+        QTest::newRow("styles, number format bytes") << "xl/styles.xml" << QByteArray("<fonts")
+                                                     << QByteArray("<numFmts count=\"1\"><numFmt numFmtId=\"170\" "
+                                                                   "formatCode=\"0.0\x02\"/></numFmts><fonts")
+                                                     << "formatCode=\"0.0" + fffd + "\"" << title;
+        QTest::newRow("content types") << "[Content_Types].xml" << QByteArray("<Default ")
+                                       << QByteArray("<Default Extension=\"x&#1;y\" ContentType=\"application/octet-stream\"/><Default ")
+                                       << "Extension=\"x" + fffd + "y\"" << title;
+        QTest::newRow("relationships") << "_rels/.rels" << QByteArray("</Relationships>")
+                                       << QByteArray("<Relationship Id=\"rId99\" Type=\"http://schemas.openxmlformats.org/"
+                                                     "officeDocument/2006/relationships/hyperlink\" Target=\"http://example.org/"
+                                                     "a\xEF\xBF\xBF" "b\" TargetMode=\"External\"/></Relationships>")
+                                       << "Target=\"http://example.org/a" + fffd + "b\"" << title;
+        QTest::newRow("relationships, comment") << "xl/_rels/workbook.xml.rels" << QByteArray("<Relationships")
+                                                << QByteArray("<!-- \x01&#0; --><Relationships") << QByteArray("<Relationships")
+                                                << title;
+        QTest::newRow("core properties") << "docProps/core.xml" << QByteArray("</cp:coreProperties>")
+                                         << QByteArray("<dc:title>ก่อน&#xFFFF;หลัง\x02</dc:title></cp:coreProperties>")
+                                         << "<dc:title>ก่อน" + fffd + "หลัง" + fffd + "</dc:title>" << title;
+        QTest::newRow("application properties") << "docProps/app.xml" << QByteArray("</Properties>")
+                                                << QByteArray("<Company>บริษัท\xED\xA0\x80</Company></Properties>")
+                                                << "<Company>บริษัท" + fffd + "</Company>" << title;
+        QTest::newRow("application properties, declaration")
+            << "docProps/app.xml" << QByteArray("encoding=\"UTF-8\"") << QByteArray("encoding=\"UTF-8\x01\"")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>") << title;
+        QTest::newRow("theme") << "xl/theme/theme1.xml" << QByteArray("name=\"Office Theme\"")
+                               << QByteArray("name=\"Office&#xD800;Theme&#8;\"")
+                               << "name=\"Office" + fffd + "Theme" + fffd + "\"" << title;
+    }
+
+    void templatePartsCopied()
+    {
+        QFETCH(QString, part);
+        QFETCH(QByteArray, find);
+        QFETCH(QByteArray, replacement);
+        QFETCH(QByteArray, expected);
+        QFETCH(QString, title);
+        const QString templ = path(QStringLiteral("odd_part.xlsx"));
+        QFile::remove(templ);
+        QVERIFY(QFile::copy(m_template, templ));
+        QVERIFY(editPart(templ, part.toStdString(), find.toStdString(), replacement.toStdString()));
+
+        xlsx::Spreadsheet sheet;
+        sheet.FILEOPEN(templ, copyPath(), QStringLiteral("Sheet1"));
+        fillRowsAfter(sheet);
+        sheet.save();
+
+        const xlsx::Package saved = xlsx::Package::fromFile(copyPath());
+        const std::string *bytes = saved.find(part.toStdString());
+        QVERIFY(bytes);
+        QVERIFY2(bytes->find(expected.toStdString()) != std::string::npos, bytes->c_str());
+        QVERIFY2(bytes->find(replacement.toStdString()) == std::string::npos, bytes->c_str());
+        const OpenpyxlDump dump = readCopy();
+        if (!dump.available())
+            QSKIP(qPrintable(dump.skipReason()));
+        checkWholeCopy(dump);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(dump.root().value(QStringLiteral("cells")).toObject().value(QStringLiteral("A1")).toString(), title);
     }
 
     void templateTexts()

@@ -130,6 +130,23 @@ QString printedByOffice(const QString &office, const QString &profile, const QSt
     return pdf;
 }
 
+// Prints the page file to the PDF with Chromium (chromium), with a profile
+// of its own; false with *error set when it wrote none.
+bool printedByChromium(const QString &chromium, const QString &file, const QString &pdf, QString *error)
+{
+    QTemporaryDir profile;
+    run(chromium,
+        {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
+         QStringLiteral("--no-first-run"), QStringLiteral("--disable-background-networking"),
+         QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
+         QStringLiteral("--user-data-dir=") + profile.path(), QStringLiteral("--print-to-pdf=") + pdf,
+         QStringLiteral("--no-pdf-header-footer"), QUrl::fromLocalFile(file).toString()},
+        error);
+    if (error->isEmpty() && !QFile::exists(pdf))
+        *error = QStringLiteral("Chromium wrote no PDF");
+    return error->isEmpty();
+}
+
 // A word of the printed page and where it lies (points from the top left).
 struct PrintedWord
 {
@@ -184,6 +201,8 @@ private slots:
     void printedRowsStayWhole_data();
     void printedRowsStayWhole();
     void unprintableCharactersLeftOut();
+    void charactersOutsideTheCodePage_data();
+    void charactersOutsideTheCodePage();
 
 private:
     // The page of the test row (program, layout, sub-activities added)
@@ -1390,19 +1409,22 @@ void TstBudgetPlan::printedRowsStayWhole()
              qPrintable(QStringLiteral("no totals on the last page:\n") + pages.last()));
 }
 
-// Characters that XML 1.0 does not allow, in every text of the page that
+// Characters that an HTML page cannot hold, in every text of the page that
 // comes from data (ids, names, remarks, funds, the department, the main
 // activity, the plan, the output and the project) and in the year: left out
 // and the texts around them kept, in the page as written and as LibreOffice
 // prints it.
 void TstBudgetPlan::unprintableCharactersLeftOut()
 {
-    // U+0001, U+000B, U+001F, U+FFFE and U+FFFF; a lone high and a lone low
-    // surrogate only in texts given to the page directly (text read from a
-    // database has been UTF-8, which cannot hold them).
-    const QString stored = QStringLiteral("\u0001\u000B\u001F") + QChar(0xFFFE) + QChar(0xFFFF);
+    // U+0001, U+000B, U+001F, DEL, the C1 controls U+0085 and U+009F, the
+    // noncharacters U+FDD0, U+FFFE, U+FFFF and U+1FFFF; a lone high and a
+    // lone low surrogate only in texts given to the page directly (text
+    // read from a database has been UTF-8, which cannot hold them).
+    const QString stored = QStringLiteral("\u0001\u000B\u001F\u007F\u0085\u009F\uFDD0") + QChar(0xFFFE) + QChar(0xFFFF)
+                           + QChar(0xD83F) + QChar(0xDFFF);
     const QString bad = stored + QChar(0xD800) + QStringLiteral("x") + QChar(0xDC00);
-    const QRegularExpression forbidden(QStringLiteral("[\\x{0}-\\x{8}\\x{B}\\x{C}\\x{E}-\\x{1F}\\x{FFFE}\\x{FFFF}]"));
+    const QRegularExpression forbidden(
+        QStringLiteral("[\\x{0}-\\x{8}\\x{B}\\x{C}\\x{E}-\\x{1F}\\x{7F}-\\x{9F}\\x{FDD0}-\\x{FDEF}\\x{FFFE}\\x{FFFF}]"));
 
     for (bool spendingPlan : {true, false}) {
         budgetplan::PageInput input;
@@ -1428,6 +1450,7 @@ void TstBudgetPlan::unprintableCharactersLeftOut()
         QVERIFY2(!page.contains(forbidden), qPrintable(page.mid(page.indexOf(forbidden) - 40, 80)));
         for (QChar c : page)
             QVERIFY(!c.isSurrogate());
+        QVERIFY(!page.contains(QStringLiteral("&#")));
         for (const char *text : {"พ.ศ. 25x62", "กิจกรรมxหลัก", "สาขาxการสอน", "แผนxงาน", "ผลxผลิต", "โครงxการ",
                                  "1010101010x11", "งานxย่อย", "010x01", "Fx01", "ครูxช่าง"})
             QVERIFY2(page.contains(QString::fromUtf8(text)), text);
@@ -1464,7 +1487,7 @@ void TstBudgetPlan::unprintableCharactersLeftOut()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     for (char c : bytes)
-        QVERIFY2(static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r',
+        QVERIFY2((static_cast<unsigned char>(c) >= 0x20 && c != '\x7f') || c == '\t' || c == '\n' || c == '\r',
                  qPrintable(QStringLiteral("control character %1 in the page").arg(int(c))));
     // Nothing stands in their place: the page has no "?" of its own.
     QVERIFY(!bytes.contains('?'));
@@ -1483,6 +1506,84 @@ void TstBudgetPlan::unprintableCharactersLeftOut()
     for (const QString &text :
          {QStringLiteral("งานย่อยหนึ่ง"), QStringLiteral("สาขาการสอน"), QStringLiteral("โครงการพัฒนาครู")})
         QVERIFY2(printed.contains(text), qPrintable(text + u'\n' + pages.join(QString())));
+}
+
+// Texts of the data with characters that Windows-874 cannot hold (signs
+// and Latin letters of Latin-1, an emoji, Latin letters with marks beyond
+// Latin-1, Hebrew and Arabic) print as they are, in the headings of the first
+// page and on every later page (the running line that a browser prints in
+// the top margin, LibreOffice's page header); DEL and C1 controls in them
+// are left out.
+void TstBudgetPlan::charactersOutsideTheCodePage_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::newRow("chromium") << "chromium";
+    QTest::newRow("libreoffice") << "libreoffice";
+}
+
+void TstBudgetPlan::charactersOutsideTheCodePage()
+{
+    QFETCH(QString, program);
+    const QString department = QStringLiteral("ห้องเย็น 25°C ×2 café m²");
+    const QString mainActivity = QStringLiteral("Łódź Ærø ½ שלום مرحبا");
+    const QString subActivity = QStringLiteral("งานย่อย ¿Qué! 😀 ≤ 3");
+    FixtureYear year{TestDb::SQLite};
+    BUDGETDB_REQUIRE(year);
+    QString error;
+    QVERIFY2(addRows(year, 30, &error), qPrintable(error)); // pages enough for a running line
+    const QString updates[] = {
+        QStringLiteral("update mis.Department set Dep_Name='%1' where Dep_Id='01001'")
+            .arg(QStringLiteral("ห้องเย็น\u007F 25°C\u0085 ×2 café\u009F m²")),
+        QStringLiteral("update mis.ActivityType set ActivityType_Name='%1' where ActivityType_Id='10101010'").arg(mainActivity),
+        QStringLiteral("update mis.Activity set Act_Name='%1' where Act_Id='101010101011'").arg(subActivity),
+    };
+    for (const QString &sql : updates)
+        QVERIFY2(year.db().exec("DB_MIS1", sql, &error), qPrintable(error));
+    shell::state().browserCommand = QStringLiteral("firefox --new-window");
+    QString page;
+    printPage("ID01010", "01001", "10101010", true, &page);
+    if (QTest::currentTestFailed())
+        return;
+
+    QFile file(year.reportFolder() + QStringLiteral("BgRep1.html"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(!bytes.contains('?'));
+    QVERIFY(!bytes.contains('\x7f'));
+    QVERIFY2(bytes.contains(toCp874(QStringLiteral("<u>ห้องเย็น 25&deg;C &times;2 caf&eacute; m&sup2;</u>"))),
+             bytes.constData());
+    QVERIFY(bytes.contains("&#321;&oacute;d&#378;"));
+    QVERIFY(bytes.contains("&#128512;"));
+    // In the style: CSS escapes.
+    QVERIFY(bytes.contains(toCp874(QStringLiteral("ห้องเย็น 25\\B0 C \\D7 2 caf\\E9  m\\B2 "))));
+
+    QString executable;
+    if (program == QLatin1String("chromium")) {
+        executable = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+        if (executable.isEmpty())
+            QSKIP("Chromium is not installed (Debian package chromium): the browser's print is not checked");
+    } else {
+        executable = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        if (executable.isEmpty())
+            QSKIP("LibreOffice is not installed: its print of the page is not checked");
+    }
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("BgRep1.pdf"));
+    if (program == QLatin1String("chromium"))
+        printedByChromium(executable, file.fileName(), pdf, &error);
+    else
+        printedByOffice(executable, m_officeProfile.path(), file.fileName(), dir.path(), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QStringList pages = pdfPages(pdf, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY2(pages.size() >= 2, qPrintable(pages.join(u'\f')));
+    for (qsizetype p = 0; p < pages.size(); ++p)
+        QVERIFY2(withoutBlanks(pages[p]).contains(withoutBlanks(department)),
+                 qPrintable(QStringLiteral("page %1:\n").arg(p + 1) + pages[p]));
+    // pdftotext marks the right-to-left runs (U+202A to U+202E).
+    const QString printed = withoutBlanks(pages.join(QString())).remove(QRegularExpression(QStringLiteral("[\\x{202A}-\\x{202E}]")));
+    for (const QString &text : {mainActivity, subActivity})
+        QVERIFY2(printed.contains(withoutBlanks(text)), qPrintable(text + u'\n' + pages.join(QString())));
 }
 
 QTEST_MAIN(TstBudgetPlan)

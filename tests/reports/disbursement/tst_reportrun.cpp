@@ -11,6 +11,7 @@
 #include "foundation/testing/lockfiles.h"
 #include "foundation/testing/scripted.h"
 #include "foundation/xlsx/cellref.h"
+#include "foundation/xlsx/package.h"
 #include "foundation/xlsx/reader.h"
 #include "hostiletemplates.h"
 #include "reports/common/reportrun.h"
@@ -204,6 +205,8 @@ void TstReportRun::openFailures_data()
         << "deep" << "แบบฟอร์มรายงาน BGReport1.xlsx ในโฟลเดอร์รายงาน %1 เสียหายหรือเปิดอ่านไม่ได้";
     QTest::newRow("template that expands to a gigabyte")
         << "expanding" << "แบบฟอร์มรายงาน BGReport1.xlsx ในโฟลเดอร์รายงาน %1 เสียหายหรือเปิดอ่านไม่ได้";
+    QTest::newRow("template with a name XML cannot carry in its document properties")
+        << "odd name" << "แบบฟอร์มรายงาน BGReport1.xlsx ในโฟลเดอร์รายงาน %1 เสียหายหรือเปิดอ่านไม่ได้";
     QTest::newRow("disk full")
         << "full" << "พื้นที่ดิสก์เต็ม ไม่สามารถเขียนไฟล์รายงาน BGReport1_p.xlsx ลงในโฟลเดอร์รายงาน %1 ได้ "
                      "กรุณาลบไฟล์ที่ไม่ใช้ออกจากดิสก์นั้นแล้วลองใหม่อีกครั้ง";
@@ -234,6 +237,14 @@ void TstReportRun::openFailures()
         QVERIFY(hostile::writeDeep(folder + "BGReport1.xlsx", folder + "BGReport1.xlsx", "xl/worksheets/sheet1.xml", 30000));
     } else if (failure == "expanding") {
         QVERIFY(hostile::writeExpanding(folder + "BGReport1.xlsx", folder + "BGReport1.xlsx", {{1024, 4096}}));
+    } else if (failure == "odd name") { // U+FFFF in an element's name: no value to mend
+        xlsx::Package package = xlsx::Package::fromFile(folder + "BGReport1.xlsx");
+        std::string *core = package.find("docProps/core.xml");
+        QVERIFY(core);
+        const size_t end = core->find("</cp:coreProperties>");
+        QVERIFY(end != std::string::npos);
+        core->insert(end, "<cp:x\xEF\xBF\xBF>1</cp:x\xEF\xBF\xBF>");
+        package.save(folder + "BGReport1.xlsx");
     } else if (failure == "readonly copy") {
         QFile c(copy);
         QVERIFY(c.open(QIODevice::WriteOnly));
