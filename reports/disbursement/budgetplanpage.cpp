@@ -9,6 +9,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QStringList>
+#include <QTextLayout>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -241,6 +242,51 @@ public:
     // The <col> elements of the table: the columns' widths in pixels.
     QString columns() const
     {
+        QString out;
+        for (int w : widths())
+            out += QStringLiteral("<col width=%1>").arg(w);
+        return out;
+    }
+
+    // How many lines a text that breaks between words takes in the column
+    // at the table's font size.
+    int lines(int column, const QString &text, bool bold = false) const
+    {
+        const double widthPt = widths().at(size_t(column)) * kPointsPerPixel - kCellExtraPt;
+        return linesIn(text, bold, widthPt / fontPt());
+    }
+
+    // The width of a text on one line, in ems of the Thai font.
+    static double widthEms(const QString &text, bool bold = false)
+    {
+        return QFontMetricsF(font(bold)).horizontalAdvance(text) / double(kMeasuredAt);
+    }
+
+    // How many lines a text takes in a width of `ems` (the font size), in
+    // the Thai font, broken between words as LibreOffice and browsers do
+    // (libthai's word breaks, through Qt).
+    static int linesIn(const QString &text, bool bold, double ems)
+    {
+        if (text.trimmed().isEmpty())
+            return 1;
+        QTextLayout layout(text, font(bold));
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int lines = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(ems * kMeasuredAt);
+            ++lines;
+        }
+        layout.endLayout();
+        return std::max(lines, 1);
+    }
+
+private:
+    // The columns' widths in pixels.
+    std::vector<int> widths() const
+    {
         const double size = fontPt();
         const int table = int(kTableWidthPt / kPointsPerPixel);
         std::vector<int> widths;
@@ -263,13 +309,9 @@ public:
                 widths[c] += left - given;
                 break;
             }
-        QString out;
-        for (int w : widths)
-            out += QStringLiteral("<col width=%1>").arg(w);
-        return out;
+        return widths;
     }
 
-private:
     // Pixels to the em: the widths in ems with little rounding, whatever the
     // screen's resolution.
     static constexpr int kMeasuredAt = 100;
@@ -290,14 +332,19 @@ private:
 
 // The ruled table: its columns and font, the heading rows, the rows of the
 // sub-activities (in the expense-category layout in groups, each opened by
-// its group row), the filler rows and the totals row.
+// its group row), a filler row and the totals row. For the room the table
+// takes: the lines of each heading row, and of each row of the groups in
+// order.
 struct Table
 {
     QString columns;
     double fontPt = kLargestTablePt;
     QString headings;
+    QList<int> headingLines;
     QList<QStringList> groups;
-    QString fillers;
+    bool groupRows = false; // each group opened by its group row
+    QList<int> rowLines;
+    QString filler;
     QString total;
 };
 
@@ -332,6 +379,8 @@ void spendingPlanRows(const RowSet &rows, const QString &year, Table *table)
     s += QStringLiteral("</tr>");
     table->headings = s;
 
+    table->headingLines = {1, 1, 1};
+
     Amount total;
     for (const Row &r : rows) {
         const Amount budget = Amount::fromValue(r.value(kBudget));
@@ -359,11 +408,10 @@ void spendingPlanRows(const RowSet &rows, const QString &year, Table *table)
         table->groups.last() << s;
         total += budget;
     }
-    for (qsizetype i = rows.size(); i < 11; ++i)
-        table->fillers += QStringLiteral("<tr class=end><td align=center>&nbsp</td><td align=center>&nbsp</td>"
-                                         "<td align=center>&nbsp</td><td ALIGN=left>&nbsp</td><td ALIGN=Left>&nbsp</td>"
-                                         "<td ALIGN=right>&nbsp</td>")
-                          + repeated(kNbspCell, 12) + QStringLiteral("</tr>");
+    table->filler = QStringLiteral("<tr class=end><td align=center>&nbsp</td><td align=center>&nbsp</td>"
+                                   "<td align=center>&nbsp</td><td ALIGN=left>&nbsp</td><td ALIGN=Left>&nbsp</td>"
+                                   "<td ALIGN=right>&nbsp</td>")
+                    + repeated(kNbspCell, 12) + QStringLiteral("</tr>");
     table->total = QStringLiteral("<tr class=end><td nowrap align=center colspan=5><b>รวมทั้งสิ้น</b></td>"
                                   "<td nowrap align=right>")
                    + amountText(total) + QStringLiteral("</td>") + repeated(kNbspCell, 12) + QStringLiteral("</tr>");
@@ -372,6 +420,8 @@ void spendingPlanRows(const RowSet &rows, const QString &year, Table *table)
     layout.breaks(kOutput, 8, 1);
     table->columns = layout.columns();
     table->fontPt = layout.fontPt();
+    for (const Row &r : rows)
+        table->rowLines << std::max(layout.lines(kName, text(r, kActName)), layout.lines(kOutput, text(r, kRemark)));
 }
 
 struct Category
@@ -420,6 +470,7 @@ void expenseRows(const RowSet &rows, QString *budgetLine, Table *table)
     Amount revenue, state;
     std::array<Amount, 16> sums{};
     QString previousMain;
+    QStringList mainNames; // of the group rows, in order
     for (int i = 0; i < rows.size(); ++i) {
         const Row &r = rows.at(i);
         const QString actId = QZ_ASSTRING(r.value(kActId));
@@ -433,13 +484,15 @@ void expenseRows(const RowSet &rows, QString *budgetLine, Table *table)
         if (column >= 0)
             amounts[column] = budget;
 
-        if (i == 0 || actId.left(8) != previousMain)
+        if (i == 0 || actId.left(8) != previousMain) {
+            mainNames << printable(QZ_ASSTRING(r.value(kMainName)).trimmed());
             table->groups << QStringList{
                 QStringLiteral("<tr><td align=center>&nbsp</td><td ALIGN=center>&nbsp</td><td ALIGN=center>&nbsp</td>"
                                "<td ALIGN=center><b>")
                 + escaped(QZ_ASSTRING(r.value(kMainName)).trimmed())
                 + QStringLiteral("</b></td><td ALIGN=Left>&nbsp</td><td ALIGN=center>&nbsp</td>")
                 + repeated(kNbspRight, 16) + QStringLiteral("</tr>")};
+        }
         previousMain = actId.left(8);
 
         const QString type = GETBUDGETNAME(actId.left(1));
@@ -501,11 +554,13 @@ void expenseRows(const RowSet &rows, QString *budgetLine, Table *table)
         }
     s += QStringLiteral("</tr>");
     table->headings = s;
-    for (qsizetype i = rows.size(); i < 11; ++i)
-        table->fillers += QStringLiteral("<tr class=end><td align=center>&nbsp</td><td ALIGN=center>&nbsp</td>"
-                                         "<td ALIGN=center>&nbsp</td><td ALIGN=left>&nbsp</td><td ALIGN=Left>&nbsp</td>"
-                                         "<td ALIGN=Left>&nbsp</td>")
-                          + repeated(kNbspRight, 16) + QStringLiteral("</tr>");
+    // The second and third heading rows hold headings of two lines.
+    table->headingLines = {1, 2, 2};
+    table->groupRows = true;
+    table->filler = QStringLiteral("<tr class=end><td align=center>&nbsp</td><td ALIGN=center>&nbsp</td>"
+                                   "<td ALIGN=center>&nbsp</td><td ALIGN=left>&nbsp</td><td ALIGN=Left>&nbsp</td>"
+                                   "<td ALIGN=Left>&nbsp</td>")
+                    + repeated(kNbspRight, 16) + QStringLiteral("</tr>");
     table->total = QStringLiteral("<tr class=end><td nowrap align=center colspan=6><b>รวมทั้งสิ้น</b></td>");
     for (int c = 0; c < 16; ++c) {
         table->total += QStringLiteral("<td nowrap align=right>") + amountText(sums[c]) + QStringLiteral("</td>");
@@ -516,6 +571,93 @@ void expenseRows(const RowSet &rows, QString *budgetLine, Table *table)
     layout.breaks(kOutput, 4, 1);
     table->columns = layout.columns();
     table->fontPt = layout.fontPt();
+    qsizetype group = 0;
+    for (int i = 0; i < rows.size(); ++i) {
+        const Row &r = rows.at(i);
+        const QString actId = QZ_ASSTRING(r.value(kActId));
+        if (i == 0 || actId.left(8) != QZ_ASSTRING(rows.at(i - 1).value(kActId)).left(8))
+            table->rowLines << layout.lines(kName, mainNames.value(group++), true);
+        table->rowLines << std::max(layout.lines(kName, text(r, kActName)), layout.lines(kOutput, text(r, kRemark)));
+    }
+}
+
+// The room on a sheet, in points, as LibreOffice lays the page out (a
+// browser takes less room for the same rows): the sheet's 210 mm less the
+// margins of 10 mm and LibreOffice's page footer (a line of 10 pt), below
+// the title block of the page header, which it prints on every sheet. The
+// title block: the title row, and each heading line of 12 pt (a long name
+// takes more than one line; the budget line is a little higher). A row of
+// the table: its lines of the table's font and the rules; the table adds a
+// little above its rows.
+const double kBodyPt = (210.0 - 2 * 10.0) * 72.0 / 25.4 - 17.2;
+const double kTitleRowPt = 100.0;
+const double kHeadingLinePt = 23.35;
+const double kBudgetLinePt = 31.6;
+const double kLineEms = 1.714;
+const double kRowRulesPt = 2.86;
+const double kTablePt = 1.5;
+// The running title and line of a browser's later pages: their font size,
+// and their distance from the sheet's top edge.
+const double kRunningPt = 9.0;
+const double kRunningTopMm = 6.0;
+// What the estimate leaves free, for its error.
+const double kSlackPt = 2.0;
+
+double rowPt(double fontPt, int lines)
+{
+    return lines * kLineEms * fontPt + kRowRulesPt;
+}
+
+// Lines of a heading line of the title block, across the 277 mm.
+int headingLines(const QString &text)
+{
+    return TableLayout::linesIn(text, true, (kTableWidthPt - 10.0) / 12.0);
+}
+
+// How many filler rows follow the sub-activities: as many as make 11 rows,
+// but only so many as leave the totals row on the sheet of the last
+// sub-activity when the table fits the first sheet: filler rows that would
+// take the totals onto a sheet of their own are left out.
+int fillerRows(const Table &table, qsizetype subActivities, double titleBlockPt)
+{
+    const int wanted = std::max(0, 11 - int(subActivities));
+    double used = titleBlockPt + kTablePt + rowPt(table.fontPt, 1) + kSlackPt; // and the totals row
+    for (int lines : table.headingLines)
+        used += rowPt(table.fontPt, lines);
+    for (int lines : table.rowLines)
+        used += rowPt(table.fontPt, lines);
+    const int fit = int(std::floor((kBodyPt - used) / rowPt(table.fontPt, 1)));
+    return std::clamp(fit, 0, wanted);
+}
+
+// Where the table is split so that the totals row does not stand alone on
+// a sheet: the rows (of the groups, in order, from 0) laid out on sheets as
+// LibreOffice lays them out, a row that does not fit beginning the next
+// sheet below the repeated headings; when the filler and totals rows do not
+// fit below the last sub-activity, the last sub-activity (with its group
+// row when that stands right before it) begins a sheet of its own, and its
+// index is returned. -1: the table is not split.
+int splitBeforeRow(const Table &table, int fillerRows, double titleBlockPt)
+{
+    if (table.rowLines.isEmpty())
+        return -1;
+    const double sheet = kBodyPt - titleBlockPt - kTablePt;
+    double headings = 0;
+    for (int lines : table.headingLines)
+        headings += rowPt(table.fontPt, lines);
+    double at = headings;
+    for (int lines : table.rowLines) {
+        const double height = rowPt(table.fontPt, lines);
+        if (at + height > sheet && at > headings)
+            at = headings;
+        at += height;
+    }
+    if (at + (fillerRows + 1) * rowPt(table.fontPt, 1) + kSlackPt <= sheet)
+        return -1;
+    int last = int(table.rowLines.size()) - 1;
+    if (table.groupRows && table.groups.last().size() == 2)
+        --last; // the group row of the last group, whose only sub-activity is the last
+    return last > 0 ? last : -1;
 }
 
 } // namespace
@@ -587,12 +729,15 @@ QString style(double tableFontPt, const QString &runningTitle, const QString &ru
                           "p { font-size: 1pt; margin-top: 0pt; margin-bottom: 0pt } .page { font-size: 10pt } "
                           "div[title=footer] { display: none } "
                           "@media print { tr { break-inside: avoid; page-break-inside: avoid } "
+                          "div[title=header] { break-inside: avoid; page-break-inside: avoid; break-after: avoid; "
+                          "page-break-after: avoid } thead { break-after: avoid; page-break-after: avoid } "
                           "tbody.group > tr:first-child { break-after: avoid; page-break-after: avoid } "
                           "tr.end { break-before: avoid; page-break-before: avoid } "
                           "@page { @bottom-right { content: \"หน้า \" counter(page) \" / \" counter(pages); %4 "
-                          "font-size: 10pt } "
-                          "@top-left { content: %2; %4 font-size: 9pt; vertical-align: bottom; white-space: nowrap } "
-                          "@top-right { content: %3; %4 font-size: 9pt; vertical-align: bottom } } "
+                          "font-size: 10pt; vertical-align: top } "
+                          "@top-left { content: %2; %4 font-size: 9pt; vertical-align: top; padding-top: 6mm; "
+                          "white-space: nowrap } "
+                          "@top-right { content: %3; %4 font-size: 9pt; vertical-align: top; padding-top: 6mm } } "
                           "@page :first { @top-left { content: none } @top-right { content: none } } }</style>")
         .arg(QString::number(tableFontPt), cssString(runningTitle), cssString(runningLine),
              QStringLiteral("font-family: Laksaman, \"TH Sarabun New\";"));
@@ -609,17 +754,24 @@ QString page(const PageInput &input)
     else
         expenseRows(input.rows, &budgetLine, &table);
     const QString title = titleLine(groupOf(input.mainActivityCode.left(1)), input.spendingPlan, plainYear);
+    const QString runningTitle = title.trimmed() + QLatin1Char(' ') + kUniversity;
     QString running = QStringLiteral("คณะ/หน่วยงาน ") + printable(input.departmentName);
     if (input.spendingPlan)
         running += QStringLiteral("  กิจกรรมหลัก ") + printable(input.mainActivityName);
 
     QString s = QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-874\">")
-                + style(table.fontPt, title.trimmed() + QLatin1Char(' ') + kUniversity, running)
+                + style(table.fontPt, runningTitle, running)
                 + QStringLiteral("</head><body>");
     // The title and the heading lines: at the top of the page in a browser,
     // and LibreOffice's page header, on every page, as well.
     s += QStringLiteral("<div title=header><table border=0 width=100%>");
     s += titleRow(title);
+    QStringList headingTexts = {QStringLiteral("คณะ/หน่วยงาน ") + printable(input.departmentName),
+                                QStringLiteral("แผนงาน ") + printable(input.planName),
+                                QStringLiteral("ผลผลิต ") + printable(input.outputName),
+                                QStringLiteral("งาน/โครงการ ") + printable(input.projectName)};
+    if (input.spendingPlan)
+        headingTexts << QStringLiteral("กิจกรรมหลัก ") + printable(input.mainActivityName);
     s += headingLine(QStringLiteral("<tr><td class=line><b>คณะ/หน่วยงาน <u>"), input.departmentName);
     s += headingLine(QStringLiteral("<tr><td class=line><b>แผนงาน <u>"), input.planName);
     s += headingLine(QStringLiteral("<tr><td class=line><b>ผลผลิต <u>"), input.outputName);
@@ -629,6 +781,14 @@ QString page(const PageInput &input)
     else
         s += budgetLine;
     s += QStringLiteral("</table></div>");
+    // Up to 11 rows, with filler rows (fillerRows()).
+    double titleBlockPt = kTitleRowPt + (input.spendingPlan ? 0.0 : kBudgetLinePt);
+    for (const QString &line : headingTexts)
+        titleBlockPt += headingLines(line) * kHeadingLinePt;
+    const int fillerCount = fillerRows(table, input.rows.size(), titleBlockPt);
+    const QString fillers = repeated(table.filler, fillerCount);
+    const int split = splitBeforeRow(table, fillerCount, titleBlockPt);
+
     // LibreOffice's page footer: the page number and the number of pages
     // (fields of its own). A browser does not show it; it prints the
     // numbers in the page's margin (style()).
@@ -638,11 +798,20 @@ QString page(const PageInput &input)
     // LibreOffice gives the header and footer to the left-hand pages too
     // only when the page style changes after they are read.
     s += QStringLiteral("<style>@page { size: A4 landscape; margin: 10mm }</style>");
-    // A browser: room above the table of the later pages for a running line
-    // of two lines (a long department or main activity), clear of the
-    // sheet's edge, where a printer cannot print. After the page style
-    // above, which would set the margin back.
-    s += QStringLiteral("<style>@media print { @page { margin-top: 18mm } @page :first { margin-top: 10mm } }</style>");
+    // A browser: room above the table of the later pages for the running
+    // line of as many lines as it takes (a long department or main
+    // activity), nothing within 5 mm of the sheet's edges, where printers
+    // cannot print. The running title stays on one line at the left; the
+    // running line breaks between words in the room to its right, from 6 mm
+    // below the sheet's edge down (style()). The page number stands at the
+    // top of a bottom margin of 13 mm, as far from the edge. After the page
+    // style above, which would set the margins back.
+    const double runningEms = kTableWidthPt / kRunningPt - TableLayout::widthEms(runningTitle) - 2.0;
+    const int runningLines = TableLayout::linesIn(running, false, runningEms);
+    const double topMm = std::max(18.0, kRunningTopMm + runningLines * kLineEms * kRunningPt * 25.4 / 72.0 + 3.0);
+    s += QStringLiteral("<style>@media print { @page { margin-top: %1mm; margin-bottom: 13mm } "
+                        "@page :first { margin-top: 10mm } }</style>")
+             .arg(std::ceil(topMm));
 
     // The ruled table, its heading rows repeated on every page, no row
     // broken across pages. LibreOffice keeps a row whole only when the row
@@ -655,20 +824,32 @@ QString page(const PageInput &input)
     // with the filler and totals rows. A browser would draw the table's own
     // border around each page's part of the table down to the foot of the
     // page: the cells' borders frame it instead.
-    s += QStringLiteral("<div id=plan><table border=1 width=100% bordercolor=#000000 cellpadding=0 cellspacing=0 "
-                        "bordercolordark=white style=\"border: none\">")
-         + table.columns + QStringLiteral("<thead>") + table.headings + QStringLiteral("</thead>");
+    //
+    // Where the last sub-activity and the totals would not fit on one sheet
+    // (splitBeforeRow()), the table ends before the last sub-activity, and
+    // a table of the same columns and headings on the next sheet holds it
+    // with the totals: neither program keeps a row with the one before it
+    // at every break (LibreOffice never does).
+    const QString tableStart = QStringLiteral("<table border=1 width=100% bordercolor=#000000 cellpadding=0 "
+                                              "cellspacing=0 bordercolordark=white style=\"border: none%1\">")
+                               + table.columns + QStringLiteral("<thead>") + table.headings + QStringLiteral("</thead>");
+    const QString body = input.spendingPlan ? QStringLiteral("<tbody>") : QStringLiteral("<tbody class=group>");
+    s += QStringLiteral("<div id=plan>") + tableStart.arg(QString());
     int row = 0;
     for (qsizetype g = 0; g < table.groups.size(); ++g) {
         if (g > 0)
             s += QStringLiteral("</tbody>");
-        s += input.spendingPlan ? QStringLiteral("<tbody>") : QStringLiteral("<tbody class=group>");
-        for (const QString &r : table.groups.at(g))
+        s += body;
+        for (const QString &r : table.groups.at(g)) {
+            if (row == split && row > 0)
+                s += QStringLiteral("</tbody></table></div><div id=last>")
+                     + tableStart.arg(QStringLiteral("; page-break-before: always; break-before: page")) + body;
             s += keptWhole(r, QStringLiteral("r%1").arg(++row));
+        }
     }
     if (table.groups.isEmpty())
         s += QStringLiteral("<tbody>");
-    s += table.fillers + table.total + QStringLiteral("</tbody>");
+    s += fillers + table.total + QStringLiteral("</tbody>");
     s += QStringLiteral("</table></div></body></html>");
     return s;
 }

@@ -17,6 +17,10 @@
 // over several pages, every page names the report and carries the column
 // headings and its page number ("หน้า n / N"), no row breaks across two
 // pages, and the last page holds the last sub-activity with the totals.
+// The first page holds the headings and the first rows below the title
+// block; filler rows make up 11 rows only where they leave the totals on
+// the sheet of the last sub-activity. Nothing is printed within 5 mm of the
+// sheet's edges.
 #include "foundation/value.h"
 
 #include <QString>
@@ -74,12 +78,13 @@ QString escaped(const QString &text);
 // the empty one it ends the document with) are 1 pt high, so that no blank
 // page is left for it, and its page footer (class page) is at 10 pt. For a
 // browser's print (in @media print, which LibreOffice leaves out): rows are
-// not broken across pages, a group row stays with the row after it and the
-// filler and totals rows (class end) with the row before them, the page
-// number and the number of pages stand in the bottom margin, and on the
-// pages after the first the running title and the running line (the
+// not broken across pages, the title block and the heading rows stay with
+// the first rows, a group row stays with the row after it and the filler
+// and totals rows (class end) with the row before them, the page number
+// and the number of pages stand at the top of the bottom margin, and on
+// the pages after the first the running title and the running line (the
 // department, for the spending plan also the main activity) in the top
-// margin.
+// margin, 6 mm below the sheet's edge.
 QString style(double tableFontPt, const QString &runningTitle, const QString &runningLine);
 
 // The file name of the page in the report folder.

@@ -205,24 +205,26 @@ private slots:
     void charactersOutsideTheCodePage();
 
 private:
-    // The page of the test row (program, layout, sub-activities added)
-    // printed: the text of each page, or a failure or a reason to skip.
+    // The page of the test row (program, layout, the year's page printed,
+    // sub-activities added) printed: the text of each page, or a failure or
+    // a reason to skip.
     struct Printed
     {
         QString program;
         bool spendingPlan = false;
+        QString year;
         int extraRows = 0;
         QStringList pages;
-        double top = -1; // the highest word's distance from the sheet's top edge, in points
+        QStringList ids; // the sub-activities of the page file, in order
+        QString nearest; // the word nearest to an edge of its sheet, and how near
+        double edge = -1; // that word's distance from the edge, in points
         QString error, skip;
     };
     Printed printedRow();
-    // The text of each page of the page file printed by the program,
-    // printed once for both tests of a row.
-    QStringList printedPages(bool spendingPlan, int extraRows, const QString &program, QString *error, QString *skip,
-                             double *top);
-    QHash<QString, QStringList> m_printed;
-    QHash<QString, double> m_tops;
+    // The page file printed by the program, printed once for both tests of
+    // a row.
+    Printed printedPages(Printed row);
+    QHash<QString, Printed> m_printed;
 };
 
 void TstBudgetPlan::dialogAndPage_data()
@@ -1149,9 +1151,10 @@ QStringList pdfPages(const QString &pdf, QString *error)
     return pages;
 }
 
-// How far below the sheet's top edge the highest word of a PDF begins, in
-// points (pdftotext's word boxes); -1 when it cannot be read.
-double highestWordTop(const QString &pdf, QString *error)
+// How near the word nearest to an edge of its sheet comes to that edge, in
+// points (pdftotext's word boxes), with the word, its sheet and the edge
+// in *nearest; -1 when it cannot be read.
+double nearestToEdge(const QString &pdf, QString *nearest, QString *error)
 {
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (pdftotext.isEmpty()) {
@@ -1159,13 +1162,33 @@ double highestWordTop(const QString &pdf, QString *error)
         return -1;
     }
     const QString boxes = QString::fromUtf8(run(pdftotext, {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}, error));
-    double top = -1;
-    const QRegularExpression word(QStringLiteral("<word xMin=\"[0-9.]+\" yMin=\"([0-9.]+)\""));
-    for (auto it = word.globalMatch(boxes); it.hasNext();) {
-        const double y = it.next().captured(1).toDouble();
-        top = top < 0 ? y : std::min(top, y);
+    double edge = -1;
+    const QRegularExpression item(QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">|<word xMin=\"([0-9.]+)\" "
+                                                 "yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    double width = 0, height = 0;
+    int sheet = 0;
+    for (auto it = item.globalMatch(boxes); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (!m.captured(1).isEmpty()) {
+            width = m.captured(1).toDouble();
+            height = m.captured(2).toDouble();
+            ++sheet;
+            continue;
+        }
+        const double distances[] = {m.captured(3).toDouble(), m.captured(4).toDouble(),
+                                    width - m.captured(5).toDouble(), height - m.captured(6).toDouble()};
+        const char *const sides[] = {"left", "top", "right", "bottom"};
+        for (int side = 0; side < 4; ++side)
+            if (edge < 0 || distances[side] < edge) {
+                edge = distances[side];
+                *nearest = QStringLiteral("\"%1\" on sheet %2 is %3 mm from the %4 edge")
+                               .arg(m.captured(7))
+                               .arg(sheet)
+                               .arg(edge * 25.4 / 72, 0, 'f', 1)
+                               .arg(QLatin1String(sides[side]));
+            }
     }
-    return top;
+    return edge;
 }
 
 QString withoutBlanks(QString text)
@@ -1183,52 +1206,87 @@ const QRegularExpression kSubActivityId(QStringLiteral("^[1-6A-EX]\\d{11}$"));
 
 } // namespace
 
-QStringList TstBudgetPlan::printedPages(bool spendingPlan, int extraRows, const QString &program, QString *error,
-                                        QString *skip, double *top)
+TstBudgetPlan::Printed TstBudgetPlan::printedPages(Printed row)
 {
-    const QString key = QStringLiteral("%1 %2 %3").arg(program).arg(spendingPlan).arg(extraRows);
-    if (m_printed.contains(key)) {
-        *top = m_tops.value(key);
+    const QString key = QStringLiteral("%1 %2 %3 %4").arg(row.program).arg(row.spendingPlan).arg(row.year).arg(row.extraRows);
+    if (m_printed.contains(key))
         return m_printed.value(key);
-    }
 
     QString executable;
-    if (program == QLatin1String("chromium")) {
+    if (row.program == QLatin1String("chromium")) {
         executable = QStandardPaths::findExecutable(QStringLiteral("chromium"));
         if (executable.isEmpty()) {
-            *skip = QStringLiteral("Chromium is not installed (Debian package chromium): "
-                                   "the browser's print is not checked");
-            return {};
+            row.skip = QStringLiteral("Chromium is not installed (Debian package chromium): "
+                                      "the browser's print is not checked");
+            return row;
         }
     } else {
         executable = QStandardPaths::findExecutable(QStringLiteral("soffice"));
         if (executable.isEmpty())
             executable = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
         if (executable.isEmpty()) {
-            *skip = QStringLiteral("LibreOffice is not installed: its print of the page is not checked");
-            return {};
+            row.skip = QStringLiteral("LibreOffice is not installed: its print of the page is not checked");
+            return row;
         }
     }
 
-    FixtureYear year{TestDb::SQLite};
-    if (year.skipped() || !year.ok()) {
-        *error = QStringLiteral("fixture: ") + year.error();
-        return {};
-    }
-    if (extraRows > 0 && !addRows(year, extraRows, error))
-        return {};
+    QString *error = &row.error;
+    QString page, file;
+    shell::resetSharedState();
     shell::state().browserCommand = QStringLiteral("firefox --new-window");
-    QString page;
-    printPage("ID01010", "01001", "10101010", spendingPlan, &page);
-    if (QTest::currentTestFailed()) {
-        *error = QStringLiteral("the page was not written");
-        return {};
+    if (row.year.startsWith(QLatin1String("demo "))) {
+        const QStringList pair = row.year.split(u' ');
+        TestDb db(TestDb::SQLite, TestDb::Demo);
+        if (db.skipped() || !db.ok()) {
+            *error = QStringLiteral("demo year: ") + db.error();
+            return row;
+        }
+        const QString folder = db.workdir() + QStringLiteral("/reports/");
+        QDir().mkpath(folder);
+        shell::state().gcReportPath = folder;
+        shell::state().browserCommand = QStringLiteral("firefox --new-window");
+        printPage(QStringLiteral("ID") + pair.at(2).mid(1, 5), pair.at(1), pair.at(2), row.spendingPlan, &page);
+        file = folder + QStringLiteral("BgRep1.html");
+        // Copied out: the demo year's folder goes with the year.
+        QTemporaryDir keep;
+        keep.setAutoRemove(false);
+        const QString kept = keep.filePath(QStringLiteral("BgRep1.html"));
+        QFile::copy(file, kept);
+        file = kept;
+    } else {
+        FixtureYear year{TestDb::SQLite};
+        if (year.skipped() || !year.ok()) {
+            *error = QStringLiteral("fixture: ") + year.error();
+            return row;
+        }
+        if (row.extraRows > 0 && !addRows(year, row.extraRows, error))
+            return row;
+        if (row.year == QLatin1String("long names")
+            && !year.db().exec("DB_MIS1",
+                               QStringLiteral("update mis.Department set Dep_Name='%1' where Dep_Id='01001'")
+                                   .arg(QStringLiteral("สาขาวิชาการพัฒนาชุมชนและการบริหารจัดการท้องถิ่นเพื่อความยั่งยืน ")
+                                            .repeated(3)
+                                            .left(150)),
+                               error))
+            return row;
+        shell::state().browserCommand = QStringLiteral("firefox --new-window");
+        printPage("ID01010", "01001", "10101010", row.spendingPlan, &page);
+        QTemporaryDir keep;
+        keep.setAutoRemove(false);
+        file = keep.filePath(QStringLiteral("BgRep1.html"));
+        QFile::copy(year.reportFolder() + QStringLiteral("BgRep1.html"), file);
     }
-    const QString file = year.reportFolder() + QStringLiteral("BgRep1.html");
+    if (QTest::currentTestFailed() || page.isEmpty()) {
+        *error = QStringLiteral("the page was not written");
+        return row;
+    }
+    const QRegularExpression id(QStringLiteral("<div id=r\\d+>(\\w{12})</div>"));
+    for (auto it = id.globalMatch(page); it.hasNext();)
+        row.ids << it.next().captured(1);
 
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("BgRep1.pdf"));
-    if (program == QLatin1String("chromium")) {
+    if (row.program == QLatin1String("chromium")) {
         // A profile of its own; --no-sandbox lets it run as root too.
         QTemporaryDir profile;
         run(executable,
@@ -1243,36 +1301,37 @@ QStringList TstBudgetPlan::printedPages(bool spendingPlan, int extraRows, const 
     } else {
         printedByOffice(executable, m_officeProfile.path(), file, dir.path(), error);
     }
-    if (!error->isEmpty())
-        return {};
     // Left in build/report_samples/ for a look.
     const QString samples = qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/report_samples/");
-    if (QDir().mkpath(samples)) {
-        const QString sample = samples + QStringLiteral("spending_plan_%1_%2")
-                                             .arg(spendingPlan ? QStringLiteral("months") : QStringLiteral("categories"))
-                                             .arg(extraRows);
+    if (error->isEmpty() && QDir().mkpath(samples)) {
+        QString sample = samples + QStringLiteral("spending_plan_%1_%2")
+                                       .arg(row.spendingPlan ? QStringLiteral("months") : QStringLiteral("categories"))
+                                       .arg(row.extraRows);
+        if (row.year != QLatin1String("fixture"))
+            sample += u'_' + QString(row.year).replace(u' ', u'_');
         QFile::remove(sample + QStringLiteral(".html"));
         QFile::copy(file, sample + QStringLiteral(".html"));
-        QFile::remove(sample + u'_' + program + QStringLiteral(".pdf"));
-        QFile::copy(pdf, sample + u'_' + program + QStringLiteral(".pdf"));
+        QFile::remove(sample + u'_' + row.program + QStringLiteral(".pdf"));
+        QFile::copy(pdf, sample + u'_' + row.program + QStringLiteral(".pdf"));
     }
-    const QStringList pages = pdfPages(pdf, error);
+    QDir(QFileInfo(file).path()).removeRecursively();
+    if (!error->isEmpty())
+        return row;
+    row.pages = pdfPages(pdf, error);
     if (error->isEmpty())
-        *top = highestWordTop(pdf, error);
-    if (error->isEmpty()) {
-        m_printed.insert(key, pages);
-        m_tops.insert(key, *top);
-    }
-    return pages;
+        row.edge = nearestToEdge(pdf, &row.nearest, error);
+    if (error->isEmpty())
+        m_printed.insert(key, row);
+    return row;
 }
 
 TstBudgetPlan::Printed TstBudgetPlan::printedRow()
 {
     QFETCH(QString, program);
     QFETCH(bool, spendingPlan);
+    QFETCH(QString, year);
     QFETCH(int, extraRows);
-    Printed printed{program, spendingPlan, extraRows, {}, {}, {}};
-    printed.pages = printedPages(spendingPlan, extraRows, program, &printed.error, &printed.skip, &printed.top);
+    Printed printed = printedPages(Printed{program, spendingPlan, year, extraRows, {}, {}, {}, -1, {}, {}});
     if (printed.error.isEmpty() && printed.skip.isEmpty() && printed.pages.isEmpty())
         printed.error = QStringLiteral("no page printed");
     return printed;
@@ -1283,25 +1342,44 @@ TstBudgetPlan::Printed TstBudgetPlan::printedRow()
 // over several pages (where, printed by Chromium, the totals row would be
 // alone on the last page of the spending plan, and a group row at the foot
 // of a page, were they not kept with the rows before and after them).
+//
+// Pages of the demo year and of long names too: department 12003 with main
+// activity 20410101 (one group whose main activity and sub-activity take
+// several lines: in the expense-category layout the filler and totals rows
+// did not fit the first sheet below the title block, so that a browser
+// moved the whole table to the second sheet and LibreOffice printed the
+// totals alone on a second sheet); department 16000 with main activity
+// 10120301 (in the expense-category layout its sub-activities fill the
+// first sheet in LibreOffice, and the totals row was printed alone on the
+// second); the fixture's department named with 150
+// characters and 30 more sub-activities (a title block of more lines, and
+// a running line of several lines on a browser's later pages).
 void TstBudgetPlan::printedPagesNameTheReport_data()
 {
     QTest::addColumn<QString>("program");
     QTest::addColumn<bool>("spendingPlan");
+    QTest::addColumn<QString>("year"); // fixture, demo <department> <main activity>, or long names
     QTest::addColumn<int>("extraRows");
     for (const char *program : {"chromium", "libreoffice"})
-        for (bool spendingPlan : {true, false})
+        for (bool spendingPlan : {true, false}) {
+            const char *layout = spendingPlan ? "spending plan" : "expense categories";
             for (int extraRows : {0, 30})
-                QTest::addRow("%s, %s, %d more rows", program, spendingPlan ? "spending plan" : "expense categories",
-                              extraRows)
-                    << QString::fromLatin1(program) << spendingPlan << extraRows;
+                QTest::addRow("%s, %s, %d more rows", program, layout, extraRows)
+                    << QString::fromLatin1(program) << spendingPlan << QStringLiteral("fixture") << extraRows;
+            for (const char *pair : {"12003 20410101", "16000 10120301"})
+                QTest::addRow("%s, %s, demo %s", program, layout, pair)
+                    << QString::fromLatin1(program) << spendingPlan << QStringLiteral("demo ") + QLatin1String(pair) << 0;
+            QTest::addRow("%s, %s, long names, 30 more rows", program, layout)
+                << QString::fromLatin1(program) << spendingPlan << QStringLiteral("long names") << 30;
+        }
 }
 
 // Every printed page names the report (its title with the working year),
 // carries the column headings and its page number of the number of pages.
 // pdftotext may put blanks inside Thai words: texts are compared without.
-// Nothing is printed within 5 mm of the sheet's top edge, where printers
-// cannot print (a running line of two lines in the top margin of a browser's
-// later pages).
+// Nothing is printed within 5 mm of any edge of the sheet, where printers
+// cannot print (a running line of several lines in the top margin of a
+// browser's later pages, its page number in the bottom margin).
 void TstBudgetPlan::printedPagesNameTheReport()
 {
     const Printed printed = printedRow();
@@ -1311,6 +1389,8 @@ void TstBudgetPlan::printedPagesNameTheReport()
     const QStringList &pages = printed.pages;
     if (printed.extraRows > 0)
         QVERIFY2(pages.size() >= 2, qPrintable(QString::number(pages.size())));
+    const double fiveMm = 5 * 72 / 25.4;
+    QVERIFY2(printed.edge >= fiveMm, qPrintable(printed.nearest));
     const QStringList headings = printed.spendingPlan
         ? QStringList{"รหัส", "กองทุน", "กิจกรรมรอง", "ผลผลิตของ", "งบประมาณ(บาท)", "ต.ค.", "ก.ย."}
         : QStringList{"รหัส", "กองทุน", "ประเภท", "งบบุคลากร", "งบดำเนินงาน", "สาธารณูปโภค", "เงินเดือน"};
@@ -1326,9 +1406,6 @@ void TstBudgetPlan::printedPagesNameTheReport()
         QVERIFY2(text.contains(QStringLiteral("หน้า%1/%2").arg(i + 1).arg(pages.size())),
                  qPrintable(where + QStringLiteral("no page number\n") + pages.at(i)));
     }
-    const double fiveMm = 5 * 72 / 25.4;
-    QVERIFY2(printed.top >= fiveMm, qPrintable(QStringLiteral("a word begins %1 points below the sheet's top edge")
-                                                    .arg(printed.top)));
 }
 
 void TstBudgetPlan::printedRowsStayWhole_data()
@@ -1336,8 +1413,10 @@ void TstBudgetPlan::printedRowsStayWhole_data()
     printedPagesNameTheReport_data();
 }
 
-// Every printed page holds sub-activities (no blank page, none of only
-// filler rows or of the totals), every sub-activity is printed on one page
+// Every printed page holds sub-activities (no blank page, the first not
+// only the title block, none of only filler rows or of the headings and the
+// totals), every sub-activity of the page is printed, in order, each on one
+// page
 // (its id and the last word of its name), so is every group row of the
 // expense-category layout (the first and last word of its main activity's
 // name), in a browser with the first sub-activity of its group, and the
@@ -1369,7 +1448,9 @@ void TstBudgetPlan::printedRowsStayWhole()
                                                .arg(pages.size())
                                                .arg(pages.at(i))));
     }
-    QCOMPARE(ids.size(), 2 + extraRows);
+    QCOMPARE(ids, printed.ids);
+    if (printed.year == QLatin1String("fixture"))
+        QCOMPARE(ids.size(), 2 + extraRows);
     for (int n = 20; n < 20 + extraRows; ++n) {
         const QString id = ids.value(ids.indexOf(QRegularExpression(QStringLiteral("^\\d0101010%1\\d\\d$").arg(n))));
         const QString last = QStringLiteral("Z%1").arg(n);
