@@ -469,28 +469,39 @@ void TstSaveFaults::lostCommitWhileAnotherSaves()
 void TstSaveFaults::lostCancelAnswer_data()
 {
     movtest::addBackendColumn();
+    QTest::addColumn<bool>("disbursement"); // else a transfer
     QTest::addColumn<bool>("storedBeforeLost");
     forEachBackend([](const QString &b) {
-        QTest::newRow(qPrintable(b + ": cancellation stored, answer lost")) << b << true;
-        QTest::newRow(qPrintable(b + ": cancellation undone, answer lost")) << b << false;
+        for (const bool disbursement : {false, true}) {
+            const QString kind = disbursement ? QStringLiteral(": disbursement") : QStringLiteral(": transfer");
+            QTest::newRow(qPrintable(b + kind + ", cancellation stored, answer lost")) << b << disbursement << true;
+            QTest::newRow(qPrintable(b + kind + ", cancellation undone, answer lost")) << b << disbursement << false;
+        }
     });
 }
 
-// A transfer's cancellation whose commit answer is lost. PostgreSQL tells it
-// from the transaction's id: cancelled when stored, failed (no cause) when
-// undone. SQLite has nothing to tell it by: failed, outcome not known, and
-// the list's box says so.
+// A cancellation from the movement's list whose commit answer is lost.
+// PostgreSQL tells it from the transaction's id: the cancelled box (and a
+// disbursement's procurement documents marked as after any cancellation)
+// when stored, the failure box when undone. SQLite has nothing to tell it
+// by: the box says the outcome is not known.
 void TstSaveFaults::lostCancelAnswer()
 {
+    QFETCH(bool, disbursement);
     QFETCH(bool, storedBeforeLost);
     MOVTEST_USE(m_dbs, db);
     const bool postgres = backend == QLatin1String("postgres");
     dbaccess::SqlErrorGuard guard;
-    DB_MIS1 conn;
-    const movements::TransferSaved saved = movements::saveTransfer(conn, transfer(kActA, kActB, 1000));
-    QCOMPARE(saved.outcome.kind, movements::SaveOutcome::Saved);
-    const qint64 outA = sumOf(db, "TransferOut_Amt", kActA);
-    movements::CancelOutcome out;
+    QString number = QStringLiteral("62000001"); // the fixture's disbursement of 150.00, with procurement heads
+    if (!disbursement) {
+        DB_MIS1 conn;
+        const movements::TransferSaved saved = movements::saveTransfer(conn, transfer(kActA, kActB, 1000));
+        QCOMPARE(saved.outcome.kind, movements::SaveOutcome::Saved);
+        number = saved.outcome.number;
+    }
+    const char *sum = disbursement ? "Paid_Amt" : "TransferOut_Amt";
+    const qint64 before = sumOf(db, sum, kActA);
+    ScriptedSeams ui;
     {
         CommitFault fault([storedBeforeLost](DbComponent &c) {
             if (storedBeforeLost)
@@ -499,26 +510,47 @@ void TstSaveFaults::lostCancelAnswer()
                 c.rollbackTransaction();
             return false;
         });
-        DB_MIS1 other;
-        out = movements::cancelTransfer(other, QStringLiteral("2562"), saved.outcome.number, kActA,
-                                        QStringLiteral("-"));
+        std::unique_ptr<QWidget> form;
+        QZ_LISTVIEW *list = nullptr;
+        if (disbursement) {
+            auto *f = new FORM_CUTBUDGET1;
+            form.reset(f);
+            setText(f, "ACT_ID", kActA);
+            click(f, "FINDACT");
+            list = f->listItem();
+        } else {
+            auto *f = new FORM_TRANSBUDGET1;
+            form.reset(f);
+            setText(f, "ACT_ID", kActA);
+            click(f, "FINDACT");
+            list = f->listItem();
+        }
+        const int at = rowOf(list, number);
+        QVERIFY(at >= 0);
+        list->ITEMNO(at + 1);
+        answerConfirm(ui, true);
+        click(form.get(), "DEL");
     }
-    if (postgres && storedBeforeLost) {
-        QCOMPARE(out.kind, movements::CancelOutcome::Cancelled);
-    } else {
-        QCOMPARE(out.kind, movements::CancelOutcome::Failed);
-        QCOMPARE(out.cause, postgres ? movements::FailureCause::NoCause : movements::FailureCause::OutcomeUnknown);
-    }
-    QCOMPARE(movements::failureText(out.cause, kMsgCancelFailed, movements::kMsgCancelUnknown),
-             postgres ? kMsgCancelFailed
-                      : QStringLiteral("การติดต่อฐานข้อมูลขาดหาย จึงไม่ทราบว่าลบข้อมูลสำเร็จหรือไม่ "
-                                       "กรุณาตรวจสอบรายการก่อนลบซ้ำ"));
-    const QString chk = db->scalar("DB_MIS1", "select chk from mis.ActivityTransfer where Transfer_No='"
-                                                  + saved.outcome.number + "'")
+    const bool cancelled = postgres && storedBeforeLost;
+    const QString box = cancelled  ? kMsgCancelled
+                        : postgres ? kMsgCancelFailed
+                                   : QStringLiteral("การติดต่อฐานข้อมูลขาดหาย จึงไม่ทราบว่าลบข้อมูลสำเร็จหรือไม่ "
+                                                    "กรุณาตรวจสอบรายการก่อนลบซ้ำ");
+    QCOMPARE(ui.boxes.texts(), QStringList{box});
+    QCOMPARE(ui.boxes.shown.first().kind, cancelled ? seam::BoxKind::Information : seam::BoxKind::Error);
+    const QString chk = db->scalar("DB_MIS1", QStringLiteral("select chk from %1 where %2='%3'")
+                                                  .arg(disbursement ? QStringLiteral("mis.ActivityPaid")
+                                                                    : QStringLiteral("mis.ActivityTransfer"),
+                                                       disbursement ? QStringLiteral("CutPaid_No")
+                                                                    : QStringLiteral("Transfer_No"),
+                                                       number))
                             .toString()
                             .trimmed();
     QCOMPARE(chk, storedBeforeLost ? QStringLiteral("X") : QString());
-    QCOMPARE(sumOf(db, "TransferOut_Amt", kActA), storedBeforeLost ? outA - 1000 : outA);
+    QCOMPARE(sumOf(db, sum, kActA), storedBeforeLost ? before - (disbursement ? 15000 : 1000) : before);
+    if (disbursement)
+        QCOMPARE(count(db, "select count(*) from mis.gf_buy_head where CutPaid_No='62000001' and chk='X'"),
+                 cancelled ? 1 : 0);
 }
 
 void TstSaveFaults::lostCommitAnswerInTheDialog_data()
