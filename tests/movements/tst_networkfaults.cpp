@@ -11,6 +11,9 @@
 //     lost, while a second clerk saves on the same counter before the first
 //     learns what became of its save: the first is told saved only with its
 //     own number, never with the number the second took once it was freed;
+//   - a disbursement's cancellation whose COMMIT reaches the server while its
+//     answer is lost: told cancelled, and its procurement documents marked
+//     on a connection of their own;
 //   - a network gone dark at the COMMIT, new connections too: the save
 //     answers within its limits that the outcome is not known, and the
 //     server ends the stalled session by itself, so that other clients save
@@ -37,6 +40,7 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -167,6 +171,8 @@ private slots:
     void stalledCommit();
     void lostCommitWhileAnotherSaves_data();
     void lostCommitWhileAnotherSaves();
+    void lostCancelAnswer_data();
+    void lostCancelAnswer();
     void stalledWhileOpening_data();
     void stalledWhileOpening();
     void stalledAtTheFirstPrepare_data();
@@ -408,6 +414,78 @@ void TstNetworkFaults::lostCommitWhileAnotherSaves()
              reached ? 1 : 0);
     QCOMPARE(direct(db, "select count(*) from mis.ActivityPaid where CutPaid_No > '62000041'"), reached ? 2 : 1);
     QCOMPARE(direct(db, "select CutPaid_No from mis.RunNo"), reached ? 43 : 42);
+}
+
+void TstNetworkFaults::lostCancelAnswer_data() { onPostgres(); }
+
+// The cancellation of the fixture's disbursement 62000001 from its list: the
+// COMMIT reaches the server, its answer is lost and the connection breaks.
+// The connections opened afterwards are held until the cancellation is
+// stored (so that the session is not ended before its COMMIT arrived). The
+// box says cancelled, and the procurement documents are marked as after any
+// cancellation, on a new connection (the cancellation's is closed).
+void TstNetworkFaults::lostCancelAnswer()
+{
+    MOVTEST_USE(m_dbs, db);
+    const ShortLimits limits;
+    {
+        dbconn::Limits l = dbconn::limits();
+        l.connectSeconds = 60; // the held connections wait for the watcher
+        dbconn::setLimits(l);
+    }
+    ThroughProxy route;
+    QVERIFY(route.proxy->listening());
+    ScriptedSeams ui;
+    FORM_CUTBUDGET1 form;
+    setText(&form, "ACT_ID", kActA);
+    click(&form, "FINDACT");
+    const QList<QStringList> rows = listRows(form.listItem());
+    int at = -1;
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows.at(i).first() == QLatin1String("62000001"))
+            at = i;
+    QVERIFY(at >= 0);
+    form.listItem()->ITEMNO(at + 1);
+    answerConfirm(ui, true);
+    route.proxy->arm("COMMIT", TcpProxy::Fault::LateArrival, 0);
+    route.proxy->holdAfterStrike();
+
+    std::atomic<bool> done{false};
+    QString watcherFailure;
+    std::thread watcher([&] {
+        DB_KELD1 look;
+        if (!look.OPEN(QStringLiteral("DB_DIRECT"))) {
+            watcherFailure = QStringLiteral("no direct connection");
+            route.proxy->releaseHeld(false);
+            return;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        while (!done.load()) {
+            if (clock.elapsed() > 60000) { // a sanity bound only: the test has failed by then
+                watcherFailure = QStringLiteral("the cancellation was not stored");
+                break;
+            }
+            if (route.proxy->heldCount() > 0
+                && look.SQLSELECT(QStringLiteral("select count(*) from mis.ActivityPaid where CutPaid_No='62000001'"
+                                                 " and chk='X'")) == 1
+                && look.FIELDVALUE(0, 0, 0).toLongLong() == 1)
+                break;
+            QThread::msleep(10);
+        }
+        route.proxy->releaseHeld(false);
+    });
+    click(&form, "DEL");
+    done = true;
+    watcher.join();
+    QVERIFY2(watcherFailure.isEmpty(), qPrintable(watcherFailure));
+    QVERIFY(route.proxy->struck());
+    QCOMPARE(ui.boxes.texts(), QStringList{kMsgCancelled});
+    QCOMPARE(direct(db, "select count(*) from mis.ActivityPaid where CutPaid_No='62000001' and chk='X'"), 1);
+    for (const char *t : {"gf_buy_head", "gf_buy2_head", "gf_buy3_head", "gf_PO_head"})
+        QCOMPARE(direct(db, QStringLiteral("select count(*) from mis.%1 where CutPaid_No='62000001' and chk='X'")
+                                .arg(QLatin1String(t))),
+                 1);
 }
 
 void TstNetworkFaults::stalledWhileOpening_data() { onPostgres(); }
