@@ -100,6 +100,10 @@ void FORM_CUTBUDGET1::DEL()
     const CancelOutcome out = cancelDisbursement(*db, g.gcBudgetYear, number, shownActId());
     switch (out.kind) {
     case CancelOutcome::Cancelled:
+        // A cancellation whose answer was lost and found stored afterwards
+        // left its connection closed.
+        if (!db->isOpen())
+            db = yearRuleDb();
         markProcurementCancelled(*db, g.gcBudgetYear, number);
         db.reset();
         seam::infoBox(this, kMsgCancelled, kCaptionCancelled);
@@ -111,7 +115,7 @@ void FORM_CUTBUDGET1::DEL()
         break;
     case CancelOutcome::Failed:
         db.reset();
-        seam::errorBox(this, failureText(out.cause, kMsgCancelFailed));
+        seam::errorBox(this, failureText(out.cause, kMsgCancelFailed, kMsgCancelUnknown));
         break;
     }
 }

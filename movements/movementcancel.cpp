@@ -52,7 +52,7 @@ void runListCancellation(QWidget *form, QZ_LISTVIEW *list, const ListCancellatio
         seam::errorBox(form, out.refusal);
         break;
     case CancelOutcome::Failed:
-        seam::errorBox(form, failureText(out.cause, kMsgCancelFailed));
+        seam::errorBox(form, failureText(out.cause, kMsgCancelFailed, kMsgCancelUnknown));
         break;
     }
 }

@@ -38,13 +38,13 @@ void makeAmountEdit(QLineEdit *edit, bool readOnly)
     setAmount(edit, Amount());
 }
 
-QString failureText(FailureCause cause, const QString &plain)
+QString failureText(FailureCause cause, const QString &plain, const QString &unknown)
 {
     switch (cause) {
     case FailureCause::RecordBusy:
         return kMsgRecordBusy;
     case FailureCause::OutcomeUnknown:
-        return kMsgSaveUnknown;
+        return unknown;
     case FailureCause::NoCause:
         break;
     }

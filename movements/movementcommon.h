@@ -43,9 +43,16 @@ inline const QString kMsgSaveUnknown =
     QStringLiteral("การติดต่อฐานข้อมูลขาดหาย จึงไม่ทราบว่าบันทึกสำเร็จหรือไม่ "
                    "กรุณาตรวจสอบรายการก่อนบันทึกซ้ำ");
 
+// A cancellation whose answer from the database was lost and could not be
+// settled: the document may be cancelled.
+inline const QString kMsgCancelUnknown =
+    QStringLiteral("การติดต่อฐานข้อมูลขาดหาย จึงไม่ทราบว่าลบข้อมูลสำเร็จหรือไม่ "
+                   "กรุณาตรวจสอบรายการก่อนลบซ้ำ");
+
 // The failure box of a save or a cancellation by its cause: the lock wait
-// and the unsettled save have messages of their own, else `plain`.
-QString failureText(FailureCause cause, const QString &plain);
+// has a message of its own, the unsettled outcome `unknown` (a save's by
+// default), anything else `plain`.
+QString failureText(FailureCause cause, const QString &plain, const QString &unknown = kMsgSaveUnknown);
 
 // The light cyan of the forms and their labels.
 inline const QColor kFormCyan = QColor(128, 255, 255);

@@ -31,17 +31,36 @@ QString lockedSelect(const DbComponent &db, const QString &select)
     return dbaccess::lockedSelect(select, db.dialect());
 }
 
-int documentStored(const QString &connectionName, const DocumentCounter &counter, const QString &budgetYear,
-                   const QString &number)
+StoredDocument documentStored(const QString &connectionName, const DocumentCounter &counter,
+                              const QString &budgetYear, const QString &number, qint64 counterAfter,
+                              const QList<QPair<QString, Value>> &written)
 {
     DB_KELD1 fresh;
-    if (!fresh.OPEN(connectionName))
-        return -1;
-    const int rows = fresh.SQLSELECT(QStringLiteral("select ") + counter.column + QStringLiteral(" from ")
-                                     + counter.table + QStringLiteral(" where Budget_Year=") + QZ_SQLSTRING(budgetYear)
-                                     + QStringLiteral(" and ") + counter.column + QStringLiteral("=")
-                                     + QZ_SQLSTRING(number));
-    return rows < 0 ? -1 : (rows > 0 ? 1 : 0);
+    if (written.isEmpty() || !fresh.OPEN(connectionName))
+        return StoredDocument::Unknown;
+    const QString where = QStringLiteral(" where Budget_Year=? and ") + counter.column + QStringLiteral("=?");
+    const int under = fresh.selectBound(QStringLiteral("select count(*) as n from ") + counter.table + where,
+                                        {budgetYear, number});
+    if (under != 1)
+        return StoredDocument::Unknown;
+    const qint64 rows = fresh.FIELDVALUE(0, 0, QStringLiteral("n")).toLongLong();
+    if (rows > 0) {
+        // The row counts as this save's only when it holds every value the
+        // save's insert wrote.
+        if (dbaccess::rowsHolding(fresh, counter.table, written) > 0)
+            return StoredDocument::Stored;
+        // Another row under the number: another save took it after this
+        // one was undone, or this save's row was changed since; which of
+        // the two cannot be told from here.
+        return StoredDocument::Unknown;
+    }
+    // No row under the number. The counter never goes back: while it still
+    // stands below what this save made of it, the save is not stored.
+    // Otherwise its row may have been stored and removed since.
+    if (fresh.selectBound(QStringLiteral("select ") + counter.column + QStringLiteral(" as n from mis.RunNo"), {}) != 1)
+        return StoredDocument::Unknown;
+    const qint64 now = qint64(QZ_INT(QZ_ASDECIMAL(fresh.FIELDVALUE(0, 0, QStringLiteral("n")))));
+    return now < counterAfter ? StoredDocument::NotStored : StoredDocument::Unknown;
 }
 
 namespace {
@@ -67,7 +86,10 @@ SaveOutcome saveInTransaction(DB_KELD1 &db, const DocumentCounter &counter, cons
     // with its increment: one statement less while the row is held, and the
     // same value as read after the checks (nothing else can change the row
     // before this transaction ends).
+    // On PostgreSQL the increment also answers the transaction's id, which
+    // tells the save's outcome should the commit's answer be lost (5.).
     const bool returning = dbaccess::updateReturnsRows(db.dialect(), db.throughOdbc());
+    const bool serverId = db.dialect() == dbconn::Dialect::PostgreSQL;
     QString year;
     qint64 after = 0;
     const auto takeNumber = [&] {
@@ -75,14 +97,21 @@ SaveOutcome saveInTransaction(DB_KELD1 &db, const DocumentCounter &counter, cons
         after = qint64(QZ_INT(QZ_ASDECIMAL(db.FIELDVALUE(0, 0, counter.column))));
     };
     if (returning) {
-        if (db.selectKept(counter.increment + QStringLiteral("returning Budget_Year, ") + counter.column, {}) != 1)
+        if (db.selectKept(counter.increment + QStringLiteral("returning Budget_Year, ") + counter.column
+                              + (serverId ? QStringLiteral(", txid_current() as txid") : QString()),
+                          {})
+            != 1)
             return out;
         takeNumber();
+        if (serverId)
+            tx.setServerId(db.FIELDVALUE(0, 0, QStringLiteral("txid")).toLongLong());
     } else {
         db.GS_CLEARSTATEMENT();
         db.gsAddBound(counter.increment, {});
         db.gsExpectRows(1);
         if (db.SQLEXECUTERUNAUTO() <= 0)
+            return out;
+        if (serverId && !tx.readServerId())
             return out;
     }
 
@@ -113,33 +142,41 @@ SaveOutcome saveInTransaction(DB_KELD1 &db, const DocumentCounter &counter, cons
     if (number.isEmpty())
         return out;
 
-    // 4. The movement's statements, each changing exactly one row.
+    // 4. The movement's statements, each changing exactly one row. What
+    // the movement's row holds is kept for the look-up of 5.
     db.GS_CLEARSTATEMENT();
     queue(db, number);
+    const QList<QPair<QString, Value>> written = db.gsQueuedInsert(counter.table);
     if (db.SQLEXECUTERUNAUTO() <= 0)
         return out;
 
-    // 5. Commit. A lost answer: once the transaction's server session is
-    // gone, the number is looked up; otherwise the outcome is not known.
+    // 5. Commit. A lost answer is told from this transaction alone, once
+    // its server session is gone: by its id where the server keeps one, or
+    // by the movement's row holding what this save wrote. A row that
+    // another save stored under the number after this one was undone never
+    // counts.
     bool stored = tx.commit();
     if (!stored) {
-        switch (tx.loss()) {
-        case DbComponent::CommitLoss::Settled:
-            switch (documentStored(db.connectionName(), counter, budgetYear, number)) {
-            case 1:
-                stored = true;
-                break;
-            case -1:
-                out.cause = FailureCause::OutcomeUnknown;
-                break;
-            default:
-                break;
-            }
+        switch (tx.lostOutcome()) {
+        case dbaccess::TransactionGuard::Outcome::Committed:
+            stored = true;
             break;
-        case DbComponent::CommitLoss::Open:
+        case dbaccess::TransactionGuard::Outcome::NotCommitted:
+            break;
+        case dbaccess::TransactionGuard::Outcome::NotKnown:
             out.cause = FailureCause::OutcomeUnknown;
             break;
-        default:
+        case dbaccess::TransactionGuard::Outcome::AskTheRows:
+            switch (documentStored(db.connectionName(), counter, budgetYear, number, after, written)) {
+            case StoredDocument::Stored:
+                stored = true;
+                break;
+            case StoredDocument::Unknown:
+                out.cause = FailureCause::OutcomeUnknown;
+                break;
+            case StoredDocument::NotStored:
+                break;
+            }
             break;
         }
     }
@@ -161,6 +198,9 @@ CancelOutcome cancelInTransaction(DB_KELD1 &db, const QString &selectStored, con
     const Row stored = QZ_SQLSELECTTOARRAY(lockedSelect(db, selectStored), &db, fields, false);
     if (stored.isEmpty())
         return out;
+    // The transaction's id (PostgreSQL), which tells a lost commit's outcome.
+    if (!tx.readServerId())
+        return out;
     const QString verdict = judge ? judge(stored) : QString();
     if (verdict == kCancelFailed)
         return out;
@@ -174,8 +214,24 @@ CancelOutcome cancelInTransaction(DB_KELD1 &db, const QString &selectStored, con
     queue(db, stored);
     if (db.SQLEXECUTESETAUTO() <= 0)
         return out;
-    if (tx.commit())
+    if (tx.commit()) {
         out.kind = CancelOutcome::Cancelled;
+        return out;
+    }
+    // A lost answer: told by the transaction's id where the server keeps
+    // one; elsewhere nothing written tells it apart from another user's
+    // work, and the outcome is not known.
+    switch (tx.lostOutcome()) {
+    case dbaccess::TransactionGuard::Outcome::Committed:
+        out.kind = CancelOutcome::Cancelled;
+        break;
+    case dbaccess::TransactionGuard::Outcome::NotCommitted:
+        break;
+    case dbaccess::TransactionGuard::Outcome::NotKnown:
+    case dbaccess::TransactionGuard::Outcome::AskTheRows:
+        out.cause = FailureCause::OutcomeUnknown;
+        break;
+    }
     return out;
 }
 } // namespace
@@ -197,7 +253,7 @@ CancelOutcome cancelMovement(DB_KELD1 &db, const QString &selectStored, const QV
     if (!db.CONNECTED())
         return {};
     CancelOutcome out = cancelInTransaction(db, selectStored, fields, judge, queue);
-    if (out.kind == CancelOutcome::Failed)
+    if (out.kind == CancelOutcome::Failed && out.cause == FailureCause::NoCause)
         out.cause = causeOf(db);
     return out;
 }

@@ -27,12 +27,26 @@
 //      stored is not known from this connection. The connection ends the
 //      server session that held the transaction first (DbComponent::
 //      commitLoss: Settled), so that a COMMIT still on its way can no
-//      longer store it afterwards; the save then looks the document number
-//      up on a fresh connection and reports Saved when it is stored, Failed
-//      when not, so that the user is never asked to save a stored payment
-//      again. When the session could not be ended (the server out of
-//      reach), the save fails with the cause OutcomeUnknown: the user is told
-//      to look at the list before entering the document again.
+//      longer store it afterwards. The outcome is then told from this
+//      transaction alone, never from the number by itself: once the session
+//      is gone, another user's save may take the freed number.
+//        - PostgreSQL: the increment of step 1 also answers the
+//          transaction's id (txid_current()); a fresh connection asks the
+//          server what became of it (txid_status(), TransactionGuard::
+//          lostOutcome()): committed: Saved; aborted: Failed; anything
+//          else (the server no longer knows it, the look-up failed): the
+//          cause OutcomeUnknown.
+//        - Elsewhere (SQLite): the movement's row under the number counts
+//          as this save's only when it holds every value the save's insert
+//          wrote (documentStored()): Saved. No row while the counter still
+//          stands below what the increment made of it: Failed. Anything
+//          else (another row under the number, the look-up failed): the
+//          cause OutcomeUnknown.
+//      So the user is never asked to save a stored payment again, nor told
+//      that another user's document is theirs. When the session could not
+//      be ended (the server out of reach), the save fails with the cause
+//      OutcomeUnknown: the user is told to look at the list before entering
+//      the document again.
 // Nothing is shown to the user while the transaction holds its locks: the
 // caller shows the boxes after saveMovement() returns.
 //
@@ -51,6 +65,11 @@
 // A cancellation (cancelMovement) runs the same way without the counter: it
 // re-reads the stored document locked, lets the movement judge it, then runs
 // the movement's statement list (AP_ADD, each followed by apExpectRows(1)).
+// On PostgreSQL it reads its transaction's id after the stored document
+// (one more round trip), so that a commit whose answer is lost is told as
+// the save's is: Cancelled, Failed, or Failed with the cause OutcomeUnknown.
+// Elsewhere a lost answer is OutcomeUnknown: nothing the cancellation
+// changed tells it apart from another user's work.
 #include "foundation/dbaccess/db_keld1.h"
 #include "foundation/dbaccess/transactionguard.h"
 #include "foundation/value.h"
@@ -91,7 +110,8 @@ QString lockedSelect(const DbComponent &db, const QString &select);
 //   RecordBusy      another user held a record it needed longer than the
 //                   lock wait limit (connection.h); nothing was written;
 //   OutcomeUnknown  the answer to the commit was lost and could not be
-//                   settled: the document may be stored;
+//                   settled: the document (or the cancellation) may be
+//                   stored;
 //   NoCause         anything else; nothing was written.
 enum class FailureCause { NoCause, RecordBusy, OutcomeUnknown };
 
@@ -112,18 +132,29 @@ using MovementQueue = std::function<void(DB_KELD1 &db, const QString &number)>;
 SaveOutcome saveMovement(DB_KELD1 &db, const DocumentCounter &counter, const QString &budgetYear,
                          const MovementCheck &check, const MovementQueue &queue);
 
-// Whether a document of the counter's kind is stored under a year and number,
-// read on a fresh connection of the given name: 1 stored, 0 not stored, -1
-// unknown (the look-up failed).
-int documentStored(const QString &connectionName, const DocumentCounter &counter, const QString &budgetYear,
-                   const QString &number);
+// Whether a save's document is stored, for a database that keeps no
+// transaction ids, read on a fresh connection of the given name once the
+// save's transaction is over:
+//   Stored     the row under the year and number holds every value the
+//              save's insert wrote (`written`);
+//   NotStored  no row under the number, and the counter still stands below
+//              counterAfter, the value the save's increment gave it (the
+//              counter never goes back, so the increment was undone);
+//   Unknown    anything else: another row under the number (another save
+//              took the number after this one was undone, or this save's
+//              row was changed since), no row while the counter has passed
+//              counterAfter, or the look-up failed.
+enum class StoredDocument { Stored, NotStored, Unknown };
+StoredDocument documentStored(const QString &connectionName, const DocumentCounter &counter,
+                              const QString &budgetYear, const QString &number, qint64 counterAfter,
+                              const QList<QPair<QString, Value>> &written);
 
 struct CancelOutcome
 {
     enum Kind { Cancelled, Refused, Failed };
     Kind kind = Failed;
     QString refusal;
-    FailureCause cause = FailureCause::NoCause; // only when Failed (RecordBusy or none)
+    FailureCause cause = FailureCause::NoCause; // only when Failed
 };
 
 // Judges the stored row (the fields asked for, in order) inside the

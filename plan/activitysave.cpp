@@ -13,6 +13,9 @@ const QString kIncomplete = QStringLiteral("ยังใส่ข้อมูล
 const QString kZeroAmount = QStringLiteral("ไม่ได้ใส่จำนวนเงินตั้งยอด  ต้องการบันทึกข้อมูล หรือ ไม่?");
 const QString kNoGfCodes = QStringLiteral("ยังไม่ได้ใส่ข้อมูลรหัสงบประมาณ GF!");
 const QString kTooLarge = QStringLiteral("จำนวนเงินตั้งยอดเกิน 99,999,999,999.99 บาท กรุณาตรวจสอบอีกครั้ง !");
+// The commit's answer was lost and what became of it cannot be told.
+const QString kSaveUnknown = QStringLiteral("การติดต่อฐานข้อมูลขาดหาย จึงไม่ทราบว่าบันทึกสำเร็จหรือไม่ "
+                                            "กรุณาตรวจสอบรายการก่อนบันทึกซ้ำ");
 
 bool isBlank(const QString &text) { return text.trimmed().isEmpty(); }
 
@@ -128,17 +131,22 @@ void queueGf(DB_KELD1 &db, const ActivityRows &r, int gfActivityRows, GfBudgetWr
     }
 }
 
-// One run of the save in a transaction on a connection of its own; true when
-// it committed. *codeTaken: it failed after reading that the GF budget code
-// had no row, and the code's row is there now (another save inserted it
+// What became of one run of the save.
+enum class Written { Yes, No, NotKnown };
+
+// One run of the save in a transaction on a connection of its own: Yes when
+// it committed. A commit whose answer was lost is told from the transaction
+// itself (its id, on PostgreSQL): Yes, No, or NotKnown where nothing can tell
+// it. *codeTaken: it failed after reading that the GF budget code had no
+// row, and the code's row is there now (another save inserted it
 // meanwhile), so that running again finds that row and its users.
-bool writeOnce(const ActivityRows &r, bool *codeTaken)
+Written writeOnce(const ActivityRows &r, bool *codeTaken)
 {
     *codeTaken = false;
     DB_MIS1 db;
     dbaccess::TransactionGuard tx(db);
-    if (!tx.begun())
-        return false;
+    if (!tx.begun() || !tx.readServerId())
+        return Written::No;
     int gfActivityRows = 0;
     int gfBudgetRows = 0;
     GfBudgetWrite budgetWrite = GfBudgetWrite::Leave;
@@ -147,28 +155,60 @@ bool writeOnce(const ActivityRows &r, bool *codeTaken)
             gfActivityRows = db.SQLSELECT(QStringLiteral("select act_id from mis.gf_Activity where act_id=")
                                           + QZ_SQLSTRING(r.actId));
             if (gfActivityRows < 0)
-                return false;
+                return Written::No;
         }
         const int otherUsers = db.SQLSELECT(gfBudgetUsersSelect(r));
         if (otherUsers < 0)
-            return false;
+            return Written::No;
         if (otherUsers == 0) {
             gfBudgetRows = db.SQLSELECT(gfBudgetSelect(r));
             if (gfBudgetRows < 0)
-                return false;
+                return Written::No;
             budgetWrite = gfBudgetRows > 0 ? GfBudgetWrite::Update : GfBudgetWrite::Insert;
         }
     }
     queueActivity(db, r);
     if (r.withGf)
         queueGf(db, r, gfActivityRows, budgetWrite, gfBudgetRows);
-    if (db.SQLEXECUTERUNAUTO() > 0 && tx.commit())
-        return true;
-    if (budgetWrite == GfBudgetWrite::Insert) {
-        tx.rollback();
-        *codeTaken = db.SQLSELECT(gfBudgetSelect(r)) > 0;
+    const QList<QPair<QString, Value>> added = db.gsQueuedInsert(QStringLiteral("mis.Activity"));
+    if (db.SQLEXECUTERUNAUTO() <= 0) {
+        if (budgetWrite == GfBudgetWrite::Insert) {
+            tx.rollback();
+            *codeTaken = db.SQLSELECT(gfBudgetSelect(r)) > 0;
+        }
+        return Written::No;
     }
-    return false;
+    if (tx.commit())
+        return Written::Yes;
+    switch (tx.lostOutcome()) {
+    case dbaccess::TransactionGuard::Outcome::Committed:
+        return Written::Yes;
+    case dbaccess::TransactionGuard::Outcome::NotCommitted:
+        break;
+    case dbaccess::TransactionGuard::Outcome::NotKnown:
+        return Written::NotKnown;
+    case dbaccess::TransactionGuard::Outcome::AskTheRows:
+        // No transaction id: an added sub-activity is told by its row. The
+        // row holding what this save wrote: saved. No row under its id: not
+        // saved (the id was free when this save began, and the transaction
+        // is over). Anything else, and every edit: not known.
+        if (added.isEmpty())
+            return Written::NotKnown;
+        {
+            DB_MIS1 fresh;
+            if (dbaccess::rowsHolding(fresh, QStringLiteral("mis.Activity"), added) > 0)
+                return Written::Yes;
+            const int under = dbaccess::rowsHolding(
+                fresh, QStringLiteral("mis.Activity"),
+                {{QStringLiteral("Budget_Year"), r.year}, {QStringLiteral("Act_Id"), r.actId}});
+            if (under != 0)
+                return Written::NotKnown;
+        }
+        break;
+    }
+    if (budgetWrite == GfBudgetWrite::Insert && db.isOpen())
+        *codeTaken = db.SQLSELECT(gfBudgetSelect(r)) > 0;
+    return Written::No;
 }
 
 } // namespace
@@ -250,11 +290,12 @@ ActivitySaved saveActivity(const ActivityEntry &entry, const ZeroAmountQuestion 
     rows.gfFunctionId = entry.gfFunctionId.trimmed();
     rows.gfFundId = gfFund.trimmed();
 
-    bool saved = false;
+    Written written = Written::No;
     bool codeTaken = true;
-    for (int attempt = 1; attempt <= 2 && !saved && codeTaken; ++attempt)
-        saved = writeOnce(rows, &codeTaken);
+    for (int attempt = 1; attempt <= 2 && written == Written::No && codeTaken; ++attempt)
+        written = writeOnce(rows, &codeTaken);
 
+    const bool saved = written == Written::Yes;
     out.kind = saved ? ActivitySaved::Saved : ActivitySaved::Failed;
     if (rows.adding) {
         out.message = saved ? QStringLiteral("ทำการเพิ่มข้อมูลเรียบร้อยแล้ว") : QStringLiteral("ไม่สามารถทำการเพิ่มข้อมูลได้");
@@ -264,6 +305,8 @@ ActivitySaved saveActivity(const ActivityEntry &entry, const ZeroAmountQuestion 
                             : QStringLiteral("ไม่สามารถทำการปรับปรุงข้อมูลได้");
         out.caption = saved ? QStringLiteral("การปรับปรุงข้อมูล") : QString();
     }
+    if (written == Written::NotKnown)
+        out.message = kSaveUnknown;
     return out;
 }
 

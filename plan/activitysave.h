@@ -25,6 +25,15 @@
 // the code's row after this save read that there was none (PostgreSQL reads
 // without that lock), the key refuses the insert and the save runs once more,
 // with the row and its users now there.
+// A commit whose answer is lost is told from the transaction itself: on
+// PostgreSQL its id, read inside it, is asked of the server once the session
+// that held it is gone (dbaccess::TransactionGuard::lostOutcome()): stored,
+// the save's success box; not stored, its failure box; the server cannot
+// tell: a failure box that says the outcome is not known and asks the user
+// to look before saving again. Where there is no such id (SQLite), an added
+// sub-activity is told by its row: holding what the save wrote, saved; no
+// row under its id, not saved; anything else, and every edit, not known.
+// A save whose outcome is not known is not run once more.
 //
 //     plan::ActivityEntry in = ...;   // the form's fields and the shared state
 //     const plan::ActivitySaved out = plan::saveActivity(in, [&](const QString &question) {

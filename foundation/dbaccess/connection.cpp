@@ -511,9 +511,46 @@ private:
     Opening *m_before;
 };
 
-// The name under which libpq's own PQconnectdb is looked up (tests: another
-// one, testing::setLibpqConnectName()).
-std::atomic<const char *> g_libpqConnectName{nullptr};
+// libpq's own PQconnectdb as one look-up found it, with the reason the
+// dynamic linker gave when it found nothing: read right after that look-up
+// and kept, since dlerror() answers only the latest failure of the calling
+// thread, once.
+struct LibpqConnect
+{
+    using Connect = PGconn *(*)(const char *);
+    Connect connect = nullptr;
+    QString why; // when connect is null
+};
+
+LibpqConnect lookUpLibpqConnect(const char *name)
+{
+    ::dlerror(); // an earlier failure is not this look-up's
+    LibpqConnect found;
+    found.connect = reinterpret_cast<LibpqConnect::Connect>(::dlsym(RTLD_NEXT, name));
+    if (!found.connect) {
+        const char *why = ::dlerror();
+        found.why = why ? QString::fromLocal8Bit(why) : QStringLiteral("no reason given");
+    }
+    return found;
+}
+
+// The look-up under another name while a test set one
+// (testing::setLibpqConnectName()), made once when it was set.
+QMutex g_testConnectLock;
+std::shared_ptr<const LibpqConnect> g_testConnect;
+
+// The look-up the connections use: libpq's own under its name, looked up
+// once for the process; or the test's.
+std::shared_ptr<const LibpqConnect> libpqConnect()
+{
+    {
+        const QMutexLocker hold(&g_testConnectLock);
+        if (g_testConnect)
+            return g_testConnect;
+    }
+    static const auto own = std::make_shared<const LibpqConnect>(lookUpLibpqConnect("PQconnectdb"));
+    return own;
+}
 } // namespace
 
 quint64 openCount() { return g_serial.loadRelaxed() + g_reused.loadRelaxed(); }
@@ -617,7 +654,12 @@ QSqlDatabase open(const Spec &spec, QString *error, bool create)
     return db;
 }
 
-void testing::setLibpqConnectName(const char *name) { g_libpqConnectName.store(name); }
+void testing::setLibpqConnectName(const char *name)
+{
+    auto found = name ? std::make_shared<const LibpqConnect>(lookUpLibpqConnect(name)) : nullptr;
+    const QMutexLocker hold(&g_testConnectLock);
+    g_testConnect = std::move(found);
+}
 
 void close(QSqlDatabase &db)
 {
@@ -641,23 +683,18 @@ void close(QSqlDatabase &db)
 // that follow under the limit of the open() under way in the calling thread.
 // Any other caller gets libpq's connection as it is.
 // libpq's own is the next definition in the lookup order after this one,
-// looked up once (tests may have it looked up under another name).
+// looked up once (tests may have it looked up under another name, once too).
 // Where it is not found (a libpq loaded where this lookup does not reach)
-// there is no connection: the open() under way fails and says why; any other
-// caller gets the null connection, which libpq's functions take as a
-// connection that failed.
+// there is no connection: the open() under way fails and says why, with the
+// reason kept from that one look-up; any other caller gets the null
+// connection, which libpq's functions take as a connection that failed.
 extern "C" PGconn *PQconnectdb(const char *conninfo)
 {
-    using Connect = PGconn *(*)(const char *);
-    static const auto own = reinterpret_cast<Connect>(::dlsym(RTLD_NEXT, "PQconnectdb"));
-    const char *name = dbconn::g_libpqConnectName.load();
-    const auto libpq = name ? reinterpret_cast<Connect>(::dlsym(RTLD_NEXT, name)) : own;
+    const std::shared_ptr<const dbconn::LibpqConnect> found = dbconn::libpqConnect();
+    const auto libpq = found->connect;
     if (!libpq) {
-        const char *why = ::dlerror();
         if (dbconn::t_opening)
-            dbconn::t_opening->failure =
-                QStringLiteral("libpq's PQconnectdb was not found (%1)")
-                    .arg(why ? QString::fromLocal8Bit(why) : QStringLiteral("no reason given"));
+            dbconn::t_opening->failure = QStringLiteral("libpq's PQconnectdb was not found (%1)").arg(found->why);
         return nullptr;
     }
     PGconn *c = libpq(conninfo);

@@ -185,8 +185,9 @@ void countReuse();
 namespace testing {
 // For tests of a libpq whose own PQconnectdb cannot be found behind the one
 // that this library defines for Qt's driver (connection.cpp): while set, it
-// is looked up under this name instead, a name that is not there standing
-// for one not found. nullptr: under its own name again.
+// is looked up under this name instead, once when it is set, as the own one
+// is looked up once; a name that is not there stands for one not found.
+// nullptr: under its own name again.
 void setLibpqConnectName(const char *name);
 } // namespace testing
 

@@ -91,6 +91,8 @@ struct Statement
     int expectRows = -1; // -1: any number
     QString error;       // set when the statement could not be built
     bool keep = false;   // prepared once per pooled connection, even without values
+    QString insertInto = {}; // GS_CREATEINSERT: its table and columns (values in order)
+    QStringList columns = {};
 };
 
 bool isUpdate(const QString &sql)
@@ -114,7 +116,7 @@ struct DbComponent::Private
     dbconn::Dialect dialect = dbconn::Dialect::SQLite;
 
     bool haveTable = false;
-    QStringList columns;
+    QStringList columns = {};
     QHash<QString, int> columnIndex; // lower-case name -> first column of that name
     RowSet rows;
 
@@ -1112,12 +1114,27 @@ void DbComponent::GS_CREATEINSERT(const QString &CTABLE)
         st.values << p.second;
     }
     d->pairs.clear();
+    st.insertInto = CTABLE.trimmed();
+    st.columns = names;
     st.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(CTABLE.trimmed(), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
     if (names.isEmpty())
         st.error = QStringLiteral("INSERT into %1 without fields").arg(CTABLE);
     else if (!bad.isEmpty())
         st.error = QStringLiteral("not a table or column name: %1").arg(bad);
     d->batch.append(st);
+}
+
+QList<QPair<QString, Value>> DbComponent::gsQueuedInsert(const QString &table) const
+{
+    QList<QPair<QString, Value>> row;
+    for (const Statement &st : std::as_const(d->batch)) {
+        if (st.insertInto.compare(table.trimmed(), Qt::CaseInsensitive) != 0 || !st.error.isEmpty())
+            continue;
+        for (int i = 0; i < st.columns.size() && i < st.values.size(); ++i)
+            row.append({st.columns.at(i), st.values.at(i)});
+        break;
+    }
+    return row;
 }
 
 void DbComponent::GS_CREATEUPDATE(const QString &CTABLE, const QString &CWHERE)

@@ -83,6 +83,10 @@ public:
     void gsAddBound(const QString &sql, const QVariantList &values);
 
     void gsExpectRows(int rows);
+    // The columns and values, in order, of the first INSERT into `table`
+    // queued on the batch (GS_CREATEINSERT) and not yet run; empty when
+    // there is none.
+    QList<QPair<QString, Value>> gsQueuedInsert(const QString &table) const;
     void apExpectRows(int rows);
     QList<int> lastRunRowCounts() const;
 

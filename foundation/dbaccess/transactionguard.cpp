@@ -1,5 +1,7 @@
 #include "foundation/dbaccess/transactionguard.h"
 
+#include "foundation/dbaccess/db_keld1.h"
+
 namespace dbaccess {
 
 namespace {
@@ -35,6 +37,84 @@ bool TransactionGuard::commit()
 DbComponent::CommitLoss TransactionGuard::loss() const
 {
     return m_faultLost ? DbComponent::CommitLoss::Settled : m_db.commitLoss();
+}
+
+bool TransactionGuard::readServerId()
+{
+    if (!m_begun || m_done || m_db.dialect() != dbconn::Dialect::PostgreSQL)
+        return m_begun && !m_done;
+    if (m_db.selectKept(QStringLiteral("select txid_current() as txid"), {}) != 1)
+        return false;
+    m_serverId = m_db.FIELDVALUE(0, 0, QStringLiteral("txid")).toLongLong();
+    m_db.releaseTable();
+    return m_serverId > 0;
+}
+
+TransactionGuard::Outcome TransactionGuard::lostOutcome()
+{
+    if (m_outcome)
+        return *m_outcome;
+    switch (loss()) {
+    case DbComponent::CommitLoss::Settled:
+        if (m_serverId > 0)
+            m_outcome = serverOutcome(m_db.connectionName(), m_serverId);
+        else
+            m_outcome = m_db.dialect() == dbconn::Dialect::PostgreSQL ? Outcome::NotKnown : Outcome::AskTheRows;
+        break;
+    case DbComponent::CommitLoss::Open:
+        m_outcome = Outcome::NotKnown;
+        break;
+    case DbComponent::CommitLoss::None:
+    case DbComponent::CommitLoss::Refused:
+        m_outcome = Outcome::NotCommitted;
+        break;
+    }
+    return *m_outcome;
+}
+
+TransactionGuard::Outcome serverOutcome(const QString &connectionName, qint64 serverId)
+{
+    if (serverId <= 0)
+        return TransactionGuard::Outcome::NotKnown;
+    DB_KELD1 fresh;
+    if (!fresh.OPEN(connectionName) || fresh.dialect() != dbconn::Dialect::PostgreSQL)
+        return TransactionGuard::Outcome::NotKnown;
+    // The id is a number this program read from the server, never outside
+    // input; bound all the same.
+    if (fresh.selectBound(QStringLiteral("select txid_status(cast(? as bigint)) as status"), {serverId}) != 1)
+        return TransactionGuard::Outcome::NotKnown;
+    const QString status = DB_KELD1::valueText(fresh.FIELDVALUE(0, 0, QStringLiteral("status"))).trimmed();
+    if (status == QLatin1String("committed"))
+        return TransactionGuard::Outcome::Committed;
+    if (status == QLatin1String("aborted"))
+        return TransactionGuard::Outcome::NotCommitted;
+    return TransactionGuard::Outcome::NotKnown;
+}
+
+int rowsHolding(DbComponent &db, const QString &table, const QList<QPair<QString, Value>> &values)
+{
+    if (values.isEmpty())
+        return -1;
+    QStringList same;
+    QVariantList bound;
+    for (const auto &[column, value] : values) {
+        // Bound as NULL, as the insert bound it.
+        const bool null = isEmptyValue(value) || (value.typeId() == QMetaType::QString && value.toString().isNull());
+        if (null) {
+            same << column + QStringLiteral(" is null");
+        } else {
+            same << column + QStringLiteral("=?");
+            bound << value;
+        }
+    }
+    if (db.selectBound(QStringLiteral("select count(*) as n from ") + table + QStringLiteral(" where ")
+                           + same.join(QStringLiteral(" and ")),
+                       bound)
+        != 1)
+        return -1;
+    const int n = db.FIELDVALUE(0, 0, QStringLiteral("n")).toInt();
+    db.releaseTable();
+    return n;
 }
 
 void TransactionGuard::rollback()

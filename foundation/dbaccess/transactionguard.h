@@ -10,13 +10,22 @@
 //         return failed;
 //     ... reads and the statement batch (SQLEXECUTERUNAUTO) ...
 //     if (!tx.commit())
-//         switch (tx.loss()) { ... }   // what is known of a failed commit
+//         switch (tx.lostOutcome()) { ... }   // what became of a failed commit
+//
+// A commit whose answer is lost is told from the transaction itself, never
+// from rows another transaction may have written since: on PostgreSQL the
+// guard reads the transaction's id inside it (readServerId(), or the caller
+// hands it over with setServerId() when one of its own statements read
+// txid_current()), and once the server session that held it is gone
+// (DbComponent::CommitLoss::Settled) asks the server on a fresh connection
+// of the same name what became of that id (txid_status()).
 //
 // A batch or list run that fails inside the transaction has ended it already
 // (dbcomponent.h); the guard's rollback then does nothing more.
 #include "foundation/dbaccess/dbcomponent.h"
 
 #include <functional>
+#include <optional>
 
 namespace dbaccess {
 
@@ -37,12 +46,47 @@ public:
     // When commit() answered false: what is known of it (DbComponent::commitLoss).
     DbComponent::CommitLoss loss() const;
 
+    // PostgreSQL: reads the transaction's id (txid_current()) inside it;
+    // false when the read failed (on PostgreSQL the transaction is then over).
+    // Other databases have no such id: true, and nothing is read.
+    bool readServerId();
+    // The id as a statement of the transaction read it (txid_current()).
+    void setServerId(qint64 id) { m_serverId = id; }
+    qint64 serverId() const { return m_serverId; }
+
+    // What became of the transaction when commit() answered false:
+    //   NotCommitted  refused or rolled back: nothing of it is stored;
+    //   Committed     its answer was lost, but it is stored;
+    //   NotKnown      its answer was lost and the server cannot tell (the
+    //                 session could not be ended, no fresh connection
+    //                 reached the server, the server no longer knows the id);
+    //   AskTheRows    its answer was lost and the session is over, but no id
+    //                 was read (a database without one): only the caller's
+    //                 own look-up of what it wrote can tell.
+    // Committed and NotCommitted with an answer lost come from the server's
+    // own record of the id, asked once.
+    enum class Outcome { NotCommitted, Committed, NotKnown, AskTheRows };
+    Outcome lostOutcome();
+
 private:
     DbComponent &m_db;
     bool m_begun = false;
     bool m_done = false;
     bool m_faultLost = false;
+    qint64 m_serverId = 0; // 0: none read
+    std::optional<Outcome> m_outcome;
 };
+
+// PostgreSQL: what the server says of a transaction id, asked on a fresh
+// connection of the given name (txid_status()): Committed, NotCommitted
+// (aborted), or NotKnown (in progress, too old, the look-up failed).
+TransactionGuard::Outcome serverOutcome(const QString &connectionName, qint64 serverId);
+
+// For databases without such ids: how many rows of `table` hold every value
+// of `values` (a column and the value an insert bound to it, NULL as NULL),
+// read on `db`; -1 when the read failed or `values` is empty. The column
+// names come from the program's own statements, never from input.
+int rowsHolding(DbComponent &db, const QString &table, const QList<QPair<QString, Value>> &values);
 
 namespace testing {
 // A fault for tests: while set, it runs in place of a guarded transaction's

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <dlfcn.h>
+
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -217,11 +219,19 @@ void TstConnection::postgresWithoutLibpqConnectFails()
     {
         dbconn::testing::setLibpqConnectName("PQconnectdb_not_there");
         const auto back = qScopeGuard([] { dbconn::testing::setLibpqConnectName(nullptr); });
-        QSqlDatabase db = dbconn::open(spec, &err);
-        QVERIFY(!db.isOpen());
+        // Every opening gives the reason of the one look-up, not what the
+        // dynamic linker says last (another look-up that failed since, or
+        // nothing once that was read).
+        for (const bool otherFailure : {true, false, false}) {
+            if (otherFailure)
+                QVERIFY(!::dlsym(RTLD_DEFAULT, "another_symbol_not_there"));
+            QSqlDatabase db = dbconn::open(spec, &err);
+            QVERIFY(!db.isOpen());
+            QVERIFY2(err.startsWith(QLatin1String("DB_PG: libpq's PQconnectdb was not found (")), qPrintable(err));
+            QVERIFY2(err.contains(QLatin1String("PQconnectdb_not_there")), qPrintable(err));
+            QCOMPARE(QSqlDatabase::connectionNames().size(), 0);
+        }
     }
-    QVERIFY2(err.startsWith(QLatin1String("DB_PG: libpq's PQconnectdb was not found (")), qPrintable(err));
-    QCOMPARE(QSqlDatabase::connectionNames().size(), 0);
 
     QSqlDatabase db = dbconn::open(spec, &err);
     QVERIFY(!db.isOpen());

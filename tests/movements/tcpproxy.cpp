@@ -19,6 +19,7 @@
 #include <list>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -67,12 +68,13 @@ int connectTo(const QString &host, int port)
 
 struct TcpProxy::Private
 {
-    enum class State { Forward, Stalled, Late };
+    enum class State { Forward, Stalled, Late, Held };
     struct Link
     {
         int client = -1;
         int server = -1;
         State state = State::Forward;
+        QByteArray kept; // Held: what the client sent
     };
     struct Delayed
     {
@@ -97,6 +99,7 @@ struct TcpProxy::Private
     bool struck = false;
     bool darkAfter = false;
     bool stallNew = false;
+    bool holdAfter = false;
     bool cut = false;
     std::list<Link> links;
     std::vector<Delayed> delayed;
@@ -118,6 +121,10 @@ struct TcpProxy::Private
     void fromClient(Link &l, const QByteArray &data)
     {
         fromClients += data;
+        if (l.state == State::Held) {
+            l.kept += data;
+            return;
+        }
         if (l.state == State::Forward && armed && data.contains(pattern)) {
             armed = false;
             struck = true;
@@ -152,6 +159,7 @@ struct TcpProxy::Private
                         closeLink(l);
                     delayed.clear();
                     stallNew = false;
+                    holdAfter = false;
                     armed = false;
                 }
                 links.remove_if([this](const Link &l) {
@@ -206,6 +214,8 @@ struct TcpProxy::Private
                     l.client = client;
                     if (stallNew) {
                         l.state = State::Stalled;
+                    } else if (holdAfter && struck) {
+                        l.state = State::Held;
                     } else {
                         l.server = connectTo(host, targetPort);
                         if (l.server < 0)
@@ -309,6 +319,42 @@ void TcpProxy::stallNewConnections()
 {
     std::lock_guard<std::mutex> hold(d->lock);
     d->stallNew = true;
+}
+
+void TcpProxy::holdAfterStrike()
+{
+    std::lock_guard<std::mutex> hold(d->lock);
+    d->holdAfter = true;
+}
+
+int TcpProxy::heldCount() const
+{
+    std::lock_guard<std::mutex> hold(d->lock);
+    int n = 0;
+    for (const Private::Link &l : d->links)
+        n += l.state == Private::State::Held && l.client >= 0 ? 1 : 0;
+    return n;
+}
+
+void TcpProxy::releaseHeld(bool holdLater)
+{
+    {
+        std::lock_guard<std::mutex> hold(d->lock);
+        d->holdAfter = d->holdAfter && holdLater;
+        for (Private::Link &l : d->links) {
+            if (l.state != Private::State::Held)
+                continue;
+            l.state = Private::State::Forward;
+            if (l.client < 0) {
+                d->closeLink(l);
+                continue;
+            }
+            l.server = connectTo(d->host, d->targetPort);
+            if (l.server < 0 || !sendAll(l.server, std::exchange(l.kept, {})))
+                d->closeLink(l);
+        }
+    }
+    d->poke();
 }
 
 void TcpProxy::cutAll()

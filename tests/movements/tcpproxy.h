@@ -19,6 +19,9 @@
 //                server `ms` later, and what the server answers is dropped.
 // stallNewConnections(): every connection accepted from then on is kept open
 // and never reaches the server (a network gone dark for new connections too).
+// holdAfterStrike(): every connection accepted after the armed fault struck is
+// held: nothing of it reaches the server (what the client sends is kept)
+// until releaseHeld() lets the connections held so far through, in order.
 // cutAll() closes every connection and ends the stalling of new ones.
 // clientData() is everything the clients sent, in the order it came.
 // The proxy listens on 127.0.0.1 only.
@@ -48,6 +51,10 @@ public:
     void darkAfterStrike();
     bool struck() const;
     void stallNewConnections();
+    void holdAfterStrike();
+    int heldCount() const;
+    // holdLater false: connections accepted from now on are not held either.
+    void releaseHeld(bool holdLater = true);
     // Closes every connection; new ones are forwarded again. Thread-safe, as
     // are all members.
     void cutAll();

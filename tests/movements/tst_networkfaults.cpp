@@ -7,6 +7,13 @@
 //   - a server that stops answering at the COMMIT while the connection stays
 //     up: the save answers within its limit, the stalled server session is
 //     ended, and the next save goes through at once;
+//   - a COMMIT that never reaches the server, or reaches it with its answer
+//     lost, while a second clerk saves on the same counter before the first
+//     learns what became of its save: the first is told saved only with its
+//     own number, never with the number the second took once it was freed;
+//   - a disbursement's cancellation whose COMMIT reaches the server while its
+//     answer is lost: told cancelled, and its procurement documents marked
+//     on a connection of their own;
 //   - a network gone dark at the COMMIT, new connections too: the save
 //     answers within its limits that the outcome is not known, and the
 //     server ends the stalled session by itself, so that other clients save
@@ -33,6 +40,7 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -161,6 +169,10 @@ private slots:
     void lateCommit();
     void stalledCommit_data();
     void stalledCommit();
+    void lostCommitWhileAnotherSaves_data();
+    void lostCommitWhileAnotherSaves();
+    void lostCancelAnswer_data();
+    void lostCancelAnswer();
     void stalledWhileOpening_data();
     void stalledWhileOpening();
     void stalledAtTheFirstPrepare_data();
@@ -286,6 +298,194 @@ void TstNetworkFaults::stalledCommit()
     QCOMPARE(direct(db, "select CutPaid_No from mis.RunNo"), 42);
     QCOMPARE(movtest::satang(db->scalar("DB_DIRECT", "select paid_amt from mis.Activity where act_id='" + kActA + "'")),
              30100);
+}
+
+void TstNetworkFaults::lostCommitWhileAnotherSaves_data()
+{
+    movtest::addBackendColumn();
+    QTest::addColumn<bool>("reached"); // the COMMIT reaches the server, its answer is lost
+    QTest::newRow("postgres: COMMIT never reaches the server") << "postgres" << false;
+    QTest::newRow("postgres: COMMIT reaches the server, its answer lost") << "postgres" << true;
+}
+
+// The first clerk's COMMIT stalls on the network (never reaching the
+// server), or reaches the server while its answer is lost. The connections
+// the first clerk opens afterwards are held by the proxy: each is let through
+// while the first clerk's transaction is still open on the server (it is the
+// one that ends that session); once the transaction is over (ended, or
+// committed), a second clerk saves a disbursement of 1.00 on a direct
+// connection before anything more of the first clerk's reaches the server.
+// Never reached: the second clerk gets 62000042, the number the ended
+// session freed, and the first clerk is told its save failed. Reached: the
+// first clerk is told saved with 62000042, the second gets 62000043.
+void TstNetworkFaults::lostCommitWhileAnotherSaves()
+{
+    QFETCH(bool, reached);
+    MOVTEST_USE(m_dbs, db);
+    const ShortLimits limits;
+    {
+        // The held connections wait for the watcher, not for a short limit.
+        dbconn::Limits l = dbconn::limits();
+        l.connectSeconds = 60;
+        dbconn::setLimits(l);
+    }
+    ThroughProxy route;
+    QVERIFY(route.proxy->listening());
+    route.proxy->arm("COMMIT", reached ? TcpProxy::Fault::LateArrival : TcpProxy::Fault::Stall, 0);
+    route.proxy->holdAfterStrike();
+
+    std::mutex lock;
+    bool firstDone = false;
+    std::condition_variable wake;
+    movements::SaveOutcome second;
+    QString watcherFailure;
+    int released = 0;
+    std::thread watcher([&] {
+        DB_KELD1 look;
+        if (!look.OPEN(QStringLiteral("DB_DIRECT"))) {
+            watcherFailure = QStringLiteral("no direct connection");
+            route.proxy->releaseHeld(false);
+            return;
+        }
+        const auto scalar = [&look](const QString &sql) {
+            return look.SQLSELECT(sql) == 1 ? look.FIELDVALUE(0, 0, 0).toLongLong() : -1;
+        };
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                if (wake.wait_for(hold, std::chrono::milliseconds(10), [&] { return firstDone; }))
+                    break;
+            }
+            if (clock.elapsed() > 60000) { // a sanity bound only: the test has failed by then
+                watcherFailure = QStringLiteral("the first save did not end");
+                route.proxy->releaseHeld(false);
+                return;
+            }
+            if (route.proxy->heldCount() == 0)
+                continue;
+            // Reached: the COMMIT is on its way; wait until it is stored.
+            if (reached && scalar(QStringLiteral("select count(*) from mis.ActivityPaid where CutPaid_No='62000042'")) != 1)
+                continue;
+            const qint64 open = scalar(QStringLiteral(
+                "select count(*) from pg_stat_activity where datname = current_database()"
+                " and pid <> pg_backend_pid() and state like 'idle in transaction%'"));
+            if (open != 0) {
+                ++released; // the connection that ends the first clerk's session
+                route.proxy->releaseHeld();
+                continue;
+            }
+            // The first clerk's transaction is over on the server, and it has
+            // asked for another connection: the second clerk saves now.
+            second = movements::saveDisbursement(look, movtest::disbursementInput(kActA, 100)).outcome;
+            route.proxy->releaseHeld(false);
+            break;
+        }
+    });
+    movements::SaveOutcome first;
+    {
+        DB_MIS1 conn;
+        first = movements::saveDisbursement(conn, movtest::disbursementInput(kActA, 10000)).outcome;
+    }
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        firstDone = true;
+    }
+    wake.notify_all();
+    watcher.join();
+    QVERIFY2(watcherFailure.isEmpty(), qPrintable(watcherFailure));
+    QVERIFY(route.proxy->struck());
+    qInfo("the first save answered %s %s; %d held connection(s) let through before the second save",
+          first.kind == movements::SaveOutcome::Saved ? "saved" : "failed", qPrintable(first.number), released);
+    QCOMPARE(second.kind, movements::SaveOutcome::Saved);
+    const QString firstNumber = reached ? QStringLiteral("62000042") : QString();
+    const QString secondNumber = reached ? QStringLiteral("62000043") : QStringLiteral("62000042");
+    QCOMPARE(second.number, secondNumber);
+    QCOMPARE(first.kind, reached ? movements::SaveOutcome::Saved : movements::SaveOutcome::Failed);
+    QCOMPARE(first.number, firstNumber);
+    QCOMPARE(first.cause, movements::FailureCause::NoCause);
+    // The rows: the second clerk's 1.00 under its number; the first clerk's
+    // 100.00 under 62000042 when it reached the server, else nowhere.
+    QCOMPARE(movtest::satang(db->scalar("DB_DIRECT", "select cut_amt from mis.ActivityPaid where CutPaid_No='"
+                                                         + secondNumber + "'")),
+             100);
+    QCOMPARE(direct(db, "select count(*) from mis.ActivityPaid where CutPaid_No='62000042' and cut_amt = 100"),
+             reached ? 1 : 0);
+    QCOMPARE(direct(db, "select count(*) from mis.ActivityPaid where CutPaid_No > '62000041'"), reached ? 2 : 1);
+    QCOMPARE(direct(db, "select CutPaid_No from mis.RunNo"), reached ? 43 : 42);
+}
+
+void TstNetworkFaults::lostCancelAnswer_data() { onPostgres(); }
+
+// The cancellation of the fixture's disbursement 62000001 from its list: the
+// COMMIT reaches the server, its answer is lost and the connection breaks.
+// The connections opened afterwards are held until the cancellation is
+// stored (so that the session is not ended before its COMMIT arrived). The
+// box says cancelled, and the procurement documents are marked as after any
+// cancellation, on a new connection (the cancellation's is closed).
+void TstNetworkFaults::lostCancelAnswer()
+{
+    MOVTEST_USE(m_dbs, db);
+    const ShortLimits limits;
+    {
+        dbconn::Limits l = dbconn::limits();
+        l.connectSeconds = 60; // the held connections wait for the watcher
+        dbconn::setLimits(l);
+    }
+    ThroughProxy route;
+    QVERIFY(route.proxy->listening());
+    ScriptedSeams ui;
+    FORM_CUTBUDGET1 form;
+    setText(&form, "ACT_ID", kActA);
+    click(&form, "FINDACT");
+    const QList<QStringList> rows = listRows(form.listItem());
+    int at = -1;
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows.at(i).first() == QLatin1String("62000001"))
+            at = i;
+    QVERIFY(at >= 0);
+    form.listItem()->ITEMNO(at + 1);
+    answerConfirm(ui, true);
+    route.proxy->arm("COMMIT", TcpProxy::Fault::LateArrival, 0);
+    route.proxy->holdAfterStrike();
+
+    std::atomic<bool> done{false};
+    QString watcherFailure;
+    std::thread watcher([&] {
+        DB_KELD1 look;
+        if (!look.OPEN(QStringLiteral("DB_DIRECT"))) {
+            watcherFailure = QStringLiteral("no direct connection");
+            route.proxy->releaseHeld(false);
+            return;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        while (!done.load()) {
+            if (clock.elapsed() > 60000) { // a sanity bound only: the test has failed by then
+                watcherFailure = QStringLiteral("the cancellation was not stored");
+                break;
+            }
+            if (route.proxy->heldCount() > 0
+                && look.SQLSELECT(QStringLiteral("select count(*) from mis.ActivityPaid where CutPaid_No='62000001'"
+                                                 " and chk='X'")) == 1
+                && look.FIELDVALUE(0, 0, 0).toLongLong() == 1)
+                break;
+            QThread::msleep(10);
+        }
+        route.proxy->releaseHeld(false);
+    });
+    click(&form, "DEL");
+    done = true;
+    watcher.join();
+    QVERIFY2(watcherFailure.isEmpty(), qPrintable(watcherFailure));
+    QVERIFY(route.proxy->struck());
+    QCOMPARE(ui.boxes.texts(), QStringList{kMsgCancelled});
+    QCOMPARE(direct(db, "select count(*) from mis.ActivityPaid where CutPaid_No='62000001' and chk='X'"), 1);
+    for (const char *t : {"gf_buy_head", "gf_buy2_head", "gf_buy3_head", "gf_PO_head"})
+        QCOMPARE(direct(db, QStringLiteral("select count(*) from mis.%1 where CutPaid_No='62000001' and chk='X'")
+                                .arg(QLatin1String(t))),
+                 1);
 }
 
 void TstNetworkFaults::stalledWhileOpening_data() { onPostgres(); }

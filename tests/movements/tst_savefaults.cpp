@@ -3,7 +3,11 @@
 //   - a transfer whose receiver has spent it cannot be cancelled;
 //   - an amount cut back to the balance by the save click is not saved in
 //     that click;
-//   - a lost answer to COMMIT is settled by looking the number up;
+//   - a lost answer to COMMIT is settled from the save's own transaction
+//     (PostgreSQL: its id; SQLite: its row holding what it wrote), never
+//     from a row another clerk stored under the freed number meanwhile;
+//   - a cancellation whose COMMIT answer was lost is told done, not done or
+//     not known;
 //   - a client stalled inside a save makes another client's save fail within
 //     the lock wait limit instead of waiting, and nothing of it is written;
 //   - a save or cancellation whose lock wait runs out says that another
@@ -23,6 +27,7 @@
 #include "movements/form_cutbudget2.h"
 #include "movements/form_transbudget1.h"
 #include "movements/form_transbudget2.h"
+#include "movements/movementcommon.h"
 #include "movements/movementsave.h"
 #include "movements/transfer.h"
 #include "shell/sharedstate.h"
@@ -137,6 +142,10 @@ private slots:
     void amountCutOnSaveIsNotSaved();
     void lostCommitAnswer_data();
     void lostCommitAnswer();
+    void lostCommitWhileAnotherSaves_data();
+    void lostCommitWhileAnotherSaves();
+    void lostCancelAnswer_data();
+    void lostCancelAnswer();
     void lostCommitAnswerInTheDialog_data();
     void lostCommitAnswerInTheDialog();
     void stalledClientDoesNotBlockOthers_data();
@@ -379,6 +388,169 @@ void TstSaveFaults::lostCommitAnswer()
         QCOMPARE(count(db, "select count(*) from mis.ActivityTransfer"), rowsBefore);
         QCOMPARE(count(db, "select Transfer_No from mis.RunNo"), counterBefore);
     }
+}
+
+void TstSaveFaults::lostCommitWhileAnotherSaves_data()
+{
+    movtest::addBackendColumn();
+    QTest::addColumn<bool>("storedBeforeLost");
+    forEachBackend([](const QString &b) {
+        QTest::newRow(qPrintable(b + ": undone, another clerk takes the number")) << b << false;
+        QTest::newRow(qPrintable(b + ": stored, another clerk saves after it")) << b << true;
+    });
+}
+
+// The first clerk's commit answer is lost. Before the first clerk learns
+// what became of it, its transaction is over (undone: its session was ended
+// before the COMMIT reached the server; or stored) and a second clerk saves a
+// transfer of another amount on the same counter. Undone: the second clerk
+// gets the freed number, and the first clerk is told the save failed
+// (PostgreSQL: its transaction id says aborted) or that its outcome is not
+// known (SQLite: the row under the number is not the one it wrote), never
+// "saved" under the other's number. Stored: the first clerk is told saved
+// with its own number, the second gets the next one.
+void TstSaveFaults::lostCommitWhileAnotherSaves()
+{
+    QFETCH(bool, storedBeforeLost);
+    MOVTEST_USE(m_dbs, db);
+    const bool postgres = backend == QLatin1String("postgres");
+    dbaccess::SqlErrorGuard guard;
+    const qint64 rowsBefore = count(db, "select count(*) from mis.ActivityTransfer");
+    const qint64 counterBefore = count(db, "select Transfer_No from mis.RunNo");
+    const auto numberAt = [](qint64 counter) { return QStringLiteral("62%1").arg(counter, 6, 10, QLatin1Char('0')); };
+
+    movements::SaveOutcome second;
+    bool firstDone = false;
+    movements::TransferSaved first;
+    {
+        CommitFault fault([&](DbComponent &c) {
+            if (firstDone) // the second clerk's commit goes through
+                return c.commitTransaction();
+            firstDone = true;
+            if (storedBeforeLost)
+                c.commitTransaction();
+            else
+                c.rollbackTransaction();
+            DB_MIS1 other; // the second clerk, on a connection of its own
+            second = movements::saveTransfer(other, transfer(kActB, kActA, 2500)).outcome;
+            return false; // the first clerk's answer is lost
+        });
+        DB_MIS1 conn;
+        first = movements::saveTransfer(conn, transfer(kActA, kActB, 1000));
+    }
+    QVERIFY(firstDone);
+    const QString firstNumber = numberAt(counterBefore);
+    const QString secondNumber = numberAt(counterBefore + (storedBeforeLost ? 1 : 0));
+    QCOMPARE(second.kind, movements::SaveOutcome::Saved);
+    QCOMPARE(second.number, secondNumber);
+    QCOMPARE(count(db, "select count(*) from mis.ActivityTransfer where Transfer_No='" + secondNumber
+                           + "' and Act_Id='" + kActB + "'"),
+             1);
+    const qint64 firstRows =
+        count(db, "select count(*) from mis.ActivityTransfer where Act_Id='" + kActA + "' and Act_Id2='" + kActB
+                      + "' and Transfer_No>='" + firstNumber + "'");
+    if (storedBeforeLost) {
+        QCOMPARE(first.outcome.kind, movements::SaveOutcome::Saved);
+        QCOMPARE(first.outcome.number, firstNumber);
+        QCOMPARE(firstRows, 1);
+        QCOMPARE(count(db, "select count(*) from mis.ActivityTransfer"), rowsBefore + 2);
+        QCOMPARE(count(db, "select Transfer_No from mis.RunNo"), counterBefore + 2);
+    } else {
+        QCOMPARE(first.outcome.kind, movements::SaveOutcome::Failed);
+        QCOMPARE(first.outcome.number, QString());
+        QCOMPARE(first.outcome.cause,
+                 postgres ? movements::FailureCause::NoCause : movements::FailureCause::OutcomeUnknown);
+        QCOMPARE(firstRows, 0);
+        QCOMPARE(count(db, "select count(*) from mis.ActivityTransfer"), rowsBefore + 1);
+        QCOMPARE(count(db, "select Transfer_No from mis.RunNo"), counterBefore + 1);
+    }
+}
+
+void TstSaveFaults::lostCancelAnswer_data()
+{
+    movtest::addBackendColumn();
+    QTest::addColumn<bool>("disbursement"); // else a transfer
+    QTest::addColumn<bool>("storedBeforeLost");
+    forEachBackend([](const QString &b) {
+        for (const bool disbursement : {false, true}) {
+            const QString kind = disbursement ? QStringLiteral(": disbursement") : QStringLiteral(": transfer");
+            QTest::newRow(qPrintable(b + kind + ", cancellation stored, answer lost")) << b << disbursement << true;
+            QTest::newRow(qPrintable(b + kind + ", cancellation undone, answer lost")) << b << disbursement << false;
+        }
+    });
+}
+
+// A cancellation from the movement's list whose commit answer is lost.
+// PostgreSQL tells it from the transaction's id: the cancelled box (and a
+// disbursement's procurement documents marked as after any cancellation)
+// when stored, the failure box when undone. SQLite has nothing to tell it
+// by: the box says the outcome is not known.
+void TstSaveFaults::lostCancelAnswer()
+{
+    QFETCH(bool, disbursement);
+    QFETCH(bool, storedBeforeLost);
+    MOVTEST_USE(m_dbs, db);
+    const bool postgres = backend == QLatin1String("postgres");
+    dbaccess::SqlErrorGuard guard;
+    QString number = QStringLiteral("62000001"); // the fixture's disbursement of 150.00, with procurement heads
+    if (!disbursement) {
+        DB_MIS1 conn;
+        const movements::TransferSaved saved = movements::saveTransfer(conn, transfer(kActA, kActB, 1000));
+        QCOMPARE(saved.outcome.kind, movements::SaveOutcome::Saved);
+        number = saved.outcome.number;
+    }
+    const char *sum = disbursement ? "Paid_Amt" : "TransferOut_Amt";
+    const qint64 before = sumOf(db, sum, kActA);
+    ScriptedSeams ui;
+    {
+        CommitFault fault([storedBeforeLost](DbComponent &c) {
+            if (storedBeforeLost)
+                c.commitTransaction();
+            else
+                c.rollbackTransaction();
+            return false;
+        });
+        std::unique_ptr<QWidget> form;
+        QZ_LISTVIEW *list = nullptr;
+        if (disbursement) {
+            auto *f = new FORM_CUTBUDGET1;
+            form.reset(f);
+            setText(f, "ACT_ID", kActA);
+            click(f, "FINDACT");
+            list = f->listItem();
+        } else {
+            auto *f = new FORM_TRANSBUDGET1;
+            form.reset(f);
+            setText(f, "ACT_ID", kActA);
+            click(f, "FINDACT");
+            list = f->listItem();
+        }
+        const int at = rowOf(list, number);
+        QVERIFY(at >= 0);
+        list->ITEMNO(at + 1);
+        answerConfirm(ui, true);
+        click(form.get(), "DEL");
+    }
+    const bool cancelled = postgres && storedBeforeLost;
+    const QString box = cancelled  ? kMsgCancelled
+                        : postgres ? kMsgCancelFailed
+                                   : QStringLiteral("การติดต่อฐานข้อมูลขาดหาย จึงไม่ทราบว่าลบข้อมูลสำเร็จหรือไม่ "
+                                                    "กรุณาตรวจสอบรายการก่อนลบซ้ำ");
+    QCOMPARE(ui.boxes.texts(), QStringList{box});
+    QCOMPARE(ui.boxes.shown.first().kind, cancelled ? seam::BoxKind::Information : seam::BoxKind::Error);
+    const QString chk = db->scalar("DB_MIS1", QStringLiteral("select chk from %1 where %2='%3'")
+                                                  .arg(disbursement ? QStringLiteral("mis.ActivityPaid")
+                                                                    : QStringLiteral("mis.ActivityTransfer"),
+                                                       disbursement ? QStringLiteral("CutPaid_No")
+                                                                    : QStringLiteral("Transfer_No"),
+                                                       number))
+                            .toString()
+                            .trimmed();
+    QCOMPARE(chk, storedBeforeLost ? QStringLiteral("X") : QString());
+    QCOMPARE(sumOf(db, sum, kActA), storedBeforeLost ? before - (disbursement ? 15000 : 1000) : before);
+    if (disbursement)
+        QCOMPARE(count(db, "select count(*) from mis.gf_buy_head where CutPaid_No='62000001' and chk='X'"),
+                 cancelled ? 1 : 0);
 }
 
 void TstSaveFaults::lostCommitAnswerInTheDialog_data()

@@ -36,6 +36,8 @@ const QString kAdded = QStringLiteral("ทำการเพิ่มข้อ�
 const QString kAddFailed = QStringLiteral("ไม่สามารถทำการเพิ่มข้อมูลได้");
 const QString kUpdated = QStringLiteral("ทำการปรับปรุงข้อมูลเรียบร้อยแล้ว");
 const QString kUpdateFailed = QStringLiteral("ไม่สามารถทำการปรับปรุงข้อมูลได้");
+const QString kSaveUnknown = QStringLiteral("การติดต่อฐานข้อมูลขาดหาย จึงไม่ทราบว่าบันทึกสำเร็จหรือไม่ "
+                                            "กรุณาตรวจสอบรายการก่อนบันทึกซ้ำ");
 const QString kTooLarge = QStringLiteral("จำนวนเงินตั้งยอดเกิน 99,999,999,999.99 บาท กรุณาตรวจสอบอีกครั้ง !");
 
 // The GF budget code that five sub-activities share, and its row.
@@ -701,6 +703,52 @@ private slots:
         QCOMPARE(out.message, kAddFailed);
         QCOMPARE(commits.calls, 1);
         QCOMPARE(written(), 0);
+    }
+
+    // A commit whose answer is lost, the transaction stored or undone
+    // before the save learns of it. PostgreSQL tells it from the
+    // transaction's id; SQLite from the added sub-activity's row (holding
+    // what the save wrote: saved; none: not saved), and an edit not at all
+    // (not known). A save whose outcome is not known runs once only.
+    void lostCommitAnswer_data()
+    {
+        QTest::addColumn<bool>("adding");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("add, stored") << true << true;
+        QTest::newRow("add, undone") << true << false;
+        QTest::newRow("edit, stored") << false << true;
+        QTest::newRow("edit, undone") << false << false;
+    }
+    void lostCommitAnswer()
+    {
+        QFETCH(bool, adding);
+        QFETCH(bool, stored);
+        const bool postgres = m_backend == TestDb::PostgreSQL;
+        dbaccess::SqlErrorGuard guard;
+        const QString actId = QStringLiteral("H01101T9Q122");
+        ActivityEntry e = entry(actId.left(8));
+        if (!adding) {
+            insertActivity(actId, QStringLiteral("ชื่อเดิม"));
+            e.editId = actId;
+            e.name = QStringLiteral("ชื่อใหม่");
+        }
+        Commits commits([stored](DbComponent &c, int) {
+            if (stored)
+                c.commitTransaction();
+            else
+                c.rollbackTransaction();
+            return false;
+        });
+        const ActivitySaved out = plan::saveActivity(e, {});
+        const bool known = postgres || adding;
+        QCOMPARE(commits.calls, 1);
+        QCOMPARE(out.kind, known && stored ? ActivitySaved::Saved : ActivitySaved::Failed);
+        QCOMPARE(out.message, !known ? kSaveUnknown
+                              : adding ? (stored ? kAdded : kAddFailed)
+                                       : (stored ? kUpdated : kUpdateFailed));
+        const QVariant name = planenv::scalar(*m_db, QStringLiteral("select Act_Name from mis.Activity where Act_Id='%1'")
+                                                         .arg(actId));
+        QCOMPARE(name.toString(), stored ? e.name : adding ? QString() : QStringLiteral("ชื่อเดิม"));
     }
 
     // The first run failed after reading that the GF budget code had no row,
