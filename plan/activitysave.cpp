@@ -4,6 +4,8 @@
 #include "foundation/dbaccess/transactionguard.h"
 #include "foundation/sqltext.h"
 
+#include <QScopeGuard>
+
 namespace plan {
 
 namespace {
@@ -13,6 +15,9 @@ const QString kIncomplete = QStringLiteral("ยังใส่ข้อมูล
 const QString kZeroAmount = QStringLiteral("ไม่ได้ใส่จำนวนเงินตั้งยอด  ต้องการบันทึกข้อมูล หรือ ไม่?");
 const QString kNoGfCodes = QStringLiteral("ยังไม่ได้ใส่ข้อมูลรหัสงบประมาณ GF!");
 const QString kTooLarge = QStringLiteral("จำนวนเงินตั้งยอดเกิน 99,999,999,999.99 บาท กรุณาตรวจสอบอีกครั้ง !");
+// Another user held a row the save needed up to the lock wait limit: the
+// box the movement saves show for it (movements/movementcommon.h).
+const QString kRecordBusy = QStringLiteral("มีผู้ใช้อื่นกำลังทำงานกับข้อมูลนี้อยู่ กรุณารอสักครู่แล้วลองใหม่อีกครั้ง");
 
 bool isBlank(const QString &text) { return text.trimmed().isEmpty(); }
 
@@ -131,11 +136,14 @@ void queueGf(DB_KELD1 &db, const ActivityRows &r, int gfActivityRows, GfBudgetWr
 // One run of the save in a transaction on a connection of its own; true when
 // it committed. *codeTaken: it failed after reading that the GF budget code
 // had no row, and the code's row is there now (another save inserted it
-// meanwhile), so that running again finds that row and its users.
-bool writeOnce(const ActivityRows &r, bool *codeTaken)
+// meanwhile), so that running again finds that row and its users. *busy: it
+// failed because another user held a row it needed up to the lock wait limit.
+bool writeOnce(const ActivityRows &r, bool *codeTaken, bool *busy)
 {
     *codeTaken = false;
     DB_MIS1 db;
+    const auto noteBusy = qScopeGuard(
+        [&] { *busy = db.transactionFailure() == DbComponent::Failure::LockWait; });
     dbaccess::TransactionGuard tx(db);
     if (!tx.begun())
         return false;
@@ -252,8 +260,9 @@ ActivitySaved saveActivity(const ActivityEntry &entry, const ZeroAmountQuestion 
 
     bool saved = false;
     bool codeTaken = true;
+    bool busy = false;
     for (int attempt = 1; attempt <= 2 && !saved && codeTaken; ++attempt)
-        saved = writeOnce(rows, &codeTaken);
+        saved = writeOnce(rows, &codeTaken, &busy);
 
     out.kind = saved ? ActivitySaved::Saved : ActivitySaved::Failed;
     if (rows.adding) {
@@ -264,6 +273,8 @@ ActivitySaved saveActivity(const ActivityEntry &entry, const ZeroAmountQuestion 
                             : QStringLiteral("ไม่สามารถทำการปรับปรุงข้อมูลได้");
         out.caption = saved ? QStringLiteral("การปรับปรุงข้อมูล") : QString();
     }
+    if (!saved && busy)
+        out.message = kRecordBusy;
     return out;
 }
 
