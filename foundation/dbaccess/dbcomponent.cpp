@@ -175,15 +175,19 @@ struct DbComponent::Private
     bool cancelledLockWait() const { return lockWatch && lockWatch->cancelled(); }
 
     // A statement of the transaction, watched by its lock wait watch while
-    // it runs; the watch's cancel, if any, is known when it answers.
+    // it runs; the watch's cancel, if any, is known when it answers. A
+    // connection lost on it (its session is ended next) does not wait for
+    // the watch.
     template <typename Run>
     auto watched(Run &&run)
     {
         dbconn::LockWaitWatch *w = lockWatch.get();
         if (w)
             w->statementStarts();
-        const auto done = qScopeGuard([w] {
-            if (w)
+        const auto done = qScopeGuard([this, w] {
+            if (w && broken())
+                w->abandon();
+            else if (w)
                 w->statementEnds();
         });
         return run();

@@ -6,6 +6,7 @@
 
 #include <libpq-fe.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -30,12 +31,13 @@ struct LockWaitWatch::State
     std::chrono::steady_clock::time_point due;
     int answerLimitMs = 0;
 
-    std::mutex lock;
+    std::mutex lock; // held while the session is looked at
     std::condition_variable wake;
-    bool running = false;   // a statement of the session runs
-    bool stopped = false;   // the transaction ended
-    bool cancelled = false; // a statement waiting for a lock was cancelled
-    std::thread thread;     // started with the first statement
+    bool running = false;                // a statement of the session runs (under the lock)
+    std::atomic<bool> stopped{false};    // the transaction ended
+    std::atomic<bool> abandoned{false};  // the session's connection was lost
+    std::atomic<bool> cancelled{false};  // a statement waiting for a lock was cancelled
+    std::thread thread;                  // started with the first statement
 
     // The session waits for a lock: its statement is cancelled. False when
     // the fresh connection failed (reported).
@@ -61,12 +63,12 @@ struct LockWaitWatch::State
     void run()
     {
         std::unique_lock<std::mutex> hold(lock);
-        wake.wait_until(hold, due, [this] { return stopped; });
+        wake.wait_until(hold, due, [this] { return stopped || abandoned; });
         QSqlDatabase fresh;
         bool opened = false;
-        while (!stopped && !cancelled) {
+        while (!stopped && !abandoned && !cancelled) {
             if (!running) {
-                wake.wait(hold, [this] { return stopped || running; });
+                wake.wait(hold, [this] { return stopped || abandoned || running; });
                 continue;
             }
             if (!opened) {
@@ -85,7 +87,7 @@ struct LockWaitWatch::State
             }
             if (!look(postgresHandle(fresh)) || cancelled)
                 break;
-            wake.wait_for(hold, kPoll, [this] { return stopped; });
+            wake.wait_for(hold, kPoll, [this] { return stopped || abandoned; });
         }
         hold.unlock();
         dbconn::close(fresh);
@@ -104,6 +106,20 @@ LockWaitWatch::LockWaitWatch(const Spec &spec, int pid, std::chrono::steady_cloc
 LockWaitWatch::~LockWaitWatch()
 {
     std::thread thread;
+    if (m_state->abandoned) {
+        // A look under way is not waited for (see abandon()): the thread
+        // ends on its own once it has its answer, or its answer limit has
+        // passed, and takes the state with it.
+        std::unique_lock<std::mutex> hold(m_state->lock, std::try_to_lock);
+        m_state->stopped = true;
+        thread = std::move(m_state->thread);
+        if (hold.owns_lock())
+            hold.unlock();
+        m_state->wake.notify_all();
+        if (thread.joinable())
+            thread.detach();
+        return;
+    }
     {
         std::lock_guard<std::mutex> hold(m_state->lock); // a look under way ends first
         m_state->stopped = true;
@@ -119,11 +135,11 @@ void LockWaitWatch::statementStarts()
 {
     {
         std::lock_guard<std::mutex> hold(m_state->lock);
-        if (m_state->stopped)
+        if (m_state->stopped || m_state->abandoned)
             return;
         m_state->running = true;
         if (!m_state->thread.joinable())
-            m_state->thread = std::thread(&State::run, m_state.get());
+            m_state->thread = std::thread([state = m_state] { state->run(); });
     }
     m_state->wake.notify_all();
 }
@@ -134,10 +150,14 @@ void LockWaitWatch::statementEnds()
     m_state->running = false;
 }
 
-bool LockWaitWatch::cancelled() const
+void LockWaitWatch::abandon()
 {
-    std::lock_guard<std::mutex> hold(m_state->lock);
-    return m_state->cancelled;
+    std::unique_lock<std::mutex> hold(m_state->lock, std::try_to_lock);
+    m_state->abandoned = true;
+    if (hold.owns_lock())
+        m_state->running = false;
 }
+
+bool LockWaitWatch::cancelled() const { return m_state->cancelled; }
 
 } // namespace dbconn

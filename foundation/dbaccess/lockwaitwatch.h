@@ -23,7 +23,8 @@
 // the end of a lock wait, not an administrator's cancel nor a statement
 // time-out. Nothing is opened before the limit is spent (a transaction that
 // ends in time costs a sleeping thread), and once statementEnds() or the
-// destructor has returned, no cancel of this watch reaches the session.
+// destructor has returned, no cancel of this watch reaches the session
+// (abandon(): its connection is lost).
 #include "foundation/dbaccess/connection.h"
 
 #include <chrono>
@@ -47,6 +48,11 @@ public:
     // look that is under way, so that its cancel, if any, is known.
     void statementStarts();
     void statementEnds();
+    // In place of statementEnds() when the session's connection was lost
+    // (its server session is ended from a fresh connection next, so that no
+    // cancel can reach a later statement): a look under way, held up by the
+    // same server, is not waited for, neither here nor in the destructor.
+    void abandon();
 
     // The watch cancelled a statement of the session that waited for a lock.
     bool cancelled() const;
