@@ -4,6 +4,8 @@
 #include "foundation/dbaccess/transactionguard.h"
 #include "foundation/sqltext.h"
 
+#include <QScopeGuard>
+
 namespace plan {
 
 namespace {
@@ -16,6 +18,9 @@ const QString kTooLarge = QStringLiteral("จำนวนเงินตั้�
 // The commit's answer was lost and what became of it cannot be told.
 const QString kSaveUnknown = QStringLiteral("การติดต่อฐานข้อมูลขาดหาย จึงไม่ทราบว่าบันทึกสำเร็จหรือไม่ "
                                             "กรุณาตรวจสอบรายการก่อนบันทึกซ้ำ");
+// Another user held a row the save needed up to the lock wait limit: the
+// box the movement saves show for it (movements/movementcommon.h).
+const QString kRecordBusy = QStringLiteral("มีผู้ใช้อื่นกำลังทำงานกับข้อมูลนี้อยู่ กรุณารอสักครู่แล้วลองใหม่อีกครั้ง");
 
 bool isBlank(const QString &text) { return text.trimmed().isEmpty(); }
 
@@ -139,11 +144,14 @@ enum class Written { Yes, No, NotKnown };
 // itself (its id, on PostgreSQL): Yes, No, or NotKnown where nothing can tell
 // it. *codeTaken: it failed after reading that the GF budget code had no
 // row, and the code's row is there now (another save inserted it
-// meanwhile), so that running again finds that row and its users.
-Written writeOnce(const ActivityRows &r, bool *codeTaken)
+// meanwhile), so that running again finds that row and its users. *busy: it
+// failed because another user held a row it needed up to the lock wait limit.
+Written writeOnce(const ActivityRows &r, bool *codeTaken, bool *busy)
 {
     *codeTaken = false;
     DB_MIS1 db;
+    const auto noteBusy = qScopeGuard(
+        [&] { *busy = db.transactionFailure() == DbComponent::Failure::LockWait; });
     dbaccess::TransactionGuard tx(db);
     if (!tx.begun() || !tx.readServerId())
         return Written::No;
@@ -292,8 +300,9 @@ ActivitySaved saveActivity(const ActivityEntry &entry, const ZeroAmountQuestion 
 
     Written written = Written::No;
     bool codeTaken = true;
+    bool busy = false;
     for (int attempt = 1; attempt <= 2 && written == Written::No && codeTaken; ++attempt)
-        written = writeOnce(rows, &codeTaken);
+        written = writeOnce(rows, &codeTaken, &busy);
 
     const bool saved = written == Written::Yes;
     out.kind = saved ? ActivitySaved::Saved : ActivitySaved::Failed;
@@ -307,6 +316,8 @@ ActivitySaved saveActivity(const ActivityEntry &entry, const ZeroAmountQuestion 
     }
     if (written == Written::NotKnown)
         out.message = kSaveUnknown;
+    else if (!saved && busy)
+        out.message = kRecordBusy;
     return out;
 }
 

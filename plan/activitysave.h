@@ -24,7 +24,10 @@
 // The GF budget code is the key of mis.gf_Budget: when another save inserted
 // the code's row after this save read that there was none (PostgreSQL reads
 // without that lock), the key refuses the insert and the save runs once more,
-// with the row and its users now there.
+// with the row and its users now there. A save that fails shows the failure
+// box of its path ("ไม่สามารถทำการเพิ่มข้อมูลได้" / "...ปรับปรุงข้อมูลได้"),
+// or, when another user held a row it needed up to the lock wait limit
+// (connection.h), the box the movement saves show for that.
 // A commit whose answer is lost is told from the transaction itself: on
 // PostgreSQL its id, read inside it, is asked of the server once the session
 // that held it is gone (dbaccess::TransactionGuard::lostOutcome()): stored,

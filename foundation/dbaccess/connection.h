@@ -67,9 +67,8 @@ Dialect reportedDialect(const QSqlDatabase &open, Dialect guessed);
 // counter row):
 //   lockWaitMs    a lock held by another connection (SQLite busy time-out,
 //                 PostgreSQL lock_timeout, SQL Server LOCK_TIMEOUT); the
-//                 lock waits of one transaction of DbComponent together,
-//                 and on PostgreSQL each of its statements as a whole (the
-//                 transaction's statement_timeout, dbcomponent.h);
+//                 lock waits of one transaction of DbComponent together
+//                 (dbcomponent.h);
 //   statementMs   one statement (PostgreSQL statement_timeout, the ODBC
 //                 query time-out);
 //   connectSeconds  reaching the server.

@@ -525,9 +525,7 @@ QList<QByteArray> transactionWaitStatements(int ms)
 {
     if (ms <= 0)
         return {};
-    const int statementMs = limits().statementMs;
-    return {"SET LOCAL lock_timeout = " + QByteArray::number(ms),
-            "SET LOCAL statement_timeout = " + QByteArray::number(statementMs > 0 ? qMin(ms, statementMs) : ms)};
+    return {"SET LOCAL lock_timeout = " + QByteArray::number(ms)};
 }
 
 pg_conn *postgresHandle(const QSqlDatabase &db)

@@ -83,12 +83,12 @@ QSqlDatabase acquire(const Spec &spec, QString *error = nullptr);
 enum class Settled { Ready, Begun, Failed };
 Settled settle(QSqlDatabase &db, bool begin, QString *error = nullptr, int answerLimitMs = 0, int waitLimitMs = 0);
 
-// PostgreSQL: the statements that bound the transaction under way to ms: its
-// lock_timeout (each wait for a lock), and its statement_timeout (each
-// statement as a whole, however many locks it waits for one after the
-// other), the latter no more than the session's statement limit
-// (Limits::statementMs). "SET LOCAL": they end with the transaction, so the
-// connection stays as it was for its next user. None for 0 or below.
+// PostgreSQL: the statements that bound the lock waits of the transaction
+// under way to ms: its lock_timeout (each wait for a lock; the waits of one
+// statement in a row end by the transaction's LockWaitWatch, dbcomponent.h).
+// Its statements keep the session's statement limit (Limits::statementMs).
+// "SET LOCAL": it ends with the transaction, so the connection stays as it
+// was for its next user. None for 0 or below.
 QList<QByteArray> transactionWaitStatements(int ms);
 
 // A query prepared once for sql and kept with the pooled connection db, for

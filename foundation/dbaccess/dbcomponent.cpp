@@ -3,6 +3,7 @@
 #include "foundation/dbaccess/answerdeadline.h"
 #include "foundation/dbaccess/connectionpool.h"
 #include "foundation/dbaccess/dialect.h"
+#include "foundation/dbaccess/lockwaitwatch.h"
 #include "foundation/dbaccess/readfailure.h"
 #include "foundation/dbaccess/richtext.h"
 #include "foundation/dbaccess/sqlerrors.h"
@@ -147,32 +148,51 @@ struct DbComponent::Private
     // all, not each on its own: the time since the transaction began counts
     // against every lock its statements wait for. Before each statement the
     // database is given what is left (PostgreSQL: the transaction's
-    // lock_timeout and statement_timeout; SQLite: the handle's busy
-    // time-out, for its turn, its write lock and its COMMIT). PostgreSQL's
-    // lock_timeout bounds each wait for a lock anew: one statement may wait
-    // for several in a row (an UPDATE of a row that others wait for too
-    // waits for its place in their queue, then for the holder's end), so the
-    // statement_timeout bounds the statement as a whole. Both are set with
-    // the BEGIN, a little below what is left (lockReserveMs), and set again
-    // only before a statement that could otherwise wait beyond the limit,
-    // that is after a wait used up the reserve: a save that waits for
-    // nothing sends no statement more.
+    // lock_timeout; SQLite: the handle's busy time-out, for its turn, its
+    // write lock and its COMMIT). PostgreSQL's lock_timeout is set with the
+    // BEGIN, a little below what is left (lockReserveMs), and set again only
+    // before a statement that could otherwise wait beyond the limit, that is
+    // after a wait used up the reserve: a save that waits for nothing sends
+    // no statement more. It bounds each wait for a lock anew, though: one
+    // statement may wait for several in a row (an UPDATE of a row that
+    // others wait for too waits for its place in their queue, then for the
+    // holder's end), or begin to wait late. Those waits end by the
+    // transaction's LockWaitWatch (lockwaitwatch.h), which cancels a
+    // statement once the limit is spent, and only while the session waits
+    // for a lock: a statement that merely runs long is bounded by the
+    // session's statement limit as any other, and its end is no lock wait.
     bool budgeted = false;   // a transaction is open and its lock waits are counted
     QElapsedTimer lockClock; // since it began (SQLite: since it asked for its turn)
-    int lockTimeoutMs = 0;   // PostgreSQL: the lock_timeout (and statement_timeout) the server holds for it
+    int lockTimeoutMs = 0;   // PostgreSQL: the lock_timeout the server holds for it
+    std::unique_ptr<dbconn::LockWaitWatch> lockWatch; // PostgreSQL, while budgeted
 
     static int lockReserveMs(int lockWaitMs) { return qBound(1, lockWaitMs / 20, 500); }
     qint64 lockLeftMs() const { return dbconn::limits().lockWaitMs - lockClock.elapsed(); }
 
-    // PostgreSQL: the statement_timeout the server holds for the open
-    // transaction comes from its lock wait limit, below the session's
-    // statement limit: the server's cancel for statement time-out (57014)
-    // ended a statement that waited for locks beyond what was left of the
-    // limit (or ran that long), and counts as a lock wait that ran out.
-    bool statementBoundByLockWait() const
+    // PostgreSQL: the transaction's lock wait watch cancelled a statement
+    // that waited for a lock once the limit was spent. The cancel (57014)
+    // that follows, in whichever statement of the transaction it lands, is
+    // a lock wait that ran out; any other 57014 is the statement limit's or
+    // someone's cancel.
+    bool cancelledLockWait() const { return lockWatch && lockWatch->cancelled(); }
+
+    // A statement of the transaction, watched by its lock wait watch while
+    // it runs; the watch's cancel, if any, is known when it answers. A
+    // connection lost on it (its session is ended next) does not wait for
+    // the watch.
+    template <typename Run>
+    auto watched(Run &&run)
     {
-        const int statementMs = dbconn::limits().statementMs;
-        return postgres && budgeted && lockTimeoutMs > 0 && (statementMs <= 0 || lockTimeoutMs < statementMs);
+        dbconn::LockWaitWatch *w = lockWatch.get();
+        if (w)
+            w->statementStarts();
+        const auto done = qScopeGuard([this, w] {
+            if (w && broken())
+                w->abandon();
+            else if (w)
+                w->statementEnds();
+        });
+        return run();
     }
 
     // The lock_timeout to give the server now: what is left less the
@@ -197,12 +217,25 @@ struct DbComponent::Private
         budgeted = true;
         lockClock.start();
         lockTimeoutMs = 0;
+        lockWatch.reset();
+    }
+
+    // PostgreSQL: the watch of the transaction begun on server process pid.
+    void watchLockWaits(int pid)
+    {
+        if (!budgeted || pid <= 0)
+            return;
+        const qint64 dueMs = qMax<qint64>(0, lockLeftMs() - lockReserveMs(dbconn::limits().lockWaitMs));
+        lockWatch = std::make_unique<dbconn::LockWaitWatch>(
+            spec, pid, std::chrono::steady_clock::now() + std::chrono::milliseconds(dueMs),
+            answerLimitMs(Wait::Ending));
     }
 
     // The transaction ended: SQLite's handle gets its busy time-out back
     // (the server drops PostgreSQL's with the transaction).
     void endLockBudget()
     {
+        lockWatch.reset();
         if (!std::exchange(budgeted, false))
             return;
         if (sqlite3 *h = budgetsBusyTimeout() ? dbconn::sqliteHandle(db) : nullptr)
@@ -277,7 +310,7 @@ struct DbComponent::Private
         } else if (dialect == dbconn::Dialect::PostgreSQL) {
             if (code == QLatin1String("55P03") || code == QLatin1String("40P01"))
                 return DbComponent::Failure::LockWait;
-            if (code == QLatin1String("57014") && statementBoundByLockWait())
+            if (code == QLatin1String("57014") && cancelledLockWait())
                 return DbComponent::Failure::LockWait;
         } else if (dialect == dbconn::Dialect::SqlServer) {
             if (code == QLatin1String("1222"))
@@ -490,17 +523,15 @@ struct DbComponent::Private
         }
         QSqlQuery own(db);
         QSqlQuery &q = kept ? *kept : own;
-        bool ok;
-        if (!bound) {
-            ok = q.exec(text);
-        } else {
-            ok = kept || q.prepare(text);
-            if (ok) {
-                for (int i = 0; i < st.values.size(); ++i)
-                    q.bindValue(i, bindable(st.values.at(i)));
-                ok = q.exec();
-            }
-        }
+        const bool ok = watched([&] {
+            if (!bound)
+                return q.exec(text);
+            if (!kept && !q.prepare(text))
+                return false;
+            for (int i = 0; i < st.values.size(); ++i)
+                q.bindValue(i, bindable(st.values.at(i)));
+            return q.exec();
+        });
         if (!ok) {
             failed(text, q.lastError(), limit);
             return false;
@@ -541,8 +572,10 @@ struct DbComponent::Private
             endLockBudget();
             giveTurn();
         }
-        else if (postgres)
+        else if (postgres) {
             backend = PQbackendPID(dbconn::postgresHandle(db));
+            watchLockWaits(backend);
+        }
         return begun;
     }
 
@@ -817,7 +850,9 @@ struct DbComponent::Private
             if (direct == dbaccess::detail::DirectRead::Failed) {
                 code = QString::number(dbaccess::detail::sqliteErrorCode(db));
             } else if (direct == dbaccess::detail::DirectRead::Unavailable) {
-                direct = dbaccess::detail::readPostgres(db, text, &columns, &rows, &why, bound, keep, sink);
+                direct = watched([&] {
+                    return dbaccess::detail::readPostgres(db, text, &columns, &rows, &why, bound, keep, sink);
+                });
                 if (direct == dbaccess::detail::DirectRead::Failed) {
                     code = dbaccess::detail::postgresState(why);
                     if (classify(code, &limit) == DbComponent::Failure::Lost) {
@@ -831,7 +866,9 @@ struct DbComponent::Private
                     && renewStaleKeptSelects(why, sentBefore)) {
                     why.clear();
                     code.clear();
-                    direct = dbaccess::detail::readPostgres(db, text, &columns, &rows, &why, bound, keep, sink);
+                    direct = watched([&] {
+                        return dbaccess::detail::readPostgres(db, text, &columns, &rows, &why, bound, keep, sink);
+                    });
                     if (direct == dbaccess::detail::DirectRead::Failed)
                         code = dbaccess::detail::postgresState(why);
                 }
@@ -856,17 +893,15 @@ struct DbComponent::Private
         QSqlQuery q(db);
         q.setForwardOnly(true);
         q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        bool ran;
-        if (values.isEmpty()) {
-            ran = q.exec(text);
-        } else {
-            ran = q.prepare(text);
-            if (ran) {
-                for (const QVariant &v : values)
-                    q.addBindValue(bindable(v));
-                ran = q.exec();
-            }
-        }
+        const bool ran = watched([&] {
+            if (values.isEmpty())
+                return q.exec(text);
+            if (!q.prepare(text))
+                return false;
+            for (const QVariant &v : values)
+                q.addBindValue(bindable(v));
+            return q.exec();
+        });
         if (!ran) {
             failed(text, q.lastError(), limit);
             q.clear(); // the driver lets go of the connection first

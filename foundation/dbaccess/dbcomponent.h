@@ -112,9 +112,12 @@ public:
     // The lock waits of one transaction end within the lock wait limit
     // (connection.h) in all, not each on its own: before each statement the
     // database is given what is left of it (PostgreSQL: the transaction's
-    // lock_timeout and, for a statement that waits for several locks in a
-    // row, its statement_timeout, both set with the BEGIN and again only
-    // after a wait; SQLite: the busy time-out, the turn's wait included).
+    // lock_timeout, set with the BEGIN and again only after a wait, and for
+    // a statement that waits for several locks in a row or begins to wait
+    // late, the transaction's lock wait watch, lockwaitwatch.h, which
+    // cancels it once the limit is spent while it waits for a lock; a
+    // statement that runs long without waiting keeps the statement limit;
+    // SQLite: the busy time-out, the turn's wait included).
     // PostgreSQL: every answer of the server is waited for up to a limit of
     // our own (answerdeadline.h), prepares, the reset of a kept connection
     // and the statements of a read at one instant included: inside a
@@ -133,11 +136,13 @@ public:
     // None when everything ran:
     //   LockWait  a lock held by another user was waited for up to the
     //             lock wait limit and not had (SQLite busy, PostgreSQL's
-    //             lock_timeout, the statement time-out that the limit set,
-    //             or a deadlock, SQL Server's lock time-out);
+    //             lock_timeout, the lock wait watch's cancel, or a
+    //             deadlock, SQL Server's lock time-out);
     //   Lost      the connection broke, or the server's answer did not come
     //             within our limit; the connection is closed;
-    //   Other     anything else the server or the driver reported.
+    //   Other     anything else the server or the driver reported (a
+    //             statement cut by the statement limit or cancelled by
+    //             someone else among them).
     enum class Failure { None, LockWait, Lost, Other };
     Failure transactionFailure() const;
 

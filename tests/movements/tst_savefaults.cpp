@@ -16,6 +16,8 @@
 //     lock wait limit has passed in all, not after each wait on its own;
 //   - clerks queued one behind the other for a held counter row each give up
 //     within the lock wait limit in all, though each statement waits twice;
+//   - a save that only runs long, without waiting for a lock, is no busy
+//     record: saved, or told as a plain failure when its statement is cut;
 //   - a failed save shows no document number;
 //   - amounts up to what the columns hold are read back exact.
 #include "foundation/dbaccess/connectionpool.h"
@@ -100,10 +102,12 @@ void fillDisbursement(QWidget *dlg, const QString &expenseItem)
 class Limits
 {
 public:
-    explicit Limits(int lockWaitMs) : m_old(dbconn::limits())
+    explicit Limits(int lockWaitMs, int statementMs = 0) : m_old(dbconn::limits())
     {
         dbconn::Limits l = m_old;
         l.lockWaitMs = lockWaitMs;
+        if (statementMs > 0)
+            l.statementMs = statementMs;
         dbconn::setLimits(l);
         dbconn::forgetIdle();
         dbconn::closeIdle();
@@ -156,6 +160,8 @@ private slots:
     void lockWaitsEndWithinTheLimitInAll();
     void queuedClerksEndWithinTheLimit_data();
     void queuedClerksEndWithinTheLimit();
+    void slowSaveIsNoBusyRecord_data();
+    void slowSaveIsNoBusyRecord();
     void failedSaveShowsNoNumber_data();
     void failedSaveShowsNoNumber();
     void largestAmountsReadBackExact_data();
@@ -724,7 +730,8 @@ void TstSaveFaults::lockWaitsEndWithinTheLimitInAll_data()
 // Were each wait given the limit of its own, the second would end at 160% of
 // the limit, after the second holder let go, and the save would go through.
 // On PostgreSQL the server is told, before the second wait, only what is left
-// (seen on the way to it), as the lock_timeout and the statement_timeout.
+// (seen on the way to it), as the lock_timeout; the statements keep the
+// session's statement limit.
 void TstSaveFaults::lockWaitsEndWithinTheLimitInAll()
 {
     MOVTEST_USE(m_dbs, db);
@@ -811,12 +818,8 @@ void TstSaveFaults::lockWaitsEndWithinTheLimitInAll()
         for (auto it = set.globalMatch(QString::fromLatin1(route->proxy->clientData())); it.hasNext();)
             given << it.next().captured(1).toInt();
         qInfo() << "lock_timeout given:" << given;
-        // Each time with the statement_timeout of the same value.
-        static const QRegularExpression setStatement(QStringLiteral("SET LOCAL statement_timeout = (\\d+)"));
-        QList<int> statementGiven;
-        for (auto it = setStatement.globalMatch(QString::fromLatin1(route->proxy->clientData())); it.hasNext();)
-            statementGiven << it.next().captured(1).toInt();
-        QCOMPARE(statementGiven, given);
+        // No statement time-out of the transaction's own.
+        QVERIFY(!route->proxy->clientData().contains("SET LOCAL statement_timeout"));
         QVERIFY2(given.size() >= 2, "the server was not told what was left of the limit");
         QVERIFY(given.first() <= limitMs);
         QVERIFY2(given.last() <= limitMs / 2, qPrintable(QString::number(given.last())));
@@ -826,11 +829,13 @@ void TstSaveFaults::lockWaitsEndWithinTheLimitInAll()
 void TstSaveFaults::queuedClerksEndWithinTheLimit_data()
 {
     movtest::addBackendColumn();
-    QTest::newRow("postgres") << "postgres";
+    QTest::addColumn<int>("clerks");
+    QTest::newRow("postgres: three clerks") << "postgres" << 3;
+    QTest::newRow("postgres: five clerks") << "postgres" << 5;
 }
 
 // Another user holds the counter row, and three clerks save one after the
-// other behind it. The first clerk's UPDATE of the counter waits for the
+// other behind it (three, then five). The first clerk's UPDATE of the counter waits for the
 // holder's transaction; the next ones wait for the first (the row's tuple
 // lock), and once the first gives up, one of them takes its place and waits
 // for the holder anew: one statement, two lock waits. Each clerk gives up
@@ -844,8 +849,8 @@ void TstSaveFaults::queuedClerksEndWithinTheLimit_data()
 void TstSaveFaults::queuedClerksEndWithinTheLimit()
 {
     MOVTEST_USE(m_dbs, db);
+    QFETCH(int, clerks);
     const int limitMs = 6000;
-    const int clerks = 3;
     const Limits limits(limitMs);
     const qint64 paidRowsBefore = count(db, "select count(*) from mis.ActivityPaid");
 
@@ -929,6 +934,109 @@ void TstSaveFaults::queuedClerksEndWithinTheLimit()
     QCOMPARE(next.number, QStringLiteral("62000042"));
     QCOMPARE(count(db, "select CutPaid_No from mis.RunNo"), 42);
     QCOMPARE(sumOf(db, "Paid_Amt", kActB), 4001000);
+}
+
+void TstSaveFaults::slowSaveIsNoBusyRecord_data()
+{
+    movtest::addBackendColumn();
+    QTest::addColumn<QStringList>("checks"); // what the save's check runs, in order
+    QTest::addColumn<int>("statementMs");    // the statement limit (0: as it is)
+    QTest::addColumn<bool>("cancelled");     // another session cancels the last check while it runs
+    QTest::addColumn<QString>("told");
+    const QString shortSleep = QStringLiteral("select pg_sleep(0.3)");
+    // Ten statements of 0.3 s: the save runs 3 s, longer than the lock wait
+    // limit of 2 s, and waits for nothing.
+    QTest::newRow("postgres: ten statements") << "postgres" << QStringList(10, shortSleep) << 0 << false
+                                              << "saved 62000042";
+    // One statement of 2.5 s, longer than the lock wait limit, within the
+    // statement limit.
+    QTest::newRow("postgres: one long statement") << "postgres" << QStringList{QStringLiteral("select pg_sleep(2.5)")}
+                                                  << 0 << false << "saved 62000042";
+    // A statement of 1.8 s after 0.6 s: the statement limit of 1.5 s cuts
+    // it, with 1.4 s of the lock wait limit left.
+    QTest::newRow("postgres: statement limit")
+        << "postgres" << QStringList{shortSleep, shortSleep, QStringLiteral("select pg_sleep(1.8)")} << 1500 << false
+        << "failed";
+    // An administrator's cancel of a statement of 10 s (within every limit).
+    QTest::newRow("postgres: cancelled by another session")
+        << "postgres" << QStringList{QStringLiteral("select pg_sleep(10)")} << 0 << true << "failed";
+}
+
+// A save that waits for no lock but runs longer than the lock wait limit (a
+// slow server or link) is saved. When one of its statements is cut, by the
+// statement limit or by someone's cancel, it fails with the plain failure,
+// not with the box that another user works on the record.
+void TstSaveFaults::slowSaveIsNoBusyRecord()
+{
+    MOVTEST_USE(m_dbs, db);
+    QFETCH(QStringList, checks);
+    QFETCH(int, statementMs);
+    QFETCH(bool, cancelled);
+    QFETCH(QString, told);
+    const bool saved = told.startsWith(QLatin1String("saved"));
+    const Limits limits(2000, statementMs);
+    dbaccess::SqlErrorGuard guard;
+    guard.expect(saved ? 0 : 1); // the statement cut
+
+    // The other session: cancels the save's session once it runs the last
+    // check (it tries until the save has answered).
+    std::atomic<int> pid{0};
+    std::atomic<bool> answered{false};
+    std::atomic<bool> cancelSent{false};
+    std::thread canceller;
+    const auto joined = qScopeGuard([&] {
+        answered = true;
+        if (canceller.joinable())
+            canceller.join();
+    });
+    if (cancelled)
+        canceller = std::thread([&] {
+            QSqlDatabase c = dbconn::open(dbconn::resolve(QStringLiteral("DB_MIS1")));
+            {
+                QSqlQuery q(c);
+                while (!answered && !cancelSent) {
+                    if (pid != 0 && q.exec(QStringLiteral("select pg_cancel_backend(pid) from pg_stat_activity"
+                                                          " where pid = %1 and state = 'active'"
+                                                          " and query like '%pg_sleep%'")
+                                               .arg(int(pid)))
+                        && q.next())
+                        cancelSent = q.value(0).toBool();
+                    QThread::msleep(10);
+                }
+            }
+            dbconn::close(c);
+        });
+
+    DB_MIS1 conn;
+    const movements::SaveOutcome out = movements::saveMovement(
+        conn, movements::kDisbursementCounter, QStringLiteral("2562"),
+        [&](DB_KELD1 &d) {
+            if (cancelled && d.SQLSELECT(QStringLiteral("select pg_backend_pid()")) == 1)
+                pid = int(DB_KELD1::valueText(d.FIELDVALUE(0, 0, 0)).toInt());
+            for (const QString &sql : checks)
+                if (d.SQLSELECT(sql) < 0)
+                    break;
+            return QString();
+        },
+        [&](DB_KELD1 &d, const QString &) {
+            d.GS_ADDSTATEMENT(QStringLiteral("update mis.Activity set Paid_Amt=Paid_Amt+10"
+                                             " where Budget_Year='2562' and act_id='%1'")
+                                  .arg(kActB));
+            d.gsExpectRows(1);
+        });
+    answered = true;
+    if (canceller.joinable())
+        canceller.join();
+
+    QCOMPARE(bool(cancelSent), cancelled);
+    const QString outcome = out.kind == movements::SaveOutcome::Saved ? QStringLiteral("saved ") + out.number
+                          : out.kind == movements::SaveOutcome::Refused ? QStringLiteral("refused: ") + out.refusal
+                          : out.cause == movements::FailureCause::RecordBusy ? QStringLiteral("record busy")
+                          : out.cause == movements::FailureCause::OutcomeUnknown ? QStringLiteral("not known")
+                                                                                 : QStringLiteral("failed");
+    QCOMPARE(outcome, told);
+    QCOMPARE(count(db, "select CutPaid_No from mis.RunNo"), saved ? 42 : 41);
+    QCOMPARE(sumOf(db, "Paid_Amt", kActB), saved ? 4001000 : 4000000);
 }
 
 void TstSaveFaults::failedSaveShowsNoNumber_data()

@@ -4,8 +4,8 @@
 // mis.Activity, mis.gf_Activity and mis.gf_Budget for adds and edits, the
 // GF budget code's row left as it is where other sub-activities use the code
 // (also as the GF code comparison shows it), the amount limit, the failures
-// that write nothing, and the second run when the GF budget code's row
-// appeared while the first run failed.
+// that write nothing (a row another user holds told as such), and the second
+// run when the GF budget code's row appeared while the first run failed.
 #include "budgettree_env.h"
 
 #include "foundation/dbaccess/connectionpool.h"
@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QScopeGuard>
+#include <QSqlQuery>
 
 using budgetdb::TestDb;
 using plan::ActivityEntry;
@@ -39,6 +40,7 @@ const QString kUpdateFailed = QStringLiteral("ไม่สามารถทำ�
 const QString kSaveUnknown = QStringLiteral("การติดต่อฐานข้อมูลขาดหาย จึงไม่ทราบว่าบันทึกสำเร็จหรือไม่ "
                                             "กรุณาตรวจสอบรายการก่อนบันทึกซ้ำ");
 const QString kTooLarge = QStringLiteral("จำนวนเงินตั้งยอดเกิน 99,999,999,999.99 บาท กรุณาตรวจสอบอีกครั้ง !");
+const QString kRecordBusy = QStringLiteral("มีผู้ใช้อื่นกำลังทำงานกับข้อมูลนี้อยู่ กรุณารอสักครู่แล้วลองใหม่อีกครั้ง");
 
 // The GF budget code that five sub-activities share, and its row.
 const QString kSharedCode = QStringLiteral("0662000000000001");
@@ -680,6 +682,77 @@ private slots:
         QCOMPARE(count(QStringLiteral("select count(*) from mis.gf_Budget")), 0);
         QCOMPARE(planenv::scalar(*m_db, QStringLiteral("select Act_Name from mis.Activity where Act_Id='%1'")
                                             .arg(actId)).toString(), QStringLiteral("มีอยู่แล้ว"));
+    }
+
+    // Another user holds the row the save writes (PostgreSQL: the
+    // sub-activity's row, or an insert of the same id not yet committed;
+    // SQLite: the database) longer than the lock wait limit: the save fails
+    // with the box that another user is working on the record, and writes
+    // nothing.
+    void heldRowTellsAnotherUser_data()
+    {
+        QTest::addColumn<bool>("adding");
+        QTest::newRow("add") << true;
+        QTest::newRow("edit") << false;
+    }
+    void heldRowTellsAnotherUser()
+    {
+        QFETCH(bool, adding);
+        const QString actId = QStringLiteral("H01101T1Q122");
+        if (!adding)
+            insertActivity(actId, QStringLiteral("ชื่อเดิม"));
+        const qint64 before = written();
+        const dbconn::Limits old = dbconn::limits();
+        dbconn::Limits l = old;
+        l.lockWaitMs = 800;
+        dbconn::setLimits(l);
+        dbconn::forgetIdle();
+        dbconn::closeIdle();
+        QSqlDatabase other = m_db->open(QStringLiteral("DB_MIS1"));
+        const auto restore = qScopeGuard([&] {
+            {
+                QSqlQuery q(other);
+                q.exec(QStringLiteral("ROLLBACK"));
+            }
+            dbconn::close(other);
+            dbconn::setLimits(old);
+            dbconn::forgetIdle();
+            dbconn::closeIdle();
+        });
+        QVERIFY(other.isOpen());
+        {
+            QSqlQuery q(other);
+            const QStringList held =
+                m_backend == TestDb::SQLite ? QStringList{QStringLiteral("BEGIN IMMEDIATE")}
+                : adding ? QStringList{QStringLiteral("BEGIN"),
+                                       QStringLiteral("insert into mis.Activity (Budget_Year, Act_Id, Act_Name,"
+                                                      " Dep_Id, Fund_Id, Budget_Amt) values ('2562', '%1',"
+                                                      " 'ของผู้อื่น', '02000', '02', 1)").arg(actId)}
+                         : QStringList{QStringLiteral("BEGIN"),
+                                       QStringLiteral("select * from mis.Activity where Act_Id='%1' for update")
+                                           .arg(actId)};
+            for (const QString &sql : held)
+                QVERIFY2(q.exec(sql), qPrintable(sql));
+        }
+        dbaccess::SqlErrorGuard guard;
+        guard.expect(1); // the lock wait that ran out
+        ActivityEntry e = entry(actId.left(8));
+        if (!adding) {
+            e.editId = actId;
+            e.name = QStringLiteral("ชื่อใหม่");
+        }
+        const ActivitySaved out = plan::saveActivity(e, {});
+        QCOMPARE(out.kind, ActivitySaved::Failed);
+        QCOMPARE(out.message, kRecordBusy);
+        QCOMPARE(out.caption, QString());
+        {
+            QSqlQuery q(other);
+            QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+        }
+        QCOMPARE(written(), before);
+        if (!adding)
+            QCOMPARE(planenv::scalar(*m_db, QStringLiteral("select Act_Name from mis.Activity where Act_Id='%1'")
+                                                .arg(actId)).toString(), QStringLiteral("ชื่อเดิม"));
     }
 
     // A commit that did not go through fails the save with nothing written,

@@ -4,6 +4,7 @@
 
 #include "controls/form_find1.h"
 #include "controls/qz_listview.h"
+#include "foundation/dbaccess/connectionpool.h"
 #include "foundation/dbaccess/db_keld1.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
 #include "plan/form_activity1.h"
@@ -15,7 +16,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSemaphore>
+#include <QSqlQuery>
 #include <QThread>
 
 using budgetdb::TestDb;
@@ -562,6 +565,59 @@ private slots:
         QCOMPARE(count(QStringLiteral("select count(*) from mis.gf_Budget where budget_id='GFGONE'")), 0);
     }
 
+    // Another user holds the sub-activity's row (SQLite: the database)
+    // longer than the lock wait limit: the box says that another user is
+    // working on the record, the form stays open, and nothing is written.
+    void heldRowShowsAnotherUser()
+    {
+        ScriptedSeams ui;
+        const QString actId = QStringLiteral("H01101T8Q122");
+        planenv::exec(*m_db, QStringLiteral(
+            "insert into mis.Activity (Budget_Year, Act_Id, Act_Name, Dep_Id, Fund_Id, Budget_Amt)"
+            " values ('2562', '%1', 'ชื่อเดิม', '%2', '02', 300)").arg(actId, m_depId));
+        auto f = openForm(actId.left(8), actId);
+        typeInto(f.get(), "ACTIVITY_NAME", QStringLiteral("ชื่อใหม่"));
+        const dbconn::Limits old = dbconn::limits();
+        dbconn::Limits l = old;
+        l.lockWaitMs = 800;
+        dbconn::setLimits(l);
+        dbconn::forgetIdle();
+        dbconn::closeIdle();
+        QSqlDatabase other = m_db->open(QStringLiteral("DB_MIS1"));
+        const auto restore = qScopeGuard([&] {
+            {
+                QSqlQuery q(other);
+                q.exec(QStringLiteral("ROLLBACK"));
+            }
+            dbconn::close(other);
+            dbconn::setLimits(old);
+            dbconn::forgetIdle();
+            dbconn::closeIdle();
+        });
+        {
+            QSqlQuery q(other);
+            const QStringList held =
+                m_backend == TestDb::SQLite
+                    ? QStringList{QStringLiteral("BEGIN IMMEDIATE")}
+                    : QStringList{QStringLiteral("BEGIN"),
+                                  QStringLiteral("select * from mis.Activity where Act_Id='%1' for update").arg(actId)};
+            for (const QString &sql : held)
+                QVERIFY2(q.exec(sql), qPrintable(sql));
+        }
+        dbaccess::SqlErrorGuard guard;
+        guard.expect(1); // the lock wait that ran out
+        save(*f);
+        QCOMPARE(ui.boxes.texts(),
+                 QStringList{QStringLiteral("มีผู้ใช้อื่นกำลังทำงานกับข้อมูลนี้อยู่ กรุณารอสักครู่แล้วลองใหม่อีกครั้ง")});
+        QCOMPARE(f->CHKOK(), QString());
+        {
+            QSqlQuery q(other);
+            QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+        }
+        QCOMPARE(planenv::scalar(*m_db, QStringLiteral("select Act_Name from mis.Activity where Act_Id='%1'")
+                                            .arg(actId)).toString(), QStringLiteral("ชื่อเดิม"));
+    }
+
     void failedAddWritesNoGfRows()
     {
         dbaccess::SqlErrorGuard guard;
@@ -820,6 +876,7 @@ static RegisterBudgetTreeTest registerActivityPostgres([](int argc, char **argv)
                                         QStringLiteral("editUpdatesGfRowsInPlace"),
                                         QStringLiteral("failedEditWritesNoGfRows"),
                                         QStringLiteral("failedAddWritesNoGfRows"),
+                                        QStringLiteral("heldRowShowsAnotherUser"),
                                         QStringLiteral("firstSavesOfOneGfCodeAtOnce"),
                                         QStringLiteral("savesWhereGfCodesShareRows"),
                                         QStringLiteral("storedAmountBeyondTheLimitIsRefused"),
