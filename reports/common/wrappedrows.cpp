@@ -187,7 +187,6 @@ void fitRows(SheetImage &image, const QList<int> &columns, const xlsx::Workbook 
         }
         return look;
     };
-    const xlsx::Cell *const none = nullptr;
     for (int row = std::max(firstRow, 1); row <= image.lastRow(); ++row) {
         double height = 0;
         for (const int column : columns) {
@@ -196,7 +195,7 @@ void fitRows(SheetImage &image, const QList<int> &columns, const xlsx::Workbook 
                 continue;
             const QString text = value.toString();
             const xlsx::Cell *cell = workbook.cell(row, column);
-            if (cell == none)
+            if (!cell)
                 cell = workbook.cell(modelRow, column);
             Look &look = lookOf(cell ? cell->style : 0, image.isBold(row, column));
             const double width = workbook.columnWidth(column) * digit - kCellPadding;
@@ -221,7 +220,7 @@ void fitOutline(SheetImage &image, const xlsx::Workbook &workbook, int firstColu
     while (last < firstColumn + 26 && workbook.columnWidth(last) < kOutlineNameWidth)
         ++last;
     const double digit = digitWidth(fontOf(workbook, 0));
-    std::map<std::pair<int, bool>, QFont> fonts; // (style, bold)
+    std::map<std::pair<int, bool>, std::pair<QFont, std::unique_ptr<QuickWidth>>> fonts; // (style, bold)
     for (int row = std::max(firstRow, 1); row <= image.lastRow(); ++row) {
         for (int column = firstColumn; column < last; ++column) {
             const Value value = image.value(row, column);
@@ -239,13 +238,15 @@ void fitOutline(SheetImage &image, const xlsx::Workbook &workbook, int firstColu
             if (!cell)
                 cell = workbook.cell(modelRow, column);
             const bool bold = image.isBold(row, column);
-            auto font = fonts.find({cell ? cell->style : 0, bold});
-            if (font == fonts.end()) {
-                QFont f = fontOf(workbook, cell ? cell->style : 0);
-                f.setBold(f.bold() || bold);
-                font = fonts.emplace(std::make_pair(cell ? cell->style : 0, bold), f).first;
+            auto &font = fonts[{cell ? cell->style : 0, bold}];
+            if (!font.second) {
+                font.first = fontOf(workbook, cell ? cell->style : 0);
+                font.first.setBold(font.first.bold() || bold);
+                font.second = std::make_unique<QuickWidth>(font.first);
             }
-            if (lineCount(value.toString(), font->second, room * digit - kCellPadding) < 2)
+            const QString text = value.toString();
+            const double width = room * digit - kCellPadding;
+            if (font.second->of(text) < kQuickShare * width || lineCount(text, font.first, width) < 2)
                 continue;
             image.set(row, last, value);
             image.set(row, column, Value());

@@ -13,6 +13,9 @@
 // - The detailed action plan with a detail of three lines and one of a long
 //   paragraph: each row is as tall as its lines, and every line prints above
 //   the next row.
+// - Every report of a demo year at scale 2 (the later phases of its
+//   projects) with a department named in 150 characters: every name below
+//   the title lines prints whole, within its cell and its row.
 // The printed PDFs stay in build/report_samples/printed/ for a look.
 // Skipped where LibreOffice or poppler-utils is not installed.
 #include "openpyxl_dump.h"
@@ -224,32 +227,33 @@ public:
     double scale() const { return m_scale; }
 
     // The places on paper of the columns first..last, one for each page of
-    // columns that prints them all.
+    // columns that prints the first: as far as the page prints them one
+    // after the other (a text running on over them is cut where the page
+    // ends them).
     QList<Span> spans(int first, int last) const
     {
         QList<Span> out;
         for (int p = 0; p < m_pageStarts.size(); ++p) {
             const int pageFirst = m_pageStarts[p];
             const int pageLast = p + 1 < m_pageStarts.size() ? m_pageStarts[p + 1] - 1 : std::max(m_lastColumn, last);
-            const auto onPage = [&](int c) {
-                return (c >= pageFirst && c <= pageLast) || (c >= m_repeatedFirst && c <= m_repeatedLast);
-            };
-            bool all = true;
-            for (int c = first; c <= last && all; ++c)
-                all = onPage(c);
-            if (!all)
-                continue;
-            // The repeated columns that the page does not hold stand first.
-            double x = 0;
+            // The columns in the order the page prints them: the repeated
+            // ones that the page does not hold, then its own.
+            QList<int> order;
             for (int c = m_repeatedFirst; c >= 1 && c <= m_repeatedLast; ++c)
-                if (c < pageFirst || c > pageLast) {
-                    if (c == first)
-                        break;
-                    x += columnWidth(c);
-                }
-            if (first >= pageFirst && first <= pageLast)
-                x += width(pageFirst, first - 1);
-            out << Span{m_margin + m_scale * x, m_margin + m_scale * (x + width(first, last))};
+                if (c < pageFirst || c > pageLast)
+                    order << c;
+            for (int c = pageFirst; c <= pageLast; ++c)
+                order << c;
+            const qsizetype at = order.indexOf(first);
+            if (at < 0)
+                continue;
+            double x = 0;
+            for (qsizetype k = 0; k < at; ++k)
+                x += columnWidth(order[k]);
+            double w = columnWidth(first);
+            for (qsizetype k = at + 1; k < order.size() && order[k] <= last && order[k] == order[k - 1] + 1; ++k)
+                w += columnWidth(order[k]);
+            out << Span{m_margin + m_scale * x, m_margin + m_scale * (x + w)};
         }
         return out;
     }
@@ -881,8 +885,9 @@ void TstReportPrint::namesPrintWhole()
         QList<Span> spans;
         double height = 0; // points on paper
     };
-    QHash<QString, QList<Place>> places; // squeezed text -> the cells that hold it
-    QStringList names;                   // the texts checked, squeezed
+    QHash<QString, QList<Place>> places; // letters -> the cells that hold them
+    QStringList names;                   // the texts checked, their letters
+    QStringList shown;                   // and as the cells hold them
     for (const QJsonValue v : root.value(QStringLiteral("cells")).toArray()) {
         const QJsonObject cell = v.toObject();
         const QJsonValue value = cell.value(QStringLiteral("value"));
@@ -905,16 +910,17 @@ void TstReportPrint::namesPrintWhole()
         const QString text = lettersOf(value.toString());
         places[text].append(place);
         // A formula's text is not shown.
-        if (row >= firstBodyRow && text.size() >= 10 && !value.toString().startsWith(u'=') && !names.contains(text))
+        if (row >= firstBodyRow && text.size() >= 10 && !value.toString().startsWith(u'=') && !names.contains(text)) {
             names << text;
+            shown << value.toString().trimmed();
+        }
     }
     QVERIFY2(!names.isEmpty(), "no names below the title lines");
 
-    // The printed words, each page's letters with where each word begins in
-    // them.
-    // As drawn: the lines of a wrapped name one after the other. Words
-    // without letters (a mark that pdftotext parts from its letter) are
-    // left out.
+    // The printed words as drawn (the lines of a wrapped name one after the
+    // other), without those that hold no letter (a mark that pdftotext
+    // parts from its letter); each page's letters with where each word
+    // begins in them.
     QList<QList<Word>> printed = words(m_namedPdfs.value(name), true);
     for (QList<Word> &page : printed)
         page.removeIf([](const Word &w) { return lettersOf(w.text).isEmpty(); });
@@ -988,20 +994,20 @@ void TstReportPrint::namesPrintWhole()
                 if (!across)
                     fault(QStringLiteral("page %1: \"%2\" prints from %3 to %4 pt, past its cell")
                               .arg(p + 1)
-                              .arg(printed.at(p).at(first).text + QStringLiteral("..."))
+                              .arg(shown.at(i))
                               .arg(left, 0, 'f', 1)
                               .arg(right, 0, 'f', 1));
                 else if (!down)
-                    fault(QStringLiteral("page %1: \"%2...\" takes %3 pt down, more than its row")
+                    fault(QStringLiteral("page %1: \"%2\" takes %3 pt down, more than its row")
                               .arg(p + 1)
-                              .arg(printed.at(p).at(first).text)
+                              .arg(shown.at(i))
                               .arg(bottom - top, 0, 'f', 1));
             }
         }
     }
     for (int i = 0; i < names.size(); ++i)
         if (!whole.at(i))
-            fault(QStringLiteral("\"%1\" is not printed whole").arg(names.at(i)));
+            fault(QStringLiteral("\"%1\" is not printed whole").arg(shown.at(i)));
     qInfo("%s: %d names, %d printed", qPrintable(name), int(names.size()), found);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
