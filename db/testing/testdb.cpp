@@ -86,7 +86,7 @@ QStringList TestDb::names()
     return {QStringLiteral("DB_MIS1"), QStringLiteral("DB_MIS61"), QStringLiteral("DB_MIS2")};
 }
 
-TestDb::TestDb(Backend backend, Content content) : m_backend(backend)
+TestDb::TestDb(Backend backend, Content content, int demoScale) : m_backend(backend), m_demoScale(demoScale)
 {
     if (backend == PostgreSQL && !postgresAvailable()) {
         m_skipped = true;
@@ -167,6 +167,7 @@ bool TestDb::setUp(Content content)
             return false;
         if (content == Demo) {
             DemoOptions o;
+            o.scale = m_demoScale;
             o.budgetYear = defaultYearFor(name);
             if (kind == Kind::Year)
                 o.demoUserHash = demoUserHash();

@@ -15,7 +15,8 @@
 // dropped at the end. With Content::Empty the tables are empty except for the
 // counter row of mis.RunNo and the row of mis.ProjectLock1, ready for small
 // hand-made fixtures; Content::Demo loads the demo data set at scale 1 and the
-// demo user (kDemoUserId / kDemoUserPassword).
+// demo user (kDemoUserId / kDemoUserPassword); a test of a larger year
+// gives another scale (demoScale, db/demo.h).
 #include "db/demo.h"
 #include "db/schema.h"
 #include "foundation/dbaccess/connection.h"
@@ -37,7 +38,7 @@ public:
     enum Backend { SQLite, PostgreSQL };
     enum Content { Empty, Demo };
 
-    explicit TestDb(Backend backend = SQLite, Content content = Empty);
+    explicit TestDb(Backend backend = SQLite, Content content = Empty, int demoScale = 1);
     ~TestDb();
     TestDb(const TestDb &) = delete;
     TestDb &operator=(const TestDb &) = delete;
@@ -81,6 +82,7 @@ private:
     bool setUp(Content content);
 
     Backend m_backend;
+    int m_demoScale = 1;
     bool m_skipped = false;
     bool m_ok = false;
     bool m_dropAtEnd = false;

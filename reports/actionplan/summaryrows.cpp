@@ -1,6 +1,7 @@
 #include "reports/actionplan/summaryrows.h"
 
 #include "foundation/numbers.h"
+#include "reports/common/wrappedrows.h"
 #include "shell/sharedstate.h"
 
 #include <cmath>
@@ -93,8 +94,11 @@ void writeSummary(ReportRun &run, const TemplateFrame &frame, const std::functio
 {
     if (!run.open(frame))
         return;
-    const Layout sheet = layout();
+    Layout sheet = layout();
     run.planRows(frame.insertAt, sheet.planned, frame.prepared);
+    // Names longer than their room wrap, their rows as tall as their lines
+    // (the outline's columns from B on).
+    wrappedrows::fitOutline(sheet.image, *run.sheet().workbook(), 2, frame.firstRow, frame.firstRow);
     run.write(sheet.image);
     // Every prepared row below the grand total goes, to the end of the block.
     run.deleteUnusedRows(sheet.end, ReportRun::blockEnd(frame.firstRow, sheet.planned, frame.prepared));

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 
 namespace wrappedrows {
 
@@ -159,26 +161,100 @@ double lineHeight(const QFont &font)
 
 void fitRows(SheetImage &image, int column, const xlsx::Workbook &workbook, int modelRow)
 {
-    const xlsx::Cell *model = workbook.cell(modelRow, column);
-    const QFont font = fontOf(workbook, model ? model->style : 0);
-    const double width = workbook.columnWidth(column) * digitWidth(fontOf(workbook, 0)) - kCellPadding;
-    const double line = lineHeight(font);
-    const double oneLine = workbook.rowHeight(modelRow) > 0 ? workbook.rowHeight(modelRow) : line;
-    QuickWidth quick(font);
-    for (int row = 1; row <= image.lastRow(); ++row) {
-        const Value value = image.value(row, column);
-        if (!isText(value))
-            continue;
-        const QString text = value.toString();
-        // A single line well within the width (room for what shaping and
-        // kerning may add) needs no layout.
-        if (!text.contains(u'\n') && quick.of(text) < kQuickShare * width)
-            continue;
-        const int lines = lineCount(text, font, width);
-        if (lines < 2)
-            continue;
-        image.setRowHeight(row, heightOf(lines, oneLine, line));
+    fitRows(image, QList<int>{column}, workbook, modelRow);
+}
+
+void fitRows(SheetImage &image, const QList<int> &columns, const xlsx::Workbook &workbook, int modelRow, int firstRow)
+{
+    const double digit = digitWidth(fontOf(workbook, 0));
+    const double oneLineOfModel = workbook.rowHeight(modelRow);
+    // The look of each column's cells: its font, plain and bold, measured
+    // once per style.
+    struct Look
+    {
+        QFont font;
+        double line = 0;
+        std::unique_ptr<QuickWidth> quick;
+    };
+    std::map<std::pair<int, bool>, Look> looks; // (style, bold)
+    const auto lookOf = [&](int style, bool bold) -> Look & {
+        Look &look = looks[{style, bold}];
+        if (!look.quick) {
+            look.font = fontOf(workbook, style);
+            look.font.setBold(look.font.bold() || bold);
+            look.line = lineHeight(look.font);
+            look.quick = std::make_unique<QuickWidth>(look.font);
+        }
+        return look;
+    };
+    for (int row = std::max(firstRow, 1); row <= image.lastRow(); ++row) {
+        double height = 0;
+        for (const int column : columns) {
+            const Value value = image.value(row, column);
+            if (!isText(value))
+                continue;
+            const QString text = value.toString();
+            const xlsx::Cell *cell = workbook.cell(row, column);
+            if (!cell)
+                cell = workbook.cell(modelRow, column);
+            Look &look = lookOf(cell ? cell->style : 0, image.isBold(row, column));
+            const double width = workbook.columnWidth(column) * digit - kCellPadding;
+            // A single line well within the width (room for what shaping and
+            // kerning may add) needs no layout.
+            if (!text.contains(u'\n') && look.quick->of(text) < kQuickShare * width)
+                continue;
+            const int lines = lineCount(text, look.font, width);
+            if (lines < 2)
+                continue;
+            const double oneLine = oneLineOfModel > 0 ? oneLineOfModel : look.line;
+            height = std::max(height, heightOf(lines, oneLine, look.line));
+        }
+        if (height > image.rowHeight(row))
+            image.setRowHeight(row, height);
     }
+}
+
+void fitOutline(SheetImage &image, const xlsx::Workbook &workbook, int firstColumn, int modelRow, int firstRow)
+{
+    int last = firstColumn;
+    while (last < firstColumn + 26 && workbook.columnWidth(last) < kOutlineNameWidth)
+        ++last;
+    const double digit = digitWidth(fontOf(workbook, 0));
+    std::map<std::pair<int, bool>, std::pair<QFont, std::unique_ptr<QuickWidth>>> fonts; // (style, bold)
+    for (int row = std::max(firstRow, 1); row <= image.lastRow(); ++row) {
+        for (int column = firstColumn; column < last; ++column) {
+            const Value value = image.value(row, column);
+            if (!isText(value))
+                continue;
+            bool alone = true; // nothing to its right up to the last column
+            for (int c = column + 1; c <= last && alone; ++c)
+                alone = isEmptyValue(image.value(row, c)) && !image.isFormula(row, c);
+            if (!alone)
+                continue;
+            double room = 0;
+            for (int c = column; c <= last; ++c)
+                room += workbook.columnWidth(c);
+            const xlsx::Cell *cell = workbook.cell(row, column);
+            if (!cell)
+                cell = workbook.cell(modelRow, column);
+            const bool bold = image.isBold(row, column);
+            auto &font = fonts[{cell ? cell->style : 0, bold}];
+            if (!font.second) {
+                font.first = fontOf(workbook, cell ? cell->style : 0);
+                font.first.setBold(font.first.bold() || bold);
+                font.second = std::make_unique<QuickWidth>(font.first);
+            }
+            const QString text = value.toString();
+            const double width = room * digit - kCellPadding;
+            if (font.second->of(text) < kQuickShare * width || lineCount(text, font.first, width) < 2)
+                continue;
+            image.set(row, last, value);
+            image.set(row, column, Value());
+            if (bold)
+                image.bold(row, last, last);
+        }
+    }
+    fitRows(image, QList<int>{last}, workbook, modelRow, firstRow);
 }
 
 void fitMergedRow(SheetImage &image, int row, int column, const xlsx::Workbook &workbook)

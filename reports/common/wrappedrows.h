@@ -13,6 +13,7 @@
 // by the dictionary) and inside a word only when the word alone is wider than
 // the line.
 #include <QFont>
+#include <QList>
 #include <QString>
 
 class SheetImage;
@@ -38,6 +39,26 @@ double lineHeight(const QFont &font);
 // `modelRow` of the workbook, which the image's rows take (rows inserted in a
 // prepared block copy the look of its rows).
 void fitRows(SheetImage &image, int column, const xlsx::Workbook &workbook, int modelRow);
+
+// The same for the names of a table that wrap in their columns (a name
+// longer than its column shows whole on several lines rather than cut at
+// the column's grid line): each row of the image from firstRow on gets the
+// height of the most lines that its texts in `columns` take, when that is
+// more than one. Each text is measured in the font of its cell in the
+// workbook (of `modelRow` where the row has none), bold where the image
+// makes it bold.
+void fitRows(SheetImage &image, const QList<int> &columns, const xlsx::Workbook &workbook, int modelRow,
+             int firstRow = 1);
+
+// The names of an outline: the caption of each level stands in a column of
+// its own from firstColumn on (narrow ones, that indent the levels) and
+// runs on over the empty columns to its right up to the last, wide one
+// (the first of at least kOutlineNameWidth characters), which holds the
+// names of the lowest level and wraps them. A caption too long for that
+// room moves into the last column, bold where it was, and wraps there; then
+// the rows are fitted as fitRows does for that column.
+constexpr double kOutlineNameWidth = 20;
+void fitOutline(SheetImage &image, const xlsx::Workbook &workbook, int firstColumn, int modelRow, int firstRow);
 
 // Gives the row the height that the image's text in its cell at `column`
 // takes when it wraps over the cells merged with it in the workbook (a line

@@ -5,6 +5,7 @@
 #include "foundation/dbaccess/query.h"
 #include "foundation/numbers.h"
 #include "foundation/sqltext.h"
+#include "reports/common/wrappedrows.h"
 #include "shell/sharedstate.h"
 
 #include <QCheckBox>
@@ -115,10 +116,12 @@ void FORMBGREPORT1::print(bytype::Kind kind)
         // The rows are laid out first: the block of prepared rows from row 5
         // grows to the planned count, or further to hold every row written
         // (all ruled as data rows), and the rows it has left over go.
-        const SheetImage image = bytype::rows(data, input);
+        SheetImage image = bytype::rows(data, input);
         const int filled = image.lastRow() - frame.firstRow + 1;
         const int planned = std::max(bytype::plannedRows(data, input), filled);
         run.planRows(frame.insertAt, planned, frame.prepared);
+        // A name longer than its room wraps, its row as tall as its lines.
+        wrappedrows::fitOutline(image, *run.sheet().workbook(), 1, frame.firstRow, frame.firstRow);
         run.write(image);
         run.removeUnfilledRows(frame.firstRow, std::max(planned, frame.prepared), filled);
         run.show();

@@ -1,5 +1,6 @@
 #include "reports/disbursement/formbgreport4.h"
 
+#include "reports/common/wrappedrows.h"
 #include "reports/disbursement/projectreport.h"
 
 #include <algorithm>
@@ -38,10 +39,12 @@ void FORMBGREPORT4::CMB_PRINT()
         // Laid out first: the block of prepared rows from row 5 grows to the
         // planned count, or further to hold every row written, and the rows
         // it has left over go.
-        const SheetImage image = byproject::rows(data, input);
+        SheetImage image = byproject::rows(data, input);
         const int filled = image.lastRow() - frame.firstRow + 1;
         const int planned = std::max(byproject::plannedRows(data), filled);
         run.planRows(frame.insertAt, planned, frame.prepared);
+        // A name longer than its room wraps, its row as tall as its lines.
+        wrappedrows::fitOutline(image, *run.sheet().workbook(), 1, frame.firstRow, frame.firstRow);
         run.write(image);
         run.removeUnfilledRows(frame.firstRow, std::max(planned, frame.prepared), filled);
         run.show();

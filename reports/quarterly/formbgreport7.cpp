@@ -1,6 +1,7 @@
 #include "reports/quarterly/formbgreport7.h"
 
 #include "reports/common/asofdate.h"
+#include "reports/common/wrappedrows.h"
 #include "shell/sharedstate.h"
 
 #include <QCheckBox>
@@ -101,9 +102,11 @@ void FORMBGREPORT7::PRINT1()
         if (!run.open(planresult::templateName(), planresult::copyName()))
             return;
         // The rows are laid out first, so that the inserted rows hold them all.
-        const SheetImage image = planresult::rows(rows, input);
+        SheetImage image = planresult::rows(rows, input);
         const int filled = image.lastRow() - planresult::kFirstRow + 1;
         run.planRows(planresult::kInsertAt, filled, planresult::kPreparedRows);
+        // A name longer than its room wraps, its row as tall as its lines.
+        wrappedrows::fitOutline(image, *run.sheet().workbook(), 1, planresult::kFirstRow, planresult::kFirstRow);
         run.write(image);
         run.removeUnfilledRows(planresult::kFirstRow, planresult::kPreparedRows, filled);
         run.show();

@@ -149,6 +149,12 @@ void FORMBGREPORT9::print(const TemplateFrame &frame, const std::function<RowSet
         // A heading that takes several lines over the repeated columns gets
         // the height of all of them.
         wrappedrows::fitMergedRow(image, form301::kHeadingRow, 1, *run.sheet().workbook());
+        // A name longer than its column wraps in it, its row as tall as its
+        // lines (the columns of texts of each layout).
+        const QList<int> names = &frame == &form301::kQuarterFrame
+                                     ? QList<int>{1, 3, 15, 17, 18, 19, 20, 21, 22, 24, 25, 26, 28, 29}
+                                     : QList<int>{1, 3, 11, 13, 14, 15, 16, 17, 18, 20, 21, 22, 24, 25};
+        wrappedrows::fitRows(image, names, *run.sheet().workbook(), frame.firstRow, frame.firstRow);
         run.write(image);
         run.removeUnfilledRows(frame.firstRow, frame.prepared, int(rows.size()));
         run.show();

@@ -2,6 +2,7 @@
 
 #include "controls/dialogunits.h"
 #include "controls/qz_listview.h"
+#include "reports/common/wrappedrows.h"
 #include "shell/sharedstate.h"
 
 #include <QCheckBox>
@@ -55,9 +56,11 @@ void QuarterBreakdownDialog::PRINT2()
         if (!run.open(breakdown::templateName(), breakdown::copyName()))
             return;
         // Laid out first, so that the inserted rows hold every row.
-        const SheetImage image = breakdown::rows(data, input);
+        SheetImage image = breakdown::rows(data, input);
         const int filled = image.lastRow() - breakdown::kFirstRow + 1;
         run.planRows(breakdown::kInsertAt, filled, breakdown::kPreparedRows);
+        // A name longer than its room wraps, its row as tall as its lines.
+        wrappedrows::fitOutline(image, *run.sheet().workbook(), 1, breakdown::kFirstRow, breakdown::kFirstRow);
         run.write(image);
         run.removeUnfilledRows(breakdown::kFirstRow, breakdown::kPreparedRows, filled);
         run.show();

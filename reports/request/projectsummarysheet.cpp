@@ -91,6 +91,8 @@ void fill(ReportRun &run, const TemplateFrame &frame, int rowsRead, SheetImage i
     const Plan p = plan(rowsRead, image);
     run.planRows(frame.insertAt, p.planned, frame.prepared);
     wrappedrows::fitMergedRow(image, kSubtitleRow, 1, *run.sheet().workbook());
+    // Names longer than their room wrap, their rows as tall as their lines.
+    wrappedrows::fitOutline(image, *run.sheet().workbook(), 1, frame.firstRow, frame.firstRow);
     run.write(image);
     run.deleteUnusedRows(p.deleteFrom, p.deleteTo);
     run.show();

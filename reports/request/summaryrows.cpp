@@ -1,6 +1,7 @@
 #include "reports/request/summaryrows.h"
 
 #include "foundation/dbaccess/db_keld1.h"
+#include "reports/common/wrappedrows.h"
 #include "reports/core/controlbreak.h"
 #include "reports/request/summaryqueries.h"
 
@@ -64,9 +65,11 @@ void fill(ReportRun &run, const RowSet &rows, const Frame &frame, const std::fun
         return run.noData();
     if (!run.open(frame))
         return;
-    const Sheet sheet = layOut(rows);
+    Sheet sheet = layOut(rows);
     const int planned = plannedRows(frame, plannedByCount(int(rows.size())), sheet);
     run.planRows(frame.insertAt, planned, frame.prepared);
+    // Names longer than their room wrap, their rows as tall as their lines.
+    wrappedrows::fitOutline(sheet.image, *run.sheet().workbook(), 1, frame.firstRow, frame.firstRow);
     run.write(sheet.image);
     // Every prepared row below the grand total goes, to the end of the block.
     run.deleteUnusedRows(sheet.next, ReportRun::blockEnd(frame.firstRow, planned, frame.prepared));

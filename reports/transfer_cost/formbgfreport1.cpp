@@ -1,5 +1,6 @@
 #include "reports/transfer_cost/formbgfreport1.h"
 
+#include "reports/common/wrappedrows.h"
 #include "reports/transfer_cost/gfcodereport.h"
 
 #include <QComboBox>
@@ -28,7 +29,10 @@ void FORMBGFREPORT1::CMB_PRINT()
         if (!run.open(frame))
             return;
         run.planRows(frame.insertAt, int(rows.size()), frame.prepared);
-        run.write(gfcode::rows(rows));
+        // A name longer than its column wraps in it, its row as tall as its lines.
+        SheetImage image = gfcode::rows(rows);
+        wrappedrows::fitRows(image, {2, 4, 6, 8, 17, 18, 19, 20}, *run.sheet().workbook(), frame.firstRow, frame.firstRow);
+        run.write(image);
         run.removeUnfilledRows(frame.firstRow, frame.prepared, int(rows.size()));
         run.show();
     });

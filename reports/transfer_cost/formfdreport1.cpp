@@ -1,5 +1,7 @@
 #include "reports/transfer_cost/formfdreport1.h"
 
+#include "reports/common/wrappedrows.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 
@@ -60,7 +62,10 @@ void FORMFDREPORT1::printSummary(expense::Kind kind)
         if (!run.open(frame))
             return;
         run.planRows(frame.insertAt, int(data.rows.size()), frame.prepared);
-        run.write(expense::rows(data));
+        // A name longer than its column wraps in it, its row as tall as its lines.
+        SheetImage image = expense::rows(data);
+        wrappedrows::fitRows(image, {1}, *run.sheet().workbook(), frame.firstRow, frame.firstRow);
+        run.write(image);
         // The totals row (and the account summary below it) moves up to the
         // last detail row.
         run.removeUnfilledRows(frame.firstRow, frame.prepared, int(data.rows.size()));

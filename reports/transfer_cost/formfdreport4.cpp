@@ -1,5 +1,6 @@
 #include "reports/transfer_cost/formfdreport4.h"
 
+#include "reports/common/wrappedrows.h"
 #include "reports/transfer_cost/expensegroupreport.h"
 
 FORMFDREPORT4::FORMFDREPORT4(QWidget *owner)
@@ -26,7 +27,12 @@ void FORMFDREPORT4::CMB_PRINT()
                      expensegroup::kLower.prepared);
         run.planRows(expensegroup::kUpper.insertAt, planned.upper + expensegroup::kUpper.prepared,
                      expensegroup::kUpper.prepared);
-        run.write(expensegroup::rows(data));
+        // A department's name longer than its column wraps in it, its row
+        // as tall as its lines.
+        SheetImage image = expensegroup::rows(data);
+        wrappedrows::fitRows(image, {2}, *run.sheet().workbook(), expensegroup::kUpper.firstRow,
+                             expensegroup::kUpper.firstRow);
+        run.write(image);
         expensegroup::removeUnfilledRows(run, data);
         run.show();
     });

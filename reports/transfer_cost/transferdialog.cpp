@@ -2,6 +2,7 @@
 
 #include "controls/calendardlg.h"
 #include "reports/common/asofdate.h"
+#include "reports/common/wrappedrows.h"
 #include "shell/formstyle.h"
 
 #include <QComboBox>
@@ -135,7 +136,10 @@ void TransferReportDialog::CMB_PRINT()
         if (!run.open(f))
             return;
         run.planRows(f.insertAt, int(rows.size()), f.prepared);
-        run.write(transfers::rows(rows, input));
+        // A name longer than its column wraps in it, its row as tall as its lines.
+        SheetImage image = transfers::rows(rows, input);
+        wrappedrows::fitRows(image, {4, 5, 6, 9, 10}, *run.sheet().workbook(), f.firstRow, f.firstRow);
+        run.write(image);
         run.removeUnfilledRows(f.firstRow, f.prepared, int(rows.size()));
         run.show();
     });

@@ -26,6 +26,8 @@ private slots:
     void lineCount();
     void lineHeight();
     void fitRows();
+    void fitRowsOfColumns();
+    void fitOutline();
 };
 
 void TstWrappedRows::lineCount_data()
@@ -92,6 +94,80 @@ void TstWrappedRows::fitRows()
     QCOMPARE(image.rowHeight(8), 95.25);
     QCOMPARE(image.rowHeight(9), 0.0);
     QCOMPARE(image.rowHeight(60), 48.75);
+}
+
+// Names in two columns of a row: the row holds the more lines of the two.
+// Column 8 (H) is 66 characters wide (66 + 182/256 stored: 371.9 pt, 367.4
+// pt of it for text: 48 digits a line).
+void TstWrappedRows::fitRowsOfColumns()
+{
+    const QString templ = qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/reports_out/IBGReport83.xlsx");
+    QVERIFY2(QFileInfo::exists(templ), qPrintable(templ));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    xlsx::Spreadsheet sheet;
+    sheet.FILEOPEN(templ, dir.filePath(QStringLiteral("IBGReport8_p.xlsx")), QStringLiteral("Sheet1"));
+
+    SheetImage image;
+    image.set(3, 8, QString(100, u'1'));  // a heading row, above the rows fitted
+    image.set(5, 8, QString(60, u'1'));   // two lines
+    image.set(5, 14, QString(200, u'1')); // four lines: 95.02 -> 95.25
+    image.set(6, 8, QString(100, u'1'));  // three lines: 71.84 -> 72
+    image.set(6, 14, QStringLiteral("ก"));
+    image.set(7, 8, QString(48, u'1'));   // one line
+    wrappedrows::fitRows(image, {8, 14}, *sheet.workbook(), 5, 5);
+
+    QCOMPARE(image.rowHeight(3), 0.0);
+    QCOMPARE(image.rowHeight(5), 95.25);
+    QCOMPARE(image.rowHeight(6), 72.0);
+    QCOMPARE(image.rowHeight(7), 0.0);
+}
+
+// The action plan's outline: captions from column 2 (B) on, B to G 3
+// characters wide each, H the name column. From B a caption runs on over
+// 88.98 characters (496.1 pt, 491.6 pt of it for text: 64 digits); one
+// longer moves into H, where it wraps (48 digits a line).
+void TstWrappedRows::fitOutline()
+{
+    const QString templ = qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/reports_out/IBGReport83.xlsx");
+    QVERIFY2(QFileInfo::exists(templ), qPrintable(templ));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    xlsx::Spreadsheet sheet;
+    sheet.FILEOPEN(templ, dir.filePath(QStringLiteral("IBGReport8_p.xlsx")), QStringLiteral("Sheet1"));
+
+    const QString fits(64, u'1'), tooLong(70, u'1'), veryLong(200, u'1');
+    SheetImage image;
+    image.set(3, 2, veryLong);          // above the rows fitted: stays
+    image.set(5, 2, fits);              // fits its room: stays
+    image.set(6, 2, tooLong);           // moves into H: two lines, 48.67 -> 48.75
+    image.set(7, 3, veryLong);          // H holds a value: stays
+    image.set(7, 8, QStringLiteral("ก"));
+    image.set(8, 4, veryLong);          // bold: moves bold
+    image.bold(8, 4, 4);
+    image.set(9, 8, QString(100, u'1')); // a name of H: three lines, 71.84 -> 72
+    image.set(10, 2, tooLong);          // amounts beyond H: moves all the same
+    image.set(10, 9, 1.5);
+    wrappedrows::fitOutline(image, *sheet.workbook(), 2, 5, 5);
+
+    QCOMPARE(image.value(3, 2).toString(), veryLong);
+    QCOMPARE(image.value(5, 2).toString(), fits);
+    QCOMPARE(image.rowHeight(5), 0.0);
+    QVERIFY(!image.value(6, 2).isValid());
+    QCOMPARE(image.value(6, 8).toString(), tooLong);
+    QCOMPARE(image.rowHeight(6), 48.75);
+    QCOMPARE(image.value(7, 3).toString(), veryLong);
+    QCOMPARE(image.value(7, 8).toString(), QStringLiteral("ก"));
+    QCOMPARE(image.rowHeight(7), 0.0);
+    QVERIFY(!image.value(8, 4).isValid());
+    QCOMPARE(image.value(8, 8).toString(), veryLong);
+    QVERIFY(image.isBold(8, 8));
+    QVERIFY(image.rowHeight(8) > 48.75); // several lines of bold digits
+    QCOMPARE(image.rowHeight(9), 72.0);
+    QVERIFY(!image.value(10, 2).isValid());
+    QCOMPARE(image.value(10, 8).toString(), tooLong);
+    QCOMPARE(image.value(10, 9).toDouble(), 1.5);
+    QCOMPARE(image.rowHeight(10), 48.75);
 }
 
 QTEST_MAIN(TstWrappedRows)

@@ -18,7 +18,9 @@
 
 struct DemoReportYear
 {
-    explicit DemoReportYear(const QString &samplesFolder) : db(budgetdb::TestDb::SQLite, budgetdb::TestDb::Demo)
+    // demoScale: the size of the demo year (db/demo.h), 1 by default.
+    explicit DemoReportYear(const QString &samplesFolder, int demoScale = 1)
+        : db(budgetdb::TestDb::SQLite, budgetdb::TestDb::Demo, demoScale)
     {
         shell::resetSharedState();
         if (!db.ok())

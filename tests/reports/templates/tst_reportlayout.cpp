@@ -4,8 +4,9 @@
 //   column breaks and repeated key columns) at which every text prints at
 //   8 pt or more, each page of columns within the paper's width;
 // - each text fits its column (or the columns it may spill into, or its
-//   merged range); a wrapped text breaks only where it holds a line break,
-//   at a Thai word boundary, and each of its lines fits; each amount fits its
+//   merged range); a wrapped heading breaks only where it holds a line
+//   break, at a Thai word boundary, and each of its lines fits; a name below
+//   the headings that wraps has a row as tall as its lines; each amount fits its
 //   column (no "###"); each row holds the line height of its fonts (Thai
 //   upper and lower marks); amounts carry "#,##0.00";
 // - every row with data is ruled across its table, and no run of empty ruled
@@ -27,6 +28,7 @@
 #include "foundation/dbaccess/sqlerrorguard.h"
 #include "foundation/testing/scripted.h"
 #include "openpyxl_dump.h"
+#include "reportfill.h"
 #include "reportfolder.h"
 #include "plan/formmsbudgettype1.h"
 #include "reports/actionplan/formibgreport81.h"
@@ -89,42 +91,6 @@ constexpr double kSmallestPrint = 8.0;
 constexpr int kPaperA4 = 9;
 constexpr double kA4Short = 595.28, kA4Long = 841.89;
 
-enum class Report {
-    AsOf,
-    Quarterly,
-    MainActivities,
-    ByProject,
-    BySubActivity,
-    BudgetTypes,
-    RequestByProject,
-    RequestByDepartment,
-    RequestByStrategy,
-    RequestBySource,
-    RequestBySourceStrategy,
-    RequestByStrategyPlan,
-    RequestByStrategyPlanDepartment,
-    RequestByPlanOutput,
-    ExpenseByDepartment,
-    ExpenseByOutput,
-    ExpenseByAccount,
-    ExpenseByItem,
-    ExpenseByGroup,
-    GfCodes,
-    TransfersByDepartment,
-    AllTransfers,
-    PlanResult,
-    PlanResultSystemDates,
-    ByOutput,
-    ByExpenseType,
-    Form301,
-    Form301Types,
-    Form301Range,
-    Form301RangeTypes,
-    ActionPlan,
-    ActionPlanBySource,
-    ActionPlanByTactic,
-    ActionPlanDetailed,
-};
 
 struct Range
 {
@@ -772,197 +738,10 @@ void TstReportLayout::templates()
 
 QString TstReportLayout::fill(Report report, const QString &label)
 {
-    ScriptedSeams ui;
-    dbaccess::SqlErrorGuard sqlGuard;
-    QString copy;
-    switch (report) {
-    case Report::AsOf:
-    case Report::Quarterly:
-    case Report::MainActivities: {
-        FORMBGREPORT1 form;
-        form.setCHECKALLBUDGET(true);
-        form.setTXT_START_DATE(QStringLiteral("30/09/2562"));
-        form.setCHECKTHRIDR(report == Report::Quarterly);
-        form.setCHECKPROJECT1(report == Report::MainActivities);
-        form.CMB_PRINT();
-        copy = report == Report::Quarterly ? QStringLiteral("BGReport2_p.xlsx") : QStringLiteral("BGReport1_p.xlsx");
-        break;
-    }
-    case Report::ByProject:
-    case Report::BySubActivity: {
-        std::unique_ptr<FORMBGREPORT4> form(report == Report::BySubActivity ? new FORMBGREPORT5 : new FORMBGREPORT4);
-        form->setTXT_START_DATE(QStringLiteral("30/09/2562"));
-        form->CMB_PRINT();
-        copy = QStringLiteral("BGReport4_p.xlsx");
-        break;
-    }
-    case Report::BudgetTypes: {
-        FORMMSBUDGETTYPE1 form;
-        form.PRINT();
-        copy = QStringLiteral("BGTypeList1_p.xlsx");
-        break;
-    }
-    case Report::RequestByProject:
-    case Report::RequestByDepartment: {
-        const bool byDepartment = report == Report::RequestByDepartment;
-        std::unique_ptr<FORMIBGREPORT4> form(byDepartment ? createRequestForm<FORMIBGREPORT5>()
-                                                          : createRequestForm<FORMIBGREPORT4>());
-        // The revenue budget: its title is the longest.
-        ReportDialog::setComboValue(form->budgetTypeCombo(), QStringLiteral("2"));
-        form->CMB_PRINT();
-        copy = byDepartment ? QStringLiteral("IBGReport5_p.xlsx") : QStringLiteral("IBGReport4_p.xlsx");
-        break;
-    }
-    case Report::RequestByStrategyPlan:
-    case Report::RequestByStrategyPlanDepartment:
-    case Report::RequestByPlanOutput: {
-        const bool byPlan = report == Report::RequestByPlanOutput;
-        std::unique_ptr<FORMIBGREPORT4> form(byPlan ? static_cast<FORMIBGREPORT4 *>(createRequestForm<FORMIBGREPORT7>())
-                                                    : createRequestForm<FORMIBGREPORT6>());
-        // Special projects: the longest title.
-        ReportDialog::setComboValue(form->budgetTypeCombo(), QStringLiteral("4"));
-        if (report == Report::RequestByStrategyPlanDepartment) {
-            // The department with the longest name that has requests of
-            // the revenue budget: the subtitle names it.
-            ReportDialog::setComboValue(form->budgetTypeCombo(), QStringLiteral("2"));
-            QComboBox *departments = form->departmentCombo();
-            QList<int> longestFirst;
-            for (int i = 1; i < departments->count(); ++i)
-                longestFirst << i;
-            std::stable_sort(longestFirst.begin(), longestFirst.end(), [&](int a, int b) {
-                return departments->itemText(a).size() > departments->itemText(b).size();
-            });
-            for (int i : longestFirst) {
-                ui.boxes.clear();
-                departments->setCurrentIndex(i);
-                form->CMB_PRINT();
-                if (ui.boxes.shown.isEmpty())
-                    break;
-            }
-        } else {
-            form->CMB_PRINT();
-        }
-        copy = byPlan ? QStringLiteral("IBGReport7_p.xlsx") : QStringLiteral("IBGReport6_p.xlsx");
-        break;
-    }
-    case Report::RequestByStrategy: {
-        FORMIBGREPORT1 form;
-        form.CMB_PRINT();
-        copy = QStringLiteral("IBGReport1_p.xlsx");
-        break;
-    }
-    case Report::RequestBySource: {
-        FORMIBGREPORT2 form;
-        form.CMB_PRINT();
-        copy = QStringLiteral("IBGReport2_p.xlsx");
-        break;
-    }
-    case Report::RequestBySourceStrategy: {
-        FORMIBGREPORT3 form;
-        form.CMB_PRINT();
-        copy = QStringLiteral("IBGReport3_p.xlsx");
-        break;
-    }
-    case Report::ExpenseByDepartment:
-    case Report::ExpenseByOutput:
-    case Report::ExpenseByAccount:
-    case Report::ExpenseByItem:
-    case Report::ExpenseByGroup: {
-        std::unique_ptr<FORMFDREPORT1> form;
-        if (report == Report::ExpenseByDepartment)
-            form = std::make_unique<FORMFDREPORT1>();
-        else if (report == Report::ExpenseByOutput)
-            form = std::make_unique<FORMFDREPORT2>();
-        else if (report == Report::ExpenseByGroup)
-            form = std::make_unique<FORMFDREPORT4>();
-        else
-            form = std::make_unique<FORMFDREPORT3>();
-        form->setCHECKBOX1(report != Report::ExpenseByItem);
-        form->CMB_PRINT();
-        copy = report == Report::ExpenseByDepartment ? QStringLiteral("FDReport1_p.xlsx")
-               : report == Report::ExpenseByGroup    ? QStringLiteral("FDReport4_p.xlsx")
-                                                     : QStringLiteral("FDReport2_p.xlsx");
-        break;
-    }
-    case Report::GfCodes: {
-        FORMBGFREPORT1 form;
-        form.CMB_PRINT();
-        copy = QStringLiteral("BGFReport1_p.xlsx");
-        break;
-    }
-    case Report::TransfersByDepartment:
-    case Report::AllTransfers: {
-        std::unique_ptr<TransferReportDialog> form;
-        if (report == Report::AllTransfers)
-            form = std::make_unique<FORMTRREPORT2>();
-        else
-            form = std::make_unique<FORMTRREPORT1>();
-        form->setREP_DATE(QDate(2018, 10, 1));
-        form->setREP_DATE1(QDate(2019, 9, 30));
-        form->CMB_PRINT();
-        copy = report == Report::AllTransfers ? QStringLiteral("TFReport2_p.xlsx") : QStringLiteral("TFReport1_p.xlsx");
-        break;
-    }
-    case Report::PlanResult:
-    case Report::PlanResultSystemDates: {
-        FORMBGREPORT7 form;
-        // The dates of the system: its subtitle says so.
-        form.setCHECKBOX2(report == Report::PlanResultSystemDates);
-        form.CMB_PRINT();
-        copy = QStringLiteral("BGReport7_p.xlsx");
-        break;
-    }
-    case Report::ByOutput:
-    case Report::ByExpenseType: {
-        std::unique_ptr<QuarterBreakdownDialog> form(report == Report::ByOutput
-                                                         ? static_cast<QuarterBreakdownDialog *>(new FORMBGREPORT3)
-                                                         : new FORMBGREPORT6);
-        form->setCHECKALLBUDGET(true);
-        form->CMB_PRINT();
-        copy = QStringLiteral("BGReport2_p.xlsx");
-        break;
-    }
-    case Report::Form301:
-    case Report::Form301Types:
-    case Report::Form301Range:
-    case Report::Form301RangeTypes: {
-        const bool range = report == Report::Form301Range || report == Report::Form301RangeTypes;
-        FORMBGREPORT9 form;
-        form.setCHECKRDATE(range);
-        form.setREP_DATE(QStringLiteral("01/10/2018"));
-        form.setREP_DATE1(QStringLiteral("31/03/2019"));
-        // Every budget type ticked one by one: the line below the title
-        // names them all, the longest it gets.
-        if (report == Report::Form301Types || report == Report::Form301RangeTypes) {
-            form.setCHECKALLBUDGET(false);
-            for (int n = 1; n <= form.LISTVIEW1()->ITEMCOUNT(); ++n)
-                form.LISTVIEW1()->SETCHECKED(n, true);
-        }
-        form.CMB_PRINT();
-        copy = range ? QStringLiteral("BGReport92_p.xlsx") : QStringLiteral("BGReport9_p.xlsx");
-        break;
-    }
-    case Report::ActionPlan:
-    case Report::ActionPlanBySource:
-    case Report::ActionPlanByTactic:
-    case Report::ActionPlanDetailed: {
-        std::unique_ptr<FORMIBGREPORT8> form;
-        if (report == Report::ActionPlan)
-            form.reset(createRequestForm<FORMIBGREPORT8>());
-        else if (report == Report::ActionPlanBySource)
-            form.reset(createRequestForm<FORMIBGREPORT81>());
-        else if (report == Report::ActionPlanByTactic)
-            form.reset(createRequestForm<FORMIBGREPORT82>());
-        else
-            form.reset(createRequestForm<FORMIBGREPORT83>());
-        form->CMB_PRINT();
-        copy = QStringLiteral("IBGReport8_p.xlsx");
-        break;
-    }
-    }
-    if (!ui.boxes.shown.isEmpty() || ui.launcher.started.size() != 1) {
-        qWarning("%s: boxes %s, %d viewer starts", qPrintable(label), qPrintable(ui.boxes.texts().join(u'|')),
-                 int(ui.launcher.started.size()));
+    QString why;
+    const QString copy = fillReport(report, &why);
+    if (copy.isEmpty()) {
+        qWarning("%s: %s", qPrintable(label), qPrintable(why));
         return QString();
     }
     const QString sample = m_samples + label + QStringLiteral(".xlsx");
@@ -1106,8 +885,23 @@ void TstReportLayout::filledReports()
             // line breaks.
             const bool titleLine = row < headings.first && severalWide && column >= repeated.first
                                    && column <= repeated.second;
-            if (!titleLine)
-                wrappedTextFaults(where, text, metrics, width, height, faults);
+            if (titleLine)
+                continue;
+            // A name below the headings wraps where it passes its column's
+            // width, and its row is as tall as its lines: at least as many
+            // as its width takes of the column's.
+            if (row > headings.second && !text.contains(u'\n')) {
+                const double room = width - kCellPadding;
+                const int lines = int(std::ceil(metrics.horizontalAdvance(text) / room));
+                if (lines * metrics.height() > height + 1)
+                    faults << QStringLiteral("%1 \"%2\": %3 lines need %4 px, the row has %5 px")
+                                  .arg(where, text)
+                                  .arg(lines)
+                                  .arg(lines * metrics.height(), 0, 'f', 1)
+                                  .arg(height, 0, 'f', 1);
+                continue;
+            }
+            wrappedTextFaults(where, text, metrics, width, height, faults);
             continue;
         }
         if (text.contains(u'\n'))

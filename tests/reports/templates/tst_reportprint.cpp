@@ -13,8 +13,13 @@
 // - The detailed action plan with a detail of three lines and one of a long
 //   paragraph: each row is as tall as its lines, and every line prints above
 //   the next row.
+// - Every report of a demo year at scale 2 (the later phases of its
+//   projects) with a department named in 150 characters: every name below
+//   the title lines prints whole, within its cell and its row.
 // The printed PDFs stay in build/report_samples/printed/ for a look.
 // Skipped where LibreOffice or poppler-utils is not installed.
+#include "openpyxl_dump.h"
+#include "reportfill.h"
 #include "reportfolder.h"
 
 #include "db/testing/testdb.h"
@@ -37,6 +42,8 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRawFont>
 #include <QRegularExpression>
@@ -75,8 +82,21 @@ QString squeezed(QString text)
     return text;
 }
 
+// A text as pdftotext gives it, for finding it on a page: squeezed, and
+// without the marks above and below the Thai letters (pdftotext puts a tone
+// mark after the next letter where the glyphs overlap).
+QString lettersOf(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar ch : text)
+        if (!ch.isSpace() && ch.category() != QChar::Mark_NonSpacing)
+            out += ch;
+    return out;
+}
+
 // The multi-page reports whose pages are read.
-enum class Report { Form301, Form301RangeTypes, ExpensesByGroup, RequestByProject, QuarterlyBySource };
+enum class PagedReport { Form301, Form301RangeTypes, ExpensesByGroup, RequestByProject, QuarterlyBySource };
 
 // A word that pdftotext found on a page, with its box in points from the
 // page's top left corner.
@@ -102,6 +122,11 @@ int columnNumber(const QString &letters)
 // titles' columns) at its print scale, each as wide as LibreOffice lays it
 // out, in the widest digit of the workbook's default font from its design.
 // Empty (right 0) when the sheet repeats no columns.
+struct Range
+{
+    int row1 = 0, col1 = 0, row2 = 0, col2 = 0;
+};
+
 struct Span
 {
     double left = 0, right = 0;
@@ -141,6 +166,118 @@ Span repeatedColumnsOnPaper(const xlsx::Workbook &book)
     return {margin, margin + scale * width};
 }
 
+// The widest digit of the font from its design, in points: the unit of
+// column widths when it is the workbook's default font.
+double digitPoints(const QString &family, double size)
+{
+    QFont font(family);
+    font.setPointSizeF(size);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    QRawFont raw = QRawFont::fromFont(font);
+    raw.setPixelSize(size); // points, as pixels of 1/72 inch
+    double digit = 0;
+    for (char c = '0'; c <= '9'; ++c) {
+        const QList<QPointF> advances =
+            raw.advancesForGlyphIndexes(raw.glyphIndexesForString(QString(QLatin1Char(c))), QRawFont::UseDesignMetrics);
+        if (!advances.isEmpty())
+            digit = std::max(digit, advances.first().x());
+    }
+    return digit;
+}
+
+// Where the cells of a sheet print across the paper, from its layout as
+// sheet_layout.py reads it: a page of columns begins at the first column and
+// at each column break and holds the repeated columns at its left; the
+// columns as wide as LibreOffice lays them out (digits of the default font's
+// design), at the sheet's print scale, from the left margin.
+class PaperColumns
+{
+public:
+    explicit PaperColumns(const QJsonObject &root)
+    {
+        const QJsonObject font = root.value(QStringLiteral("defaultFont")).toObject();
+        // LibreOffice takes the digit in whole twips (Carlito 11: 5.575 pt
+        // from the design, 111 twips), as its printed columns measure.
+        m_digit = std::floor(
+                      20 * digitPoints(font.value(QStringLiteral("name")).toString(), font.value(QStringLiteral("size")).toDouble()))
+                  / 20;
+        const QJsonObject columns = root.value(QStringLiteral("columns")).toObject();
+        for (auto it = columns.begin(); it != columns.end(); ++it)
+            m_widths.insert(it.key().toInt(), it.value().toDouble());
+        m_lastColumn = root.value(QStringLiteral("maxColumn")).toInt();
+        m_margin = 72.0 * root.value(QStringLiteral("margins")).toObject().value(QStringLiteral("left")).toDouble();
+        if (root.value(QStringLiteral("fitToPage")).toBool()) {
+            // One page wide: the columns shrunk to the paper, to a whole percent.
+            const bool landscape = root.value(QStringLiteral("orientation")).toString() == QLatin1String("landscape");
+            const double paper = (landscape ? 841.89 : 595.28) - 2 * m_margin;
+            m_scale = std::min(1.0, std::floor(100.0 * paper / width(1, m_lastColumn)) / 100.0);
+        } else {
+            m_scale = root.value(QStringLiteral("scale")).toDouble() / 100.0;
+        }
+        const QStringList repeated = root.value(QStringLiteral("titleColumns")).toString().split(u':');
+        if (repeated.size() == 2) {
+            m_repeatedFirst = columnNumber(repeated[0]);
+            m_repeatedLast = columnNumber(repeated[1]);
+        }
+        m_pageStarts << 1;
+        for (const QJsonValue v : root.value(QStringLiteral("columnBreaks")).toArray())
+            m_pageStarts << v.toInt();
+    }
+
+    double scale() const { return m_scale; }
+
+    // The places on paper of the columns first..last, one for each page of
+    // columns that prints the first: as far as the page prints them one
+    // after the other (a text running on over them is cut where the page
+    // ends them).
+    QList<Span> spans(int first, int last) const
+    {
+        QList<Span> out;
+        for (int p = 0; p < m_pageStarts.size(); ++p) {
+            const int pageFirst = m_pageStarts[p];
+            const int pageLast = p + 1 < m_pageStarts.size() ? m_pageStarts[p + 1] - 1 : std::max(m_lastColumn, last);
+            // The columns in the order the page prints them: the repeated
+            // ones that the page does not hold, then its own.
+            QList<int> order;
+            for (int c = m_repeatedFirst; c >= 1 && c <= m_repeatedLast; ++c)
+                if (c < pageFirst || c > pageLast)
+                    order << c;
+            for (int c = pageFirst; c <= pageLast; ++c)
+                order << c;
+            const qsizetype at = order.indexOf(first);
+            if (at < 0)
+                continue;
+            double x = 0;
+            for (qsizetype k = 0; k < at; ++k)
+                x += columnWidth(order[k]);
+            double w = columnWidth(first);
+            for (qsizetype k = at + 1; k < order.size() && order[k] <= last && order[k] == order[k - 1] + 1; ++k)
+                w += columnWidth(order[k]);
+            out << Span{m_margin + m_scale * x, m_margin + m_scale * (x + w)};
+        }
+        return out;
+    }
+
+private:
+    // The width as the sheet stores it counts the cell's padding.
+    double columnWidth(int column) const { return m_widths.value(column, 8.43) * m_digit; }
+    double width(int first, int last) const
+    {
+        double w = 0;
+        for (int c = first; c <= last; ++c)
+            w += columnWidth(c);
+        return w;
+    }
+
+    double m_digit = 0;
+    QHash<int, double> m_widths;
+    int m_lastColumn = 0;
+    double m_margin = 0;
+    double m_scale = 1;
+    int m_repeatedFirst = 0, m_repeatedLast = 0;
+    QList<int> m_pageStarts;
+};
+
 } // namespace
 
 class TstReportPrint : public QObject
@@ -155,8 +292,13 @@ private slots:
     void titleOnEveryPage_data();
     void titleOnEveryPage();
     void detailShowsWhole();
+    void namesPrintWhole_data();
+    void namesPrintWhole();
 
 private:
+    // The demo year at the size of a real one, with a department named in
+    // 150 characters; every report filled from it and printed in one run.
+    bool printNamedReports(QString *error);
     // Prints the workbooks to PDF with LibreOffice, in one run; answers the
     // PDFs' paths, none on failure (*error says why).
     QStringList print(const QStringList &workbooks, QString *error);
@@ -164,8 +306,10 @@ private:
     int fillAmounts(const QString &name, const QString &copy);
     // The text of each page of the PDF (pdftotext -layout).
     QStringList pages(const QString &pdf);
-    // The words of each page of the PDF (pdftotext -bbox).
-    QList<QList<Word>> words(const QString &pdf);
+    // The words of each page of the PDF (pdftotext -bbox), in reading order
+    // or, raw, in the order they are drawn (a cell's lines one after the
+    // other).
+    QList<QList<Word>> words(const QString &pdf, bool raw = false);
     // The first word of the PDF that holds `marker`.
     Word wordAt(const QString &pdf, const QString &marker);
 
@@ -177,6 +321,8 @@ private:
     QString m_samples;
     QHash<QString, int> m_amounts;        // template -> amount cells filled
     QHash<QString, QString> m_amountPdfs; // template -> its printed amounts
+    QHash<QString, QString> m_namedBooks; // report -> its filled workbook
+    QHash<QString, QString> m_namedPdfs;  // report -> its printed pages
 };
 
 void TstReportPrint::initTestCase()
@@ -251,11 +397,13 @@ QStringList TstReportPrint::pages(const QString &pdf)
     return text;
 }
 
-QList<QList<Word>> TstReportPrint::words(const QString &pdf)
+QList<QList<Word>> TstReportPrint::words(const QString &pdf, bool raw)
 {
     QProcess reader;
-    reader.start(m_pdftotext, {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
-                               QStringLiteral("-")});
+    QStringList arguments{QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")};
+    if (raw)
+        arguments.prepend(QStringLiteral("-raw"));
+    reader.start(m_pdftotext, arguments);
     QList<QList<Word>> pages;
     if (!reader.waitForFinished(120000))
         return pages;
@@ -373,24 +521,24 @@ void TstReportPrint::titleOnEveryPage_data()
     QTest::addColumn<QString>("heading"); // a heading of the key columns
     QTest::addColumn<int>("minimumPages");
     // Seven pages across.
-    QTest::newRow("form 301") << int(Report::Form301) << QStringLiteral("BGReport9_p.xlsx")
+    QTest::newRow("form 301") << int(PagedReport::Form301) << QStringLiteral("BGReport9_p.xlsx")
                               << QStringLiteral("รายงานผลการปฏิบัติงานและผลการเบิกจ่ายงบประมาณ (สงป.301) รายไตรมาส")
                               << QStringLiteral("วันเวลาที่พิมพ์") << QStringLiteral("กิจกรรมย่อย") << 14;
     // Six pages across; the line below the title names the dates and every
     // budget type, longer than the repeated columns are wide.
     QTest::newRow("form 301 by dates of every type")
-        << int(Report::Form301RangeTypes) << QStringLiteral("BGReport92_p.xlsx")
+        << int(PagedReport::Form301RangeTypes) << QStringLiteral("BGReport92_p.xlsx")
         << QStringLiteral("รายงานผลการปฏิบัติงานและผลการเบิกจ่ายงบประมาณ (สงป.301) ตามช่วงวันที่")
         << QStringLiteral("วันเวลาที่พิมพ์") << QStringLiteral("กิจกรรมย่อย") << 12;
     // Two pages across: the budget and the first quarters, the last quarters.
-    QTest::newRow("quarterly by source") << int(Report::QuarterlyBySource) << QStringLiteral("BGReport2_p.xlsx")
+    QTest::newRow("quarterly by source") << int(PagedReport::QuarterlyBySource) << QStringLiteral("BGReport2_p.xlsx")
                                          << QStringLiteral("รายงานยอดการตัดจ่ายงบประมาณ (แยกตามแหล่งเงิน) รายไตรมาส")
                                          << QStringLiteral("ข้อมูล ณ วันที่ : 30/09/2562") << QStringLiteral("รายการ") << 4;
     // Two pages across: the budget and the other money.
-    QTest::newRow("expenses by group") << int(Report::ExpensesByGroup) << QStringLiteral("FDReport4_p.xlsx")
+    QTest::newRow("expenses by group") << int(PagedReport::ExpensesByGroup) << QStringLiteral("FDReport4_p.xlsx")
                                        << QStringLiteral("รายงานค่าใช้จ่าย (แยกตามหน่วยงาน/หมวดรายจ่าย) ปีงบประมาณ พ.ศ. 2562")
                                        << QString() << QStringLiteral("หน่วยงาน") << 2;
-    QTest::newRow("request by project") << int(Report::RequestByProject) << QStringLiteral("IBGReport4_p.xlsx")
+    QTest::newRow("request by project") << int(PagedReport::RequestByProject) << QStringLiteral("IBGReport4_p.xlsx")
                                         << QStringLiteral("สรุปคำขอเงินงบประมาณรายได้มหาวิทยาลัย")
                                         << QStringLiteral("จำแนกตามหน่วยงาน/โครงการ") << QStringLiteral("หน่วยงาน/โครงการ")
                                         << 2;
@@ -407,10 +555,10 @@ void TstReportPrint::titleOnEveryPage()
     {
         ScriptedSeams ui;
         dbaccess::SqlErrorGuard sqlGuard;
-        switch (Report(report)) {
-        case Report::Form301:
-        case Report::Form301RangeTypes: {
-            const bool range = Report(report) == Report::Form301RangeTypes;
+        switch (PagedReport(report)) {
+        case PagedReport::Form301:
+        case PagedReport::Form301RangeTypes: {
+            const bool range = PagedReport(report) == PagedReport::Form301RangeTypes;
             FORMBGREPORT9 form;
             form.setCHECKRDATE(range);
             if (range) {
@@ -425,7 +573,7 @@ void TstReportPrint::titleOnEveryPage()
             form.CMB_PRINT();
             break;
         }
-        case Report::QuarterlyBySource: {
+        case PagedReport::QuarterlyBySource: {
             FORMBGREPORT1 form;
             form.setCHECKALLBUDGET(true);
             form.setTXT_START_DATE(QStringLiteral("30/09/2562"));
@@ -433,13 +581,13 @@ void TstReportPrint::titleOnEveryPage()
             form.CMB_PRINT();
             break;
         }
-        case Report::ExpensesByGroup: {
+        case PagedReport::ExpensesByGroup: {
             FORMFDREPORT4 form;
             form.setCHECKBOX1(true);
             form.CMB_PRINT();
             break;
         }
-        case Report::RequestByProject: {
+        case PagedReport::RequestByProject: {
             std::unique_ptr<FORMIBGREPORT4> form(createRequestForm<FORMIBGREPORT4>());
             ReportDialog::setComboValue(form->budgetTypeCombo(), QStringLiteral("2")); // the revenue budget
             form->CMB_PRINT();
@@ -616,6 +764,252 @@ void TstReportPrint::detailShowsWhole()
              qPrintable(QStringLiteral("the paragraph ends at %1 pt, the next row begins at %2 pt")
                             .arg(longEnd.bottom)
                             .arg(next.top)));
+}
+
+// A department of the demo year named in 150 characters, and its id.
+const QString kLongDepartment = QStringLiteral(
+    "ศูนย์ส่งเสริมและพัฒนาการเรียนรู้ตลอดชีวิตเพื่อการพัฒนาท้องถิ่นอย่างยั่งยืนตามแนวพระราชดำริเศรษฐกิจพอเพียง"
+    "และความร่วมมือกับชุมชนในเขตพื้นที่บริการชุมชน");
+const QString kLongDepartmentId = QStringLiteral("11001");
+// The size of the demo year of the names check: the later phases of its
+// projects ("... ยกระดับการศึกษาในโรงเรียนเครือข่าย ระยะที่ 2") and the
+// pages they fill.
+constexpr int kRealYearScale = 2;
+
+bool TstReportPrint::printNamedReports(QString *error)
+{
+    // A year of its own, at a real year's size.
+    m_year.reset();
+    m_year = std::make_unique<DemoReportYear>(QStringLiteral("printed/names/"), kRealYearScale);
+    if (!m_year->ready()) {
+        *error = m_year->error + m_year->db.error();
+        return false;
+    }
+    m_folder = m_year->folder;
+    m_samples = m_year->samples;
+    if (kLongDepartment.size() != 150) {
+        *error = QStringLiteral("the long name has %1 characters").arg(kLongDepartment.size());
+        return false;
+    }
+    for (const QString &name : TestDb::names()) {
+        QSqlDatabase c = m_year->db.open(name);
+        QSqlQuery q(c);
+        const bool renamed = q.prepare(QStringLiteral("update mis.Department set Dep_Name = ? where Dep_Id = ?"));
+        q.addBindValue(kLongDepartment);
+        q.addBindValue(kLongDepartmentId);
+        const bool ran = renamed && q.exec() && q.numRowsAffected() == 1;
+        if (!ran)
+            *error = name + QStringLiteral(": ") + q.lastError().text();
+        q = QSqlQuery();
+        dbconn::close(c);
+        if (!ran)
+            return false;
+    }
+    QDir().mkpath(m_dir.filePath(QStringLiteral("names")));
+    QStringList books;
+    for (const NamedReport &each : kEveryReport) {
+        QString why;
+        const QString copy = fillReport(each.report, &why);
+        if (copy.isEmpty()) {
+            *error = QLatin1String(each.name) + QStringLiteral(": ") + why;
+            return false;
+        }
+        // One file per report: several reports fill the same working copy.
+        const QString book = m_dir.filePath(QStringLiteral("names/") + QString::fromLatin1(each.name).replace(u' ', u'_')
+                                            .remove(u',') + QStringLiteral(".xlsx"));
+        QFile::remove(book);
+        if (!QFile::copy(m_folder + copy, book)) {
+            *error = QStringLiteral("cannot copy ") + copy;
+            return false;
+        }
+        m_namedBooks.insert(QLatin1String(each.name), book);
+        books << book;
+    }
+    const QStringList pdfs = print(books, error);
+    if (pdfs.size() != books.size())
+        return false;
+    for (int i = 0; i < pdfs.size(); ++i)
+        m_namedPdfs.insert(QLatin1String(kEveryReport[i].name), pdfs.at(i));
+    return true;
+}
+
+void TstReportPrint::namesPrintWhole_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const NamedReport &each : kEveryReport)
+        QTest::newRow(each.name) << QString::fromLatin1(each.name);
+}
+
+// Every report of the demo year at a real year's size (the later phases of
+// its projects, "... ยกระดับการศึกษาในโรงเรียนเครือข่าย ระยะที่ 2"), one of
+// its departments named in 150 characters, printed by LibreOffice at A4:
+// each name below the title lines (every text of ten characters or more)
+// prints whole, all its words within its cell (its column, the empty columns
+// without a rule that it runs over, or its merged range) and its lines
+// within its row. A text cut at a cell's border is still drawn past it in
+// the PDF (pdftotext reads it there), and a row too low for its lines has
+// them drawn beyond it.
+void TstReportPrint::namesPrintWhole()
+{
+    QFETCH(QString, name);
+    if (m_namedPdfs.isEmpty()) {
+        QString error;
+        QVERIFY2(printNamedReports(&error), qPrintable(error));
+    }
+    const QString book = m_namedBooks.value(name);
+    OpenpyxlDump dump(book, QStringLiteral("Sheet1"), QStringLiteral("tests/reports/templates/sheet_layout.py"));
+    if (!dump.available())
+        QSKIP(qPrintable(dump.skipReason()));
+    QVERIFY2(dump.ok(), qPrintable(dump.error()));
+    const QJsonObject root = dump.root();
+    const PaperColumns paper(root);
+    QHash<int, double> heights; // row -> points
+    const QJsonObject rows = root.value(QStringLiteral("rows")).toObject();
+    for (auto it = rows.begin(); it != rows.end(); ++it)
+        heights.insert(it.key().toInt(), it.value().toDouble());
+    const double defaultHeight = root.value(QStringLiteral("defaultRowHeight")).toDouble(15);
+    QList<Range> merged;
+    for (const QJsonValue v : root.value(QStringLiteral("merged")).toArray()) {
+        static const QRegularExpression range(QStringLiteral("^([A-Z]+)([0-9]+):([A-Z]+)([0-9]+)$"));
+        const QRegularExpressionMatch m = range.match(v.toString());
+        if (m.hasMatch())
+            merged.append({m.captured(2).toInt(), columnNumber(m.captured(1)), m.captured(4).toInt(),
+                           columnNumber(m.captured(3))});
+    }
+    const QStringList titleRows = root.value(QStringLiteral("titleRows")).toString().split(u':');
+    const int firstBodyRow = titleRows.size() == 2 ? titleRows[1].toInt() + 1 : 1;
+
+    // Each text of a cell: where it may print, and how high its row is.
+    struct Place
+    {
+        QList<Span> spans;
+        double height = 0; // points on paper
+    };
+    QHash<QString, QList<Place>> places; // letters -> the cells that hold them
+    QStringList names;                   // the texts checked, their letters
+    QStringList shown;                   // and as the cells hold them
+    for (const QJsonValue v : root.value(QStringLiteral("cells")).toArray()) {
+        const QJsonObject cell = v.toObject();
+        const QJsonValue value = cell.value(QStringLiteral("value"));
+        if (!value.isString())
+            continue;
+        const int row = cell.value(QStringLiteral("row")).toInt();
+        const int column = cell.value(QStringLiteral("column")).toInt();
+        int lastRow = row, lastColumn = column;
+        for (const Range &r : std::as_const(merged))
+            if (r.row1 == row && r.col1 == column) {
+                lastRow = r.row2;
+                lastColumn = r.col2;
+            }
+        if (lastColumn == column && !cell.value(QStringLiteral("wrap")).toBool())
+            lastColumn += cell.value(QStringLiteral("spill")).toInt();
+        Place place;
+        place.spans = paper.spans(column, lastColumn);
+        for (int r = row; r <= lastRow; ++r)
+            place.height += paper.scale() * heights.value(r, defaultHeight);
+        const QString text = lettersOf(value.toString());
+        places[text].append(place);
+        // A formula's text is not shown.
+        if (row >= firstBodyRow && text.size() >= 10 && !value.toString().startsWith(u'=') && !names.contains(text)) {
+            names << text;
+            shown << value.toString().trimmed();
+        }
+    }
+    QVERIFY2(!names.isEmpty(), "no names below the title lines");
+
+    // The printed words as drawn (the lines of a wrapped name one after the
+    // other), without those that hold no letter (a mark that pdftotext
+    // parts from its letter); each page's letters with where each word
+    // begins in them.
+    QList<QList<Word>> printed = words(m_namedPdfs.value(name), true);
+    for (QList<Word> &page : printed)
+        page.removeIf([](const Word &w) { return lettersOf(w.text).isEmpty(); });
+    QVERIFY(!printed.isEmpty());
+    struct PageText
+    {
+        QString text;
+        QList<int> starts; // of each word; and the end
+    };
+    QList<PageText> pageTexts;
+    for (const QList<Word> &page : printed) {
+        PageText t;
+        for (const Word &w : page) {
+            t.starts << int(t.text.size());
+            t.text += lettersOf(w.text);
+        }
+        t.starts << int(t.text.size());
+        pageTexts << t;
+    }
+
+    QStringList faults;
+    const auto fault = [&](const QString &text) {
+        if (faults.size() < 20)
+            faults << text;
+        else if (faults.size() == 20)
+            faults << QStringLiteral("...");
+    };
+    // The names by their first letters, to look them up at each word.
+    constexpr int kKey = 3;
+    QHash<QString, QList<int>> byStart;
+    for (int i = 0; i < names.size(); ++i)
+        byStart[names.at(i).left(kKey)] << i;
+    // Where each name may print: the cells whose text holds it (a line
+    // below the title may name the department).
+    QList<QList<Place>> where(names.size());
+    for (int i = 0; i < names.size(); ++i)
+        for (auto it = places.cbegin(); it != places.cend(); ++it)
+            if (it.key().contains(names.at(i)))
+                where[i] += it.value();
+    QList<bool> whole(names.size(), false);
+    int found = 0;
+    for (int p = 0; p < pageTexts.size(); ++p) {
+        const PageText &page = pageTexts.at(p);
+        for (int first = 0; first + 1 < page.starts.size(); ++first) {
+            const int at = page.starts.at(first);
+            for (int i : byStart.value(page.text.mid(at, kKey))) {
+                const QString &text = names.at(i);
+                if (QStringView(page.text).mid(at, text.size()) != text)
+                    continue;
+                const int end = int(page.starts.indexOf(at + int(text.size()), first + 1));
+                if (end < 0)
+                    continue; // ends within a longer word
+                whole[i] = true;
+                ++found;
+                double left = 1e9, right = -1e9, top = 1e9, bottom = -1e9;
+                for (int w = first; w < end; ++w) {
+                    const Word &word = printed.at(p).at(w);
+                    left = std::min(left, word.left);
+                    right = std::max(right, word.right);
+                    top = std::min(top, word.top);
+                    bottom = std::max(bottom, word.bottom);
+                }
+                // Within one of its cells: across, and down within the row.
+                bool across = false, down = false;
+                for (const Place &place : std::as_const(where[i]))
+                    for (const Span &span : place.spans)
+                        if (left >= span.left - 1 && right <= span.right + 1) {
+                            across = true;
+                            down = down || bottom - top <= place.height + 1;
+                        }
+                if (!across)
+                    fault(QStringLiteral("page %1: \"%2\" prints from %3 to %4 pt, past its cell")
+                              .arg(p + 1)
+                              .arg(shown.at(i))
+                              .arg(left, 0, 'f', 1)
+                              .arg(right, 0, 'f', 1));
+                else if (!down)
+                    fault(QStringLiteral("page %1: \"%2\" takes %3 pt down, more than its row")
+                              .arg(p + 1)
+                              .arg(shown.at(i))
+                              .arg(bottom - top, 0, 'f', 1));
+            }
+        }
+    }
+    for (int i = 0; i < names.size(); ++i)
+        if (!whole.at(i))
+            fault(QStringLiteral("\"%1\" is not printed whole").arg(shown.at(i)));
+    qInfo("%s: %d names, %d printed", qPrintable(name), int(names.size()), found);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
 
 QTEST_MAIN(TstReportPrint)
