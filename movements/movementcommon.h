@@ -6,6 +6,7 @@
 #include "foundation/numbers.h"
 #include "foundation/value.h"
 #include "movements/movementsave.h"
+#include "shell/savemessages.h"
 
 #include <QColor>
 #include <QDate>
@@ -33,15 +34,9 @@ inline const QString kMsgConfirmCancel = QStringLiteral("ท่านต้อ�
 inline const QString kCaptionCancelled = QStringLiteral("การลบข้อมูล");
 inline const QString kMsgCancelled = QStringLiteral("ทำการลบข้อมูลเรียบร้อยแล้ว");
 inline const QString kMsgCancelFailed = QStringLiteral("ไม่สามารถทำการลบข้อมูลได้");
-// A save or cancellation that waited for a record another user held, up to
-// the lock wait limit, and wrote nothing.
-inline const QString kMsgRecordBusy =
-    QStringLiteral("มีผู้ใช้อื่นกำลังทำงานกับข้อมูลนี้อยู่ กรุณารอสักครู่แล้วลองใหม่อีกครั้ง");
-// A save whose answer from the database was lost and could not be settled:
-// the document may be stored.
-inline const QString kMsgSaveUnknown =
-    QStringLiteral("การติดต่อฐานข้อมูลขาดหาย จึงไม่ทราบว่าบันทึกสำเร็จหรือไม่ "
-                   "กรุณาตรวจสอบรายการก่อนบันทึกซ้ำ");
+// The record held by another user, the save whose outcome is not known.
+using shell::kMsgRecordBusy;
+using shell::kMsgSaveUnknown;
 
 // A cancellation whose answer from the database was lost and could not be
 // settled: the document may be cancelled.

@@ -38,22 +38,15 @@ StoredDocument documentStored(const QString &connectionName, const DocumentCount
     DB_KELD1 fresh;
     if (written.isEmpty() || !fresh.OPEN(connectionName))
         return StoredDocument::Unknown;
-    const QString where = QStringLiteral(" where Budget_Year=? and ") + counter.column + QStringLiteral("=?");
-    const int under = fresh.selectBound(QStringLiteral("select count(*) as n from ") + counter.table + where,
-                                        {budgetYear, number});
-    if (under != 1)
+    // The row counts as this save's only when it holds every value the
+    // save's insert wrote.
+    if (dbaccess::rowsHolding(fresh, counter.table, written) > 0)
+        return StoredDocument::Stored;
+    // Another row under the number: another save took it after this one was
+    // undone, or this save's row was changed since; which of the two cannot
+    // be told from here.
+    if (dbaccess::rowsHolding(fresh, counter.table, {{QStringLiteral("Budget_Year"), budgetYear}, {counter.column, number}}) != 0)
         return StoredDocument::Unknown;
-    const qint64 rows = fresh.FIELDVALUE(0, 0, QStringLiteral("n")).toLongLong();
-    if (rows > 0) {
-        // The row counts as this save's only when it holds every value the
-        // save's insert wrote.
-        if (dbaccess::rowsHolding(fresh, counter.table, written) > 0)
-            return StoredDocument::Stored;
-        // Another row under the number: another save took it after this
-        // one was undone, or this save's row was changed since; which of
-        // the two cannot be told from here.
-        return StoredDocument::Unknown;
-    }
     // No row under the number. The counter never goes back: while it still
     // stands below what this save made of it, the save is not stored.
     // Otherwise its row may have been stored and removed since.

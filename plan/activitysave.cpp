@@ -3,6 +3,7 @@
 #include "foundation/dbaccess/db_keld1.h"
 #include "foundation/dbaccess/transactionguard.h"
 #include "foundation/sqltext.h"
+#include "shell/savemessages.h"
 
 #include <QScopeGuard>
 
@@ -15,12 +16,6 @@ const QString kIncomplete = QStringLiteral("ยังใส่ข้อมูล
 const QString kZeroAmount = QStringLiteral("ไม่ได้ใส่จำนวนเงินตั้งยอด  ต้องการบันทึกข้อมูล หรือ ไม่?");
 const QString kNoGfCodes = QStringLiteral("ยังไม่ได้ใส่ข้อมูลรหัสงบประมาณ GF!");
 const QString kTooLarge = QStringLiteral("จำนวนเงินตั้งยอดเกิน 99,999,999,999.99 บาท กรุณาตรวจสอบอีกครั้ง !");
-// The commit's answer was lost and what became of it cannot be told.
-const QString kSaveUnknown = QStringLiteral("การติดต่อฐานข้อมูลขาดหาย จึงไม่ทราบว่าบันทึกสำเร็จหรือไม่ "
-                                            "กรุณาตรวจสอบรายการก่อนบันทึกซ้ำ");
-// Another user held a row the save needed up to the lock wait limit: the
-// box the movement saves show for it (movements/movementcommon.h).
-const QString kRecordBusy = QStringLiteral("มีผู้ใช้อื่นกำลังทำงานกับข้อมูลนี้อยู่ กรุณารอสักครู่แล้วลองใหม่อีกครั้ง");
 
 bool isBlank(const QString &text) { return text.trimmed().isEmpty(); }
 
@@ -315,9 +310,9 @@ ActivitySaved saveActivity(const ActivityEntry &entry, const ZeroAmountQuestion 
         out.caption = saved ? QStringLiteral("การปรับปรุงข้อมูล") : QString();
     }
     if (written == Written::NotKnown)
-        out.message = kSaveUnknown;
+        out.message = shell::kMsgSaveUnknown;
     else if (!saved && busy)
-        out.message = kRecordBusy;
+        out.message = shell::kMsgRecordBusy;
     return out;
 }
 

@@ -5,6 +5,26 @@
 namespace dbaccess {
 
 namespace {
+// PostgreSQL: what the server says of a transaction id, asked on a fresh
+// connection of the given name (txid_status()): Committed, NotCommitted
+// (aborted), or NotKnown (in progress, too old, the look-up failed).
+TransactionGuard::Outcome serverOutcome(const QString &connectionName, qint64 serverId)
+{
+    DB_KELD1 fresh;
+    if (!fresh.OPEN(connectionName) || fresh.dialect() != dbconn::Dialect::PostgreSQL)
+        return TransactionGuard::Outcome::NotKnown;
+    // The id is a number this program read from the server, never outside
+    // input; bound all the same.
+    if (fresh.selectBound(QStringLiteral("select txid_status(cast(? as bigint)) as status"), {serverId}) != 1)
+        return TransactionGuard::Outcome::NotKnown;
+    const QString status = DB_KELD1::valueText(fresh.FIELDVALUE(0, 0, QStringLiteral("status"))).trimmed();
+    if (status == QLatin1String("committed"))
+        return TransactionGuard::Outcome::Committed;
+    if (status == QLatin1String("aborted"))
+        return TransactionGuard::Outcome::NotCommitted;
+    return TransactionGuard::Outcome::NotKnown;
+}
+
 std::function<bool(DbComponent &)> &commitFault()
 {
     static std::function<bool(DbComponent &)> fault;
@@ -50,45 +70,20 @@ bool TransactionGuard::readServerId()
     return m_serverId > 0;
 }
 
-TransactionGuard::Outcome TransactionGuard::lostOutcome()
+TransactionGuard::Outcome TransactionGuard::lostOutcome() const
 {
-    if (m_outcome)
-        return *m_outcome;
     switch (loss()) {
     case DbComponent::CommitLoss::Settled:
         if (m_serverId > 0)
-            m_outcome = serverOutcome(m_db.connectionName(), m_serverId);
-        else
-            m_outcome = m_db.dialect() == dbconn::Dialect::PostgreSQL ? Outcome::NotKnown : Outcome::AskTheRows;
-        break;
+            return serverOutcome(m_db.connectionName(), m_serverId);
+        return m_db.dialect() == dbconn::Dialect::PostgreSQL ? Outcome::NotKnown : Outcome::AskTheRows;
     case DbComponent::CommitLoss::Open:
-        m_outcome = Outcome::NotKnown;
-        break;
+        return Outcome::NotKnown;
     case DbComponent::CommitLoss::None:
     case DbComponent::CommitLoss::Refused:
-        m_outcome = Outcome::NotCommitted;
         break;
     }
-    return *m_outcome;
-}
-
-TransactionGuard::Outcome serverOutcome(const QString &connectionName, qint64 serverId)
-{
-    if (serverId <= 0)
-        return TransactionGuard::Outcome::NotKnown;
-    DB_KELD1 fresh;
-    if (!fresh.OPEN(connectionName) || fresh.dialect() != dbconn::Dialect::PostgreSQL)
-        return TransactionGuard::Outcome::NotKnown;
-    // The id is a number this program read from the server, never outside
-    // input; bound all the same.
-    if (fresh.selectBound(QStringLiteral("select txid_status(cast(? as bigint)) as status"), {serverId}) != 1)
-        return TransactionGuard::Outcome::NotKnown;
-    const QString status = DB_KELD1::valueText(fresh.FIELDVALUE(0, 0, QStringLiteral("status"))).trimmed();
-    if (status == QLatin1String("committed"))
-        return TransactionGuard::Outcome::Committed;
-    if (status == QLatin1String("aborted"))
-        return TransactionGuard::Outcome::NotCommitted;
-    return TransactionGuard::Outcome::NotKnown;
+    return Outcome::NotCommitted;
 }
 
 int rowsHolding(DbComponent &db, const QString &table, const QList<QPair<QString, Value>> &values)

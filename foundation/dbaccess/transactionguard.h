@@ -25,7 +25,6 @@
 #include "foundation/dbaccess/dbcomponent.h"
 
 #include <functional>
-#include <optional>
 
 namespace dbaccess {
 
@@ -52,7 +51,6 @@ public:
     bool readServerId();
     // The id as a statement of the transaction read it (txid_current()).
     void setServerId(qint64 id) { m_serverId = id; }
-    qint64 serverId() const { return m_serverId; }
 
     // What became of the transaction when commit() answered false:
     //   NotCommitted  refused or rolled back: nothing of it is stored;
@@ -64,9 +62,9 @@ public:
     //                 was read (a database without one): only the caller's
     //                 own look-up of what it wrote can tell.
     // Committed and NotCommitted with an answer lost come from the server's
-    // own record of the id, asked once.
+    // own record of the id, asked on a fresh connection at each call.
     enum class Outcome { NotCommitted, Committed, NotKnown, AskTheRows };
-    Outcome lostOutcome();
+    Outcome lostOutcome() const;
 
 private:
     DbComponent &m_db;
@@ -74,13 +72,7 @@ private:
     bool m_done = false;
     bool m_faultLost = false;
     qint64 m_serverId = 0; // 0: none read
-    std::optional<Outcome> m_outcome;
 };
-
-// PostgreSQL: what the server says of a transaction id, asked on a fresh
-// connection of the given name (txid_status()): Committed, NotCommitted
-// (aborted), or NotKnown (in progress, too old, the look-up failed).
-TransactionGuard::Outcome serverOutcome(const QString &connectionName, qint64 serverId);
 
 // For databases without such ids: how many rows of `table` hold every value
 // of `values` (a column and the value an insert bound to it, NULL as NULL),
