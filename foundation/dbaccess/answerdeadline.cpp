@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -25,14 +26,20 @@ struct AnswerDeadline::Watch
     // once to a file or connection of another thread: this one names the
     // socket until the watch ends, whatever libpq does meanwhile.
     int fd = -1;
-    Clock::time_point at;
-    bool fired = false; // under the watcher's lock
+    std::shared_ptr<Deadlines::Entry> due;
 
     ~Watch()
     {
         if (fd >= 0)
             ::close(fd);
     }
+};
+
+struct Deadlines::Entry
+{
+    Clock::time_point at;
+    std::function<void()> fire;
+    bool fired = false; // under the deadlines' lock
 };
 
 namespace {
@@ -49,36 +56,36 @@ public:
         return *w;
     }
 
-    void add(const std::shared_ptr<AnswerDeadline::Watch> &w)
+    void add(const std::shared_ptr<Deadlines::Entry> &e)
     {
         std::lock_guard<std::mutex> hold(m_lock);
         if (!m_started) {
             std::thread(&Watcher::run, this).detach();
             m_started = true;
         }
-        const bool earliest = m_due.empty() || w->at < m_due.begin()->first;
-        m_due.emplace(w->at, w);
+        const bool earliest = m_due.empty() || e->at < m_due.begin()->first;
+        m_due.emplace(e->at, e);
         if (earliest)
             m_wake.notify_one();
     }
 
-    // After this the watcher never touches the watch again.
-    bool remove(const std::shared_ptr<AnswerDeadline::Watch> &w)
+    // After this the watcher never touches the entry again.
+    bool remove(const std::shared_ptr<Deadlines::Entry> &e)
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        auto range = m_due.equal_range(w->at);
+        auto range = m_due.equal_range(e->at);
         for (auto it = range.first; it != range.second; ++it)
-            if (it->second == w) {
+            if (it->second == e) {
                 m_due.erase(it);
                 break;
             }
-        return w->fired;
+        return e->fired;
     }
 
-    bool fired(const std::shared_ptr<AnswerDeadline::Watch> &w)
+    bool fired(const std::shared_ptr<Deadlines::Entry> &e)
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        return w->fired;
+        return e->fired;
     }
 
 private:
@@ -95,23 +102,31 @@ private:
                 m_wake.wait_until(hold, first->first);
                 continue;
             }
-            // The blocked call sees the end of its connection and returns.
-            // The watch's own descriptor names the socket it was given, even
-            // where libpq's number went to another file meanwhile.
-            AnswerDeadline::Watch &w = *first->second;
-            ::shutdown(w.fd, SHUT_RDWR);
-            w.fired = true;
+            Deadlines::Entry &e = *first->second;
+            e.fire();
+            e.fired = true;
             m_due.erase(first);
         }
     }
 
     std::mutex m_lock;
     std::condition_variable m_wake;
-    std::multimap<Clock::time_point, std::shared_ptr<AnswerDeadline::Watch>> m_due;
+    std::multimap<Clock::time_point, std::shared_ptr<Deadlines::Entry>> m_due;
     bool m_started = false;
 };
 
 } // namespace
+
+std::shared_ptr<Deadlines::Entry> Deadlines::add(Clock::time_point at, std::function<void()> fire)
+{
+    auto e = std::make_shared<Entry>();
+    e->at = at;
+    e->fire = std::move(fire);
+    Watcher::instance().add(e);
+    return e;
+}
+
+bool Deadlines::remove(const std::shared_ptr<Entry> &entry) { return Watcher::instance().remove(entry); }
 
 AnswerDeadline::AnswerDeadline(const QSqlDatabase &db, int limitMs)
     : AnswerDeadline(limitMs > 0 ? postgresHandle(db) : nullptr, limitMs)
@@ -127,8 +142,12 @@ AnswerDeadline::AnswerDeadline(pg_conn *c, int limitMs)
         return;
     m_watch = std::make_shared<Watch>();
     m_watch->fd = own;
-    m_watch->at = Clock::now() + std::chrono::milliseconds(limitMs);
-    Watcher::instance().add(m_watch);
+    // The blocked call sees the end of its connection and returns. The
+    // watch's own descriptor names the socket it was given, even where
+    // libpq's number went to another file meanwhile; it stays open until
+    // the deadline is removed.
+    m_watch->due = Deadlines::add(Clock::now() + std::chrono::milliseconds(limitMs),
+                                  [own] { ::shutdown(own, SHUT_RDWR); });
 }
 
 AnswerDeadline::~AnswerDeadline()
@@ -136,9 +155,9 @@ AnswerDeadline::~AnswerDeadline()
     // Out of the watcher's hands first; the descriptor is closed with the
     // watch (the last reference is this one).
     if (m_watch)
-        Watcher::instance().remove(m_watch);
+        Deadlines::remove(m_watch->due);
 }
 
-bool AnswerDeadline::passed() const { return m_watch && Watcher::instance().fired(m_watch); }
+bool AnswerDeadline::passed() const { return m_watch && Watcher::instance().fired(m_watch->due); }
 
 } // namespace dbconn

@@ -21,11 +21,25 @@
 // watched and passed() stays false.
 #include <QSqlDatabase>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 
 struct pg_conn; // libpq's PGconn
 
 namespace dbconn {
+
+// The one thread of the process that keeps these deadlines, and the lock
+// wait watches' (lockwaitwatch.h): `fire` runs on it once `at` has come,
+// under its lock (so it must be short and take no lock that is held while
+// calling remove()), unless remove() came first. After remove() it never
+// runs; remove() answers whether it ran.
+struct Deadlines
+{
+    struct Entry;
+    static std::shared_ptr<Entry> add(std::chrono::steady_clock::time_point at, std::function<void()> fire);
+    static bool remove(const std::shared_ptr<Entry> &entry);
+};
 
 class AnswerDeadline
 {

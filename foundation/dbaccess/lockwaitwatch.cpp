@@ -28,7 +28,6 @@ struct LockWaitWatch::State
 {
     Spec spec;
     int pid = 0;
-    std::chrono::steady_clock::time_point due;
     int answerLimitMs = 0;
 
     std::mutex lock; // held while the session is looked at
@@ -37,7 +36,7 @@ struct LockWaitWatch::State
     std::atomic<bool> stopped{false};    // the transaction ended
     std::atomic<bool> abandoned{false};  // the session's connection was lost
     std::atomic<bool> cancelled{false};  // a statement waiting for a lock was cancelled
-    std::thread thread;                  // started with the first statement
+    std::thread thread;                  // started once the limit is spent
 
     // The session waits for a lock: its statement is cancelled. False when
     // the fresh connection failed (reported).
@@ -63,7 +62,6 @@ struct LockWaitWatch::State
     void run()
     {
         std::unique_lock<std::mutex> hold(lock);
-        wake.wait_until(hold, due, [this] { return stopped || abandoned; });
         QSqlDatabase fresh;
         bool opened = false;
         while (!stopped && !abandoned && !cancelled) {
@@ -99,12 +97,21 @@ LockWaitWatch::LockWaitWatch(const Spec &spec, int pid, std::chrono::steady_cloc
 {
     m_state->spec = spec;
     m_state->pid = pid;
-    m_state->due = due;
     m_state->answerLimitMs = answerLimitMs;
+    // The process's one deadline thread wakes this watch's own once the
+    // limit is spent: a transaction that ends in time starts no thread.
+    m_due = Deadlines::add(due, [state = m_state] {
+        std::lock_guard<std::mutex> hold(state->lock);
+        if (!state->stopped && !state->abandoned)
+            state->thread = std::thread([state] { state->run(); });
+    });
 }
 
 LockWaitWatch::~LockWaitWatch()
 {
+    // First out of the deadline thread's hands (without this watch's lock,
+    // which its wake-up takes): after this no thread of the watch starts.
+    Deadlines::remove(m_due);
     std::thread thread;
     if (m_state->abandoned) {
         // A look under way is not waited for (see abandon()): the thread
@@ -138,8 +145,6 @@ void LockWaitWatch::statementStarts()
         if (m_state->stopped || m_state->abandoned)
             return;
         m_state->running = true;
-        if (!m_state->thread.joinable())
-            m_state->thread = std::thread([state = m_state] { state->run(); });
     }
     m_state->wake.notify_all();
 }

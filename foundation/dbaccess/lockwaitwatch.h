@@ -8,8 +8,9 @@
 // and a statement that first ran a while may begin to wait only shortly
 // before the limit is spent. The statement's own time-out cannot tell such
 // waits from work: a statement that only runs long would be cut as well.
-// While a LockWaitWatch lives, a thread of its own waits until the
-// transaction's limit is spent; from then on, while a statement of the
+// While a LockWaitWatch lives, the process's one deadline thread
+// (answerdeadline.h) waits until the transaction's limit is spent and then
+// starts a thread of the watch's own; from then on, while a statement of the
 // transaction runs (statementStarts() .. statementEnds()), it asks the
 // server from a fresh connection whether the session waits for a lock, and
 // cancels the statement only then, in one statement:
@@ -21,10 +22,12 @@
 // cancelled() tells that it cancelled one: the server's "canceling
 // statement due to user request" (57014) that follows is this watch's,
 // the end of a lock wait, not an administrator's cancel nor a statement
-// time-out. Nothing is opened before the limit is spent (a transaction that
-// ends in time costs a sleeping thread), and once statementEnds() or the
+// time-out. Nothing is opened or started before the limit is spent (a
+// transaction that ends in time costs an entry in the deadline thread's
+// list), and once statementEnds() or the
 // destructor has returned, no cancel of this watch reaches the session
 // (abandon(): its connection is lost).
+#include "foundation/dbaccess/answerdeadline.h"
 #include "foundation/dbaccess/connection.h"
 
 #include <chrono>
@@ -61,6 +64,7 @@ public:
 
 private:
     std::shared_ptr<State> m_state;
+    std::shared_ptr<Deadlines::Entry> m_due;
 };
 
 } // namespace dbconn
