@@ -2,6 +2,7 @@
 
 #include "controls/qz_listview.h"
 #include "foundation/dbaccess/connection.h"
+#include "foundation/dbaccess/connectionpool.h"
 #include "shell/sharedstate.h"
 
 #include <QSqlError>
@@ -124,6 +125,45 @@ QStringList firstColumn(QZ_LISTVIEW *list)
     for (int r = 1; r <= list->ITEMCOUNT(); ++r)
         out << list->READDATACOL(r);
     return out;
+}
+
+HeldByAnother::HeldByAnother(const budgetdb::TestDb &db, int lockWaitMs)
+    : m_old(dbconn::limits())
+{
+    dbconn::Limits l = m_old;
+    l.lockWaitMs = lockWaitMs;
+    dbconn::setLimits(l);
+    dbconn::forgetIdle();
+    dbconn::closeIdle();
+    m_other = db.open(QStringLiteral("DB_MIS1"));
+}
+
+HeldByAnother::~HeldByAnother()
+{
+    release();
+    dbconn::close(m_other);
+    dbconn::setLimits(m_old);
+    dbconn::forgetIdle();
+    dbconn::closeIdle();
+}
+
+bool HeldByAnother::hold(const QStringList &statements, QString *failed)
+{
+    QSqlQuery q(m_other);
+    for (const QString &sql : statements)
+        if (!m_other.isOpen() || !q.exec(sql)) {
+            *failed = sql;
+            return false;
+        }
+    return true;
+}
+
+bool HeldByAnother::release()
+{
+    if (!m_other.isOpen())
+        return false;
+    QSqlQuery q(m_other);
+    return q.exec(QStringLiteral("ROLLBACK"));
 }
 
 } // namespace planenv

@@ -3,11 +3,13 @@
 // databases, the shared state as the main window leaves it after start, the
 // scripted seams, and small helpers that drive the widgets.
 #include "db/testing/testdb.h"
+#include "foundation/dbaccess/connection.h"
 #include "foundation/testing/scripted.h"
 #include "foundation/value.h"
 
 #include <QList>
 #include <QPoint>
+#include <QSqlDatabase>
 #include <QString>
 #include <QtTest>
 #include <functional>
@@ -52,5 +54,27 @@ void doubleClickRow(QZ_LISTVIEW *list, int row);
 int rowOf(QZ_LISTVIEW *list, const QString &firstColumn);
 // The values of the first column of every row.
 QStringList firstColumn(QZ_LISTVIEW *list);
+
+// Another user's transaction on DB_MIS1 that holds what its statements lock,
+// under a lock wait limit of lockWaitMs for the program's own connections
+// (their idle ones dropped, so that the limit reaches them), until release()
+// or its end; the limits as they were afterwards.
+class HeldByAnother
+{
+public:
+    HeldByAnother(const budgetdb::TestDb &db, int lockWaitMs);
+    ~HeldByAnother();
+    HeldByAnother(const HeldByAnother &) = delete;
+    HeldByAnother &operator=(const HeldByAnother &) = delete;
+    // Runs the statements (the first one BEGIN ...); false, with the failed
+    // one in *failed, when one did not run.
+    bool hold(const QStringList &statements, QString *failed);
+    // Rolls the other transaction back; false when that failed.
+    bool release();
+
+private:
+    QSqlDatabase m_other;
+    dbconn::Limits m_old;
+};
 
 } // namespace planenv

@@ -702,26 +702,8 @@ private slots:
         if (!adding)
             insertActivity(actId, QStringLiteral("ชื่อเดิม"));
         const qint64 before = written();
-        const dbconn::Limits old = dbconn::limits();
-        dbconn::Limits l = old;
-        l.lockWaitMs = 800;
-        dbconn::setLimits(l);
-        dbconn::forgetIdle();
-        dbconn::closeIdle();
-        QSqlDatabase other = m_db->open(QStringLiteral("DB_MIS1"));
-        const auto restore = qScopeGuard([&] {
-            {
-                QSqlQuery q(other);
-                q.exec(QStringLiteral("ROLLBACK"));
-            }
-            dbconn::close(other);
-            dbconn::setLimits(old);
-            dbconn::forgetIdle();
-            dbconn::closeIdle();
-        });
-        QVERIFY(other.isOpen());
+        planenv::HeldByAnother other(*m_db, 800);
         {
-            QSqlQuery q(other);
             const QStringList held =
                 m_backend == TestDb::SQLite ? QStringList{QStringLiteral("BEGIN IMMEDIATE")}
                 : adding ? QStringList{QStringLiteral("BEGIN"),
@@ -731,8 +713,8 @@ private slots:
                          : QStringList{QStringLiteral("BEGIN"),
                                        QStringLiteral("select * from mis.Activity where Act_Id='%1' for update")
                                            .arg(actId)};
-            for (const QString &sql : held)
-                QVERIFY2(q.exec(sql), qPrintable(sql));
+            QString failed;
+            QVERIFY2(other.hold(held, &failed), qPrintable(failed));
         }
         dbaccess::SqlErrorGuard guard;
         guard.expect(1); // the lock wait that ran out
@@ -745,10 +727,7 @@ private slots:
         QCOMPARE(out.kind, ActivitySaved::Failed);
         QCOMPARE(out.message, kRecordBusy);
         QCOMPARE(out.caption, QString());
-        {
-            QSqlQuery q(other);
-            QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
-        }
+        QVERIFY(other.release());
         QCOMPARE(written(), before);
         if (!adding)
             QCOMPARE(planenv::scalar(*m_db, QStringLiteral("select Act_Name from mis.Activity where Act_Id='%1'")

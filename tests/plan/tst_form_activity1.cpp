@@ -577,32 +577,15 @@ private slots:
             " values ('2562', '%1', 'ชื่อเดิม', '%2', '02', 300)").arg(actId, m_depId));
         auto f = openForm(actId.left(8), actId);
         typeInto(f.get(), "ACTIVITY_NAME", QStringLiteral("ชื่อใหม่"));
-        const dbconn::Limits old = dbconn::limits();
-        dbconn::Limits l = old;
-        l.lockWaitMs = 800;
-        dbconn::setLimits(l);
-        dbconn::forgetIdle();
-        dbconn::closeIdle();
-        QSqlDatabase other = m_db->open(QStringLiteral("DB_MIS1"));
-        const auto restore = qScopeGuard([&] {
-            {
-                QSqlQuery q(other);
-                q.exec(QStringLiteral("ROLLBACK"));
-            }
-            dbconn::close(other);
-            dbconn::setLimits(old);
-            dbconn::forgetIdle();
-            dbconn::closeIdle();
-        });
+        planenv::HeldByAnother other(*m_db, 800);
         {
-            QSqlQuery q(other);
             const QStringList held =
                 m_backend == TestDb::SQLite
                     ? QStringList{QStringLiteral("BEGIN IMMEDIATE")}
                     : QStringList{QStringLiteral("BEGIN"),
                                   QStringLiteral("select * from mis.Activity where Act_Id='%1' for update").arg(actId)};
-            for (const QString &sql : held)
-                QVERIFY2(q.exec(sql), qPrintable(sql));
+            QString failed;
+            QVERIFY2(other.hold(held, &failed), qPrintable(failed));
         }
         dbaccess::SqlErrorGuard guard;
         guard.expect(1); // the lock wait that ran out
@@ -610,10 +593,7 @@ private slots:
         QCOMPARE(ui.boxes.texts(),
                  QStringList{QStringLiteral("มีผู้ใช้อื่นกำลังทำงานกับข้อมูลนี้อยู่ กรุณารอสักครู่แล้วลองใหม่อีกครั้ง")});
         QCOMPARE(f->CHKOK(), QString());
-        {
-            QSqlQuery q(other);
-            QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
-        }
+        QVERIFY(other.release());
         QCOMPARE(planenv::scalar(*m_db, QStringLiteral("select Act_Name from mis.Activity where Act_Id='%1'")
                                             .arg(actId)).toString(), QStringLiteral("ชื่อเดิม"));
     }
