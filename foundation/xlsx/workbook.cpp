@@ -980,13 +980,11 @@ void Workbook::Impl::load(const QByteArray &bytes, const QString &name)
     // Every part of XML of the template made fit for XML, those that the
     // workbook writes again and those that it copies as they stand (the
     // shared strings, the styles, the content types, the relationships, the
-    // document properties, the theme).
-    std::vector<std::string> names;
-    for (const Package::Part &part : package.parts())
+    // document properties, the theme), a part that the archive holds twice
+    // among them.
+    for (Package::Part &part : package.parts())
         if (isXmlPart(part.name))
-            names.push_back(part.name);
-    for (const std::string &partName : names)
-        mendPart(*package.find(partName), partName);
+            mendPart(part.data, part.name);
 
     workbookPath = "xl/workbook.xml";
     if (const std::string *rootRels = package.find("_rels/.rels")) {

@@ -4,6 +4,7 @@
 // workbook points at rows that were deleted. Every workbook is read back by a
 // strict XML parser and by openpyxl (tests/xlsx/wellformed_check.py).
 #include "fixture.h"
+#include "hostiletemplates.h"
 #include "openpyxl_dump.h"
 
 #include "foundation/xlsx/package.h"
@@ -335,6 +336,34 @@ private slots:
         QTest::newRow("theme") << "xl/theme/theme1.xml" << QByteArray("name=\"Office Theme\"")
                                << QByteArray("name=\"Office&#xD800;Theme&#8;\"") << a1 << title
                                << "name=\"Office" + fffdBytes + "Theme" + fffdBytes + "\"";
+    }
+
+    // A template that holds a part twice (a zip archive may, and programs
+    // differ in which of the two they read): each of them is mended.
+    void partHeldTwiceMendedTwice()
+    {
+        const QString templ = path(QStringLiteral("twice.xlsx"));
+        QFile::remove(templ);
+        QVERIFY(hostile::writePartTwice(m_template, templ, "docProps/core.xml",
+                                        "<?xml version=\"1.0\"?><a>x&#xFFFF;y</a>"));
+
+        xlsx::Spreadsheet sheet;
+        sheet.FILEOPEN(templ, copyPath(), QStringLiteral("Sheet1"));
+        fillRowsAfter(sheet);
+        sheet.save();
+
+        const xlsx::Package saved = xlsx::Package::fromFile(copyPath());
+        QStringList held;
+        for (const xlsx::Package::Part &part : saved.parts())
+            if (part.name == "docProps/core.xml")
+                held << QString::fromStdString(part.data);
+        QCOMPARE(held.size(), 2);
+        QCOMPARE(held[1], QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>x") + QChar(0xfffd)
+                              + QStringLiteral("y</a>"));
+        const OpenpyxlDump dump = readCopy();
+        if (!dump.available())
+            QSKIP(qPrintable(dump.skipReason()));
+        checkWholeCopy(dump);
     }
 
     // An element or attribute whose name holds a character that XML does
