@@ -35,26 +35,6 @@ constexpr int kLastRow = 40;
 
 QString rowText(int row) { return QStringLiteral("แถวที่ %1 หลังข้อความ").arg(row); }
 
-// Edits a part of the workbook at path in place: `find` replaced by
-// `replacement` (its first occurrence); false when the part or the text is missing.
-bool editPart(const QString &path, const std::string &part, const std::string &find, const std::string &replacement)
-{
-    try {
-        xlsx::Package package = xlsx::Package::fromFile(path);
-        std::string *xml = package.find(part);
-        if (!xml)
-            return false;
-        const size_t at = xml->find(find);
-        if (at == std::string::npos)
-            return false;
-        xml->replace(at, find.size(), replacement);
-        package.save(path);
-        return true;
-    } catch (const xlsx::Error &) {
-        return false;
-    }
-}
-
 // The value at a path of the check's JSON ("names/Note", "cells/A5", "sheets/1", "header").
 QJsonValue valueAt(const QJsonObject &root, const QString &path)
 {
@@ -394,8 +374,8 @@ private slots:
         QFile::remove(templ);
         QVERIFY(QFile::copy(m_template, templ));
         if (part == QLatin1String("xl/sharedStrings.xml")) // its element and the closing one
-            QVERIFY(editPart(templ, part.toStdString(), "</t>", "</t\xEF\xBF\xBF>"));
-        QVERIFY(editPart(templ, part.toStdString(), find.toStdString(), replacement.toStdString()));
+            QVERIFY(fixture::editPart(templ, part.toStdString(), "</t>", "</t\xEF\xBF\xBF>"));
+        QVERIFY(fixture::editPart(templ, part.toStdString(), find.toStdString(), replacement.toStdString()));
         xlsx::Spreadsheet sheet;
         try {
             sheet.FILEOPEN(templ, copyPath(), QStringLiteral("Sheet1"));
@@ -417,7 +397,7 @@ private slots:
         const QString templ = path(QStringLiteral("odd_template.xlsx"));
         QFile::remove(templ);
         QVERIFY(QFile::copy(m_template, templ));
-        QVERIFY(editPart(templ, part.toStdString(), find.toStdString(), replacement.toStdString()));
+        QVERIFY(fixture::editPart(templ, part.toStdString(), find.toStdString(), replacement.toStdString()));
 
         xlsx::Spreadsheet sheet;
         sheet.FILEOPEN(templ, copyPath(), QStringLiteral("Sheet1"));
@@ -449,9 +429,9 @@ private slots:
         const QString templ = path(QStringLiteral("escape_template.xlsx"));
         QFile::remove(templ);
         QVERIFY(QFile::copy(m_template, templ));
-        QVERIFY(editPart(templ, "xl/worksheets/sheet1.xml", "<c r=\"A5\" s=\"2\"/>",
-                         "<c r=\"A5\" s=\"2\" t=\"inlineStr\"><is><t>ก่อน_xFFFE_หลัง</t></is></c>"));
-        QVERIFY(editPart(templ, "xl/sharedStrings.xml", "รายงานทดสอบ", "รายงาน_xFFFF_ทดสอบ"));
+        QVERIFY(fixture::editPart(templ, "xl/worksheets/sheet1.xml", "<c r=\"A5\" s=\"2\"/>",
+                                  "<c r=\"A5\" s=\"2\" t=\"inlineStr\"><is><t>ก่อน_xFFFE_หลัง</t></is></c>"));
+        QVERIFY(fixture::editPart(templ, "xl/sharedStrings.xml", "รายงานทดสอบ", "รายงาน_xFFFF_ทดสอบ"));
 
         xlsx::Spreadsheet sheet;
         sheet.FILEOPEN(templ, copyPath(), QStringLiteral("Sheet1"));
