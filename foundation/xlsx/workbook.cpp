@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -341,15 +340,9 @@ void parseInto(pugi::xml_document &doc, const std::string &data, const std::stri
 // taken as they stand.
 bool isXmlPart(std::string_view name)
 {
-    auto endsWithNoCase = [&](std::string_view suffix) {
-        if (name.size() < suffix.size())
-            return false;
-        for (size_t i = 0; i < suffix.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(name[name.size() - suffix.size() + i])) != suffix[i])
-                return false;
-        return true;
-    };
-    return endsWithNoCase(".xml") || endsWithNoCase(".rels");
+    const QLatin1StringView bytes(name.data(), qsizetype(name.size()));
+    return bytes.endsWith(QLatin1StringView(".xml"), Qt::CaseInsensitive)
+        || bytes.endsWith(QLatin1StringView(".rels"), Qt::CaseInsensitive);
 }
 
 // A part of XML as a spreadsheet program can read it. A lenient program may
