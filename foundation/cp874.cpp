@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <vector>
 #include <iconv.h>
 
 namespace {
@@ -59,15 +60,21 @@ bool isCp874Character(char32_t c)
 {
     if (c < 0x80)
         return true;
-    if (c >= 0x0e01 && c <= 0x0e5b)
-        return c <= 0x0e3a || c >= 0x0e3f;
-    switch (c) {
-    case 0x00a0: case 0x20ac: case 0x2026: case 0x2018: case 0x2019:
-    case 0x201c: case 0x201d: case 0x2022: case 0x2013: case 0x2014:
-        return true;
-    default:
-        return false;
-    }
+    // The characters of the bytes 0x80 to 0xFF as the converter reads them,
+    // so that its table is the only one; an undefined byte reads as U+FFFD,
+    // which the code page does not hold.
+    static const std::vector<char32_t> upper = [] {
+        QByteArray bytes;
+        for (int b = 0x80; b <= 0xff; ++b)
+            bytes += char(b);
+        std::vector<char32_t> held;
+        for (const QChar ch : fromCp874(bytes))
+            if (ch != QChar::ReplacementCharacter)
+                held.push_back(ch.unicode());
+        std::sort(held.begin(), held.end());
+        return held;
+    }();
+    return std::binary_search(upper.begin(), upper.end(), c);
 }
 
 QByteArray toCp874(const QString &text)

@@ -9,7 +9,7 @@
 // letters, digits and marks (U+0E01 to U+0E3A, U+0E3F to U+0E5B), the
 // no-break space and nine signs (U+20AC euro, U+2026 ellipsis, the curly
 // quotes U+2018, U+2019, U+201C, U+201D, U+2022 bullet, U+2013 and U+2014
-// dashes).
+// dashes), as the converter of fromCp874 maps them.
 bool isCp874Character(char32_t c);
 // Characters that Windows-874 cannot hold become '?'.
 QByteArray toCp874(const QString &text);

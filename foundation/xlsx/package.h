@@ -162,6 +162,9 @@ public:
     // own is removed.
     void save(const QString &path, QTemporaryFile *temporary = nullptr) const;
     const std::vector<Part> &parts() const { return m_parts; }
+    // Every part, a name that the archive holds twice among them (find
+    // answers the first).
+    std::vector<Part> &parts() { return m_parts; }
 
 private:
     std::vector<Part> m_parts;

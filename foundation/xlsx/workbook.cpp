@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -171,6 +170,36 @@ int hexValue(char c)
     return -1;
 }
 
+// The character reference whose "&#" stands at s[at] ("&#233;", "&#xE9;"):
+// the number it names (any number beyond U+10FFFF taken as 0x110000, no
+// character; none as 0), whether it is whole as the parser reads one
+// (digits and a ';'), and where it ends. The parser takes a reference to
+// any number.
+struct Reference
+{
+    char32_t character = 0;
+    bool whole = false;
+    size_t end = 0; // past its ';' when whole
+};
+
+Reference referenceAt(std::string_view s, size_t at)
+{
+    const bool hex = at + 2 < s.size() && s[at + 2] == 'x';
+    const size_t digitsFrom = at + 2 + (hex ? 1 : 0);
+    Reference r;
+    for (r.end = digitsFrom; r.end < s.size(); ++r.end) {
+        const char ch = s[r.end];
+        const int d = hex ? hexValue(ch) : (ch >= '0' && ch <= '9' ? ch - '0' : -1);
+        if (d < 0)
+            break;
+        r.character = std::min<char32_t>(r.character * (hex ? 16 : 10) + char32_t(d), 0x110000);
+    }
+    r.whole = r.end > digitsFrom && r.end < s.size() && s[r.end] == ';';
+    if (r.whole)
+        ++r.end;
+    return r;
+}
+
 // Whether the bytes are valid UTF-8 and hold only characters that XML 1.0
 // allows and, with references (the bytes of a part), no character reference
 // to one that it does not allow (&#xFFFE;, &#1;). One pass, eight bytes at a
@@ -198,17 +227,8 @@ bool isXmlText(std::string_view s, bool references = false)
             if (b < 0x20 && !isXmlCharacter(b))
                 return false;
             if (references && b == '&' && end - p > 2 && p[1] == '#') {
-                const bool hex = p[2] == 'x';
-                const unsigned char *q = p + 2 + hex;
-                unsigned long c = 0;
-                int digits = 0;
-                for (; q < end && digits <= 8; ++q, ++digits) {
-                    const int d = hex ? hexValue(char(*q)) : (*q >= '0' && *q <= '9' ? *q - '0' : -1);
-                    if (d < 0)
-                        break;
-                    c = c * (hex ? 16 : 10) + unsigned(d);
-                }
-                if (digits > 8 || !isXmlCharacter(char32_t(c)))
+                const size_t at = size_t(p - reinterpret_cast<const unsigned char *>(s.data()));
+                if (!isXmlCharacter(referenceAt(s, at).character))
                     return false;
             }
             ++p;
@@ -275,20 +295,11 @@ std::string withAllowedReferences(std::string_view s)
     out.reserve(s.size() + 64);
     size_t from = 0;
     for (size_t amp = s.find("&#"); amp != std::string_view::npos; amp = s.find("&#", from)) {
-        const bool hex = amp + 2 < s.size() && s[amp + 2] == 'x';
-        size_t q = amp + 2 + (hex ? 1 : 0);
-        char32_t c = 0;
-        const size_t digitsFrom = q;
-        for (; q < s.size(); ++q) {
-            const int d = hex ? hexValue(s[q]) : (s[q] >= '0' && s[q] <= '9' ? s[q] - '0' : -1);
-            if (d < 0)
-                break;
-            c = std::min<char32_t>(c * (hex ? 16 : 10) + char32_t(d), 0x110000);
-        }
-        if (q > digitsFrom && q < s.size() && s[q] == ';' && !isXmlCharacter(c)) {
+        const Reference r = referenceAt(s, amp);
+        if (r.whole && !isXmlCharacter(r.character)) {
             out.append(s.substr(from, amp - from));
             out += "&#xFFFD;";
-            from = q + 1;
+            from = r.end;
         } else {
             out.append(s.substr(from, amp + 2 - from));
             from = amp + 2;
@@ -329,15 +340,9 @@ void parseInto(pugi::xml_document &doc, const std::string &data, const std::stri
 // taken as they stand.
 bool isXmlPart(std::string_view name)
 {
-    auto endsWithNoCase = [&](std::string_view suffix) {
-        if (name.size() < suffix.size())
-            return false;
-        for (size_t i = 0; i < suffix.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(name[name.size() - suffix.size() + i])) != suffix[i])
-                return false;
-        return true;
-    };
-    return endsWithNoCase(".xml") || endsWithNoCase(".rels");
+    const QLatin1StringView bytes(name.data(), qsizetype(name.size()));
+    return bytes.endsWith(QLatin1StringView(".xml"), Qt::CaseInsensitive)
+        || bytes.endsWith(QLatin1StringView(".rels"), Qt::CaseInsensitive);
 }
 
 // A part of XML as a spreadsheet program can read it. A lenient program may
@@ -968,13 +973,11 @@ void Workbook::Impl::load(const QByteArray &bytes, const QString &name)
     // Every part of XML of the template made fit for XML, those that the
     // workbook writes again and those that it copies as they stand (the
     // shared strings, the styles, the content types, the relationships, the
-    // document properties, the theme).
-    std::vector<std::string> names;
-    for (const Package::Part &part : package.parts())
+    // document properties, the theme), a part that the archive holds twice
+    // among them.
+    for (Package::Part &part : package.parts())
         if (isXmlPart(part.name))
-            names.push_back(part.name);
-    for (const std::string &partName : names)
-        mendPart(*package.find(partName), partName);
+            mendPart(part.data, part.name);
 
     workbookPath = "xl/workbook.xml";
     if (const std::string *rootRels = package.find("_rels/.rels")) {

@@ -78,6 +78,22 @@ bool writePagedTemplate(const QString &path)
     return workbook_close(wb) == LXW_NO_ERROR;
 }
 
+bool editPart(const QString &path, const std::string &part, const std::string &find, const std::string &replacement)
+{
+    try {
+        xlsx::Package package = xlsx::Package::fromFile(path);
+        std::string *xml = package.find(part);
+        const size_t at = xml ? xml->find(find) : std::string::npos;
+        if (at == std::string::npos)
+            return false;
+        xml->replace(at, find.size(), replacement);
+        package.save(path);
+        return true;
+    } catch (const xlsx::Error &) {
+        return false;
+    }
+}
+
 bool addCalcChain(const QString &path)
 {
     try {

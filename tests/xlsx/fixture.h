@@ -7,6 +7,8 @@
 //   print area A1:I13, the name Totals = Sheet1!$C$12; a second sheet "Other".
 #include <QString>
 
+#include <string>
+
 namespace fixture {
 // Writes the workbook; false on failure.
 bool writeTemplate(const QString &path);
@@ -17,4 +19,8 @@ bool writeTemplate(const QString &path);
 bool writePagedTemplate(const QString &path);
 // Adds a calculation chain part to a workbook (as spreadsheet programs write one).
 bool addCalcChain(const QString &path);
+// Edits a part of the workbook at path in place: the first `find` replaced
+// by `replacement` (bytes: they may be no UTF-8); false when the part or the
+// text is missing.
+bool editPart(const QString &path, const std::string &part, const std::string &find, const std::string &replacement);
 } // namespace fixture

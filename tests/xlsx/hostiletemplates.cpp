@@ -231,6 +231,18 @@ bool writeExpanding(const QString &source, const QString &target, const QList<Ex
     return writeArchive(target, parts);
 }
 
+bool writePartTwice(const QString &source, const QString &target, const std::string &part, const std::string &bytes)
+{
+    std::vector<Part> parts;
+    if (!readParts(source, parts))
+        return false;
+    parts.push_back(Part{part, bytes});
+    for (Part &q : parts)
+        if (!deflatePart(q))
+            return false;
+    return writeArchive(target, parts);
+}
+
 bool resetPeak()
 {
     // "5" sets the peak back to the memory in use now (Linux 4.0 and later).

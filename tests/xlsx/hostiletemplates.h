@@ -7,10 +7,12 @@
 //
 //     QVERIFY(hostile::writeDeep(source, target, "xl/worksheets/sheet1.xml", 30000));
 //     QVERIFY(hostile::writeExpanding(source, target, {{1024, 4096}})); // 1 GB declared as 4 KB
+//     QVERIFY(hostile::writePartTwice(source, target, "docProps/core.xml", "<a/>"));
 #include <QList>
 #include <QString>
 
 #include <cstdint>
+#include <string>
 
 namespace hostile {
 
@@ -28,6 +30,11 @@ struct Expansion
 };
 // The workbook at source with one extra part "xl/media/imageN.png" per expansion.
 bool writeExpanding(const QString &source, const QString &target, const QList<Expansion> &parts);
+
+// The workbook at source with one more part of the name `part` after its
+// own, holding `bytes`: a name that it holds already is then held twice
+// (a zip archive may hold one name twice).
+bool writePartTwice(const QString &source, const QString &target, const std::string &part, const std::string &bytes);
 
 // The memory that the process has used at its peak since resetPeak(), less
 // what it used then, in MB; -1 when the system cannot tell.

@@ -3,8 +3,9 @@
 // it to PDF without complaint; one whose texts held characters that XML does
 // not allow shows every row, and one whose template's parts held such
 // characters shows its title and headings.
+#include "fixture.h"
+
 #include "foundation/testing/scripted.h"
-#include "foundation/xlsx/package.h"
 #include "reports/common/spreadsheetcomponent.h"
 
 #include <QFile>
@@ -63,23 +64,6 @@ QList<QByteArray> csvFile(const QString &path)
     return csvRecords(csv.readAll());
 }
 
-// Edits a part of the workbook at path in place: the first `find` replaced;
-// false when the part or the text is missing.
-bool editPart(const QString &path, const std::string &part, const QByteArray &find, const QByteArray &replacement)
-{
-    try {
-        xlsx::Package package = xlsx::Package::fromFile(path);
-        std::string *xml = package.find(part);
-        const size_t at = xml ? xml->find(find.toStdString()) : std::string::npos;
-        if (at == std::string::npos)
-            return false;
-        xml->replace(at, size_t(find.size()), replacement.toStdString());
-        package.save(path);
-        return true;
-    } catch (const xlsx::Error &) {
-        return false;
-    }
-}
 } // namespace
 
 class TestXlsxLibreOffice : public QObject
@@ -268,7 +252,7 @@ private slots:
         QFile::remove(templ);
         QVERIFY(QFile::copy(qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/reports_out/BGReport1.xlsx"), templ));
         QVERIFY(QFile::setPermissions(templ, QFile::ReadOwner | QFile::WriteOwner));
-        QVERIFY(editPart(templ, part.toStdString(), find, replacement));
+        QVERIFY(fixture::editPart(templ, part.toStdString(), find.toStdString(), replacement.toStdString()));
 
         ScriptedSeams ui;
         SpreadsheetComponent sheet;

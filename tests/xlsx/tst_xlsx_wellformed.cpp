@@ -4,6 +4,7 @@
 // workbook points at rows that were deleted. Every workbook is read back by a
 // strict XML parser and by openpyxl (tests/xlsx/wellformed_check.py).
 #include "fixture.h"
+#include "hostiletemplates.h"
 #include "openpyxl_dump.h"
 
 #include "foundation/xlsx/package.h"
@@ -33,26 +34,6 @@ constexpr int kOddRow = 6;
 constexpr int kLastRow = 40;
 
 QString rowText(int row) { return QStringLiteral("แถวที่ %1 หลังข้อความ").arg(row); }
-
-// Edits a part of the workbook at path in place: `find` replaced by
-// `replacement` (its first occurrence); false when the part or the text is missing.
-bool editPart(const QString &path, const std::string &part, const std::string &find, const std::string &replacement)
-{
-    try {
-        xlsx::Package package = xlsx::Package::fromFile(path);
-        std::string *xml = package.find(part);
-        if (!xml)
-            return false;
-        const size_t at = xml->find(find);
-        if (at == std::string::npos)
-            return false;
-        xml->replace(at, find.size(), replacement);
-        package.save(path);
-        return true;
-    } catch (const xlsx::Error &) {
-        return false;
-    }
-}
 
 // The value at a path of the check's JSON ("names/Note", "cells/A5", "sheets/1", "header").
 QJsonValue valueAt(const QJsonObject &root, const QString &path)
@@ -236,8 +217,10 @@ private slots:
     // Characters that XML does not allow, in a template that a lenient
     // program let through as character references (&#xFFFF;) or bytes: the
     // parts the workbook writes again (the sheet with its header, footer and
-    // cells, the workbook part with its names and sheet names) carry U+FFFD
-    // in their place.
+    // cells, the workbook part with its names and sheet names) and those
+    // that it copies as they stand (the shared strings, the styles, the
+    // content types, the relationships, the document properties, the theme)
+    // carry U+FFFD in their place, and comments with them are left out.
     void templateTexts_data()
     {
         QTest::addColumn<QString>("part");
@@ -245,6 +228,9 @@ private slots:
         QTest::addColumn<QByteArray>("replacement");
         QTest::addColumn<QString>("key"); // where the check's JSON holds the text
         QTest::addColumn<QString>("expected");
+        // What the saved part holds instead of the replacement (empty: its
+        // bytes are not looked at).
+        QTest::addColumn<QByteArray>("saved");
 
         const QString fffd(QChar(0xfffd));
         const QString sheetPart = QStringLiteral("xl/worksheets/sheet1.xml");
@@ -253,31 +239,111 @@ private slots:
         QTest::newRow("header with U+FFFF")
             << sheetPart << margins
             << QByteArray("<headerFooter><oddHeader>&amp;Cก่อน&#xFFFF;หลัง</oddHeader></headerFooter><pageMargins")
-            << "header" << "&Cก่อน" + fffd + "หลัง";
+            << "header" << "&Cก่อน" + fffd + "หลัง" << QByteArray();
         QTest::newRow("header with the bytes of U+FFFE")
             << sheetPart << margins
             << QByteArray("<headerFooter><oddHeader>&amp;Cก่อน\xEF\xBF\xBE" "หลัง</oddHeader></headerFooter><pageMargins")
-            << "header" << "&Cก่อน" + fffd + "หลัง";
+            << "header" << "&Cก่อน" + fffd + "หลัง" << QByteArray();
         QTest::newRow("footer with a control character")
             << sheetPart << margins
             << QByteArray("<headerFooter><oddFooter>&amp;Cหน้า &amp;P&#1;</oddFooter></headerFooter><pageMargins")
-            << "footer" << "&Cหน้า &P" + fffd;
+            << "footer" << "&Cหน้า &P" + fffd << QByteArray();
         QTest::newRow("defined name with U+FFFE")
             << workbookPart << QByteArray("<definedNames>")
             << QByteArray("<definedNames><definedName name=\"Note\">\"ก่อน&#xFFFE;หลัง\"</definedName>")
-            << "names/Note" << "\"ก่อน" + fffd + "หลัง\"";
+            << "names/Note" << "\"ก่อน" + fffd + "หลัง\"" << QByteArray();
         QTest::newRow("sheet name with a lone surrogate")
-            << workbookPart << QByteArray("name=\"Other\"") << QByteArray("name=\"Ot&#xD800;her\"") << "sheets/1" << "Ot" + fffd + "her";
+            << workbookPart << QByteArray("name=\"Other\"") << QByteArray("name=\"Ot&#xD800;her\"") << "sheets/1" << "Ot" + fffd + "her" << QByteArray();
         QTest::newRow("sheet name with bytes that are no UTF-8")
-            << workbookPart << QByteArray("name=\"Other\"") << QByteArray("name=\"Ot\xC0\xAF" "her\"") << "sheets/1" << "Ot" + fffd + fffd + "her";
+            << workbookPart << QByteArray("name=\"Other\"") << QByteArray("name=\"Ot\xC0\xAF" "her\"") << "sheets/1" << "Ot" + fffd + fffd + "her" << QByteArray();
         QTest::newRow("cell text with U+FFFF")
             << sheetPart << QByteArray("<c r=\"A5\" s=\"2\"/>")
             << QByteArray("<c r=\"A5\" s=\"2\" t=\"inlineStr\"><is><t>ก่อน&#xFFFF;หลัง</t></is></c>")
-            << "cells/A5" << "ก่อน" + fffd + "หลัง";
+            << "cells/A5" << "ก่อน" + fffd + "หลัง" << QByteArray();
         QTest::newRow("cell text with a control byte")
             << sheetPart << QByteArray("<c r=\"A5\" s=\"2\"/>")
             << QByteArray("<c r=\"A5\" s=\"2\" t=\"inlineStr\"><is><t>ก่อน\x01หลัง</t></is></c>")
-            << "cells/A5" << "ก่อน" + fffd + "หลัง";
+            << "cells/A5" << "ก่อน" + fffd + "หลัง" << QByteArray();
+
+        // The parts copied as they stand; cell A1 (from the shared strings)
+        // as the check reads it.
+        const QString a1 = QStringLiteral("cells/A1");
+        const QString title = QStringLiteral("รายงานทดสอบ");
+        const QString oddTitle = QStringLiteral("รายงาน") + fffd + QStringLiteral("ทดสอบ");
+        const QByteArray fffdBytes = "\xEF\xBF\xBD";
+        const QByteArray strings = "รายงานทดสอบ";
+        const QByteArray oddStrings = "รายงาน" + fffdBytes + "ทดสอบ";
+        const QString stringsPart = QStringLiteral("xl/sharedStrings.xml");
+        QTest::newRow("shared string, &#xFFFF;")
+            << stringsPart << strings << QByteArray("รายงาน&#xFFFF;ทดสอบ") << a1 << oddTitle << oddStrings;
+        QTest::newRow("shared string, bytes of U+FFFE")
+            << stringsPart << strings << QByteArray("รายงาน\xEF\xBF\xBEทดสอบ") << a1 << oddTitle << oddStrings;
+        QTest::newRow("shared string, &#0;")
+            << stringsPart << strings << QByteArray("รายงาน&#0;ทดสอบ") << a1 << oddTitle << oddStrings;
+        QTest::newRow("shared string, &#x110000;")
+            << stringsPart << strings << QByteArray("รายงาน&#x110000;ทดสอบ") << a1 << oddTitle << oddStrings;
+        QTest::newRow("shared string, a control byte")
+            << stringsPart << strings << QByteArray("รายงาน\x01ทดสอบ") << a1 << oddTitle << oddStrings;
+        QTest::newRow("shared string, a lone surrogate")
+            << stringsPart << strings << QByteArray("รายงาน&#xDC00;ทดสอบ") << a1 << oddTitle << oddStrings;
+        QTest::newRow("styles, font name") << "xl/styles.xml" << QByteArray("val=\"CordiaUPC\"")
+                                           << QByteArray("val=\"Cordia&#xFFFE;UPC\"") << a1 << title
+                                           << "val=\"Cordia" + fffdBytes + "UPC\"";
+        QTest::newRow("styles, number format bytes") << "xl/styles.xml" << QByteArray("<fonts")
+                                                     << QByteArray("<numFmts count=\"1\"><numFmt numFmtId=\"170\" "
+                                                                   "formatCode=\"0.0\x02\"/></numFmts><fonts")
+                                                     << a1 << title << "formatCode=\"0.0" + fffdBytes + "\"";
+        QTest::newRow("content types") << "[Content_Types].xml" << QByteArray("<Default ")
+                                       << QByteArray("<Default Extension=\"x&#1;y\" ContentType=\"application/octet-stream\"/><Default ")
+                                       << a1 << title << "Extension=\"x" + fffdBytes + "y\"";
+        QTest::newRow("relationships") << "_rels/.rels" << QByteArray("</Relationships>")
+                                       << QByteArray("<Relationship Id=\"rId99\" Type=\"http://schemas.openxmlformats.org/"
+                                                     "officeDocument/2006/relationships/hyperlink\" Target=\"http://example.org/"
+                                                     "a\xEF\xBF\xBF" "b\" TargetMode=\"External\"/></Relationships>")
+                                       << a1 << title << "Target=\"http://example.org/a" + fffdBytes + "b\"";
+        QTest::newRow("relationships, comment") << "xl/_rels/workbook.xml.rels" << QByteArray("<Relationships")
+                                                << QByteArray("<!-- \x01&#0; --><Relationships") << a1 << title
+                                                << QByteArray("<Relationships");
+        QTest::newRow("core properties") << "docProps/core.xml" << QByteArray("</cp:coreProperties>")
+                                         << QByteArray("<dc:title>ก่อน&#xFFFF;หลัง\x02</dc:title></cp:coreProperties>")
+                                         << a1 << title << "<dc:title>ก่อน" + fffdBytes + "หลัง" + fffdBytes + "</dc:title>";
+        QTest::newRow("application properties") << "docProps/app.xml" << QByteArray("</Properties>")
+                                                << QByteArray("<Company>บริษัท\xED\xA0\x80</Company></Properties>")
+                                                << a1 << title << "<Company>บริษัท" + fffdBytes + "</Company>";
+        QTest::newRow("application properties, declaration")
+            << "docProps/app.xml" << QByteArray("encoding=\"UTF-8\"") << QByteArray("encoding=\"UTF-8\x01\"") << a1 << title
+            << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>");
+        QTest::newRow("theme") << "xl/theme/theme1.xml" << QByteArray("name=\"Office Theme\"")
+                               << QByteArray("name=\"Office&#xD800;Theme&#8;\"") << a1 << title
+                               << "name=\"Office" + fffdBytes + "Theme" + fffdBytes + "\"";
+    }
+
+    // A template that holds a part twice (a zip archive may, and programs
+    // differ in which of the two they read): each of them is mended.
+    void partHeldTwiceMendedTwice()
+    {
+        const QString templ = path(QStringLiteral("twice.xlsx"));
+        QFile::remove(templ);
+        QVERIFY(hostile::writePartTwice(m_template, templ, "docProps/core.xml",
+                                        "<?xml version=\"1.0\"?><a>x&#xFFFF;y</a>"));
+
+        xlsx::Spreadsheet sheet;
+        sheet.FILEOPEN(templ, copyPath(), QStringLiteral("Sheet1"));
+        fillRowsAfter(sheet);
+        sheet.save();
+
+        const xlsx::Package saved = xlsx::Package::fromFile(copyPath());
+        QStringList held;
+        for (const xlsx::Package::Part &part : saved.parts())
+            if (part.name == "docProps/core.xml")
+                held << QString::fromStdString(part.data);
+        QCOMPARE(held.size(), 2);
+        QCOMPARE(held[1], QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>x") + QChar(0xfffd)
+                              + QStringLiteral("y</a>"));
+        const OpenpyxlDump dump = readCopy();
+        if (!dump.available())
+            QSKIP(qPrintable(dump.skipReason()));
+        checkWholeCopy(dump);
     }
 
     // An element or attribute whose name holds a character that XML does
@@ -308,8 +374,8 @@ private slots:
         QFile::remove(templ);
         QVERIFY(QFile::copy(m_template, templ));
         if (part == QLatin1String("xl/sharedStrings.xml")) // its element and the closing one
-            QVERIFY(editPart(templ, part.toStdString(), "</t>", "</t\xEF\xBF\xBF>"));
-        QVERIFY(editPart(templ, part.toStdString(), find.toStdString(), replacement.toStdString()));
+            QVERIFY(fixture::editPart(templ, part.toStdString(), "</t>", "</t\xEF\xBF\xBF>"));
+        QVERIFY(fixture::editPart(templ, part.toStdString(), find.toStdString(), replacement.toStdString()));
         xlsx::Spreadsheet sheet;
         try {
             sheet.FILEOPEN(templ, copyPath(), QStringLiteral("Sheet1"));
@@ -320,99 +386,6 @@ private slots:
         }
     }
 
-    // Characters that XML does not allow in the parts of a template that
-    // the workbook copies as they stand (the shared strings, the styles, the
-    // content types, the relationships, the document properties, the
-    // theme), as character references or as bytes: the filled workbook holds
-    // U+FFFD in their place, and comments with them are left out.
-    void templatePartsCopied_data()
-    {
-        QTest::addColumn<QString>("part");
-        QTest::addColumn<QByteArray>("find");
-        QTest::addColumn<QByteArray>("replacement");
-        QTest::addColumn<QByteArray>("expected"); // what the saved part holds instead
-        QTest::addColumn<QString>("title");     // cell A1 as openpyxl reads it
-
-        const QString title = QStringLiteral("รายงานทดสอบ");
-        const QString oddTitle = QStringLiteral("รายงาน") + QChar(0xfffd) + QStringLiteral("ทดสอบ");
-        const QByteArray fffd = "\xEF\xBF\xBD";
-        const QByteArray strings = "รายงานทดสอบ";
-        const QByteArray oddStrings = "รายงาน" + fffd + "ทดสอบ";
-        QTest::newRow("shared string, &#xFFFF;") << "xl/sharedStrings.xml" << strings
-                                                 << QByteArray("รายงาน&#xFFFF;ทดสอบ") << oddStrings << oddTitle;
-        QTest::newRow("shared string, bytes of U+FFFE") << "xl/sharedStrings.xml" << strings
-                                                        << QByteArray("รายงาน\xEF\xBF\xBEทดสอบ") << oddStrings << oddTitle;
-        QTest::newRow("shared string, &#0;") << "xl/sharedStrings.xml" << strings << QByteArray("รายงาน&#0;ทดสอบ")
-                                             << oddStrings << oddTitle;
-        QTest::newRow("shared string, &#x110000;") << "xl/sharedStrings.xml" << strings
-                                                   << QByteArray("รายงาน&#x110000;ทดสอบ") << oddStrings << oddTitle;
-        QTest::newRow("shared string, a control byte") << "xl/sharedStrings.xml" << strings
-                                                       << QByteArray("รายงาน\x01ทดสอบ") << oddStrings << oddTitle;
-        QTest::newRow("shared string, a lone surrogate") << "xl/sharedStrings.xml" << strings
-                                                         << QByteArray("รายงาน&#xDC00;ทดสอบ") << oddStrings << oddTitle;
-        QTest::newRow("styles, font name") << "xl/styles.xml" << QByteArray("val=\"CordiaUPC\"")
-                                           << QByteArray("val=\"Cordia&#xFFFE;UPC\"")
-                                           << "val=\"Cordia" + fffd + "UPC\"" << title;
-        QTest::newRow("styles, number format bytes") << "xl/styles.xml" << QByteArray("<fonts")
-                                                     << QByteArray("<numFmts count=\"1\"><numFmt numFmtId=\"170\" "
-                                                                   "formatCode=\"0.0\x02\"/></numFmts><fonts")
-                                                     << "formatCode=\"0.0" + fffd + "\"" << title;
-        QTest::newRow("content types") << "[Content_Types].xml" << QByteArray("<Default ")
-                                       << QByteArray("<Default Extension=\"x&#1;y\" ContentType=\"application/octet-stream\"/><Default ")
-                                       << "Extension=\"x" + fffd + "y\"" << title;
-        QTest::newRow("relationships") << "_rels/.rels" << QByteArray("</Relationships>")
-                                       << QByteArray("<Relationship Id=\"rId99\" Type=\"http://schemas.openxmlformats.org/"
-                                                     "officeDocument/2006/relationships/hyperlink\" Target=\"http://example.org/"
-                                                     "a\xEF\xBF\xBF" "b\" TargetMode=\"External\"/></Relationships>")
-                                       << "Target=\"http://example.org/a" + fffd + "b\"" << title;
-        QTest::newRow("relationships, comment") << "xl/_rels/workbook.xml.rels" << QByteArray("<Relationships")
-                                                << QByteArray("<!-- \x01&#0; --><Relationships") << QByteArray("<Relationships")
-                                                << title;
-        QTest::newRow("core properties") << "docProps/core.xml" << QByteArray("</cp:coreProperties>")
-                                         << QByteArray("<dc:title>ก่อน&#xFFFF;หลัง\x02</dc:title></cp:coreProperties>")
-                                         << "<dc:title>ก่อน" + fffd + "หลัง" + fffd + "</dc:title>" << title;
-        QTest::newRow("application properties") << "docProps/app.xml" << QByteArray("</Properties>")
-                                                << QByteArray("<Company>บริษัท\xED\xA0\x80</Company></Properties>")
-                                                << "<Company>บริษัท" + fffd + "</Company>" << title;
-        QTest::newRow("application properties, declaration")
-            << "docProps/app.xml" << QByteArray("encoding=\"UTF-8\"") << QByteArray("encoding=\"UTF-8\x01\"")
-            << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>") << title;
-        QTest::newRow("theme") << "xl/theme/theme1.xml" << QByteArray("name=\"Office Theme\"")
-                               << QByteArray("name=\"Office&#xD800;Theme&#8;\"")
-                               << "name=\"Office" + fffd + "Theme" + fffd + "\"" << title;
-    }
-
-    void templatePartsCopied()
-    {
-        QFETCH(QString, part);
-        QFETCH(QByteArray, find);
-        QFETCH(QByteArray, replacement);
-        QFETCH(QByteArray, expected);
-        QFETCH(QString, title);
-        const QString templ = path(QStringLiteral("odd_part.xlsx"));
-        QFile::remove(templ);
-        QVERIFY(QFile::copy(m_template, templ));
-        QVERIFY(editPart(templ, part.toStdString(), find.toStdString(), replacement.toStdString()));
-
-        xlsx::Spreadsheet sheet;
-        sheet.FILEOPEN(templ, copyPath(), QStringLiteral("Sheet1"));
-        fillRowsAfter(sheet);
-        sheet.save();
-
-        const xlsx::Package saved = xlsx::Package::fromFile(copyPath());
-        const std::string *bytes = saved.find(part.toStdString());
-        QVERIFY(bytes);
-        QVERIFY2(bytes->find(expected.toStdString()) != std::string::npos, bytes->c_str());
-        QVERIFY2(bytes->find(replacement.toStdString()) == std::string::npos, bytes->c_str());
-        const OpenpyxlDump dump = readCopy();
-        if (!dump.available())
-            QSKIP(qPrintable(dump.skipReason()));
-        checkWholeCopy(dump);
-        if (QTest::currentTestFailed())
-            return;
-        QCOMPARE(dump.root().value(QStringLiteral("cells")).toObject().value(QStringLiteral("A1")).toString(), title);
-    }
-
     void templateTexts()
     {
         QFETCH(QString, part);
@@ -420,16 +393,24 @@ private slots:
         QFETCH(QByteArray, replacement);
         QFETCH(QString, key);
         QFETCH(QString, expected);
+        QFETCH(QByteArray, saved);
         const QString templ = path(QStringLiteral("odd_template.xlsx"));
         QFile::remove(templ);
         QVERIFY(QFile::copy(m_template, templ));
-        QVERIFY(editPart(templ, part.toStdString(), find.toStdString(), replacement.toStdString()));
+        QVERIFY(fixture::editPart(templ, part.toStdString(), find.toStdString(), replacement.toStdString()));
 
         xlsx::Spreadsheet sheet;
         sheet.FILEOPEN(templ, copyPath(), QStringLiteral("Sheet1"));
         fillRowsAfter(sheet);
         sheet.save();
 
+        if (!saved.isEmpty()) {
+            const xlsx::Package package = xlsx::Package::fromFile(copyPath());
+            const std::string *bytes = package.find(part.toStdString());
+            QVERIFY(bytes);
+            QVERIFY2(bytes->find(saved.toStdString()) != std::string::npos, bytes->c_str());
+            QVERIFY2(bytes->find(replacement.toStdString()) == std::string::npos, bytes->c_str());
+        }
         const OpenpyxlDump dump = readCopy();
         if (!dump.available())
             QSKIP(qPrintable(dump.skipReason()));
@@ -448,9 +429,9 @@ private slots:
         const QString templ = path(QStringLiteral("escape_template.xlsx"));
         QFile::remove(templ);
         QVERIFY(QFile::copy(m_template, templ));
-        QVERIFY(editPart(templ, "xl/worksheets/sheet1.xml", "<c r=\"A5\" s=\"2\"/>",
-                         "<c r=\"A5\" s=\"2\" t=\"inlineStr\"><is><t>ก่อน_xFFFE_หลัง</t></is></c>"));
-        QVERIFY(editPart(templ, "xl/sharedStrings.xml", "รายงานทดสอบ", "รายงาน_xFFFF_ทดสอบ"));
+        QVERIFY(fixture::editPart(templ, "xl/worksheets/sheet1.xml", "<c r=\"A5\" s=\"2\"/>",
+                                  "<c r=\"A5\" s=\"2\" t=\"inlineStr\"><is><t>ก่อน_xFFFE_หลัง</t></is></c>"));
+        QVERIFY(fixture::editPart(templ, "xl/sharedStrings.xml", "รายงานทดสอบ", "รายงาน_xFFFF_ทดสอบ"));
 
         xlsx::Spreadsheet sheet;
         sheet.FILEOPEN(templ, copyPath(), QStringLiteral("Sheet1"));
