@@ -128,6 +128,57 @@ int lastMergedColumn(const xlsx::Workbook &workbook, int row, int column)
     return column;
 }
 
+// The room for text of the columns first..last side by side, in points:
+// their widths in digits of the workbook's default font (`digit` points
+// each), less the cell's padding.
+double roomOf(const xlsx::Workbook &workbook, int first, int last, double digit)
+{
+    double columns = 0;
+    for (int c = first; c <= last; ++c)
+        columns += workbook.columnWidth(c);
+    return columns * digit - kCellPadding;
+}
+
+// The look of a cell's text: its font, the height of a line of it, and its
+// quick width.
+struct Look
+{
+    QFont font;
+    double line = 0;
+    std::unique_ptr<QuickWidth> quick;
+};
+
+// The looks of the image's cells, each style measured once, plain and bold:
+// the font of the cell in the workbook (of `modelRow` where the row has
+// none), bold where the image makes it bold.
+class Looks
+{
+public:
+    Looks(const xlsx::Workbook &workbook, int modelRow) : m_workbook(workbook), m_modelRow(modelRow) {}
+
+    Look &of(const SheetImage &image, int row, int column)
+    {
+        const xlsx::Cell *cell = m_workbook.cell(row, column);
+        if (!cell)
+            cell = m_workbook.cell(m_modelRow, column);
+        const int style = cell ? cell->style : 0;
+        const bool bold = image.isBold(row, column);
+        Look &look = m_looks[{style, bold}];
+        if (!look.quick) {
+            look.font = fontOf(m_workbook, style);
+            look.font.setBold(look.font.bold() || bold);
+            look.line = lineHeight(look.font);
+            look.quick = std::make_unique<QuickWidth>(look.font);
+        }
+        return look;
+    }
+
+private:
+    const xlsx::Workbook &m_workbook;
+    int m_modelRow;
+    std::map<std::pair<int, bool>, Look> m_looks; // (style, bold)
+};
+
 } // namespace
 
 int lineCount(const QString &text, const QFont &font, double widthPoints)
@@ -168,25 +219,7 @@ void fitRows(SheetImage &image, const QList<int> &columns, const xlsx::Workbook 
 {
     const double digit = digitWidth(fontOf(workbook, 0));
     const double oneLineOfModel = workbook.rowHeight(modelRow);
-    // The look of each column's cells: its font, plain and bold, measured
-    // once per style.
-    struct Look
-    {
-        QFont font;
-        double line = 0;
-        std::unique_ptr<QuickWidth> quick;
-    };
-    std::map<std::pair<int, bool>, Look> looks; // (style, bold)
-    const auto lookOf = [&](int style, bool bold) -> Look & {
-        Look &look = looks[{style, bold}];
-        if (!look.quick) {
-            look.font = fontOf(workbook, style);
-            look.font.setBold(look.font.bold() || bold);
-            look.line = lineHeight(look.font);
-            look.quick = std::make_unique<QuickWidth>(look.font);
-        }
-        return look;
-    };
+    Looks looks(workbook, modelRow);
     for (int row = std::max(firstRow, 1); row <= image.lastRow(); ++row) {
         double height = 0;
         for (const int column : columns) {
@@ -194,11 +227,8 @@ void fitRows(SheetImage &image, const QList<int> &columns, const xlsx::Workbook 
             if (!isText(value))
                 continue;
             const QString text = value.toString();
-            const xlsx::Cell *cell = workbook.cell(row, column);
-            if (!cell)
-                cell = workbook.cell(modelRow, column);
-            Look &look = lookOf(cell ? cell->style : 0, image.isBold(row, column));
-            const double width = workbook.columnWidth(column) * digit - kCellPadding;
+            Look &look = looks.of(image, row, column);
+            const double width = roomOf(workbook, column, column, digit);
             // A single line well within the width (room for what shaping and
             // kerning may add) needs no layout.
             if (!text.contains(u'\n') && look.quick->of(text) < kQuickShare * width)
@@ -220,7 +250,7 @@ void fitOutline(SheetImage &image, const xlsx::Workbook &workbook, int firstColu
     while (last < firstColumn + 26 && workbook.columnWidth(last) < kOutlineNameWidth)
         ++last;
     const double digit = digitWidth(fontOf(workbook, 0));
-    std::map<std::pair<int, bool>, std::pair<QFont, std::unique_ptr<QuickWidth>>> fonts; // (style, bold)
+    Looks looks(workbook, modelRow);
     for (int row = std::max(firstRow, 1); row <= image.lastRow(); ++row) {
         for (int column = firstColumn; column < last; ++column) {
             const Value value = image.value(row, column);
@@ -231,23 +261,12 @@ void fitOutline(SheetImage &image, const xlsx::Workbook &workbook, int firstColu
                 alone = isEmptyValue(image.value(row, c)) && !image.isFormula(row, c);
             if (!alone)
                 continue;
-            double room = 0;
-            for (int c = column; c <= last; ++c)
-                room += workbook.columnWidth(c);
-            const xlsx::Cell *cell = workbook.cell(row, column);
-            if (!cell)
-                cell = workbook.cell(modelRow, column);
-            const bool bold = image.isBold(row, column);
-            auto &font = fonts[{cell ? cell->style : 0, bold}];
-            if (!font.second) {
-                font.first = fontOf(workbook, cell ? cell->style : 0);
-                font.first.setBold(font.first.bold() || bold);
-                font.second = std::make_unique<QuickWidth>(font.first);
-            }
+            Look &look = looks.of(image, row, column);
             const QString text = value.toString();
-            const double width = room * digit - kCellPadding;
-            if (font.second->of(text) < kQuickShare * width || lineCount(text, font.first, width) < 2)
+            const double width = roomOf(workbook, column, last, digit);
+            if (look.quick->of(text) < kQuickShare * width || lineCount(text, look.font, width) < 2)
                 continue;
+            const bool bold = image.isBold(row, column);
             image.set(row, last, value);
             image.set(row, column, Value());
             if (bold)
@@ -264,11 +283,8 @@ void fitMergedRow(SheetImage &image, int row, int column, const xlsx::Workbook &
         return;
     const xlsx::Cell *cell = workbook.cell(row, column);
     const QFont font = fontOf(workbook, cell ? cell->style : 0);
-    double columns = 0;
-    const int last = lastMergedColumn(workbook, row, column);
-    for (int c = column; c <= last; ++c)
-        columns += workbook.columnWidth(c);
-    const int lines = lineCount(value.toString(), font, columns * digitWidth(fontOf(workbook, 0)) - kCellPadding);
+    const double width = roomOf(workbook, column, lastMergedColumn(workbook, row, column), digitWidth(fontOf(workbook, 0)));
+    const int lines = lineCount(value.toString(), font, width);
     if (lines < 2)
         return;
     const double line = lineHeight(font);

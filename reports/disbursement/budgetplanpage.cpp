@@ -135,9 +135,11 @@ QString field(const Row &row, int index)
     return escaped(text(row, index));
 }
 
-QString headingLine(const QString &opening, const QString &value)
+// A heading line below the title: the label, then the value underlined.
+QString headingLine(const QString &label, const QString &value)
 {
-    return opening + escaped(value) + QStringLiteral("</u></b></td></tr>");
+    return QStringLiteral("<tr><td class=line><b>") + label + QStringLiteral("<u>") + escaped(value)
+           + QStringLiteral("</u></b></td></tr>");
 }
 
 QString repeated(const QString &text, int times)
@@ -348,6 +350,26 @@ struct Table
     QString total;
 };
 
+// The texts of a row of the table that break between words: its name and
+// its output (a group row's name, bold, alone).
+struct WrappedTexts
+{
+    QString name;
+    QString output;
+    bool bold = false;
+};
+
+// The lines of each row: as many as its name or its output takes in its
+// column, whichever takes more.
+QList<int> rowLines(const TableLayout &layout, int nameColumn, int outputColumn, const QList<WrappedTexts> &rows)
+{
+    QList<int> lines;
+    lines.reserve(rows.size());
+    for (const WrappedTexts &r : rows)
+        lines << std::max(layout.lines(nameColumn, r.name, r.bold), layout.lines(outputColumn, r.output));
+    return lines;
+}
+
 // The spending-plan layout: header, data, filler and totals rows. Codes,
 // amounts, months and headings stay on their lines (nowrap).
 void spendingPlanRows(const RowSet &rows, const QString &year, Table *table)
@@ -382,13 +404,15 @@ void spendingPlanRows(const RowSet &rows, const QString &year, Table *table)
     table->headingLines = {1, 1, 1};
 
     Amount total;
+    QList<WrappedTexts> wrapped;
     for (const Row &r : rows) {
         const Amount budget = Amount::fromValue(r.value(kBudget));
+        wrapped << WrappedTexts{text(r, kActName), text(r, kRemark)};
         s = QStringLiteral("<tr><td nowrap align=center>") + field(r, kActId);
         s += QStringLiteral("</td><td nowrap align=center>") + field(r, kDepId);
         s += QStringLiteral("</td><td nowrap align=center>") + field(r, kFundId);
-        s += QStringLiteral("</td><td ALIGN=left>") + field(r, kActName);
-        s += QStringLiteral("</td><td ALIGN=Left>") + field(r, kRemark);
+        s += QStringLiteral("</td><td ALIGN=left>") + escaped(wrapped.last().name);
+        s += QStringLiteral("</td><td ALIGN=Left>") + escaped(wrapped.last().output);
         s += QStringLiteral("</td><td nowrap align=right>") + amountText(budget) + QStringLiteral("</td>");
         layout.keep(kCode, text(r, kActId));
         layout.keep(kDep, text(r, kDepId));
@@ -420,8 +444,7 @@ void spendingPlanRows(const RowSet &rows, const QString &year, Table *table)
     layout.breaks(kOutput, 8, 1);
     table->columns = layout.columns();
     table->fontPt = layout.fontPt();
-    for (const Row &r : rows)
-        table->rowLines << std::max(layout.lines(kName, text(r, kActName)), layout.lines(kOutput, text(r, kRemark)));
+    table->rowLines = rowLines(layout, kName, kOutput, wrapped);
 }
 
 struct Category
@@ -470,7 +493,7 @@ void expenseRows(const RowSet &rows, QString *budgetLine, Table *table)
     Amount revenue, state;
     std::array<Amount, 16> sums{};
     QString previousMain;
-    QStringList mainNames; // of the group rows, in order
+    QList<WrappedTexts> wrapped; // of the group and data rows, in order
     for (int i = 0; i < rows.size(); ++i) {
         const Row &r = rows.at(i);
         const QString actId = QZ_ASSTRING(r.value(kActId));
@@ -485,7 +508,7 @@ void expenseRows(const RowSet &rows, QString *budgetLine, Table *table)
             amounts[column] = budget;
 
         if (i == 0 || actId.left(8) != previousMain) {
-            mainNames << printable(QZ_ASSTRING(r.value(kMainName)).trimmed());
+            wrapped << WrappedTexts{printable(QZ_ASSTRING(r.value(kMainName)).trimmed()), QString(), true};
             table->groups << QStringList{
                 QStringLiteral("<tr><td align=center>&nbsp</td><td ALIGN=center>&nbsp</td><td ALIGN=center>&nbsp</td>"
                                "<td ALIGN=center><b>")
@@ -496,11 +519,12 @@ void expenseRows(const RowSet &rows, QString *budgetLine, Table *table)
         previousMain = actId.left(8);
 
         const QString type = GETBUDGETNAME(actId.left(1));
+        wrapped << WrappedTexts{text(r, kActName), text(r, kRemark)};
         QString data = QStringLiteral("<tr><td nowrap align=center>") + field(r, kActId);
         data += QStringLiteral("</td><td nowrap align=center>") + field(r, kDepId);
         data += QStringLiteral("</td><td nowrap align=center>") + field(r, kFundId);
-        data += QStringLiteral("</td><td ALIGN=left>") + field(r, kActName);
-        data += QStringLiteral("</td><td ALIGN=Left>") + field(r, kRemark);
+        data += QStringLiteral("</td><td ALIGN=left>") + escaped(wrapped.last().name);
+        data += QStringLiteral("</td><td ALIGN=Left>") + escaped(wrapped.last().output);
         data += QStringLiteral("</td><td nowrap align=center>") + escaped(type) + QStringLiteral("</td>");
         layout.keep(kCode, text(r, kActId));
         layout.keep(kDep, text(r, kDepId));
@@ -571,14 +595,7 @@ void expenseRows(const RowSet &rows, QString *budgetLine, Table *table)
     layout.breaks(kOutput, 4, 1);
     table->columns = layout.columns();
     table->fontPt = layout.fontPt();
-    qsizetype group = 0;
-    for (int i = 0; i < rows.size(); ++i) {
-        const Row &r = rows.at(i);
-        const QString actId = QZ_ASSTRING(r.value(kActId));
-        if (i == 0 || actId.left(8) != QZ_ASSTRING(rows.at(i - 1).value(kActId)).left(8))
-            table->rowLines << layout.lines(kName, mainNames.value(group++), true);
-        table->rowLines << std::max(layout.lines(kName, text(r, kActName)), layout.lines(kOutput, text(r, kRemark)));
-    }
+    table->rowLines = rowLines(layout, kName, kOutput, wrapped);
 }
 
 // The room on a sheet, in points, as LibreOffice lays the page out (a
@@ -608,6 +625,15 @@ double rowPt(double fontPt, int lines)
     return lines * kLineEms * fontPt + kRowRulesPt;
 }
 
+// The height of the table's heading rows.
+double headingsPt(const Table &table)
+{
+    double height = 0;
+    for (int lines : table.headingLines)
+        height += rowPt(table.fontPt, lines);
+    return height;
+}
+
 // Lines of a heading line of the title block, across the 277 mm.
 int headingLines(const QString &text)
 {
@@ -621,9 +647,8 @@ int headingLines(const QString &text)
 int fillerRows(const Table &table, qsizetype subActivities, double titleBlockPt)
 {
     const int wanted = std::max(0, 11 - int(subActivities));
-    double used = titleBlockPt + kTablePt + rowPt(table.fontPt, 1) + kSlackPt; // and the totals row
-    for (int lines : table.headingLines)
-        used += rowPt(table.fontPt, lines);
+    // The title block, the headings and the totals row.
+    double used = titleBlockPt + kTablePt + headingsPt(table) + rowPt(table.fontPt, 1) + kSlackPt;
     for (int lines : table.rowLines)
         used += rowPt(table.fontPt, lines);
     const int fit = int(std::floor((kBodyPt - used) / rowPt(table.fontPt, 1)));
@@ -642,9 +667,7 @@ int splitBeforeRow(const Table &table, int fillerRows, double titleBlockPt)
     if (table.rowLines.isEmpty())
         return -1;
     const double sheet = kBodyPt - titleBlockPt - kTablePt;
-    double headings = 0;
-    for (int lines : table.headingLines)
-        headings += rowPt(table.fontPt, lines);
+    const double headings = headingsPt(table);
     double at = headings;
     for (int lines : table.rowLines) {
         const double height = rowPt(table.fontPt, lines);
@@ -766,25 +789,22 @@ QString page(const PageInput &input)
     // and LibreOffice's page header, on every page, as well.
     s += QStringLiteral("<div title=header><table border=0 width=100%>");
     s += titleRow(title);
-    QStringList headingTexts = {QStringLiteral("คณะ/หน่วยงาน ") + printable(input.departmentName),
-                                QStringLiteral("แผนงาน ") + printable(input.planName),
-                                QStringLiteral("ผลผลิต ") + printable(input.outputName),
-                                QStringLiteral("งาน/โครงการ ") + printable(input.projectName)};
+    // The title block's height on a sheet, for the rows below it.
+    double titleBlockPt = kTitleRowPt + (input.spendingPlan ? 0.0 : kBudgetLinePt);
+    QList<std::pair<QString, QString>> headings = {{QStringLiteral("คณะ/หน่วยงาน "), input.departmentName},
+                                                   {QStringLiteral("แผนงาน "), input.planName},
+                                                   {QStringLiteral("ผลผลิต "), input.outputName},
+                                                   {QStringLiteral("งาน/โครงการ "), input.projectName}};
     if (input.spendingPlan)
-        headingTexts << QStringLiteral("กิจกรรมหลัก ") + printable(input.mainActivityName);
-    s += headingLine(QStringLiteral("<tr><td class=line><b>คณะ/หน่วยงาน <u>"), input.departmentName);
-    s += headingLine(QStringLiteral("<tr><td class=line><b>แผนงาน <u>"), input.planName);
-    s += headingLine(QStringLiteral("<tr><td class=line><b>ผลผลิต <u>"), input.outputName);
-    s += headingLine(QStringLiteral("<tr><td class=line><b>งาน/โครงการ <u>"), input.projectName);
-    if (input.spendingPlan)
-        s += headingLine(QStringLiteral("<tr><td class=line><b>กิจกรรมหลัก <u>"), input.mainActivityName);
-    else
+        headings.append({QStringLiteral("กิจกรรมหลัก "), input.mainActivityName});
+    for (const auto &[label, value] : headings) {
+        s += headingLine(label, value);
+        titleBlockPt += headingLines(label + printable(value)) * kHeadingLinePt;
+    }
+    if (!input.spendingPlan)
         s += budgetLine;
     s += QStringLiteral("</table></div>");
     // Up to 11 rows, with filler rows (fillerRows()).
-    double titleBlockPt = kTitleRowPt + (input.spendingPlan ? 0.0 : kBudgetLinePt);
-    for (const QString &line : headingTexts)
-        titleBlockPt += headingLines(line) * kHeadingLinePt;
     const int fillerCount = fillerRows(table, input.rows.size(), titleBlockPt);
     const QString fillers = repeated(table.filler, fillerCount);
     const int split = splitBeforeRow(table, fillerCount, titleBlockPt);
@@ -830,11 +850,15 @@ QString page(const PageInput &input)
     // a table of the same columns and headings on the next sheet holds it
     // with the totals: neither program keeps a row with the one before it
     // at every break (LibreOffice never does).
-    const QString tableStart = QStringLiteral("<table border=1 width=100% bordercolor=#000000 cellpadding=0 "
-                                              "cellspacing=0 bordercolordark=white style=\"border: none%1\">")
-                               + table.columns + QStringLiteral("<thead>") + table.headings + QStringLiteral("</thead>");
+    // (The headings hold the year: no arg() over them.)
+    const auto tableStart = [&table](const QString &style) {
+        return QStringLiteral("<table border=1 width=100% bordercolor=#000000 cellpadding=0 cellspacing=0 "
+                              "bordercolordark=white style=\"border: none")
+               + style + QStringLiteral("\">") + table.columns + QStringLiteral("<thead>") + table.headings
+               + QStringLiteral("</thead>");
+    };
     const QString body = input.spendingPlan ? QStringLiteral("<tbody>") : QStringLiteral("<tbody class=group>");
-    s += QStringLiteral("<div id=plan>") + tableStart.arg(QString());
+    s += QStringLiteral("<div id=plan>") + tableStart(QString());
     int row = 0;
     for (qsizetype g = 0; g < table.groups.size(); ++g) {
         if (g > 0)
@@ -843,7 +867,7 @@ QString page(const PageInput &input)
         for (const QString &r : table.groups.at(g)) {
             if (row == split && row > 0)
                 s += QStringLiteral("</tbody></table></div><div id=last>")
-                     + tableStart.arg(QStringLiteral("; page-break-before: always; break-before: page")) + body;
+                     + tableStart(QStringLiteral("; page-break-before: always; break-before: page")) + body;
             s += keptWhole(r, QStringLiteral("r%1").arg(++row));
         }
     }

@@ -17,6 +17,22 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace {
+
+const QString kTemplate = qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/reports_out/IBGReport83.xlsx");
+
+// Opens the detailed action plan's template into the sheet, its working copy
+// in the folder; false when the template is missing.
+bool openTemplate(xlsx::Spreadsheet &sheet, const QTemporaryDir &dir)
+{
+    if (!QFileInfo::exists(kTemplate) || !dir.isValid())
+        return false;
+    sheet.FILEOPEN(kTemplate, dir.filePath(QStringLiteral("IBGReport8_p.xlsx")), QStringLiteral("Sheet1"));
+    return true;
+}
+
+} // namespace
+
 class TstWrappedRows : public QObject
 {
     Q_OBJECT
@@ -71,12 +87,9 @@ void TstWrappedRows::lineHeight()
 // pt, rounded up to whole pixels of 0.75 pt; the others keep theirs.
 void TstWrappedRows::fitRows()
 {
-    const QString templ = qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/reports_out/IBGReport83.xlsx");
-    QVERIFY2(QFileInfo::exists(templ), qPrintable(templ));
     QTemporaryDir dir;
-    QVERIFY(dir.isValid());
     xlsx::Spreadsheet sheet;
-    sheet.FILEOPEN(templ, dir.filePath(QStringLiteral("IBGReport8_p.xlsx")), QStringLiteral("Sheet1"));
+    QVERIFY2(openTemplate(sheet, dir), qPrintable(kTemplate));
 
     SheetImage image;
     image.set(5, 14, QStringLiteral("ประชุม\nอบรม\nติดตามผล"));  // three lines: 71.84 -> 72
@@ -101,12 +114,9 @@ void TstWrappedRows::fitRows()
 // pt of it for text: 48 digits a line).
 void TstWrappedRows::fitRowsOfColumns()
 {
-    const QString templ = qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/reports_out/IBGReport83.xlsx");
-    QVERIFY2(QFileInfo::exists(templ), qPrintable(templ));
     QTemporaryDir dir;
-    QVERIFY(dir.isValid());
     xlsx::Spreadsheet sheet;
-    sheet.FILEOPEN(templ, dir.filePath(QStringLiteral("IBGReport8_p.xlsx")), QStringLiteral("Sheet1"));
+    QVERIFY2(openTemplate(sheet, dir), qPrintable(kTemplate));
 
     SheetImage image;
     image.set(3, 8, QString(100, u'1'));  // a heading row, above the rows fitted
@@ -129,12 +139,9 @@ void TstWrappedRows::fitRowsOfColumns()
 // longer moves into H, where it wraps (48 digits a line).
 void TstWrappedRows::fitOutline()
 {
-    const QString templ = qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/reports_out/IBGReport83.xlsx");
-    QVERIFY2(QFileInfo::exists(templ), qPrintable(templ));
     QTemporaryDir dir;
-    QVERIFY(dir.isValid());
     xlsx::Spreadsheet sheet;
-    sheet.FILEOPEN(templ, dir.filePath(QStringLiteral("IBGReport8_p.xlsx")), QStringLiteral("Sheet1"));
+    QVERIFY2(openTemplate(sheet, dir), qPrintable(kTemplate));
 
     const QString fits(64, u'1'), tooLong(70, u'1'), veryLong(200, u'1');
     SheetImage image;

@@ -65,6 +65,15 @@ void takeRow(QZ_LISTVIEW *list, const QString &code)
     QFAIL(qPrintable("no row " + code));
 }
 
+// Takes the fixture's project, department 01001 and main activity 10101010
+// as the user does.
+void takeFixturePage(FORM_REPBUDGET1 &form)
+{
+    takeNode(form, "ID01010");
+    takeRow(form.LISTDEPARTMENT(), "01001");
+    takeRow(form.LISTACTIVITYTYPE(), "10101010");
+}
+
 QString money(double v)
 {
     return QZ_TRANSFORM(Amount::fromDouble(v));
@@ -131,7 +140,8 @@ QString printedByOffice(const QString &office, const QString &profile, const QSt
 }
 
 // Prints the page file to the PDF with Chromium (chromium), with a profile
-// of its own; false with *error set when it wrote none.
+// of its own (--no-sandbox lets it run as root too); false with *error set
+// when it wrote none.
 bool printedByChromium(const QString &chromium, const QString &file, const QString &pdf, QString *error)
 {
     QTemporaryDir profile;
@@ -145,6 +155,25 @@ bool printedByChromium(const QString &chromium, const QString &file, const QStri
     if (error->isEmpty() && !QFile::exists(pdf))
         *error = QStringLiteral("Chromium wrote no PDF");
     return error->isEmpty();
+}
+
+// The program that prints the page, "chromium" or "libreoffice"; an empty
+// text with *skip set when it is not installed.
+QString printingProgram(const QString &program, QString *skip)
+{
+    if (program == QLatin1String("chromium")) {
+        const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+        if (chromium.isEmpty())
+            *skip = QStringLiteral("Chromium is not installed (Debian package chromium): "
+                                   "the browser's print is not checked");
+        return chromium;
+    }
+    QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (office.isEmpty())
+        office = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
+    if (office.isEmpty())
+        *skip = QStringLiteral("LibreOffice is not installed: its print of the page is not checked");
+    return office;
 }
 
 // A word of the printed page and where it lies (points from the top left).
@@ -190,6 +219,7 @@ private slots:
     void demoYearTotalsAsTheBudgetLine();
     void headingsBreakBetweenWords_data();
     void headingsBreakBetweenWords();
+    void yearReadAsPlaceholder();
     void demoPages_data();
     void demoPages();
     void printsWholeOnA4_data();
@@ -464,9 +494,7 @@ void TstBudgetPlan::pageNotWritten()
     BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     FORM_REPBUDGET1 form;
-    takeNode(form, "ID01010");
-    takeRow(form.LISTDEPARTMENT(), "01001");
-    takeRow(form.LISTACTIVITYTYPE(), "10101010");
+    takeFixturePage(form);
     shell::state().gcReportPath = year.reportFolder() + "missing/";
     form.PRINT2();
     QCOMPARE(ui.boxes.shown.size(), 1);
@@ -486,9 +514,7 @@ void TstBudgetPlan::fullDiskKeepsThePage()
     BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     FORM_REPBUDGET1 form;
-    takeNode(form, "ID01010");
-    takeRow(form.LISTDEPARTMENT(), "01001");
-    takeRow(form.LISTACTIVITYTYPE(), "10101010");
+    takeFixturePage(form);
     const QString file = year.reportFolder() + "BgRep1.html";
     const QByteArray previous = "<html><body>the previous page</body></html>";
     QVERIFY(lockfiles::write(file, previous));
@@ -521,9 +547,7 @@ void TstBudgetPlan::readOnlyFolderKeepsThePage()
     BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     FORM_REPBUDGET1 form;
-    takeNode(form, "ID01010");
-    takeRow(form.LISTDEPARTMENT(), "01001");
-    takeRow(form.LISTACTIVITYTYPE(), "10101010");
+    takeFixturePage(form);
     const QString folder = year.reportFolder() + "readonly";
     QVERIFY(QDir().mkpath(folder));
     shell::state().gcReportPath = folder + "/";
@@ -576,9 +600,7 @@ void TstBudgetPlan::saveFailureIsTold()
     BUDGETDB_REQUIRE(year);
     ScriptedSeams ui;
     FORM_REPBUDGET1 form;
-    takeNode(form, "ID01010");
-    takeRow(form.LISTDEPARTMENT(), "01001");
-    takeRow(form.LISTACTIVITYTYPE(), "10101010");
+    takeFixturePage(form);
     const QString folder = year.reportFolder() + "pages";
     QVERIFY(QDir().mkpath(folder));
     shell::state().gcReportPath = folder + "/";
@@ -698,9 +720,7 @@ void TstBudgetPlan::pageOfAFailedRead()
     form.setCHECKMONREPORT(false);
     {
         dbaccess::SqlErrorGuard sqlGuard;
-        takeNode(form, "ID01010");
-        takeRow(form.LISTDEPARTMENT(), "01001");
-        takeRow(form.LISTACTIVITYTYPE(), "10101010");
+        takeFixturePage(form);
         form.PRINT2();
     }
     QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join('|')));
@@ -755,9 +775,7 @@ void TstBudgetPlan::browserCannotShowPage()
     ui.launcher.succeed = starts;
     ui.launcher.registeredProgram = QString();
     FORM_REPBUDGET1 form;
-    takeNode(form, "ID01010");
-    takeRow(form.LISTDEPARTMENT(), "01001");
-    takeRow(form.LISTACTIVITYTYPE(), "10101010");
+    takeFixturePage(form);
     form.PRINT2();
     const QString file = year.reportFolder() + "BgRep1.html";
     QVERIFY(QFileInfo(file).size() > 0);
@@ -940,6 +958,19 @@ void TstBudgetPlan::headingsBreakBetweenWords()
     QVERIFY(page.contains(QStringLiteral("</style></head>")));
 }
 
+// A year that reads as a placeholder of QString::arg ("%1") stays in the
+// table's headings (the year before and the year) as it is.
+void TstBudgetPlan::yearReadAsPlaceholder()
+{
+    budgetplan::PageInput input;
+    input.spendingPlan = true;
+    input.budgetYear = QStringLiteral("%1");
+    input.mainActivityCode = QStringLiteral("10101010");
+    const QString page = budgetplan::page(input);
+    QCOMPARE(page.count(QStringLiteral("<td nowrap align=center colspan=3><b>%1</b></td>")), 1);
+    QCOMPARE(page.count(QStringLiteral("<td nowrap align=center colspan=9><b>%1</b></td>")), 1);
+}
+
 // Both layouts for a main activity of the demo year with sub-activities on
 // both sides and of several expense categories, left in build/report_samples/
 // for a look in a browser.
@@ -990,11 +1021,10 @@ void TstBudgetPlan::printsWholeOnA4()
 {
     QFETCH(bool, spendingPlan);
     QFETCH(bool, large);
-    QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    QString skip;
+    const QString office = printingProgram(QStringLiteral("libreoffice"), &skip);
     if (office.isEmpty())
-        office = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
-    if (office.isEmpty())
-        QSKIP("LibreOffice is not installed: the printing of the page is not checked");
+        QSKIP(qPrintable(skip));
     const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     QVERIFY2(!pdfinfo.isEmpty() && !pdftotext.isEmpty(), "poppler-utils (pdfinfo, pdftotext) is not installed");
@@ -1212,28 +1242,13 @@ TstBudgetPlan::Printed TstBudgetPlan::printedPages(Printed row)
     if (m_printed.contains(key))
         return m_printed.value(key);
 
-    QString executable;
-    if (row.program == QLatin1String("chromium")) {
-        executable = QStandardPaths::findExecutable(QStringLiteral("chromium"));
-        if (executable.isEmpty()) {
-            row.skip = QStringLiteral("Chromium is not installed (Debian package chromium): "
-                                      "the browser's print is not checked");
-            return row;
-        }
-    } else {
-        executable = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-        if (executable.isEmpty())
-            executable = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
-        if (executable.isEmpty()) {
-            row.skip = QStringLiteral("LibreOffice is not installed: its print of the page is not checked");
-            return row;
-        }
-    }
+    const QString executable = printingProgram(row.program, &row.skip);
+    if (executable.isEmpty())
+        return row;
 
     QString *error = &row.error;
     QString page, file;
     shell::resetSharedState();
-    shell::state().browserCommand = QStringLiteral("firefox --new-window");
     if (row.year.startsWith(QLatin1String("demo "))) {
         const QStringList pair = row.year.split(u' ');
         TestDb db(TestDb::SQLite, TestDb::Demo);
@@ -1286,21 +1301,10 @@ TstBudgetPlan::Printed TstBudgetPlan::printedPages(Printed row)
 
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("BgRep1.pdf"));
-    if (row.program == QLatin1String("chromium")) {
-        // A profile of its own; --no-sandbox lets it run as root too.
-        QTemporaryDir profile;
-        run(executable,
-            {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
-             QStringLiteral("--no-first-run"), QStringLiteral("--disable-background-networking"),
-             QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
-             QStringLiteral("--user-data-dir=") + profile.path(), QStringLiteral("--print-to-pdf=") + pdf,
-             QStringLiteral("--no-pdf-header-footer"), QUrl::fromLocalFile(file).toString()},
-            error);
-        if (error->isEmpty() && !QFile::exists(pdf))
-            *error = QStringLiteral("Chromium wrote no PDF");
-    } else {
+    if (row.program == QLatin1String("chromium"))
+        printedByChromium(executable, file, pdf, error);
+    else
         printedByOffice(executable, m_officeProfile.path(), file, dir.path(), error);
-    }
     // Left in build/report_samples/ for a look.
     const QString samples = qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/report_samples/");
     if (error->isEmpty() && QDir().mkpath(samples)) {
@@ -1575,9 +1579,10 @@ void TstBudgetPlan::unprintableCharactersLeftOut()
     for (const QString &text : kept)
         QVERIFY2(page.contains(text), qPrintable(text));
 
-    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    QString skip;
+    const QString office = printingProgram(QStringLiteral("libreoffice"), &skip);
     if (office.isEmpty())
-        QSKIP("LibreOffice is not installed: the printing of the page is not checked");
+        QSKIP(qPrintable(skip));
     QTemporaryDir dir;
     const QString pdf = printedByOffice(office, m_officeProfile.path(), file.fileName(), dir.path(), &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
@@ -1638,16 +1643,10 @@ void TstBudgetPlan::charactersOutsideTheCodePage()
     // In the style: CSS escapes.
     QVERIFY(bytes.contains(toCp874(QStringLiteral("ห้องเย็น 25\\B0 C \\D7 2 caf\\E9  m\\B2 "))));
 
-    QString executable;
-    if (program == QLatin1String("chromium")) {
-        executable = QStandardPaths::findExecutable(QStringLiteral("chromium"));
-        if (executable.isEmpty())
-            QSKIP("Chromium is not installed (Debian package chromium): the browser's print is not checked");
-    } else {
-        executable = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-        if (executable.isEmpty())
-            QSKIP("LibreOffice is not installed: its print of the page is not checked");
-    }
+    QString skip;
+    const QString executable = printingProgram(program, &skip);
+    if (executable.isEmpty())
+        QSKIP(qPrintable(skip));
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("BgRep1.pdf"));
     if (program == QLatin1String("chromium"))

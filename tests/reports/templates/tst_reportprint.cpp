@@ -28,13 +28,8 @@
 #include "foundation/testing/scripted.h"
 #include "foundation/xlsx/spreadsheet.h"
 #include "foundation/xlsx/workbook.h"
-#include "controls/qz_listview.h"
 #include "reports/actionplan/formibgreport83.h"
-#include "reports/disbursement/formbgreport1.h"
 #include "reports/common/requestdialog.h"
-#include "reports/quarterly/formbgreport9.h"
-#include "reports/request/formibgreport4.h"
-#include "reports/transfer_cost/formfdreport4.h"
 #include "shell/sharedstate.h"
 
 #include <QDir>
@@ -95,9 +90,6 @@ QString lettersOf(const QString &text)
     return out;
 }
 
-// The multi-page reports whose pages are read.
-enum class PagedReport { Form301, Form301RangeTypes, ExpensesByGroup, RequestByProject, QuarterlyBySource };
-
 // A word that pdftotext found on a page, with its box in points from the
 // page's top left corner.
 struct Word
@@ -117,11 +109,6 @@ int columnNumber(const QString &letters)
     return n;
 }
 
-// Where the repeated columns of a workbook's sheet stand on paper, in points
-// from the page's left edge: from its left margin, the columns (the print
-// titles' columns) at its print scale, each as wide as LibreOffice lays it
-// out, in the widest digit of the workbook's default font from its design.
-// Empty (right 0) when the sheet repeats no columns.
 struct Range
 {
     int row1 = 0, col1 = 0, row2 = 0, col2 = 0;
@@ -131,40 +118,6 @@ struct Span
 {
     double left = 0, right = 0;
 };
-Span repeatedColumnsOnPaper(const xlsx::Workbook &book)
-{
-    static const QRegularExpression columns(QStringLiteral("\\$([A-Z]+):\\$([A-Z]+)(?![0-9])"));
-    int first = 0, last = 0;
-    for (const auto &name : book.definedNames()) {
-        if (name.first != QLatin1String("_xlnm.Print_Titles"))
-            continue;
-        const QRegularExpressionMatch m = columns.match(name.second);
-        if (m.hasMatch()) {
-            first = columnNumber(m.captured(1));
-            last = columnNumber(m.captured(2));
-        }
-    }
-    if (first < 1)
-        return {};
-    QFont font(book.fontName(0));
-    font.setPointSizeF(book.fontSize(0) > 0 ? book.fontSize(0) : 11);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    QRawFont raw = QRawFont::fromFont(font);
-    raw.setPixelSize(font.pointSizeF()); // points, as pixels of 1/72 inch
-    double digit = 0;
-    for (char c = '0'; c <= '9'; ++c) {
-        const QList<QPointF> advances =
-            raw.advancesForGlyphIndexes(raw.glyphIndexesForString(QString(QLatin1Char(c))), QRawFont::UseDesignMetrics);
-        if (!advances.isEmpty())
-            digit = std::max(digit, advances.first().x());
-    }
-    double width = 0;
-    for (int c = first; c <= last; ++c)
-        width += book.columnWidth(c) * digit;
-    const double scale = book.sheetAttribute("pageSetup", "scale").toDouble() / 100.0;
-    const double margin = 72.0 * book.sheetAttribute("pageMargins", "left").toDouble();
-    return {margin, margin + scale * width};
-}
 
 // The widest digit of the font from its design, in points: the unit of
 // column widths when it is the workbook's default font.
@@ -183,6 +136,35 @@ double digitPoints(const QString &family, double size)
             digit = std::max(digit, advances.first().x());
     }
     return digit;
+}
+
+// Where the repeated columns of a workbook's sheet stand on paper, in points
+// from the page's left edge: from its left margin, the columns (the print
+// titles' columns) at its print scale, each as wide as LibreOffice lays it
+// out, in the widest digit of the workbook's default font from its design.
+// Empty (right 0) when the sheet repeats no columns.
+Span repeatedColumnsOnPaper(const xlsx::Workbook &book)
+{
+    static const QRegularExpression columns(QStringLiteral("\\$([A-Z]+):\\$([A-Z]+)(?![0-9])"));
+    int first = 0, last = 0;
+    for (const auto &name : book.definedNames()) {
+        if (name.first != QLatin1String("_xlnm.Print_Titles"))
+            continue;
+        const QRegularExpressionMatch m = columns.match(name.second);
+        if (m.hasMatch()) {
+            first = columnNumber(m.captured(1));
+            last = columnNumber(m.captured(2));
+        }
+    }
+    if (first < 1)
+        return {};
+    const double digit = digitPoints(book.fontName(0), book.fontSize(0) > 0 ? book.fontSize(0) : 11);
+    double width = 0;
+    for (int c = first; c <= last; ++c)
+        width += book.columnWidth(c) * digit;
+    const double scale = book.sheetAttribute("pageSetup", "scale").toDouble() / 100.0;
+    const double margin = 72.0 * book.sheetAttribute("pageMargins", "left").toDouble();
+    return {margin, margin + scale * width};
 }
 
 // Where the cells of a sheet print across the paper, from its layout as
@@ -515,30 +497,29 @@ void TstReportPrint::amountsPrintWhole()
 void TstReportPrint::titleOnEveryPage_data()
 {
     QTest::addColumn<int>("report");
-    QTest::addColumn<QString>("copy");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("line");    // a text of the lines below the title
     QTest::addColumn<QString>("heading"); // a heading of the key columns
     QTest::addColumn<int>("minimumPages");
     // Seven pages across.
-    QTest::newRow("form 301") << int(PagedReport::Form301) << QStringLiteral("BGReport9_p.xlsx")
+    QTest::newRow("form 301") << int(Report::Form301)
                               << QStringLiteral("รายงานผลการปฏิบัติงานและผลการเบิกจ่ายงบประมาณ (สงป.301) รายไตรมาส")
                               << QStringLiteral("วันเวลาที่พิมพ์") << QStringLiteral("กิจกรรมย่อย") << 14;
     // Six pages across; the line below the title names the dates and every
     // budget type, longer than the repeated columns are wide.
     QTest::newRow("form 301 by dates of every type")
-        << int(PagedReport::Form301RangeTypes) << QStringLiteral("BGReport92_p.xlsx")
+        << int(Report::Form301RangeTypes)
         << QStringLiteral("รายงานผลการปฏิบัติงานและผลการเบิกจ่ายงบประมาณ (สงป.301) ตามช่วงวันที่")
         << QStringLiteral("วันเวลาที่พิมพ์") << QStringLiteral("กิจกรรมย่อย") << 12;
     // Two pages across: the budget and the first quarters, the last quarters.
-    QTest::newRow("quarterly by source") << int(PagedReport::QuarterlyBySource) << QStringLiteral("BGReport2_p.xlsx")
+    QTest::newRow("quarterly by source") << int(Report::Quarterly)
                                          << QStringLiteral("รายงานยอดการตัดจ่ายงบประมาณ (แยกตามแหล่งเงิน) รายไตรมาส")
                                          << QStringLiteral("ข้อมูล ณ วันที่ : 30/09/2562") << QStringLiteral("รายการ") << 4;
     // Two pages across: the budget and the other money.
-    QTest::newRow("expenses by group") << int(PagedReport::ExpensesByGroup) << QStringLiteral("FDReport4_p.xlsx")
+    QTest::newRow("expenses by group") << int(Report::ExpenseByGroup)
                                        << QStringLiteral("รายงานค่าใช้จ่าย (แยกตามหน่วยงาน/หมวดรายจ่าย) ปีงบประมาณ พ.ศ. 2562")
                                        << QString() << QStringLiteral("หน่วยงาน") << 2;
-    QTest::newRow("request by project") << int(PagedReport::RequestByProject) << QStringLiteral("IBGReport4_p.xlsx")
+    QTest::newRow("request by project") << int(Report::RequestByProject)
                                         << QStringLiteral("สรุปคำขอเงินงบประมาณรายได้มหาวิทยาลัย")
                                         << QStringLiteral("จำแนกตามหน่วยงาน/โครงการ") << QStringLiteral("หน่วยงาน/โครงการ")
                                         << 2;
@@ -547,55 +528,13 @@ void TstReportPrint::titleOnEveryPage_data()
 void TstReportPrint::titleOnEveryPage()
 {
     QFETCH(int, report);
-    QFETCH(QString, copy);
     QFETCH(QString, title);
     QFETCH(QString, line);
     QFETCH(QString, heading);
     QFETCH(int, minimumPages);
-    {
-        ScriptedSeams ui;
-        dbaccess::SqlErrorGuard sqlGuard;
-        switch (PagedReport(report)) {
-        case PagedReport::Form301:
-        case PagedReport::Form301RangeTypes: {
-            const bool range = PagedReport(report) == PagedReport::Form301RangeTypes;
-            FORMBGREPORT9 form;
-            form.setCHECKRDATE(range);
-            if (range) {
-                form.setREP_DATE(QStringLiteral("01/10/2018"));
-                form.setREP_DATE1(QStringLiteral("31/03/2019"));
-                // Every budget type ticked one by one: the line below the
-                // title names them all.
-                form.setCHECKALLBUDGET(false);
-                for (int n = 1; n <= form.LISTVIEW1()->ITEMCOUNT(); ++n)
-                    form.LISTVIEW1()->SETCHECKED(n, true);
-            }
-            form.CMB_PRINT();
-            break;
-        }
-        case PagedReport::QuarterlyBySource: {
-            FORMBGREPORT1 form;
-            form.setCHECKALLBUDGET(true);
-            form.setTXT_START_DATE(QStringLiteral("30/09/2562"));
-            form.setCHECKTHRIDR(true);
-            form.CMB_PRINT();
-            break;
-        }
-        case PagedReport::ExpensesByGroup: {
-            FORMFDREPORT4 form;
-            form.setCHECKBOX1(true);
-            form.CMB_PRINT();
-            break;
-        }
-        case PagedReport::RequestByProject: {
-            std::unique_ptr<FORMIBGREPORT4> form(createRequestForm<FORMIBGREPORT4>());
-            ReportDialog::setComboValue(form->budgetTypeCombo(), QStringLiteral("2")); // the revenue budget
-            form->CMB_PRINT();
-            break;
-        }
-        }
-        QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join(u'|')));
-    }
+    QString why;
+    const QString copy = fillReport(Report(report), &why);
+    QVERIFY2(!copy.isEmpty(), qPrintable(why));
     QString error;
     const QString pdf = print(m_folder + copy, &error);
     QVERIFY2(!pdf.isEmpty(), qPrintable(error));
