@@ -655,32 +655,54 @@ int fillerRows(const Table &table, qsizetype subActivities, double titleBlockPt)
     return std::clamp(fit, 0, wanted);
 }
 
-// Where the table is split so that the totals row does not stand alone on
-// a sheet: the rows (of the groups, in order, from 0) laid out on sheets as
-// LibreOffice lays them out, a row that does not fit beginning the next
-// sheet below the repeated headings; when the filler and totals rows do not
-// fit below the last sub-activity, the last sub-activity (with its group
-// row when that stands right before it) begins a sheet of its own, and its
-// index is returned. -1: the table is not split.
-int splitBeforeRow(const Table &table, int fillerRows, double titleBlockPt)
+// Where the table is cut, each part a table of the same columns and
+// headings beginning a sheet of its own: the rows (of the groups, in order,
+// from 0) laid out on sheets as LibreOffice lays them out, a row that does
+// not fit beginning the next sheet below the repeated headings. Neither
+// program keeps a row with the one before it at every break (LibreOffice
+// never does), so the page cuts where a break would part them:
+// - before a group row that would end a sheet, its first sub-activity
+//   beginning the next;
+// - when the filler and totals rows do not fit below the last
+//   sub-activity, before the last sub-activity (with its group row when
+//   that stands right before it), so that the totals never stand alone.
+// The indexes of the rows that begin a part, in order.
+QList<int> cutsBefore(const Table &table, int fillerRows, double titleBlockPt)
 {
-    if (table.rowLines.isEmpty())
-        return -1;
+    QList<int> cuts;
+    const int n = int(table.rowLines.size());
+    if (n == 0)
+        return cuts;
+    QList<bool> groupRow(n, false);
+    if (table.groupRows)
+        for (qsizetype g = 0, i = 0; g < table.groups.size() && i < n; i += table.groups.at(g++).size())
+            groupRow[i] = true;
     const double sheet = kBodyPt - titleBlockPt - kTablePt;
     const double headings = headingsPt(table);
     double at = headings;
-    for (int lines : table.rowLines) {
-        const double height = rowPt(table.fontPt, lines);
-        if (at + height > sheet && at > headings)
-            at = headings;
+    int first = 0; // the first row on the sheet
+    for (int i = 0; i < n; ++i) {
+        const double height = rowPt(table.fontPt, table.rowLines.at(i));
+        if (at + height > sheet && at > headings) {
+            if (groupRow.at(i - 1) && i - 1 > first) {
+                cuts << i - 1;
+                at = headings + rowPt(table.fontPt, table.rowLines.at(i - 1));
+                first = i - 1;
+            } else {
+                at = headings;
+                first = i;
+            }
+        }
         at += height;
     }
     if (at + (fillerRows + 1) * rowPt(table.fontPt, 1) + kSlackPt <= sheet)
-        return -1;
-    int last = int(table.rowLines.size()) - 1;
-    if (table.groupRows && table.groups.last().size() == 2)
+        return cuts;
+    int last = n - 1;
+    if (last > 0 && groupRow.at(last - 1))
         --last; // the group row of the last group, whose only sub-activity is the last
-    return last > 0 ? last : -1;
+    if (last > 0 && (cuts.isEmpty() || cuts.last() < last))
+        cuts << last;
+    return cuts;
 }
 
 } // namespace
@@ -807,7 +829,7 @@ QString page(const PageInput &input)
     // Up to 11 rows, with filler rows (fillerRows()).
     const int fillerCount = fillerRows(table, input.rows.size(), titleBlockPt);
     const QString fillers = repeated(table.filler, fillerCount);
-    const int split = splitBeforeRow(table, fillerCount, titleBlockPt);
+    const QList<int> cuts = cutsBefore(table, fillerCount, titleBlockPt);
 
     // LibreOffice's page footer: the page number and the number of pages
     // (fields of its own). A browser does not show it; it prints the
@@ -845,11 +867,11 @@ QString page(const PageInput &input)
     // border around each page's part of the table down to the foot of the
     // page: the cells' borders frame it instead.
     //
-    // Where the last sub-activity and the totals would not fit on one sheet
-    // (splitBeforeRow()), the table ends before the last sub-activity, and
-    // a table of the same columns and headings on the next sheet holds it
-    // with the totals: neither program keeps a row with the one before it
-    // at every break (LibreOffice never does).
+    // Where a sheet would end with a group row, or the last sub-activity
+    // and the totals would not fit on one sheet (cutsBefore()), the table
+    // ends there, and a table of the same columns and headings on the next
+    // sheet goes on: neither program keeps a row with the one before it at
+    // every break (LibreOffice never does).
     // (The headings hold the year: no arg() over them.)
     const auto tableStart = [&table](const QString &style) {
         return QStringLiteral("<table border=1 width=100% bordercolor=#000000 cellpadding=0 cellspacing=0 "
@@ -865,8 +887,8 @@ QString page(const PageInput &input)
             s += QStringLiteral("</tbody>");
         s += body;
         for (const QString &r : table.groups.at(g)) {
-            if (row == split && row > 0)
-                s += QStringLiteral("</tbody></table></div><div id=last>")
+            if (cuts.contains(row))
+                s += QStringLiteral("</tbody></table></div><div id=part%1>").arg(cuts.indexOf(row) + 2)
                      + tableStart(QStringLiteral("; page-break-before: always; break-before: page")) + body;
             s += keptWhole(r, QStringLiteral("r%1").arg(++row));
         }

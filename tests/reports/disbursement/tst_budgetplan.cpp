@@ -1355,7 +1355,9 @@ TstBudgetPlan::Printed TstBudgetPlan::printedRow()
 // totals alone on a second sheet); department 16000 with main activity
 // 10120301 (in the expense-category layout its sub-activities fill the
 // first sheet in LibreOffice, and the totals row was printed alone on the
-// second); the fixture's department named with 150
+// second); the fixture with 14 or 20 more sub-activities (in the
+// expense-category layout LibreOffice ended a sheet with a group row, its
+// first sub-activity on the next); the fixture's department named with 150
 // characters and 30 more sub-activities (a title block of more lines, and
 // a running line of several lines on a browser's later pages).
 void TstBudgetPlan::printedPagesNameTheReport_data()
@@ -1367,7 +1369,7 @@ void TstBudgetPlan::printedPagesNameTheReport_data()
     for (const char *program : {"chromium", "libreoffice"})
         for (bool spendingPlan : {true, false}) {
             const char *layout = spendingPlan ? "spending plan" : "expense categories";
-            for (int extraRows : {0, 30})
+            for (int extraRows : {0, 14, 20, 30})
                 QTest::addRow("%s, %s, %d more rows", program, layout, extraRows)
                     << QString::fromLatin1(program) << spendingPlan << QStringLiteral("fixture") << extraRows;
             for (const char *pair : {"12003 20410101", "16000 10120301"})
@@ -1423,7 +1425,7 @@ void TstBudgetPlan::printedRowsStayWhole_data()
 // page
 // (its id and the last word of its name), so is every group row of the
 // expense-category layout (the first and last word of its main activity's
-// name), in a browser with the first sub-activity of its group, and the
+// name), with the first sub-activity of its group, and the
 // totals come after the last sub-activity on its page.
 void TstBudgetPlan::printedRowsStayWhole()
 {
@@ -1475,11 +1477,8 @@ void TstBudgetPlan::printedRowsStayWhole()
                                     .arg(type)
                                     .arg(pageOf.value(first) + 1)
                                     .arg(pageOf.value(last) + 1)));
-            // A browser keeps the group row with the first sub-activity of
-            // its group (ids are printed in order); LibreOffice has no way
-            // to keep a table row with the next.
-            if (printed.program != QLatin1String("chromium"))
-                continue;
+            // The group row stays with the first sub-activity of its group
+            // (ids are printed in order).
             const QString firstId = ids.value(ids.indexOf(QRegularExpression(QStringLiteral("^%1\\d{11}$").arg(type))));
             QVERIFY2(!firstId.isEmpty(), qPrintable(QStringLiteral("no sub-activity of group %1").arg(type)));
             QVERIFY2(pageOf.value(firstId) == pageOf.value(first),
