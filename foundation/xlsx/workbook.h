@@ -50,6 +50,10 @@ struct Cell
     Kind kind = Kind::Empty;
     bool richInline : 1 = false;
     bool arrayFormula : 1 = false; // its range: Workbook::arrayRange
+    // Attributes of the template's cell beside those of the model (of other
+    // namespaces, cm, vm, ph), listed by its row (RowData::cellAttributes):
+    // written again until the cell gets a value of the program's.
+    bool otherAttributes : 1 = false;
 
     bool hasValue() const { return kind != Kind::Empty || formula != 0; }
 };
@@ -63,6 +67,9 @@ struct RowData
     int style = -1;          // row style (customFormat), -1 when none
     unsigned height = 0;     // ht in the text store, 0 when default
     unsigned otherAttributes = 0; // further attributes in XML form (' name="value"') in the text store
+    // The further attributes of its cells (Cell::otherAttributes) in the text
+    // store, a line "column:attributes" for each such cell; 0 when none.
+    unsigned cellAttributes = 0;
     int outlineLevel = 0;
     bool customHeight = false;
     bool hidden = false;
