@@ -1306,8 +1306,8 @@ void Workbook::Impl::writeRow(XmlOut &out, int number, const RowData &row) const
                 || kind == Cell::Kind::SharedString || kind == Cell::Kind::Boolean
             ? std::string_view()
             : stored(cell.text);
-        const std::string_view attributes = cell.otherAttributes ? cellAttributes(row, cell.column) : std::string_view();
-        out.room(200 + 16 * p.size() + 6 * (formula.size() + text.size()) + range.size() + attributes.size());
+        const size_t most = 200 + 16 * p.size() + 6 * (formula.size() + text.size()) + range.size();
+        out.room(most);
         char *at = out.at();
         *at++ = '<';
         if (!plain)
@@ -1330,8 +1330,12 @@ void Workbook::Impl::writeRow(XmlOut &out, int number, const RowData &row) const
         case Cell::Kind::Date: at = putAt(at, " t=\"d\""); break;
         default: break;
         }
-        if (cell.otherAttributes)
-            at = putAt(at, attributes);
+        if (cell.otherAttributes) [[unlikely]] { // a template's cell with attributes the model does not hold
+            const std::string_view attributes = cellAttributes(row, cell.column);
+            out.skip(at);
+            out.room(most + attributes.size());
+            at = putAt(out.at(), attributes);
+        }
         if (!cell.hasValue()) {
             at = putAt(at, "/>");
             out.skip(at);
