@@ -96,6 +96,36 @@ private:
         return office.exitStatus() == QProcess::NormalExit && office.exitCode() == 0;
     }
 
+    // A copy of the report template BGReport1 at templ, to be edited.
+    static bool copyReportTemplate(const QString &templ)
+    {
+        QFile::remove(templ);
+        return QFile::copy(qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/reports_out/BGReport1.xlsx"), templ)
+            && QFile::setPermissions(templ, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // The template filled as a report fills it (the date line, a faculty in
+    // row `row`), saved as <name>_p.xlsx and read by LibreOffice: the
+    // records of its CSV. The caller returns when the test failed here.
+    void fillAndRead(const QString &templ, const QString &name, int row, QList<QByteArray> &lines)
+    {
+        ScriptedSeams ui;
+        SpreadsheetComponent sheet;
+        const QString workbook = m_dir.filePath(name + QStringLiteral("_p.xlsx"));
+        const QString csv = m_dir.filePath(QStringLiteral("out/%1_p.csv").arg(name));
+        QFile::remove(csv);
+        sheet.FILEOPEN(templ, workbook, QStringLiteral("Sheet1"), false);
+        QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join(u'\n')));
+        sheet.SETCELLS(2, 1, QStringLiteral("ข้อมูล ณ วันที่ : 15/05/2562"));
+        sheet.SETCELLS(row, 2, QStringLiteral("คณะวิทยาศาสตร์"));
+        QVERIFY(sheet.SETVISIBLE(false));
+
+        QString error;
+        QVERIFY2(convert(QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), &error, workbook), qPrintable(error));
+        lines = csvFile(csv);
+        QVERIFY2(lines.size() >= row, qPrintable(error));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -249,25 +279,13 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, heading);
         const QString templ = m_dir.filePath(QStringLiteral("odd_template.xlsx"));
-        QFile::remove(templ);
-        QVERIFY(QFile::copy(qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/reports_out/BGReport1.xlsx"), templ));
-        QVERIFY(QFile::setPermissions(templ, QFile::ReadOwner | QFile::WriteOwner));
+        QVERIFY(copyReportTemplate(templ));
         QVERIFY(fixture::editPart(templ, part.toStdString(), find.toStdString(), replacement.toStdString()));
 
-        ScriptedSeams ui;
-        SpreadsheetComponent sheet;
-        const QString workbook = m_dir.filePath(QStringLiteral("oddpart_p.xlsx"));
-        QFile::remove(m_dir.filePath(QStringLiteral("out/oddpart_p.csv")));
-        sheet.FILEOPEN(templ, workbook, QStringLiteral("Sheet1"), false);
-        QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join(u'\n')));
-        sheet.SETCELLS(2, 1, QStringLiteral("ข้อมูล ณ วันที่ : 15/05/2562"));
-        sheet.SETCELLS(5, 2, QStringLiteral("คณะวิทยาศาสตร์"));
-        QVERIFY(sheet.SETVISIBLE(false));
-
-        QString error;
-        QVERIFY2(convert(QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), &error, workbook), qPrintable(error));
-        const QList<QByteArray> lines = csvFile(m_dir.filePath(QStringLiteral("out/oddpart_p.csv")));
-        QVERIFY2(lines.size() >= 5, qPrintable(error));
+        QList<QByteArray> lines;
+        fillAndRead(templ, QStringLiteral("oddpart"), 5, lines);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(csvFields(lines[0]).value(0), title);
         QCOMPARE(csvFields(lines[1]).value(0), QStringLiteral("ข้อมูล ณ วันที่ : 15/05/2562"));
         QCOMPARE(csvFields(lines[2]).value(1), QStringLiteral("คณะ / หน่วยงาน"));
@@ -315,28 +333,16 @@ private slots:
         QFETCH(int, column);
         QFETCH(QString, expected);
         const QString templ = m_dir.filePath(QStringLiteral("kept_template.xlsx"));
-        QFile::remove(templ);
-        QVERIFY(QFile::copy(qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/reports_out/BGReport1.xlsx"), templ));
-        QVERIFY(QFile::setPermissions(templ, QFile::ReadOwner | QFile::WriteOwner));
+        QVERIFY(copyReportTemplate(templ));
         for (qsizetype i = 0; i + 1 < edits.size(); i += 2)
             QVERIFY(fixture::editPart(templ, part.toStdString(), edits[i].toStdString(), edits[i + 1].toStdString()));
         if (!encoding.isEmpty())
             QVERIFY(fixture::encodePart(templ, part.toStdString(), encoding));
 
-        ScriptedSeams ui;
-        SpreadsheetComponent sheet;
-        const QString workbook = m_dir.filePath(QStringLiteral("kept_p.xlsx"));
-        QFile::remove(m_dir.filePath(QStringLiteral("out/kept_p.csv")));
-        sheet.FILEOPEN(templ, workbook, QStringLiteral("Sheet1"), false);
-        QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join(u'\n')));
-        sheet.SETCELLS(2, 1, QStringLiteral("ข้อมูล ณ วันที่ : 15/05/2562"));
-        sheet.SETCELLS(6, 2, QStringLiteral("คณะวิทยาศาสตร์"));
-        QVERIFY(sheet.SETVISIBLE(false));
-
-        QString error;
-        QVERIFY2(convert(QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), &error, workbook), qPrintable(error));
-        const QList<QByteArray> lines = csvFile(m_dir.filePath(QStringLiteral("out/kept_p.csv")));
-        QVERIFY2(lines.size() >= 6, qPrintable(error));
+        QList<QByteArray> lines;
+        fillAndRead(templ, QStringLiteral("kept"), 6, lines);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(csvFields(lines[0]).value(0), QStringLiteral("รายงานยอดการตัดจ่ายงบประมาณ (แยกตามแหล่งเงิน)"));
         QCOMPARE(csvFields(lines[5]).value(1), QStringLiteral("คณะวิทยาศาสตร์"));
         QCOMPARE(csvFields(lines[row - 1]).value(column - 1), expected);
