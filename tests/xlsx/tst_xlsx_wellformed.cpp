@@ -610,8 +610,8 @@ private slots:
         QTest::newRow("shared string in runs, CDATA then text")
             << stringsPart << QList<QByteArray>{title, "<r><t>ราย<![CDATA[งาน]]>ทด</t></r><r><t>สอบ</t></r>"} << ""
             << "cells/A1" << "รายงานทดสอบ" << "cells/A1" << "รายงานทดสอบ";
-        QTest::newRow("shared string, an instruction between, part mended")
-            << stringsPart << (QList<QByteArray>{title, "<t>รายงาน<?x y?>ทดสอบ</t>"} + mendStrings) << "" << "cells/A1"
+        QTest::newRow("shared string, CDATA then text, part mended")
+            << stringsPart << (QList<QByteArray>{title, "<t><![CDATA[รายงาน]]>ทดสอบ</t>"} + mendStrings) << "" << "cells/A1"
             << "รายงานทดสอบ" << "cells/A1" << "รายงานทดสอบ";
         QTest::newRow("shared string beginning with U+FEFF")
             << stringsPart << QList<QByteArray>{title, "<t>\xEF\xBB\xBFรายงานทดสอบ</t>"} << "" << "cells/A1"
