@@ -1,6 +1,7 @@
 #include "foundation/xlsx/reader.h"
 
 #include "foundation/xlsx/workbook.h"
+#include "foundation/xlsx/xmlpart.h"
 
 namespace xlsx {
 
@@ -52,7 +53,7 @@ QString Reader::formula(int row, int column) const
     if (!c || !c->formula)
         return QString();
     const std::string_view f = m_workbook->storedText(c->formula);
-    return QLatin1Char('=') + QString::fromUtf8(f.data(), qsizetype(f.size()));
+    return QLatin1Char('=') + textFromUtf8(f);
 }
 
 bool Reader::isBold(int row, int column) const

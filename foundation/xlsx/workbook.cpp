@@ -3,6 +3,7 @@
 #include "foundation/xlsx/arena.h"
 #include "foundation/xlsx/cellref.h"
 #include "foundation/xlsx/keptpool.h"
+#include "foundation/xlsx/xmlpart.h"
 #include "foundation/xmlchars.h"
 
 #include <pugixml.hpp>
@@ -29,7 +30,6 @@
 namespace xlsx {
 namespace {
 
-constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
 constexpr const char *kSheetDataMarker = "@@sheetData:cells@@";
 constexpr int kMaxTextLength = 32767; // what a cell can hold
 constexpr int kMaxOutlineLevel = 7;
@@ -116,224 +116,6 @@ pugi::xml_attribute relIdAttribute(const pugi::xml_node &node)
     return {};
 }
 
-struct StringWriter : pugi::xml_writer
-{
-    std::string &out;
-    explicit StringWriter(std::string &o) : out(o) {}
-    void write(const void *data, size_t size) override { out.append(static_cast<const char *>(data), size); }
-};
-
-std::string serialize(const pugi::xml_document &doc)
-{
-    std::string out;
-    StringWriter writer(out);
-    doc.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
-    return out;
-}
-
-// How deep the elements of a part may lie. The parts of a workbook nest a
-// dozen levels or less (a conditional format of an extension list, the runs
-// of a rich text); a part nested deeper is damaged or made to harm, and the
-// walks over a sheet's elements (the row edits among them) need not go
-// deeper than this.
-constexpr int kMaxDepth = 100;
-
-// What a workbook holds for a character that XML cannot carry: U+FFFD, the
-// replacement character, rather than nothing, so that its reader sees that a
-// character stood there.
-constexpr char16_t kReplacement = 0xfffd;
-
-// A value of a part with a character that XML cannot carry, as XML can: the
-// bytes of a surrogate (ED A0 80 to ED BF BF) become one U+FFFD; other bytes
-// that are no UTF-8 are replaced as the UTF-8 decoder replaces them; then
-// withXmlCharacters.
-std::string xmlValue(std::string_view s)
-{
-    std::string bytes;
-    for (size_t i = 0; i < s.size(); ++i) {
-        const auto at = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-        if (at(i) == 0xed && i + 2 < s.size() && (at(i + 1) & 0xe0) == 0xa0 && (at(i + 2) & 0xc0) == 0x80) {
-            bytes += "\xEF\xBF\xBD";
-            i += 2;
-        } else {
-            bytes += s[i];
-        }
-    }
-    return withXmlCharacters(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())), kReplacement).toStdString();
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// The character reference whose "&#" stands at s[at] ("&#233;", "&#xE9;"):
-// the number it names (any number beyond U+10FFFF taken as 0x110000, no
-// character; none as 0), whether it is whole as the parser reads one
-// (digits and a ';'), and where it ends. The parser takes a reference to
-// any number.
-struct Reference
-{
-    char32_t character = 0;
-    bool whole = false;
-    size_t end = 0; // past its ';' when whole
-};
-
-Reference referenceAt(std::string_view s, size_t at)
-{
-    const bool hex = at + 2 < s.size() && s[at + 2] == 'x';
-    const size_t digitsFrom = at + 2 + (hex ? 1 : 0);
-    Reference r;
-    for (r.end = digitsFrom; r.end < s.size(); ++r.end) {
-        const char ch = s[r.end];
-        const int d = hex ? hexValue(ch) : (ch >= '0' && ch <= '9' ? ch - '0' : -1);
-        if (d < 0)
-            break;
-        r.character = std::min<char32_t>(r.character * (hex ? 16 : 10) + char32_t(d), 0x110000);
-    }
-    r.whole = r.end > digitsFrom && r.end < s.size() && s[r.end] == ';';
-    if (r.whole)
-        ++r.end;
-    return r;
-}
-
-// Whether the bytes are valid UTF-8 and hold only characters that XML 1.0
-// allows and, with references (the bytes of a part), no character reference
-// to one that it does not allow (&#xFFFE;, &#1;). One pass, eight bytes at a
-// time over plain ASCII (most of a part).
-bool isXmlText(std::string_view s, bool references = false)
-{
-    constexpr uint64_t kOnes = 0x0101010101010101u;
-    constexpr uint64_t kHighs = 0x8080808080808080u;
-    constexpr unsigned long kLeast[] = {0, 0, 0x80, 0x800, 0x10000}; // by length: shorter is overlong
-    const auto *p = reinterpret_cast<const unsigned char *>(s.data());
-    const auto *end = p + s.size();
-    while (p < end) {
-        if (end - p >= 8) {
-            uint64_t w;
-            std::memcpy(&w, p, 8);
-            const uint64_t amp = w ^ (kOnes * '&');
-            // A byte below 0x20, an '&' or a byte of a longer character.
-            if (((((w - kOnes * 0x20) & ~w) | ((amp - kOnes) & ~amp) | w) & kHighs) == 0) {
-                p += 8;
-                continue;
-            }
-        }
-        const unsigned char b = *p;
-        if (b < 0x80) {
-            if (b < 0x20 && !isXmlCharacter(b))
-                return false;
-            if (references && b == '&' && end - p > 2 && p[1] == '#') {
-                const size_t at = size_t(p - reinterpret_cast<const unsigned char *>(s.data()));
-                if (!isXmlCharacter(referenceAt(s, at).character))
-                    return false;
-            }
-            ++p;
-            continue;
-        }
-        int length;
-        unsigned long c;
-        if (b >= 0xc2 && b <= 0xdf)
-            length = 2, c = b & 0x1f;
-        else if (b >= 0xe0 && b <= 0xef)
-            length = 3, c = b & 0x0f;
-        else if (b >= 0xf0 && b <= 0xf4)
-            length = 4, c = b & 0x07;
-        else
-            return false;
-        if (end - p < length)
-            return false;
-        for (int k = 1; k < length; ++k) {
-            if ((p[k] & 0xc0) != 0x80)
-                return false;
-            c = c << 6 | (p[k] & 0x3f);
-        }
-        if (c < kLeast[length] || !isXmlCharacter(char32_t(c))) // surrogates, U+FFFE, U+FFFF
-            return false;
-        p += length;
-    }
-    return true;
-}
-
-// What a node holds that XML 1.0 does not allow, made into what it does: a
-// value (a text, a header or footer, a name, a sheet's name, a font's name,
-// a document property) gets U+FFFD for each such character (xmlValue); a
-// node with such an element or attribute name cannot be mended, and the
-// part is refused.
-void makeXmlText(pugi::xml_node node, const std::string &partName)
-{
-    auto damaged = [&] {
-        return Error(QStringLiteral("the part %1 of the workbook is damaged: it holds a name with a character "
-                                    "that XML does not allow")
-                         .arg(QString::fromStdString(partName)));
-    };
-    auto clean = [](auto &&item) {
-        const char *value = item.value();
-        if (*value && !isXmlText(value))
-            item.set_value(xmlValue(value).c_str());
-    };
-    if (!isXmlText(node.name()))
-        throw damaged();
-    clean(node);
-    for (pugi::xml_attribute a : node.attributes()) {
-        if (!isXmlText(a.name()))
-            throw damaged();
-        clean(a);
-    }
-}
-
-// The bytes with each character reference to a character that XML 1.0 does
-// not allow (&#0;, &#1;, &#xFFFE;, &#xD800;, one beyond U+10FFFF) made a
-// reference to U+FFFD. The parser would put the character itself into the
-// value, and after &#0; the rest of the value would be lost.
-std::string withAllowedReferences(std::string_view s)
-{
-    std::string out;
-    out.reserve(s.size() + 64);
-    size_t from = 0;
-    for (size_t amp = s.find("&#"); amp != std::string_view::npos; amp = s.find("&#", from)) {
-        const Reference r = referenceAt(s, amp);
-        if (r.whole && !isXmlCharacter(r.character)) {
-            out.append(s.substr(from, amp - from));
-            out += "&#xFFFD;";
-            from = r.end;
-        } else {
-            out.append(s.substr(from, amp + 2 - from));
-            from = amp + 2;
-        }
-    }
-    out.append(s.substr(from));
-    return out;
-}
-
-void parseInto(pugi::xml_document &doc, const std::string &data, const std::string &partName)
-{
-    const pugi::xml_parse_result result = doc.load_buffer(data.data(), data.size(), kParseOptions, pugi::encoding_utf8);
-    if (!result)
-        throw Error(QStringLiteral("the part %1 of the workbook is damaged: %2")
-                        .arg(QString::fromStdString(partName), QString::fromLatin1(result.description())));
-    // The depth, walked without recursion (the parser does not recurse either).
-    int depth = 0;
-    for (pugi::xml_node n = doc.first_child(); n;) {
-        if (pugi::xml_node child = n.first_child()) {
-            n = child;
-            if (++depth >= kMaxDepth)
-                throw Error(QStringLiteral("the part %1 of the workbook is damaged: its elements nest deeper than %2 levels")
-                                .arg(QString::fromStdString(partName))
-                                .arg(kMaxDepth));
-            continue;
-        }
-        while (n != doc && !n.next_sibling()) {
-            n = n.parent();
-            --depth;
-        }
-        n = n == doc ? pugi::xml_node() : n.next_sibling();
-    }
-}
-
 // Whether the part is one of XML by its name: the parts of a workbook
 // (".xml") and the relationships (".rels"). Others (pictures, printer
 // settings, VML drawings, which Office writes as no well-formed XML) are
@@ -343,36 +125,6 @@ bool isXmlPart(std::string_view name)
     const QLatin1StringView bytes(name.data(), qsizetype(name.size()));
     return bytes.endsWith(QLatin1StringView(".xml"), Qt::CaseInsensitive)
         || bytes.endsWith(QLatin1StringView(".rels"), Qt::CaseInsensitive);
-}
-
-// A part of XML as a spreadsheet program can read it. A lenient program may
-// have let through what XML 1.0 does not allow: character references to any
-// number (&#xFFFF;, &#0;), bytes that are no UTF-8 or that encode U+FFFE,
-// U+FFFF, a surrogate or a control character. One scan finds them (most
-// parts hold none, and stay as they are, byte for byte); a part that holds
-// one is parsed with its values mended (makeXmlText) and written again.
-// Throws Error when it cannot be mended: it is no well-formed XML, or the
-// character stands in a name.
-void mendPart(std::string &data, const std::string &partName)
-{
-    if (isXmlText(data, true))
-        return;
-    pugi::xml_document doc;
-    parseInto(doc, withAllowedReferences(data), partName);
-    // The declaration as the part is written (a damaged version or encoding
-    // would be no name that XML knows).
-    if (pugi::xml_node declaration = doc.first_child(); declaration.type() == pugi::node_declaration) {
-        const std::string standalone = declaration.attribute("standalone").value();
-        while (pugi::xml_attribute a = declaration.first_attribute())
-            declaration.remove_attribute(a);
-        declaration.append_attribute("version").set_value("1.0");
-        declaration.append_attribute("encoding").set_value("UTF-8");
-        if (standalone == "yes" || standalone == "no")
-            declaration.append_attribute("standalone").set_value(standalone.c_str());
-    }
-    for (pugi::xml_node n = doc.first_child(); n; n = nextInOrder(doc, n))
-        makeXmlText(n, partName);
-    data = serialize(doc);
 }
 
 // Folder of a part ("xl/workbook.xml" -> "xl/").
@@ -424,6 +176,9 @@ bool endsWith(std::string_view s, std::string_view suffix)
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
+// The text of a value as XML writes it: a carriage return as a reference
+// (XML reads a raw one as a line feed) and, in an attribute's value, a tab
+// and a line feed too (XML reads raw ones there as spaces).
 void appendEscaped(std::string &out, std::string_view s, bool attribute)
 {
     size_t start = 0;
@@ -434,7 +189,10 @@ void appendEscaped(std::string &out, std::string_view s, bool attribute)
         case '&': entity = "&amp;"; break;
         case '<': entity = "&lt;"; break;
         case '>': entity = "&gt;"; break;
+        case '\r': entity = "&#13;"; break;
         case '"': entity = attribute ? "&quot;" : nullptr; break;
+        case '\t': entity = attribute ? "&#9;" : nullptr; break;
+        case '\n': entity = attribute ? "&#10;" : nullptr; break;
         default: break;
         }
         if (entity) {
@@ -446,16 +204,28 @@ void appendEscaped(std::string &out, std::string_view s, bool attribute)
     out.append(s.data() + start, s.size() - start);
 }
 
+// The attribute as XML writes it (' name="value"') after out.
+void appendAttribute(std::string &out, const pugi::xml_attribute &a)
+{
+    out += ' ';
+    out += a.name();
+    out += "=\"";
+    appendEscaped(out, a.value(), true);
+    out += '"';
+}
+
 // The sheet's XML while it is written, in one mapped block filled through a
 // pointer. Room is made once per row and per cell for the most that they can
 // write, so that every piece after that is a plain copy without a check.
 class XmlOut
 {
-    // The bytes that XML escapes: 1 in text and attributes, 2 in attributes only.
+    // The bytes that XML escapes: 1 in text and attributes (a carriage
+    // return among them: XML reads a raw one as a line feed), 2 in
+    // attributes only (XML reads a raw tab or line feed there as a space).
     static constexpr auto kEscapes = [] {
         std::array<unsigned char, 256> t{};
-        t['&'] = t['<'] = t['>'] = 1;
-        t['"'] = 2;
+        t['&'] = t['<'] = t['>'] = t['\r'] = 1;
+        t['"'] = t['\t'] = t['\n'] = 2;
         return t;
     }();
 
@@ -498,6 +268,9 @@ public:
             case '&': put("&amp;"); break;
             case '<': put("&lt;"); break;
             case '>': put("&gt;"); break;
+            case '\r': put("&#13;"); break;
+            case '\t': put("&#9;"); break;
+            case '\n': put("&#10;"); break;
             default: put("&quot;"); break;
             }
             start = i + 1;
@@ -627,7 +400,7 @@ ptrdiff_t encodePlainCellText(QStringView text, char *out)
 QString decodeCellText(std::string_view s)
 {
     if (s.find("_x") == std::string_view::npos)
-        return QString::fromUtf8(s.data(), qsizetype(s.size()));
+        return textFromUtf8(s);
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
         if (isEscapeAt(s, i)) {
@@ -641,18 +414,18 @@ QString decodeCellText(std::string_view s)
             out += s[i];
         }
     }
-    return QString::fromUtf8(out.data(), qsizetype(out.size()));
+    return textFromUtf8(out);
 }
 
 // Text of a string item (<si> or <is>): its <t> pieces, without phonetic runs.
 std::string collectText(const pugi::xml_node &item)
 {
-    std::string out;
+    std::string out, scratch;
     for (pugi::xml_node c : item.children()) {
         if (isLocal(c, "t"))
-            out += c.text().get();
+            out += elementText(c, scratch);
         else if (isLocal(c, "r"))
-            out += childLocal(c, "t").text().get();
+            out += elementText(childLocal(c, "t"), scratch);
     }
     return out;
 }
@@ -934,6 +707,9 @@ struct Workbook::Impl
 
     void load(const QByteArray &bytes, const QString &name);
     void loadSheetData(pugi::xml_node sheetData);
+    // The attributes that the cell of that column of the row brought from
+    // the template beside those of the model (Cell::otherAttributes), in XML form.
+    std::string_view cellAttributes(const RowData &row, int column) const;
     RowData &rowAt(int row);
     Cell &cellAt(int row, int column);
     Cell &cellIn(RowData &row, int column);
@@ -954,6 +730,7 @@ struct Workbook::Impl
         c.formula = 0;
         c.arrayFormula = false;
         c.richInline = false;
+        c.otherAttributes = false;
         c.kind = kind;
         c.text = store(text, c.text);
     }
@@ -962,6 +739,7 @@ struct Workbook::Impl
         c.formula = 0;
         c.arrayFormula = false;
         c.richInline = false;
+        c.otherAttributes = false;
         c.kind = kind;
         c.number = number;
     }
@@ -982,7 +760,7 @@ void Workbook::Impl::load(const QByteArray &bytes, const QString &name)
     workbookPath = "xl/workbook.xml";
     if (const std::string *rootRels = package.find("_rels/.rels")) {
         pugi::xml_document doc;
-        parseInto(doc, *rootRels, "_rels/.rels");
+        parsePart(doc, *rootRels, "_rels/.rels");
         for (pugi::xml_node rel : doc.document_element().children())
             if (endsWith(rel.attribute("Type").value(), "/officeDocument"))
                 workbookPath = resolveTarget("", rel.attribute("Target").value());
@@ -990,7 +768,7 @@ void Workbook::Impl::load(const QByteArray &bytes, const QString &name)
     const std::string *workbookData = package.find(workbookPath);
     if (!workbookData)
         throw Error(QStringLiteral("the file is no workbook (%1 is missing)").arg(QString::fromStdString(workbookPath)));
-    parseInto(workbookDoc, *workbookData, workbookPath);
+    parsePart(workbookDoc, *workbookData, workbookPath);
 
     const QByteArray wanted = name.toUtf8();
     std::string sheetRelId;
@@ -998,7 +776,7 @@ void Workbook::Impl::load(const QByteArray &bytes, const QString &name)
     for (pugi::xml_node sheet : childLocal(workbookDoc.document_element(), "sheets").children()) {
         if (!isLocal(sheet, "sheet"))
             continue;
-        if (QString::fromUtf8(sheet.attribute("name").value()).compare(name, Qt::CaseInsensitive) == 0) {
+        if (textFromUtf8(sheet.attribute("name").value()).compare(name, Qt::CaseInsensitive) == 0) {
             sheetRelId = relIdAttribute(sheet).value();
             sheetName = sheet.attribute("name").value();
             sheetIndex = index;
@@ -1014,7 +792,7 @@ void Workbook::Impl::load(const QByteArray &bytes, const QString &name)
     if (!relsData)
         throw Error(QStringLiteral("the file is no workbook (%1 is missing)").arg(QString::fromStdString(relsPath)));
     pugi::xml_document rels;
-    parseInto(rels, *relsData, relsPath);
+    parsePart(rels, *relsData, relsPath);
     for (pugi::xml_node rel : rels.document_element().children()) {
         const std::string type = rel.attribute("Type").value();
         const std::string target = resolveTarget(workbookPath, rel.attribute("Target").value());
@@ -1030,7 +808,7 @@ void Workbook::Impl::load(const QByteArray &bytes, const QString &name)
     const std::string *sheetData = sheetPath.empty() ? nullptr : package.find(sheetPath);
     if (!sheetData)
         throw Error(QStringLiteral("the sheet \"%1\" of the workbook is missing").arg(name));
-    parseInto(sheetDoc, *sheetData, sheetPath);
+    parsePart(sheetDoc, *sheetData, sheetPath);
 
     const pugi::xml_node root = sheetDoc.document_element();
     const char *rootName = root.name();
@@ -1055,7 +833,7 @@ void Workbook::Impl::load(const QByteArray &bytes, const QString &name)
     loadSharedStrings();
     if (const std::string *types = package.find("[Content_Types].xml")) {
         pugi::xml_document doc;
-        parseInto(doc, *types, "[Content_Types].xml");
+        parsePart(doc, *types, "[Content_Types].xml");
     }
 }
 
@@ -1067,6 +845,7 @@ void Workbook::Impl::loadSheetData(pugi::xml_node sheetData)
         std::string formula;
     };
     std::map<std::string, Shared> sharedFormulas;
+    std::string scratch; // an element's text in pieces
     int rowNumber = 0;
     for (pugi::xml_node rowNode : sheetData.children()) {
         if (!isLocal(rowNode, "row"))
@@ -1095,13 +874,8 @@ void Workbook::Impl::loadSheetData(pugi::xml_node sheetData)
                 row.collapsed = a.as_bool();
             else if (!std::strcmp(an, "outlineLevel"))
                 row.outlineLevel = a.as_int();
-            else {
-                other += ' ';
-                other += an;
-                other += "=\"";
-                appendEscaped(other, a.value(), true);
-                other += '"';
-            }
+            else
+                appendAttribute(other, a);
         }
         if (!other.empty())
             row.otherAttributes = store(other);
@@ -1109,6 +883,7 @@ void Workbook::Impl::loadSheetData(pugi::xml_node sheetData)
             row.style = -1;
 
         int columnNumber = 0;
+        std::string attributesOfCells; // the row's list (RowData::cellAttributes)
         for (pugi::xml_node c : rowNode.children()) {
             if (!isLocal(c, "c"))
                 continue;
@@ -1124,6 +899,19 @@ void Workbook::Impl::loadSheetData(pugi::xml_node sheetData)
             columnNumber = cell.column;
             cell.style = c.attribute("s").as_int();
             const std::string t = c.attribute("t").value();
+            for (pugi::xml_attribute a : c.attributes()) {
+                const char *an = a.name();
+                if (an[0] && !an[1] && (an[0] == 'r' || an[0] == 's' || an[0] == 't'))
+                    continue;
+                if (!cell.otherAttributes) {
+                    attributesOfCells += std::to_string(cell.column);
+                    attributesOfCells += ':';
+                    cell.otherAttributes = true;
+                }
+                appendAttribute(attributesOfCells, a);
+            }
+            if (cell.otherAttributes)
+                attributesOfCells += '\n';
             const pugi::xml_node v = childLocal(c, "v");
             if (t == "s")
                 cell.kind = Cell::Kind::SharedString;
@@ -1143,20 +931,18 @@ void Workbook::Impl::loadSheetData(pugi::xml_node sheetData)
                 const pugi::xml_node is = childLocal(c, "is");
                 bool plain = true;
                 for (pugi::xml_node k : is.children())
-                    plain = plain && isLocal(k, "t");
+                    plain = plain && (k.type() != pugi::node_element || isLocal(k, "t"));
                 std::string text;
                 if (plain) {
                     text = collectText(is);
                 } else {
                     cell.richInline = true;
-                    for (pugi::xml_node k : is.children()) {
-                        StringWriter w(text);
-                        k.print(w, "", pugi::format_raw);
-                    }
+                    for (pugi::xml_node k : is.children())
+                        appendNodeXml(k, text);
                 }
                 cell.text = store(text);
             } else if (v) {
-                const std::string_view value = v.text().get();
+                const std::string_view value = elementText(v, scratch);
                 if (value.empty() && cell.kind != Cell::Kind::FormulaString) {
                     cell.kind = Cell::Kind::Empty;
                 } else if (cell.kind == Cell::Kind::Number || cell.kind == Cell::Kind::SharedString) {
@@ -1169,7 +955,7 @@ void Workbook::Impl::loadSheetData(pugi::xml_node sheetData)
             }
             if (const pugi::xml_node f = childLocal(c, "f")) {
                 const std::string ft = f.attribute("t").value();
-                std::string formula = f.text().get();
+                std::string formula(elementText(f, scratch));
                 if (ft == "shared") {
                     const std::string si = f.attribute("si").value();
                     if (!formula.empty()) {
@@ -1201,7 +987,24 @@ void Workbook::Impl::loadSheetData(pugi::xml_node sheetData)
                     row.cells.insert(it, std::move(cell));
             }
         }
+        if (!attributesOfCells.empty())
+            row.cellAttributes = store(std::string(stored(row.cellAttributes)) + attributesOfCells);
     }
+}
+
+std::string_view Workbook::Impl::cellAttributes(const RowData &row, int column) const
+{
+    std::string_view list = stored(row.cellAttributes);
+    while (!list.empty()) {
+        const size_t end = std::min(list.find('\n'), list.size());
+        const size_t colon = list.find(':');
+        int entry = 0;
+        std::from_chars(list.data(), list.data() + colon, entry);
+        if (entry == column)
+            return list.substr(colon + 1, end - colon - 1);
+        list.remove_prefix(std::min(end + 1, list.size()));
+    }
+    return {};
 }
 
 void Workbook::Impl::checkCell(int row, int column) const
@@ -1263,7 +1066,7 @@ void Workbook::Impl::loadStyles()
     const std::string *data = stylesPath.empty() ? nullptr : package.find(stylesPath);
     if (!data)
         throw Error(QStringLiteral("the workbook has no styles part"));
-    parseInto(stylesDoc, *data, stylesPath);
+    parsePart(stylesDoc, *data, stylesPath);
     const pugi::xml_node root = stylesDoc.document_element();
     for (pugi::xml_node xf : childLocal(root, "cellXfs").children())
         if (isLocal(xf, "xf"))
@@ -1283,7 +1086,7 @@ void Workbook::Impl::loadSharedStrings() const
     if (!data)
         return;
     pugi::xml_document doc;
-    parseInto(doc, *data, sharedStringsPath);
+    parsePart(doc, *data, sharedStringsPath);
     for (pugi::xml_node si : doc.document_element().children())
         if (isLocal(si, "si"))
             sharedStrings.push_back(collectText(si));
@@ -1322,14 +1125,13 @@ bool Workbook::Impl::adjustNode(pugi::xml_node node, const RowEdit &edit)
         }
         if (!std::strcmp(ln, "formula") || !std::strcmp(ln, "formula1") || !std::strcmp(ln, "formula2")
             || !std::strcmp(ln, "f")) {
-            const std::string adjusted = adjustFormula(c.text().get(), edit, sheetName, true);
-            c.text().set(adjusted.c_str());
+            setElementText(c, adjustFormula(elementText(c), edit, sheetName, true));
         } else if (!std::strcmp(ln, "sqref")) { // x14 extensions keep their ranges in an element
-            const std::string adjusted = adjustRangeList(c.text().get(), edit);
+            const std::string adjusted = adjustRangeList(elementText(c), edit);
             if (adjusted.empty())
                 removeSelf = true;
             else
-                c.text().set(adjusted.c_str());
+                setElementText(c, adjusted);
         }
         if (remove && (!std::strcmp(ln, "selection") || !std::strcmp(ln, "dimension"))) {
             c.attribute(c.attribute("sqref") ? "sqref" : "ref").set_value("A1");
@@ -1389,7 +1191,7 @@ void Workbook::Impl::adjustReferences(const RowEdit &edit)
     for (pugi::xml_node name : names.children()) {
         if (!isLocal(name, "definedName"))
             continue;
-        const std::string_view text = name.text().get();
+        const std::string text = elementText(name);
         std::string adjusted;
         if (!std::string_view(name.attribute("name").value()).starts_with("_xlnm.")) {
             adjusted = adjustFormula(text, edit, sheetName, false);
@@ -1405,7 +1207,7 @@ void Workbook::Impl::adjustReferences(const RowEdit &edit)
                 continue;
             }
         }
-        name.text().set(adjusted.c_str());
+        setElementText(name, adjusted);
     }
     for (pugi::xml_node name : gone)
         names.remove_child(name);
@@ -1504,7 +1306,8 @@ void Workbook::Impl::writeRow(XmlOut &out, int number, const RowData &row) const
                 || kind == Cell::Kind::SharedString || kind == Cell::Kind::Boolean
             ? std::string_view()
             : stored(cell.text);
-        out.room(200 + 16 * p.size() + 6 * (formula.size() + text.size()) + range.size());
+        const size_t most = 200 + 16 * p.size() + 6 * (formula.size() + text.size()) + range.size();
+        out.room(most);
         char *at = out.at();
         *at++ = '<';
         if (!plain)
@@ -1526,6 +1329,12 @@ void Workbook::Impl::writeRow(XmlOut &out, int number, const RowData &row) const
         case Cell::Kind::FormulaString: at = putAt(at, " t=\"str\""); break;
         case Cell::Kind::Date: at = putAt(at, " t=\"d\""); break;
         default: break;
+        }
+        if (cell.otherAttributes) [[unlikely]] { // a template's cell with attributes the model does not hold
+            const std::string_view attributes = cellAttributes(row, cell.column);
+            out.skip(at);
+            out.room(most + attributes.size());
+            at = putAt(out.at(), attributes);
         }
         if (!cell.hasValue()) {
             at = putAt(at, "/>");
@@ -1646,7 +1455,7 @@ void Workbook::Impl::prepareWorkbookForSave()
     const std::string relsPath = relsPathOf(workbookPath);
     if (std::string *relsData = package.find(relsPath)) {
         pugi::xml_document rels;
-        parseInto(rels, *relsData, relsPath);
+        parsePart(rels, *relsData, relsPath);
         for (pugi::xml_node rel : rels.document_element().children())
             if (endsWith(rel.attribute("Type").value(), "/calcChain")) {
                 rels.document_element().remove_child(rel);
@@ -1656,7 +1465,7 @@ void Workbook::Impl::prepareWorkbookForSave()
     }
     if (std::string *types = package.find("[Content_Types].xml")) {
         pugi::xml_document doc;
-        parseInto(doc, *types, "[Content_Types].xml");
+        parsePart(doc, *types, "[Content_Types].xml");
         const std::string partName = "/" + calcChainPath;
         for (pugi::xml_node o : doc.document_element().children())
             if (partName == o.attribute("PartName").value()) {
@@ -1690,7 +1499,7 @@ QStringList Workbook::sheetNames() const
     QStringList names;
     for (pugi::xml_node sheet : childLocal(d->workbookDoc.document_element(), "sheets").children())
         if (isLocal(sheet, "sheet"))
-            names << QString::fromUtf8(sheet.attribute("name").value());
+            names << textFromUtf8(sheet.attribute("name").value());
     return names;
 }
 
@@ -1738,6 +1547,7 @@ void Workbook::setText(int row, int column, QStringView text)
     c.formula = 0;
     c.arrayFormula = false;
     c.richInline = false;
+    c.otherAttributes = false;
     c.kind = Cell::Kind::InlineString;
     c.text = d->texts.commit(room, size_t(length), c.text);
 }
@@ -1997,13 +1807,13 @@ QString Workbook::text(const Cell &cell) const
         if (cell.richInline) {
             pugi::xml_document doc;
             const std::string wrapped = "<is>" + std::string(d->stored(cell.text)) + "</is>";
-            doc.load_buffer(wrapped.data(), wrapped.size(), kParseOptions);
+            doc.load_buffer(wrapped.data(), wrapped.size(), kParseOptions, pugi::encoding_utf8);
             return decodeCellText(collectText(doc.document_element()));
         }
         return decodeCellText(d->stored(cell.text));
     default: {
         const std::string_view t = d->stored(cell.text);
-        return QString::fromUtf8(t.data(), qsizetype(t.size()));
+        return textFromUtf8(t);
     }
     }
 }
@@ -2038,7 +1848,7 @@ QString Workbook::fontName(int style) const
     const int fontId = d->xfs[size_t(style)].attribute("fontId").as_int();
     if (fontId < 0 || fontId >= int(d->fonts.size()))
         return QString();
-    return QString::fromUtf8(childLocal(d->fonts[size_t(fontId)], "name").attribute("val").value());
+    return textFromUtf8(childLocal(d->fonts[size_t(fontId)], "name").attribute("val").value());
 }
 
 double Workbook::fontSize(int style) const
@@ -2083,7 +1893,7 @@ QString Workbook::numberFormat(int style) const
     const int id = d->xfs[size_t(style)].attribute("numFmtId").as_int();
     for (pugi::xml_node f : childLocal(d->stylesDoc.document_element(), "numFmts").children())
         if (f.attribute("numFmtId").as_int() == id)
-            return QString::fromUtf8(f.attribute("formatCode").value());
+            return textFromUtf8(f.attribute("formatCode").value());
     return builtinNumberFormat(id);
 }
 
@@ -2093,7 +1903,7 @@ QStringList attributesOf(const pugi::xml_node &root, const char *element, const 
     QStringList out;
     for (pugi::xml_node c = root.first_child(); c; c = nextInOrder(root, c, !isLocal(c, "sheetData"))) {
         if (isLocal(c, element))
-            out << QString::fromUtf8(c.attribute(attribute).value());
+            out << textFromUtf8(c.attribute(attribute).value());
     }
     return out;
 }
@@ -2117,7 +1927,7 @@ QStringList Workbook::conditionalFormatFormulas() const
             for (pugi::xml_node rule : cf.children())
                 for (pugi::xml_node f : rule.children())
                     if (isLocal(f, "formula"))
-                        out << QString::fromUtf8(f.text().get());
+                        out << textFromUtf8(elementText(f));
     return out;
 }
 
@@ -2185,7 +1995,7 @@ std::pair<int, int> Workbook::printTitleRows() const
         if (!isLocal(n, "definedName") || std::strcmp(n.attribute("name").value(), kPrintTitles) != 0
             || n.attribute("localSheetId").as_int(-1) != d->sheetIndex)
             continue;
-        for (const std::string &part : referenceParts(n.text().get())) {
+        for (const std::string &part : referenceParts(elementText(n))) {
             int first = 0, last = 0;
             if (parseWholeRows(afterSheet(part), first, last))
                 return {first, last};
@@ -2208,7 +2018,7 @@ void Workbook::setPrintTitleRows(int first, int last)
     // The repeated columns stay, the rows go or come.
     std::string text;
     if (name) {
-        for (const std::string &part : referenceParts(name.text().get())) {
+        for (const std::string &part : referenceParts(elementText(name))) {
             int a = 0, b = 0;
             if (parseWholeRows(afterSheet(part), a, b))
                 continue;
@@ -2235,7 +2045,7 @@ void Workbook::setPrintTitleRows(int first, int last)
         name.append_attribute("name").set_value(kPrintTitles);
         name.append_attribute("localSheetId").set_value(d->sheetIndex);
     }
-    name.text().set(text.c_str());
+    setElementText(name, text);
 }
 
 std::vector<int> Workbook::rowBreaks() const
@@ -2329,20 +2139,20 @@ QList<QPair<QString, QString>> Workbook::definedNames() const
     QList<QPair<QString, QString>> out;
     for (pugi::xml_node n : childLocal(d->workbookDoc.document_element(), "definedNames").children())
         if (isLocal(n, "definedName"))
-            out.append({QString::fromUtf8(n.attribute("name").value()), QString::fromUtf8(n.text().get())});
+            out.append({textFromUtf8(n.attribute("name").value()), textFromUtf8(elementText(n))});
     return out;
 }
 
 QString Workbook::sheetAttribute(const char *element, const char *attribute) const
 {
     const pugi::xml_node n = findLocal(d->sheetDoc.document_element(), element);
-    return QString::fromUtf8(n.attribute(attribute).value());
+    return textFromUtf8(n.attribute(attribute).value());
 }
 
 QString Workbook::workbookAttribute(const char *element, const char *attribute) const
 {
     const pugi::xml_node n = findLocal(d->workbookDoc.document_element(), element);
-    return QString::fromUtf8(n.attribute(attribute).value());
+    return textFromUtf8(n.attribute(attribute).value());
 }
 
 bool Workbook::hasPart(const QString &name) const

@@ -9,11 +9,14 @@
 // data validations, hyperlinks, print areas and other defined names.
 //
 // Every part it writes is well-formed XML, whatever the texts hold: see
-// setText. What a template holds that XML does not allow (character
-// references such as &#xFFFF; or &#0;, such characters as bytes, bytes that
-// are no UTF-8), in whatever part of XML, the parts copied as they stand
-// among them, is read as U+FFFD; a template with such a character in a name
-// of an element or attribute is refused.
+// setText. The parts of a template are read in their encoding (UTF-8 or
+// UTF-16), and an element's text is all of its character data, whatever
+// comments or instructions stand between its pieces. What a template holds
+// that XML does not allow (character references such as &#xFFFF; or &#0;,
+// such characters as bytes, bytes that are no UTF-8), in whatever part of
+// XML, the parts copied as they stand among them, is read as U+FFFD, and
+// the rest of the part stays as it was (xmlpart.h: mendPart); a template
+// with such a character in a name of an element or attribute is refused.
 #include "foundation/xlsx/arena.h"
 #include "foundation/xlsx/package.h"
 
@@ -50,6 +53,10 @@ struct Cell
     Kind kind = Kind::Empty;
     bool richInline : 1 = false;
     bool arrayFormula : 1 = false; // its range: Workbook::arrayRange
+    // Attributes of the template's cell beside those of the model (of other
+    // namespaces, cm, vm, ph), listed by its row (RowData::cellAttributes):
+    // written again until the cell gets a value of the program's.
+    bool otherAttributes : 1 = false;
 
     bool hasValue() const { return kind != Kind::Empty || formula != 0; }
 };
@@ -63,6 +70,9 @@ struct RowData
     int style = -1;          // row style (customFormat), -1 when none
     unsigned height = 0;     // ht in the text store, 0 when default
     unsigned otherAttributes = 0; // further attributes in XML form (' name="value"') in the text store
+    // The further attributes of its cells (Cell::otherAttributes) in the text
+    // store, a line "column:attributes" for each such cell; 0 when none.
+    unsigned cellAttributes = 0;
     int outlineLevel = 0;
     bool customHeight = false;
     bool hidden = false;

@@ -3,6 +3,7 @@
 #include "foundation/xlsx/package.h"
 
 #include <QFile>
+#include <QStringEncoder>
 
 #include <xlsxwriter.h>
 
@@ -87,6 +88,31 @@ bool editPart(const QString &path, const std::string &part, const std::string &f
         if (at == std::string::npos)
             return false;
         xml->replace(at, find.size(), replacement);
+        package.save(path);
+        return true;
+    } catch (const xlsx::Error &) {
+        return false;
+    }
+}
+
+bool encodePart(const QString &path, const std::string &part, const QString &encoding)
+{
+    try {
+        xlsx::Package package = xlsx::Package::fromFile(path);
+        std::string *xml = package.find(part);
+        if (!xml)
+            return false;
+        if (encoding == QLatin1String("UTF-8 BOM")) {
+            xml->insert(0, "\xEF\xBB\xBF");
+        } else {
+            QString text = QString::fromStdString(*xml);
+            text.replace(QLatin1String("encoding=\"UTF-8\""), QLatin1String("encoding=\"UTF-16\""));
+            QStringEncoder encoder(encoding == QLatin1String("UTF-16BE") ? QStringConverter::Utf16BE
+                                                                          : QStringConverter::Utf16LE,
+                                   QStringConverter::Flag::WriteBom);
+            const QByteArray bytes = encoder.encode(text);
+            *xml = bytes.toStdString();
+        }
         package.save(path);
         return true;
     } catch (const xlsx::Error &) {

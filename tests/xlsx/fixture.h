@@ -23,4 +23,9 @@ bool addCalcChain(const QString &path);
 // by `replacement` (bytes: they may be no UTF-8); false when the part or the
 // text is missing.
 bool editPart(const QString &path, const std::string &part, const std::string &find, const std::string &replacement);
+// Writes the part of the workbook at path in another encoding, as a program
+// may: "UTF-16LE" or "UTF-16BE" with a byte order mark, its declaration
+// naming "UTF-16"; "UTF-8 BOM", the same bytes after a byte order mark.
+// False when the part is missing.
+bool encodePart(const QString &path, const std::string &part, const QString &encoding);
 } // namespace fixture

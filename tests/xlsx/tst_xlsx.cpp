@@ -112,6 +112,9 @@ QList<ValueCase> valueCases()
         {"escape-like text", Value(QStringLiteral("_x0041_")), CellType::Text, Value(QStringLiteral("_x0041_")), {},
          QStringLiteral("_x005F_x0041_")},
         {"too long text", Value(longText), CellType::Text, Value(longText.left(32767)), {}},
+        // U+FEFF is a character of the text, at its start too (no byte order mark there).
+        {"U+FEFF first", Value(QChar(0xfeff) + QStringLiteral("งบประมาณ")), CellType::Text,
+         Value(QChar(0xfeff) + QStringLiteral("งบประมาณ")), {}},
         // Texts from the data that a spreadsheet program would take for a
         // formula stay texts: only setFormula writes a formula.
         {"text like a formula", Value(QStringLiteral("=if(G5>0,F5/G5,F5)")), CellType::Text,

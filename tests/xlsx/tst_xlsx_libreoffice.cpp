@@ -96,6 +96,36 @@ private:
         return office.exitStatus() == QProcess::NormalExit && office.exitCode() == 0;
     }
 
+    // A copy of the report template BGReport1 at templ, to be edited.
+    static bool copyReportTemplate(const QString &templ)
+    {
+        QFile::remove(templ);
+        return QFile::copy(qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/reports_out/BGReport1.xlsx"), templ)
+            && QFile::setPermissions(templ, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // The template filled as a report fills it (the date line, a faculty in
+    // row `row`), saved as <name>_p.xlsx and read by LibreOffice: the
+    // records of its CSV. The caller returns when the test failed here.
+    void fillAndRead(const QString &templ, const QString &name, int row, QList<QByteArray> &lines)
+    {
+        ScriptedSeams ui;
+        SpreadsheetComponent sheet;
+        const QString workbook = m_dir.filePath(name + QStringLiteral("_p.xlsx"));
+        const QString csv = m_dir.filePath(QStringLiteral("out/%1_p.csv").arg(name));
+        QFile::remove(csv);
+        sheet.FILEOPEN(templ, workbook, QStringLiteral("Sheet1"), false);
+        QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join(u'\n')));
+        sheet.SETCELLS(2, 1, QStringLiteral("ข้อมูล ณ วันที่ : 15/05/2562"));
+        sheet.SETCELLS(row, 2, QStringLiteral("คณะวิทยาศาสตร์"));
+        QVERIFY(sheet.SETVISIBLE(false));
+
+        QString error;
+        QVERIFY2(convert(QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), &error, workbook), qPrintable(error));
+        lines = csvFile(csv);
+        QVERIFY2(lines.size() >= row, qPrintable(error));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -249,30 +279,73 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, heading);
         const QString templ = m_dir.filePath(QStringLiteral("odd_template.xlsx"));
-        QFile::remove(templ);
-        QVERIFY(QFile::copy(qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/reports_out/BGReport1.xlsx"), templ));
-        QVERIFY(QFile::setPermissions(templ, QFile::ReadOwner | QFile::WriteOwner));
+        QVERIFY(copyReportTemplate(templ));
         QVERIFY(fixture::editPart(templ, part.toStdString(), find.toStdString(), replacement.toStdString()));
 
-        ScriptedSeams ui;
-        SpreadsheetComponent sheet;
-        const QString workbook = m_dir.filePath(QStringLiteral("oddpart_p.xlsx"));
-        QFile::remove(m_dir.filePath(QStringLiteral("out/oddpart_p.csv")));
-        sheet.FILEOPEN(templ, workbook, QStringLiteral("Sheet1"), false);
-        QVERIFY2(ui.boxes.shown.isEmpty(), qPrintable(ui.boxes.texts().join(u'\n')));
-        sheet.SETCELLS(2, 1, QStringLiteral("ข้อมูล ณ วันที่ : 15/05/2562"));
-        sheet.SETCELLS(5, 2, QStringLiteral("คณะวิทยาศาสตร์"));
-        QVERIFY(sheet.SETVISIBLE(false));
-
-        QString error;
-        QVERIFY2(convert(QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), &error, workbook), qPrintable(error));
-        const QList<QByteArray> lines = csvFile(m_dir.filePath(QStringLiteral("out/oddpart_p.csv")));
-        QVERIFY2(lines.size() >= 5, qPrintable(error));
+        QList<QByteArray> lines;
+        fillAndRead(templ, QStringLiteral("oddpart"), 5, lines);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(csvFields(lines[0]).value(0), title);
         QCOMPARE(csvFields(lines[1]).value(0), QStringLiteral("ข้อมูล ณ วันที่ : 15/05/2562"));
         QCOMPARE(csvFields(lines[2]).value(1), QStringLiteral("คณะ / หน่วยงาน"));
         QCOMPARE(csvFields(lines[2]).value(2), heading);
         QCOMPARE(csvFields(lines[4]).value(1), QStringLiteral("คณะวิทยาศาสตร์"));
+    }
+
+    // A template as a program may write it, read and kept as written: a
+    // part in UTF-16, a carriage return as a reference in a part that is
+    // sound or mended, a formula whose text a comment cuts in two.
+    // LibreOffice reads the filled workbook with its title, and the cell as
+    // the template holds it.
+    void readsTemplateKeptAsWritten_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QList<QByteArray>>("edits"); // find, replacement, ...
+        QTest::addColumn<QString>("encoding");        // fixture::encodePart's, or "" (as it is)
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("expected");
+
+        const QString strings = QStringLiteral("xl/sharedStrings.xml");
+        const QString sheetPart = QStringLiteral("xl/worksheets/sheet1.xml");
+        const QList<QByteArray> none;
+        QTest::newRow("shared strings, UTF-16LE") << strings << none << "UTF-16LE" << 3 << 3 << "ยอดเงินตั้ง";
+        QTest::newRow("sheet, UTF-16BE") << sheetPart << QList<QByteArray>{"<c r=\"C5\" s=\"9\"/>", "<c r=\"C5\" s=\"9\"><v>12.5</v></c>"}
+                                         << "UTF-16BE" << 5 << 3 << "12.50";
+        QTest::newRow("sheet, a text with &#13;")
+            << sheetPart << QList<QByteArray>{"<c r=\"B4\" s=\"6\"/>", "<c r=\"B4\" s=\"6\" t=\"inlineStr\"><is><t>ก่อน&#13;หลัง</t></is></c>"}
+            << "" << 4 << 2 << "ก่อน\rหลัง";
+        QTest::newRow("shared strings mended, a heading with &#xD;")
+            << strings << QList<QByteArray>{"ยอดเงินตั้ง", "ยอดเงิน&#xD;ตั้ง", "ร้อยละ", "ร้อย&#1;ละ"} << "" << 3 << 3
+            << "ยอดเงิน\rตั้ง";
+        QTest::newRow("sheet, a formula cut by a comment")
+            << sheetPart << QList<QByteArray>{"<c r=\"C5\" s=\"9\"/>", "<c r=\"C5\" s=\"9\"><f>1<!-- c -->+2</f></c>"} << ""
+            << 5 << 3 << "3.00";
+    }
+
+    void readsTemplateKeptAsWritten()
+    {
+        QFETCH(QString, part);
+        QFETCH(QList<QByteArray>, edits);
+        QFETCH(QString, encoding);
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(QString, expected);
+        const QString templ = m_dir.filePath(QStringLiteral("kept_template.xlsx"));
+        QVERIFY(copyReportTemplate(templ));
+        for (qsizetype i = 0; i + 1 < edits.size(); i += 2)
+            QVERIFY(fixture::editPart(templ, part.toStdString(), edits[i].toStdString(), edits[i + 1].toStdString()));
+        if (!encoding.isEmpty())
+            QVERIFY(fixture::encodePart(templ, part.toStdString(), encoding));
+
+        QList<QByteArray> lines;
+        fillAndRead(templ, QStringLiteral("kept"), 6, lines);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(csvFields(lines[0]).value(0), QStringLiteral("รายงานยอดการตัดจ่ายงบประมาณ (แยกตามแหล่งเงิน)"));
+        QCOMPARE(csvFields(lines[5]).value(1), QStringLiteral("คณะวิทยาศาสตร์"));
+        QCOMPARE(csvFields(lines[row - 1]).value(column - 1), expected);
     }
 
     // A carriage return of a text reads back as a carriage return, not a

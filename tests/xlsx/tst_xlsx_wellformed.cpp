@@ -7,6 +7,7 @@
 #include "hostiletemplates.h"
 #include "openpyxl_dump.h"
 
+#include "foundation/xlsx/cellref.h"
 #include "foundation/xlsx/package.h"
 #include "foundation/xlsx/reader.h"
 #include "foundation/xlsx/spreadsheet.h"
@@ -15,11 +16,13 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <xlsxwriter.h>
 
+#include <optional>
 #include <string>
 
 using xlsx::Reader;
@@ -45,6 +48,55 @@ QJsonValue valueAt(const QJsonObject &root, const QString &path)
     return v;
 }
 
+// The value at a path of the check's JSON as text: a number as its digits.
+QString textAt(const QJsonObject &root, const QString &path)
+{
+    return valueAt(root, path).toVariant().toString();
+}
+
+// What our reader gives at a path of the check's JSON: a cell's value or,
+// when `expected` is a formula, its formula ("cells/C5"), a defined name
+// ("names/Totals", "names/_xlnm.Print_Titles@0"), a conditional format's
+// formula ("conditionalFormulas/0"); nothing for what it does not read (the
+// page header).
+std::optional<QString> readerValueAt(const Reader &book, const QString &path, const QString &expected)
+{
+    const QStringList keys = path.split(u'/');
+    if (keys.first() == QLatin1String("cells")) {
+        int row = 0, column = 0;
+        if (!xlsx::parseCellName(keys[1].toStdString(), row, column))
+            return QStringLiteral("(no cell name: %1)").arg(keys[1]);
+        return expected.startsWith(u'=') ? book.formula(row, column) : book.value(row, column).toString();
+    }
+    if (keys.first() == QLatin1String("names")) {
+        const QString name = keys[1].section(u'@', 0, 0);
+        for (const auto &[n, text] : book.definedNames())
+            if (n == name)
+                return text;
+        return QString();
+    }
+    if (keys.first() == QLatin1String("conditionalFormulas"))
+        return book.conditionalFormatFormulas().value(keys[1].toInt());
+    return std::nullopt;
+}
+
+// The bytes of a part of the workbook at path; empty when it has none.
+QByteArray partBytes(const QString &path, const std::string &part)
+{
+    const xlsx::Package package = xlsx::Package::fromFile(path);
+    const std::string *bytes = package.find(part);
+    return bytes ? QByteArray::fromStdString(*bytes) : QByteArray();
+}
+
+// Every edit (find, replacement, find, replacement ...) made in the part.
+bool editPartTimes(const QString &path, const std::string &part, const QList<QByteArray> &edits)
+{
+    for (qsizetype i = 0; i + 1 < edits.size(); i += 2)
+        if (!fixture::editPart(path, part, edits[i].toStdString(), edits[i + 1].toStdString()))
+            return false;
+    return true;
+}
+
 } // namespace
 
 class TestXlsxWellFormed : public QObject
@@ -56,6 +108,12 @@ private:
     QString m_template;
     QString path(const QString &name) const { return m_dir.filePath(name); }
     QString copyPath() const { return path(QStringLiteral("work_p.xlsx")); }
+    // A fresh copy of the template at templ, to be edited.
+    bool copyTemplate(const QString &templ) const
+    {
+        QFile::remove(templ);
+        return QFile::copy(m_template, templ);
+    }
 
     // The rows after the odd text, so that the check sees whether a reader
     // stops at it.
@@ -165,6 +223,12 @@ private slots:
         QTest::addRow("DEL beside a control character")
             << "text" << before + u'\x7f' + u'\x02' + after << before + u'\x7f' + u'\x02' + after
             << before + u'\x7f' + QStringLiteral("_x0002_") + after;
+        // U+FEFF is a character of the text, also at its start (where it is
+        // no byte order mark).
+        const QString bom(QChar(0xfeff));
+        QTest::addRow("U+FEFF first") << "text" << bom + before << bom + before << bom + before;
+        QTest::addRow("U+FEFF first, escaping path")
+            << "text" << bom + before + u'\x01' << bom + before + u'\x01' << bom + before + QStringLiteral("_x0001_");
         QTest::addRow("formula") << "formula" << QStringLiteral("=\"ก") + QChar(0xffff) + u'\x02' + QStringLiteral("ข\"&A5")
                                  << QStringLiteral("=\"ก") + fffd + fffd + QStringLiteral("ข\"&A5")
                                  << QStringLiteral("=\"ก") + fffd + fffd + QStringLiteral("ข\"&A5");
@@ -338,8 +402,7 @@ private slots:
             if (part.name == "docProps/core.xml")
                 held << QString::fromStdString(part.data);
         QCOMPARE(held.size(), 2);
-        QCOMPARE(held[1], QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>x") + QChar(0xfffd)
-                              + QStringLiteral("y</a>"));
+        QCOMPARE(held[1], QStringLiteral("<?xml version=\"1.0\"?><a>x") + QChar(0xfffd) + QStringLiteral("y</a>"));
         const OpenpyxlDump dump = readCopy();
         if (!dump.available())
             QSKIP(qPrintable(dump.skipReason()));
@@ -371,8 +434,7 @@ private slots:
         QFETCH(QByteArray, find);
         QFETCH(QByteArray, replacement);
         const QString templ = path(QStringLiteral("odd_name.xlsx"));
-        QFile::remove(templ);
-        QVERIFY(QFile::copy(m_template, templ));
+        QVERIFY(copyTemplate(templ));
         if (part == QLatin1String("xl/sharedStrings.xml")) // its element and the closing one
             QVERIFY(fixture::editPart(templ, part.toStdString(), "</t>", "</t\xEF\xBF\xBF>"));
         QVERIFY(fixture::editPart(templ, part.toStdString(), find.toStdString(), replacement.toStdString()));
@@ -395,8 +457,7 @@ private slots:
         QFETCH(QString, expected);
         QFETCH(QByteArray, saved);
         const QString templ = path(QStringLiteral("odd_template.xlsx"));
-        QFile::remove(templ);
-        QVERIFY(QFile::copy(m_template, templ));
+        QVERIFY(copyTemplate(templ));
         QVERIFY(fixture::editPart(templ, part.toStdString(), find.toStdString(), replacement.toStdString()));
 
         xlsx::Spreadsheet sheet;
@@ -427,8 +488,7 @@ private slots:
     void escapedCharacterWrittenAgain()
     {
         const QString templ = path(QStringLiteral("escape_template.xlsx"));
-        QFile::remove(templ);
-        QVERIFY(QFile::copy(m_template, templ));
+        QVERIFY(copyTemplate(templ));
         QVERIFY(fixture::editPart(templ, "xl/worksheets/sheet1.xml", "<c r=\"A5\" s=\"2\"/>",
                                   "<c r=\"A5\" s=\"2\" t=\"inlineStr\"><is><t>ก่อน_xFFFE_หลัง</t></is></c>"));
         QVERIFY(fixture::editPart(templ, "xl/sharedStrings.xml", "รายงานทดสอบ", "รายงาน_xFFFF_ทดสอบ"));
@@ -460,6 +520,291 @@ private slots:
         QCOMPARE(cells.value(QStringLiteral("A5")).toString(), QStringLiteral("ก่อน_xFFFE_หลัง"));
         QCOMPARE(cells.value(QStringLiteral("A%1").arg(kOddRow)).toString(),
                  QStringLiteral("ก่อน") + QChar(0xfffd) + QStringLiteral("หลัง"));
+    }
+
+    // A text of a template in pieces: a comment, a processing instruction
+    // or a CDATA section between its characters. The text is all of them,
+    // in the values, formulas, inline and shared strings and defined names
+    // that the workbook reads, moves with the rows and writes; our reader
+    // reads the template and the filled copy so, openpyxl the copy. A
+    // reference to a carriage return stays a carriage return (written as a
+    // reference: XML reads a raw one as a line feed), and a text may begin
+    // with U+FEFF.
+    void templateTextInPieces_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QList<QByteArray>>("edits"); // find, replacement, ...
+        QTest::addColumn<QString>("rows");            // "insert 6 2", "delete 1 2" or ""
+        QTest::addColumn<QString>("templateKey");      // where the template holds the text
+        QTest::addColumn<QString>("inTemplate");
+        QTest::addColumn<QString>("copyKey"); // where the filled copy holds it
+        QTest::addColumn<QString>("inCopy");
+
+        const QString sheetPart = QStringLiteral("xl/worksheets/sheet1.xml");
+        const QString stringsPart = QStringLiteral("xl/sharedStrings.xml");
+        const QString workbookPart = QStringLiteral("xl/workbook.xml");
+        const QByteArray c5 = "<c r=\"C5\" s=\"3\"><v>1</v>";
+        const QByteArray a5 = "<c r=\"A5\" s=\"2\"/>";
+        const QByteArray sum = "<f>SUM(C5:C11)</f>";
+        const QByteArray title = "<t>รายงานทดสอบ</t>";
+        const QString cr = QStringLiteral("ก่อน\rหลัง");
+        const QString bom(QChar(0xfeff));
+        // A second edit that makes the part one to mend.
+        const QList<QByteArray> mendStrings{"<t>รวม</t>", "<t>ร&#1;วม</t>"};
+        const QList<QByteArray> mendSheet{"<pageMargins", "<headerFooter><oddFooter>&#xFFFF;</oddFooter></headerFooter><pageMargins"};
+
+        QTest::newRow("value, a comment between")
+            << sheetPart << QList<QByteArray>{c5, "<c r=\"C5\" s=\"3\"><v>1<!-- x -->2</v>"} << "" << "cells/C5" << "12"
+            << "cells/C5" << "12";
+        QTest::newRow("value, an instruction between")
+            << sheetPart << QList<QByteArray>{c5, "<c r=\"C5\" s=\"3\"><v>1<?x y?>2</v>"} << "" << "cells/C5" << "12"
+            << "cells/C5" << "12";
+        QTest::newRow("value, CDATA then text")
+            << sheetPart << QList<QByteArray>{c5, "<c r=\"C5\" s=\"3\"><v><![CDATA[1]]>2</v>"} << "" << "cells/C5" << "12"
+            << "cells/C5" << "12";
+        QTest::newRow("formula, a comment between, rows inserted")
+            << sheetPart << QList<QByteArray>{sum, "<f>SUM(<!-- c -->C5:C11)</f>"} << "insert 6 2" << "cells/C12"
+            << "=SUM(C5:C11)" << "cells/C14" << "=SUM(C5:C13)";
+        QTest::newRow("formula, CDATA then text, rows deleted")
+            << sheetPart << QList<QByteArray>{sum, "<f><![CDATA[SUM(C5:]]>C11)</f>"} << "delete 6 7" << "cells/C12"
+            << "=SUM(C5:C11)" << "cells/C10" << "=SUM(C5:C9)";
+        QTest::newRow("shared formula, a comment between")
+            << sheetPart
+            << QList<QByteArray>{"<f>C12*2</f>", "<f t=\"shared\" ref=\"D12:D13\" si=\"0\">C12<!-- c -->*2</f>",
+                                 "<f>$C$5+C11</f><v>0</v></c>",
+                                 "<f>$C$5+C11</f><v>0</v></c><c r=\"D13\" s=\"3\"><f t=\"shared\" si=\"0\"/></c>"}
+            << "" << "cells/D13" << "=C13*2" << "cells/D13" << "=C13*2";
+        QTest::newRow("conditional format's formula, a comment between, rows inserted")
+            << sheetPart << QList<QByteArray>{"<formula>$C5&gt;100</formula>", "<formula>$C5<!-- c -->&gt;100</formula>"}
+            << "insert 5 1" << "conditionalFormulas/0" << "$C5>100" << "conditionalFormulas/0" << "$C6>100";
+        QTest::newRow("inline string, CDATA then text")
+            << sheetPart << QList<QByteArray>{a5, "<c r=\"A5\" s=\"2\" t=\"inlineStr\"><is><t><![CDATA[ก่อน]]>หลัง</t></is></c>"}
+            << "" << "cells/A5" << "ก่อนหลัง" << "cells/A5" << "ก่อนหลัง";
+        QTest::newRow("inline string in runs, CDATA then text")
+            << sheetPart
+            << QList<QByteArray>{a5, "<c r=\"A5\" s=\"2\" t=\"inlineStr\"><is><r><t><![CDATA[ก่อน]]>กลาง</t></r>"
+                                     "<r><rPr><b/></rPr><t>หลัง</t></r></is></c>"}
+            << "" << "cells/A5" << "ก่อนกลางหลัง" << "cells/A5" << "ก่อนกลางหลัง";
+        QTest::newRow("inline string, &#13;")
+            << sheetPart << QList<QByteArray>{a5, "<c r=\"A5\" s=\"2\" t=\"inlineStr\"><is><t>ก่อน&#13;หลัง</t></is></c>"}
+            << "" << "cells/A5" << cr << "cells/A5" << cr;
+        QTest::newRow("inline string, &#xD;, part mended")
+            << sheetPart
+            << (QList<QByteArray>{a5, "<c r=\"A5\" s=\"2\" t=\"inlineStr\"><is><t>ก่อน&#xD;หลัง</t></is></c>"} + mendSheet)
+            << "" << "cells/A5" << cr << "cells/A5" << cr;
+        QTest::newRow("inline string in runs, &#13;")
+            << sheetPart
+            << QList<QByteArray>{a5, "<c r=\"A5\" s=\"2\" t=\"inlineStr\"><is><r><t>ก่อน&#13;</t></r>"
+                                     "<r><rPr><b/></rPr><t>หลัง</t></r></is></c>"}
+            << "" << "cells/A5" << cr << "cells/A5" << cr;
+        QTest::newRow("header, &#xD;")
+            << sheetPart
+            << QList<QByteArray>{"<pageMargins", "<headerFooter><oddHeader>&amp;Cก่อน&#xD;หลัง</oddHeader></headerFooter><pageMargins"}
+            << "" << "" << "" << "header" << "&C" + cr;
+        QTest::newRow("inline string beginning with U+FEFF")
+            << sheetPart << QList<QByteArray>{a5, "<c r=\"A5\" s=\"2\" t=\"inlineStr\"><is><t>\xEF\xBB\xBFก่อน</t></is></c>"}
+            << "" << "cells/A5" << bom + "ก่อน" << "cells/A5" << bom + "ก่อน";
+        QTest::newRow("shared string, a comment between")
+            << stringsPart << QList<QByteArray>{title, "<t>รายงาน<!-- c -->ทดสอบ</t>"} << "" << "cells/A1"
+            << "รายงานทดสอบ" << "cells/A1" << "รายงานทดสอบ";
+        QTest::newRow("shared string in runs, CDATA then text")
+            << stringsPart << QList<QByteArray>{title, "<r><t>ราย<![CDATA[งาน]]>ทด</t></r><r><t>สอบ</t></r>"} << ""
+            << "cells/A1" << "รายงานทดสอบ" << "cells/A1" << "รายงานทดสอบ";
+        QTest::newRow("shared string, CDATA then text, part mended")
+            << stringsPart << (QList<QByteArray>{title, "<t><![CDATA[รายงาน]]>ทดสอบ</t>"} + mendStrings) << "" << "cells/A1"
+            << "รายงานทดสอบ" << "cells/A1" << "รายงานทดสอบ";
+        QTest::newRow("shared string beginning with U+FEFF")
+            << stringsPart << QList<QByteArray>{title, "<t>\xEF\xBB\xBFรายงานทดสอบ</t>"} << "" << "cells/A1"
+            << bom + "รายงานทดสอบ" << "cells/A1" << bom + "รายงานทดสอบ";
+        QTest::newRow("print titles split by CDATA, rows deleted")
+            << workbookPart
+            << QList<QByteArray>{"<definedNames>", "<definedNames><definedName name=\"_xlnm.Print_Titles\" "
+                                                   "localSheetId=\"0\">Sheet1!$3<![CDATA[:$]]>4</definedName>"}
+            << "delete 1 2" << "names/_xlnm.Print_Titles@0" << "Sheet1!$3:$4" << "names/_xlnm.Print_Titles@0"
+            << "Sheet1!$1:$2";
+        QTest::newRow("defined name, a comment between, rows inserted")
+            << workbookPart << QList<QByteArray>{"Sheet1!$C$12</definedName>", "Sheet1!<!-- c -->$C$12</definedName>"}
+            << "insert 6 2" << "names/Totals" << "Sheet1!$C$12" << "names/Totals" << "Sheet1!$C$14";
+    }
+
+    void templateTextInPieces()
+    {
+        QFETCH(QString, part);
+        QFETCH(QList<QByteArray>, edits);
+        QFETCH(QString, rows);
+        QFETCH(QString, templateKey);
+        QFETCH(QString, inTemplate);
+        QFETCH(QString, copyKey);
+        QFETCH(QString, inCopy);
+        const QString templ = path(QStringLiteral("pieces.xlsx"));
+        QVERIFY(copyTemplate(templ));
+        QVERIFY(editPartTimes(templ, part.toStdString(), edits));
+
+        if (!templateKey.isEmpty()) {
+            Reader original(templ);
+            QVERIFY2(original.isOpen(), qPrintable(original.errorString()));
+            QCOMPARE(readerValueAt(original, templateKey, inTemplate), std::optional<QString>(inTemplate));
+        }
+        xlsx::Spreadsheet sheet;
+        sheet.FILEOPEN(templ, copyPath(), QStringLiteral("Sheet1"));
+        const QStringList edit = rows.split(u' ', Qt::SkipEmptyParts);
+        if (edit.value(0) == QLatin1String("insert"))
+            sheet.INSERTROWS(edit[1].toInt(), edit[2].toInt());
+        // The rows after the odd text, below the template's rows.
+        for (int r = 20; r <= kLastRow; ++r)
+            sheet.setText(r, 1, rowText(r));
+        if (edit.value(0) == QLatin1String("delete"))
+            sheet.DELETEROWSM(edit[1].toInt(), edit[2].toInt());
+        sheet.save();
+
+        Reader filled(copyPath());
+        QVERIFY2(filled.isOpen(), qPrintable(filled.errorString()));
+        if (const std::optional<QString> ours = readerValueAt(filled, copyKey, inCopy))
+            QCOMPARE(*ours, inCopy);
+        const OpenpyxlDump dump = readCopy();
+        if (!dump.available())
+            QSKIP(qPrintable(dump.skipReason()));
+        QVERIFY2(dump.ok(), qPrintable(dump.error()));
+        checkReadable(dump.root());
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(textAt(dump.root(), copyKey), inCopy);
+    }
+
+    // A part of a template that needs nothing mended is copied as it is,
+    // byte for byte, whatever its encoding (UTF-16 among them) and whatever
+    // its comments and CDATA sections hold ("&#1;" there is no reference);
+    // the parts that the workbook reads are read in their encoding, and
+    // those it writes again (the sheet, the workbook part) are written in
+    // UTF-8, saying so. A part to mend keeps all but the characters that
+    // XML does not allow: its encoding, references to a carriage return, tab
+    // or line feed, instructions, CDATA sections, comments and attributes
+    // of other namespaces. A cell that the report does not write keeps its
+    // attributes of other namespaces.
+    void templatePartsKeptAsWritten_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QList<QByteArray>>("edits"); // find, replacement, ...
+        QTest::addColumn<QString>("encoding");        // "UTF-16LE", "UTF-16BE", "UTF-8 BOM" or "" (as it is)
+        QTest::addColumn<bool>("sameBytes");          // the saved part is the template's, byte for byte
+        QTest::addColumn<QList<QByteArray>>("saved"); // what the saved part holds (as UTF-8)
+        QTest::addColumn<QList<QByteArray>>("notSaved");
+
+        const QString title = QStringLiteral("รายงานทดสอบ");
+        const QByteArray fffd = "\xEF\xBF\xBD";
+        const QString stringsPart = QStringLiteral("xl/sharedStrings.xml");
+        const QString sheetPart = QStringLiteral("xl/worksheets/sheet1.xml");
+        const QString corePart = QStringLiteral("docProps/core.xml");
+        const QByteArray strings = "<t>หัวตาราง</t>"; // of A3
+        const QList<QByteArray> none;
+        const QList<QByteArray> mendStrings{"<t>รวม</t>", "<t>ร&#1;วม</t>"};
+
+        QTest::newRow("shared strings, UTF-16LE") << stringsPart << none << "UTF-16LE" << true << none << none;
+        QTest::newRow("shared strings, UTF-16BE") << stringsPart << none << "UTF-16BE" << true << none << none;
+        QTest::newRow("relationships, UTF-16LE")
+            << "xl/_rels/workbook.xml.rels" << none << "UTF-16LE" << true << none << none;
+        QTest::newRow("content types, UTF-16BE") << "[Content_Types].xml" << none << "UTF-16BE" << true << none << none;
+        QTest::newRow("styles, UTF-16LE") << "xl/styles.xml" << none << "UTF-16LE" << true << none << none;
+        QTest::newRow("document properties, UTF-16LE") << corePart << none << "UTF-16LE" << true << none << none;
+        QTest::newRow("sheet, UTF-16LE")
+            << sheetPart << none << "UTF-16LE" << false
+            << QList<QByteArray>{"encoding=\"UTF-8\"", "<c r=\"C5\" s=\"3\"><v>1</v></c>"} << QList<QByteArray>{"UTF-16"};
+        QTest::newRow("sheet, UTF-16BE, mended")
+            << sheetPart
+            << QList<QByteArray>{"<pageMargins", "<headerFooter><oddHeader>ก่อน&#xFFFF;หลัง</oddHeader></headerFooter><pageMargins"}
+            << "UTF-16BE" << false << QList<QByteArray>{"encoding=\"UTF-8\"", "ก่อน" + fffd + "หลัง"}
+            << QList<QByteArray>{"UTF-16"};
+        QTest::newRow("workbook part, UTF-16BE")
+            << "xl/workbook.xml" << none << "UTF-16BE" << false
+            << QList<QByteArray>{"encoding=\"UTF-8\"", "<sheet name=\"Other\""} << QList<QByteArray>{"UTF-16"};
+        QTest::newRow("shared strings, UTF-16LE, mended")
+            << stringsPart << mendStrings << "UTF-16LE" << false << QList<QByteArray>{"<t>ร" + fffd + "วม</t>"}
+            << QList<QByteArray>{"&#1;"};
+        QTest::newRow("shared strings, UTF-8 after a byte order mark, mended")
+            << stringsPart << mendStrings << "UTF-8 BOM" << false
+            << QList<QByteArray>{"\xEF\xBB\xBF<?xml", "<t>ร" + fffd + "วม</t>"} << QList<QByteArray>{"&#1;"};
+        QTest::newRow("shared strings, &#1; in CDATA and a comment")
+            << stringsPart << QList<QByteArray>{strings, "<t><![CDATA[หัว&#1;]]>ตาราง<!-- &#1; --></t>"} << ""
+            << true << none << none;
+        QTest::newRow("shared strings, mended, &#1; in CDATA and a comment")
+            << stringsPart
+            << (QList<QByteArray>{strings, "<t><![CDATA[หัว&#1;]]>ตาราง<!-- &#1; --></t>"} + mendStrings) << ""
+            << false << QList<QByteArray>{"<t><![CDATA[หัว&#1;]]>ตาราง<!-- &#1; --></t>", "<t>ร" + fffd + "วม</t>"}
+            << QList<QByteArray>{"ร&#1;วม"};
+        QTest::newRow("document properties, mended, references kept")
+            << corePart
+            << QList<QByteArray>{"<dc:creator></dc:creator>",
+                                 "<?keep this?><dc:creator>ก&#13;ข&#xD;ค&#9;ง&#10;จ&#1;</dc:creator>"
+                                 "<dc:title my:x=\"a&#9;b&#10;c&#13;d\" xmlns:my=\"urn:example:more\">"
+                                 "<![CDATA[<b>&#0;</b>]]><!-- sound --></dc:title>"}
+            << "" << false
+            << QList<QByteArray>{"<?keep this?><dc:creator>ก&#13;ข&#xD;ค&#9;ง&#10;จ" + fffd + "</dc:creator>",
+                                 "<dc:title my:x=\"a&#9;b&#10;c&#13;d\" xmlns:my=\"urn:example:more\">"
+                                 "<![CDATA[<b>&#0;</b>]]><!-- sound --></dc:title>"}
+            << QList<QByteArray>{"&#1;"};
+        QTest::newRow("sheet, a cell's attributes of another namespace")
+            << sheetPart
+            << QList<QByteArray>{"<c r=\"C6\" s=\"3\">",
+                                 "<c r=\"C6\" s=\"3\" xmlns:my=\"urn:example:cells\" my:note=\"a&#10;b\">"}
+            << "" << false
+            << QList<QByteArray>{"<c r=\"C6\" s=\"3\" xmlns:my=\"urn:example:cells\" my:note=\"a&#10;b\"><v>2</v></c>"}
+            << none;
+    }
+
+    void templatePartsKeptAsWritten()
+    {
+        QFETCH(QString, part);
+        QFETCH(QList<QByteArray>, edits);
+        QFETCH(QString, encoding);
+        QFETCH(bool, sameBytes);
+        QFETCH(QList<QByteArray>, saved);
+        QFETCH(QList<QByteArray>, notSaved);
+        const QString templ = path(QStringLiteral("kept.xlsx"));
+        QVERIFY(copyTemplate(templ));
+        const std::string name = part.toStdString();
+        QVERIFY(editPartTimes(templ, name, edits));
+        if (!encoding.isEmpty())
+            QVERIFY(fixture::encodePart(templ, name, encoding));
+
+        Reader original(templ);
+        QVERIFY2(original.isOpen(), qPrintable(original.errorString()));
+        QCOMPARE(original.value(1, 1).toString(), QStringLiteral("รายงานทดสอบ"));
+        QCOMPARE(original.value(5, 3).toDouble(), 1.0);
+        QCOMPARE(original.sheetNames(), QStringList({QStringLiteral("Sheet1"), QStringLiteral("Other")}));
+
+        xlsx::Spreadsheet sheet;
+        sheet.FILEOPEN(templ, copyPath(), QStringLiteral("Sheet1"));
+        fillRowsAfter(sheet);
+        sheet.save();
+
+        const QByteArray before = partBytes(templ, name);
+        QByteArray after = partBytes(copyPath(), name);
+        if (sameBytes)
+            QCOMPARE(after, before);
+        if (encoding.startsWith(QLatin1String("UTF-16")) && !after.startsWith("<")) {
+            QVERIFY2(after.startsWith(encoding == QLatin1String("UTF-16BE") ? "\xFE\xFF" : "\xFF\xFE"), after.left(4).toHex().constData());
+            QStringDecoder decoder(encoding == QLatin1String("UTF-16BE") ? QStringConverter::Utf16BE : QStringConverter::Utf16LE,
+                                   QStringConverter::Flag::ConvertInitialBom);
+            after = QString(decoder.decode(after)).toUtf8();
+            QVERIFY(!decoder.hasError());
+        }
+        for (const QByteArray &b : saved)
+            QVERIFY2(after.contains(b), after.constData());
+        for (const QByteArray &b : notSaved)
+            QVERIFY2(!after.contains(b), after.constData());
+
+        Reader filled(copyPath());
+        QVERIFY2(filled.isOpen(), qPrintable(filled.errorString()));
+        QCOMPARE(filled.value(1, 1).toString(), QStringLiteral("รายงานทดสอบ"));
+        QCOMPARE(filled.value(5, 3).toDouble(), 1.0);
+        const OpenpyxlDump dump = readCopy();
+        if (!dump.available())
+            QSKIP(qPrintable(dump.skipReason()));
+        const QJsonObject cells = checkWholeCopy(dump);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(cells.value(QStringLiteral("A1")).toString(), QStringLiteral("รายงานทดสอบ"));
+        QCOMPARE(textAt(dump.root(), QStringLiteral("sheets/1")), QStringLiteral("Other"));
     }
 
     // Rows deleted under the print titles and the print area: an area whose

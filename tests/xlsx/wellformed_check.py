@@ -12,7 +12,8 @@ text with "="), "maxRow": n, "sheets": [names], "titleRows": "1:4" or null,
 "titleColumns": "A:B" or null, "names": {"name" or "name@localSheetId":
 text} and "refInWorkbook": whether "#REF!" stands anywhere in the workbook
 part (both from the part itself), "header"/"footer": the sheet's odd page
-header and footer as its part holds them ("" when none)}.
+header and footer as its part holds them ("" when none),
+"conditionalFormulas": [the formulas of the sheet's conditional formats]}.
 """
 import json
 import sys
@@ -26,7 +27,8 @@ def main():
     path = sys.argv[1]
     sheet = sys.argv[2] if len(sys.argv) > 2 else "Sheet1"
     out = {"malformed": [], "openpyxl": "", "cells": {}, "maxRow": 0, "sheets": [], "titleRows": None,
-           "titleColumns": None, "names": {}, "refInWorkbook": False, "header": "", "footer": ""}
+           "titleColumns": None, "names": {}, "refInWorkbook": False, "header": "", "footer": "",
+           "conditionalFormulas": []}
     with zipfile.ZipFile(path) as archive:
         for name in archive.namelist():
             if not (name.endswith(".xml") or name.endswith(".rels")):
@@ -49,6 +51,9 @@ def main():
                     found = root.find("%sheaderFooter/%s%s" % (MAIN, MAIN, tag))
                     if found is not None:
                         out[key] = found.text or ""
+                for formatting in root.iter(MAIN + "conditionalFormatting"):
+                    for formula in formatting.iter(MAIN + "formula"):
+                        out["conditionalFormulas"].append(formula.text or "")
     try:
         book = __import__("openpyxl").load_workbook(path)
         ws = book[sheet]
@@ -62,7 +67,9 @@ def main():
         out["titleColumns"] = ws.print_title_cols.replace("$", "") if ws.print_title_cols else None
     except Exception as e:  # what openpyxl says is the test's finding
         out["openpyxl"] = "%s: %s" % (type(e).__name__, e)
-    json.dump(out, sys.stdout, ensure_ascii=False)
+    # In ASCII: Qt's JSON reader drops a U+FEFF that begins a string written
+    # as UTF-8, and a text may begin with one.
+    json.dump(out, sys.stdout, ensure_ascii=True)
 
 
 if __name__ == "__main__":

@@ -51,7 +51,7 @@ def main():
         "titleColumns": ws.print_title_cols.replace("$", "") if ws.print_title_cols else None,
         "rowBreaks": sorted(b.id + 1 for b in ws.row_breaks.brk) if ws.row_breaks else [],
         "sheets": book.sheetnames,
-    }, sys.stdout, ensure_ascii=False)
+    }, sys.stdout, ensure_ascii=True)  # Qt's JSON reader drops a U+FEFF that begins a string in UTF-8
 
 
 if __name__ == "__main__":
