@@ -323,7 +323,10 @@ void TstBudgetPlan::dialogAndPage()
     // same characters 2-8: A1 (state side) and A4 (revenue side).
     QVERIFY(page.contains("<tr><td align=center><font size=5><br>แผนปฏิบัติการการใช้จ่ายงบประมาณ ประจำปีงบประมาณ "
                           "พ.ศ. 2562 <br>ของ มหาวิทยาลัยวนาลีทอง<br></font></td></tr>"));
+    // The department's line ends the page header (LibreOffice prints it on
+    // every page); the other lines follow it above the table.
     QVERIFY(page.contains("<tr><td class=line><b>คณะ/หน่วยงาน <u>สาขาการสอน</u></b></td></tr>"
+                          "</table></div><div class=lines><table border=0 width=100%>"
                           "<tr><td class=line><b>แผนงาน <u>แผนงานจัดการศึกษา</u></b></td></tr>"
                           "<tr><td class=line><b>ผลผลิต <u>ผลผลิตผู้สำเร็จการศึกษา</u></b></td></tr>"
                           "<tr><td class=line><b>งาน/โครงการ <u>โครงการพัฒนาครู</u></b></td></tr>"));
