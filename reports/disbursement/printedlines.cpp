@@ -56,6 +56,13 @@ QString withoutEndBlanks(QString line)
     return line;
 }
 
+// Blanks, tabs and line ends, which HTML shows as one blank.
+const QRegularExpression &blanks()
+{
+    static const QRegularExpression blanks(QStringLiteral("[ \\t\\r\\n\\f]+"));
+    return blanks;
+}
+
 // Where the next grapheme cluster after `from` ends.
 qsizetype nextCluster(const QString &text, qsizetype from)
 {
@@ -69,8 +76,7 @@ qsizetype nextCluster(const QString &text, qsizetype from)
 
 QStringList lines(const QString &text, const QFont &font, double widthPixels)
 {
-    static const QRegularExpression blanks(QStringLiteral("[ \\t\\r\\n\\f]+"));
-    const QString t = QString(text).replace(blanks, QStringLiteral(" ")).trimmed();
+    const QString t = QString(text).replace(blanks(), QStringLiteral(" ")).trimmed();
     if (t.isEmpty())
         return {QString()};
     const QFontMetricsF metrics(font);
@@ -108,12 +114,14 @@ QString breakable(const QString &text, const QFont &font, double widthPixels)
     qsizetype start = 0;
     for (qsizetype end : breaks) {
         const QString piece = text.mid(start, end - start);
-        if (metrics.horizontalAdvance(withoutEndBlanks(piece)) <= widthPixels) {
+        // Measured as HTML shows it: a tab or a line end as a blank.
+        const QString shown = QString(piece).replace(blanks(), QStringLiteral(" "));
+        if (metrics.horizontalAdvance(withoutEndBlanks(shown)) <= widthPixels) {
             out += piece;
         } else {
             for (qsizetype p = 0; p < piece.size();) {
                 const qsizetype q = nextCluster(piece, p);
-                if (p > 0 && piece.at(p) != u' ' && piece.at(p - 1) != u' ')
+                if (p > 0 && !piece.at(p).isSpace() && !piece.at(p - 1).isSpace())
                     out += QChar(0x200B);
                 out += piece.mid(p, q - p);
                 p = q;
