@@ -4,12 +4,13 @@
 #include "foundation/numbers.h"
 #include "foundation/sqltext.h"
 #include "foundation/xmlchars.h"
+#include "reports/disbursement/printedlines.h"
 
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QRegularExpression>
 #include <QStringList>
-#include <QTextLayout>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -192,22 +193,30 @@ const QString kNbspCell = QStringLiteral("<td align=center>&nbsp</td>");
 const QString kNbspRight = QStringLiteral("<td align=right>&nbsp</td>");
 
 // The page prints on A4 landscape with margins of 10 mm: 277 mm for the
-// table, 1047 pixels of 1/96 inch.
+// table, 1046 pixels of 1/96 inch.
 const double kTableWidthPt = 277.0 * 72.0 / 25.4;
+const double kPointsPerPixel = 0.75;
+const int kTablePixels = int(kTableWidthPt / kPointsPerPixel);
 // What a ruled cell adds to the width of its text: LibreOffice's rules and
 // spacing of border=1 take about 4.9 pt, a browser's less.
 const double kCellExtraPt = 5.5;
+// The room that a cell's text has in LibreOffice: the column less 3.3 pt,
+// its spacing of 1.4 pt on either side and half of each rule (measured on
+// its PDFs: every wrapped name of the long-names pages, by month and by
+// category, breaks where printedlines breaks it in this width).
+const double kCellInsetPt = 3.3;
 const double kLargestTablePt = 10.0;
-const double kPointsPerPixel = 0.75;
 
 // The columns of the table, set in the page. LibreOffice measures a column
 // of Thai text without blanks as one word or as one character, squeezes the
 // columns of amounts to make room and breaks them inside; with the widths
-// given it keeps them. A column that keeps its texts on their lines (codes,
-// amounts, headings, budget types) is as wide as its widest text; the
-// columns of names and outputs, which break between words, have a reading
-// width and share what is left. The table's font is the largest size up to
-// 10 pt at which all of it fits the 277 mm.
+// given it keeps them, as long as they add up to the table's width (when
+// they add up to more, it takes the difference from the columns that
+// wrap). A column that keeps its texts on their lines (codes, amounts,
+// headings, budget types) is as wide as its widest text; the columns of
+// names and outputs, which break between words, have a reading width and
+// share what is left. The table's font is the largest size up to 10 pt, in
+// quarter points, at which all of it fits the 277 mm.
 class TableLayout
 {
 public:
@@ -231,31 +240,46 @@ public:
         m_shares[size_t(column)] = share;
     }
 
-    // The font size of the table, in quarter points.
-    double fontPt() const
+    // Sets the font size and the columns' widths, once every text is in.
+    void finish()
     {
         double ems = 0;
         for (double e : m_ems)
             ems += e;
         const double fits = (kTableWidthPt - double(m_ems.size()) * kCellExtraPt) / ems;
-        return std::floor(std::min(fits, kLargestTablePt) * 4.0) / 4.0;
+        m_fontPt = std::floor(std::min(fits, kLargestTablePt) * 4.0) / 4.0;
+        // Each column is a whole number of pixels: a quarter point less
+        // while rounding up takes the columns past the table's width.
+        while (m_fontPt > 0.25 && fixedPixels(m_fontPt) > kTablePixels)
+            m_fontPt -= 0.25;
+        m_widths = widthsAt(m_fontPt);
     }
 
-    // The <col> elements of the table: the columns' widths in pixels.
+    // The font size of the table, in quarter points.
+    double fontPt() const { return m_fontPt; }
+
+    // The <col> elements of the table: the columns' widths in pixels, which
+    // add up to the table's width.
     QString columns() const
     {
         QString out;
-        for (int w : widths())
+        for (int w : m_widths)
             out += QStringLiteral("<col width=%1>").arg(w);
         return out;
     }
 
-    // How many lines a text that breaks between words takes in the column
-    // at the table's font size.
+    // The lines a text that breaks between words takes in the column at
+    // the table's font size, as LibreOffice prints it.
     int lines(int column, const QString &text, bool bold = false) const
     {
-        const double widthPt = widths().at(size_t(column)) * kPointsPerPixel - kCellExtraPt;
-        return linesIn(text, bold, widthPt / fontPt());
+        return linesIn(text, bold, textPt(column) / m_fontPt);
+    }
+
+    // The text with room to break inside a piece wider than the column
+    // (printedlines::breakable).
+    QString breakable(int column, const QString &text, bool bold = false) const
+    {
+        return printedlines::breakable(text, font(bold), textPt(column) / m_fontPt * kMeasuredAt);
     }
 
     // The width of a text on one line, in ems of the Thai font.
@@ -265,32 +289,32 @@ public:
     }
 
     // How many lines a text takes in a width of `ems` (the font size), in
-    // the Thai font, broken between words as LibreOffice and browsers do
-    // (libthai's word breaks, through Qt).
+    // the Thai font, broken as LibreOffice breaks it (printedlines.h).
     static int linesIn(const QString &text, bool bold, double ems)
     {
-        if (text.trimmed().isEmpty())
-            return 1;
-        QTextLayout layout(text, font(bold));
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        int lines = 0;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(ems * kMeasuredAt);
-            ++lines;
-        }
-        layout.endLayout();
-        return std::max(lines, 1);
+        return int(printedlines::lines(text, font(bold), ems * kMeasuredAt).size());
     }
 
 private:
-    // The columns' widths in pixels.
-    std::vector<int> widths() const
+    // The room for the text of a cell of the column, in points.
+    double textPt(int column) const
     {
-        const double size = fontPt();
-        const int table = int(kTableWidthPt / kPointsPerPixel);
+        return m_widths.at(size_t(column)) * kTableWidthPt / kTablePixels - kCellInsetPt;
+    }
+
+    // The pixels that the columns take at their narrowest at the size.
+    int fixedPixels(double size) const
+    {
+        int used = 0;
+        for (double ems : m_ems)
+            used += int(std::ceil((ems * size + kCellExtraPt) / kPointsPerPixel));
+        return used;
+    }
+
+    // The columns' widths in pixels at the size: each at its narrowest,
+    // the columns that share getting what is left of the table's width.
+    std::vector<int> widthsAt(double size) const
+    {
         std::vector<int> widths;
         int used = 0, shares = 0;
         for (size_t c = 0; c < m_ems.size(); ++c) {
@@ -298,7 +322,7 @@ private:
             used += widths.back();
             shares += m_shares[c];
         }
-        const int left = std::max(0, table - used);
+        const int left = std::max(0, kTablePixels - used);
         int given = 0;
         for (size_t c = 0; c < m_ems.size() && shares > 0; ++c) {
             const int more = left * m_shares[c] / shares;
@@ -330,6 +354,8 @@ private:
     std::vector<int> m_shares;
     QFontMetricsF m_regular;
     QFontMetricsF m_bold;
+    double m_fontPt = kLargestTablePt;
+    std::vector<int> m_widths;
 };
 
 // The ruled table: its columns and font, the heading rows, the rows of the
@@ -359,15 +385,40 @@ struct WrappedTexts
     bool bold = false;
 };
 
-// The lines of each row: as many as its name or its output takes in its
-// column, whichever takes more.
-QList<int> rowLines(const TableLayout &layout, int nameColumn, int outputColumn, const QList<WrappedTexts> &rows)
+// Where a row's name (part 0) or output (part 1) goes in its HTML until the
+// columns' widths are known (fillWrapped()); the texts hold no control
+// characters (printable()).
+QString wrappedSlot(qsizetype row, int part)
 {
-    QList<int> lines;
-    lines.reserve(rows.size());
-    for (const WrappedTexts &r : rows)
-        lines << std::max(layout.lines(nameColumn, r.name, r.bold), layout.lines(outputColumn, r.output));
-    return lines;
+    return QChar(1) + QString::number(row * 2 + part) + QChar(2);
+}
+
+// Puts the names and outputs of the rows into their HTML, each breakable
+// in its column (printedlines::breakable), and gives each row as many lines
+// as its name or its output takes there, whichever takes more.
+void fillWrapped(Table *table, const TableLayout &layout, int nameColumn, int outputColumn,
+                 const QList<WrappedTexts> &rows)
+{
+    QStringList texts;
+    table->rowLines.clear();
+    for (const WrappedTexts &r : rows) {
+        const QString name = layout.breakable(nameColumn, r.name, r.bold);
+        const QString output = layout.breakable(outputColumn, r.output);
+        table->rowLines << std::max(layout.lines(nameColumn, name, r.bold), layout.lines(outputColumn, output));
+        texts << escaped(name) << escaped(output);
+    }
+    static const QRegularExpression slot(QStringLiteral("\\x01(\\d+)\\x02"));
+    for (QStringList &group : table->groups)
+        for (QString &row : group) {
+            QString filled;
+            qsizetype at = 0;
+            for (auto it = slot.globalMatch(row); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                filled += row.mid(at, m.capturedStart() - at) + texts.at(m.captured(1).toInt());
+                at = m.capturedEnd();
+            }
+            row = filled + row.mid(at);
+        }
 }
 
 // The spending-plan layout: header, data, filler and totals rows. Codes,
@@ -411,8 +462,8 @@ void spendingPlanRows(const RowSet &rows, const QString &year, Table *table)
         s = QStringLiteral("<tr><td nowrap align=center>") + field(r, kActId);
         s += QStringLiteral("</td><td nowrap align=center>") + field(r, kDepId);
         s += QStringLiteral("</td><td nowrap align=center>") + field(r, kFundId);
-        s += QStringLiteral("</td><td ALIGN=left>") + escaped(wrapped.last().name);
-        s += QStringLiteral("</td><td ALIGN=Left>") + escaped(wrapped.last().output);
+        s += QStringLiteral("</td><td ALIGN=left>") + wrappedSlot(wrapped.size() - 1, 0);
+        s += QStringLiteral("</td><td ALIGN=Left>") + wrappedSlot(wrapped.size() - 1, 1);
         s += QStringLiteral("</td><td nowrap align=right>") + amountText(budget) + QStringLiteral("</td>");
         layout.keep(kCode, text(r, kActId));
         layout.keep(kDep, text(r, kDepId));
@@ -442,9 +493,10 @@ void spendingPlanRows(const RowSet &rows, const QString &year, Table *table)
     layout.keep(kAmount, amountText(total));
     layout.breaks(kName, 16, 2);
     layout.breaks(kOutput, 8, 1);
+    layout.finish();
     table->columns = layout.columns();
     table->fontPt = layout.fontPt();
-    table->rowLines = rowLines(layout, kName, kOutput, wrapped);
+    fillWrapped(table, layout, kName, kOutput, wrapped);
 }
 
 struct Category
@@ -512,7 +564,7 @@ void expenseRows(const RowSet &rows, QString *budgetLine, Table *table)
             table->groups << QStringList{
                 QStringLiteral("<tr><td align=center>&nbsp</td><td ALIGN=center>&nbsp</td><td ALIGN=center>&nbsp</td>"
                                "<td ALIGN=center><b>")
-                + escaped(QZ_ASSTRING(r.value(kMainName)).trimmed())
+                + wrappedSlot(wrapped.size() - 1, 0)
                 + QStringLiteral("</b></td><td ALIGN=Left>&nbsp</td><td ALIGN=center>&nbsp</td>")
                 + repeated(kNbspRight, 16) + QStringLiteral("</tr>")};
         }
@@ -523,8 +575,8 @@ void expenseRows(const RowSet &rows, QString *budgetLine, Table *table)
         QString data = QStringLiteral("<tr><td nowrap align=center>") + field(r, kActId);
         data += QStringLiteral("</td><td nowrap align=center>") + field(r, kDepId);
         data += QStringLiteral("</td><td nowrap align=center>") + field(r, kFundId);
-        data += QStringLiteral("</td><td ALIGN=left>") + escaped(wrapped.last().name);
-        data += QStringLiteral("</td><td ALIGN=Left>") + escaped(wrapped.last().output);
+        data += QStringLiteral("</td><td ALIGN=left>") + wrappedSlot(wrapped.size() - 1, 0);
+        data += QStringLiteral("</td><td ALIGN=Left>") + wrappedSlot(wrapped.size() - 1, 1);
         data += QStringLiteral("</td><td nowrap align=center>") + escaped(type) + QStringLiteral("</td>");
         layout.keep(kCode, text(r, kActId));
         layout.keep(kDep, text(r, kDepId));
@@ -593,23 +645,26 @@ void expenseRows(const RowSet &rows, QString *budgetLine, Table *table)
     table->total += QStringLiteral("</tr>");
     layout.breaks(kName, 8, 2);
     layout.breaks(kOutput, 4, 1);
+    layout.finish();
     table->columns = layout.columns();
     table->fontPt = layout.fontPt();
-    table->rowLines = rowLines(layout, kName, kOutput, wrapped);
+    fillWrapped(table, layout, kName, kOutput, wrapped);
 }
 
 // The room on a sheet, in points, as LibreOffice lays the page out (a
 // browser takes less room for the same rows): the sheet's 210 mm less the
 // margins of 10 mm and LibreOffice's page footer (a line of 10 pt), below
-// the title block of the page header, which it prints on every sheet. The
-// title block: the title row, and each heading line of 12 pt (a long name
-// takes more than one line; the budget line is a little higher). A row of
-// the table: its lines of the table's font and the rules; the table adds a
-// little above its rows.
+// its page header, which it prints on every sheet: the title row and the
+// department's line of 12 pt (a long name takes more than one line). On
+// the first sheet the other heading lines stand above the table, a little
+// lower than in the header, and the budget line, a little higher than
+// they. A row of the table: its lines of the table's font and the rules;
+// the table adds a little above its rows.
 const double kBodyPt = (210.0 - 2 * 10.0) * 72.0 / 25.4 - 17.2;
 const double kTitleRowPt = 100.0;
 const double kHeadingLinePt = 23.35;
-const double kBudgetLinePt = 31.6;
+const double kFirstSheetLinePt = 22.8;
+const double kBudgetLinePt = 31.4;
 const double kLineEms = 1.714;
 const double kRowRulesPt = 2.86;
 const double kTablePt = 1.5;
@@ -619,6 +674,13 @@ const double kRunningPt = 9.0;
 const double kRunningTopMm = 6.0;
 // What the estimate leaves free, for its error.
 const double kSlackPt = 2.0;
+// The empty paragraph with which LibreOffice ends the document, below the
+// table (1 pt high, style()): where it does not fit, it takes a sheet of
+// its own.
+const double kEndParagraphPt = 3.0;
+// An empty paragraph above a table (1 pt high, style()), which a gap above
+// the table takes besides its margin.
+const double kGapParagraphPt = 1.7;
 
 double rowPt(double fontPt, int lines)
 {
@@ -640,69 +702,187 @@ int headingLines(const QString &text)
     return TableLayout::linesIn(text, true, (kTableWidthPt - 10.0) / 12.0);
 }
 
-// How many filler rows follow the sub-activities: as many as make 11 rows,
-// but only so many as leave the totals row on the sheet of the last
-// sub-activity when the table fits the first sheet: filler rows that would
-// take the totals onto a sheet of their own are left out.
-int fillerRows(const Table &table, qsizetype subActivities, double titleBlockPt)
+// The heading lines below the title, each a label and its value: the
+// department, which LibreOffice prints on every sheet (kHeaderLines), the
+// plan, the output, the project and the main activity of the spending
+// plan, which it prints on the first.
+const qsizetype kHeaderLines = 1;
+QList<std::pair<QString, QString>> headingTexts(const PageInput &input)
 {
-    const int wanted = std::max(0, 11 - int(subActivities));
-    // The title block, the headings and the totals row.
-    double used = titleBlockPt + kTablePt + headingsPt(table) + rowPt(table.fontPt, 1) + kSlackPt;
-    for (int lines : table.rowLines)
-        used += rowPt(table.fontPt, lines);
-    const int fit = int(std::floor((kBodyPt - used) / rowPt(table.fontPt, 1)));
-    return std::clamp(fit, 0, wanted);
+    QList<std::pair<QString, QString>> headings = {{QStringLiteral("คณะ/หน่วยงาน "), input.departmentName},
+                                                   {QStringLiteral("แผนงาน "), input.planName},
+                                                   {QStringLiteral("ผลผลิต "), input.outputName},
+                                                   {QStringLiteral("งาน/โครงการ "), input.projectName}};
+    if (input.spendingPlan)
+        headings.append({QStringLiteral("กิจกรรมหลัก "), input.mainActivityName});
+    return headings;
 }
 
-// Where the table is cut, each part a table of the same columns and
-// headings beginning a sheet of its own: the rows (of the groups, in order,
-// from 0) laid out on sheets as LibreOffice lays them out, a row that does
-// not fit beginning the next sheet below the repeated headings. Neither
-// program keeps a row with the one before it at every break (LibreOffice
-// never does), so the page cuts where a break would part them:
-// - before a group row that would end a sheet, its first sub-activity
-//   beginning the next;
-// - when the filler and totals rows do not fit below the last
-//   sub-activity, before the last sub-activity (with its group row when
-//   that stands right before it), so that the totals never stand alone.
-// The indexes of the rows that begin a part, in order.
-QList<int> cutsBefore(const Table &table, int fillerRows, double titleBlockPt)
+// The height of what stands above the table on a sheet, for the rows
+// below it: LibreOffice's page header on every sheet, and the lines below
+// it on the first.
+struct TitleBlock
 {
-    QList<int> cuts;
+    double header = 0;
+    double firstSheet = 0;
+};
+
+TitleBlock titleBlock(const PageInput &input)
+{
+    TitleBlock block;
+    const QList<std::pair<QString, QString>> headings = headingTexts(input);
+    block.header = kTitleRowPt;
+    block.firstSheet = input.spendingPlan ? 0.0 : kBudgetLinePt;
+    for (qsizetype i = 0; i < headings.size(); ++i) {
+        const int lines = headingLines(headings.at(i).first + printable(headings.at(i).second));
+        if (i < kHeaderLines)
+            block.header += lines * kHeadingLinePt;
+        else
+            block.firstSheet += lines * kFirstSheetLinePt;
+    }
+    return block;
+}
+
+// How the rows of the table lie on LibreOffice's sheets, and where the page
+// cuts the table so that they lie as they should. The rows are those of
+// the groups, in order, from 0.
+struct Sheets
+{
+    QList<int> cuts;    // the rows that begin a table of the same columns and headings on a new sheet
+    QList<bool> broken; // the rows printed without being kept whole
+    QList<int> sheetOf; // the sheet (from 0) on which each row begins
+    int fillerRows = 0;
+    int gapBefore = -1; // the row with a gap above its table (the first row of that table)
+    double gapPt = 0;   // the gap's margin
+};
+
+// Lays the rows out on sheets as LibreOffice does: below the title block
+// and the repeated headings, each row as high as its lines, a row that
+// does not fit beginning the next sheet. Neither program keeps a row with
+// the one before it at every break (LibreOffice never does), so the page
+// lays out blocks of rows that must stand together on one sheet: a group
+// row with the first sub-activity of its group, and the last sub-activity
+// with the totals. A block that does not fit below the rows before it
+// begins the next sheet; the page cuts the table before it where a break
+// would not come there anyway (before a group row, before the totals' block,
+// and where the estimate is too close to the sheet's foot to tell). A block
+// taller than a whole sheet holds (a name of hundreds of characters in the
+// narrow column of the expense-category layout) cannot stand whole on one:
+// it begins a sheet, and its sub-activity is printed without being kept
+// whole, so that LibreOffice breaks it between two lines at the sheet's
+// foot rather than cut off its lines there. The last block may fit a sheet
+// but not with the totals: then it begins below the rows before it, where
+// its sub-activity does not fit, or, where no room is left there for its
+// first lines, below a gap above the table of its sheet, so that
+// LibreOffice breaks it at the sheet's foot and its last lines stand with
+// the totals. The filler rows that make up 11 rows are as many as leave
+// the totals on the sheet of the last sub-activity, and none after one that
+// breaks.
+Sheets laidOut(const Table &table, qsizetype subActivities, const TitleBlock &title)
+{
+    Sheets out;
     const int n = int(table.rowLines.size());
-    if (n == 0)
-        return cuts;
     QList<bool> groupRow(n, false);
     if (table.groupRows)
         for (qsizetype g = 0, i = 0; g < table.groups.size() && i < n; i += table.groups.at(g++).size())
             groupRow[i] = true;
-    const double sheet = kBodyPt - titleBlockPt - kTablePt;
-    const double headings = headingsPt(table);
-    double at = headings;
-    int first = 0; // the first row on the sheet
-    for (int i = 0; i < n; ++i) {
-        const double height = rowPt(table.fontPt, table.rowLines.at(i));
-        if (at + height > sheet && at > headings) {
-            if (groupRow.at(i - 1) && i - 1 > first) {
-                cuts << i - 1;
-                at = headings + rowPt(table.fontPt, table.rowLines.at(i - 1));
-                first = i - 1;
-            } else {
-                at = headings;
-                first = i;
-            }
+    out.broken = QList<bool>(n, false);
+    out.sheetOf = QList<int>(n, 0);
+    const double room = kBodyPt - title.header - kTablePt;
+    const double top = headingsPt(table);
+    const double firstTop = top + title.firstSheet;
+    const double line = kLineEms * table.fontPt;
+    const double totals = rowPt(table.fontPt, 1) + kEndParagraphPt;
+    int sheet = 0;
+    double at = firstTop;
+    // How far off the estimate of `at` may be beyond kSlackPt: a line after
+    // a row that LibreOffice broke, until the next sheet begins.
+    double unsure = 0;
+    const auto nextSheet = [&] {
+        ++sheet;
+        at = top;
+        unsure = 0;
+    };
+    // Places row i from `at`: whole, or broken over as many sheets as its
+    // lines take.
+    const auto place = [&](int i) {
+        out.sheetOf[i] = sheet;
+        if (!out.broken.at(i)) {
+            at += rowPt(table.fontPt, table.rowLines.at(i));
+            return;
         }
-        at += height;
+        int rest = table.rowLines.at(i);
+        for (;;) {
+            const int fit = int(std::floor((room - at - kRowRulesPt) / line));
+            if (rest <= fit) {
+                at += rest * line + kRowRulesPt;
+                unsure = line;
+                return;
+            }
+            rest -= std::max(fit, 0);
+            nextSheet();
+        }
+    };
+    for (int i = 0; i < n;) {
+        const int end = groupRow.at(i) && i + 1 < n ? i + 1 : i;
+        double height = 0;
+        for (int j = i; j <= end; ++j)
+            height += rowPt(table.fontPt, table.rowLines.at(j));
+        const bool last = end == n - 1;
+        if (last)
+            height += totals;
+        const bool sheetBegun = at > (sheet == 0 ? firstTop : top);
+        const double subActivity = rowPt(table.fontPt, table.rowLines.at(end));
+        // A last block that fits a sheet, but not with the totals: its
+        // sub-activity is to break at the sheet's foot, its last two lines
+        // (fewer for a shorter one) standing with the totals on the next.
+        const bool tooTallForTotals = last && top + height > room - kSlackPt && top + height - totals <= room - kSlackPt;
+        const auto gapAbove = [&] {
+            const int rest = std::clamp(table.rowLines.at(end) - 1, 0, 2);
+            out.gapBefore = i;
+            out.gapPt = std::max(0.0, room - at - (height - totals) + rest * line + kSlackPt - kGapParagraphPt);
+            at += out.gapPt + kGapParagraphPt;
+            out.broken[end] = true;
+        };
+        if (at + height <= room - kSlackPt - unsure) {
+            // It fits below the rows before it.
+        } else if (!sheetBegun) {
+            // Too tall for a sheet of its own (the first sheet holds less).
+            if (tooTallForTotals && at + height - totals <= room - kSlackPt)
+                gapAbove();
+            else
+                out.broken[end] = true;
+        } else if (top + height <= room - kSlackPt) {
+            // A break before a lone sub-activity that surely does not fit
+            // comes without a cut.
+            if (groupRow.at(i) || last || at + height <= room + kSlackPt + unsure)
+                out.cuts << i;
+            nextSheet();
+        } else if (tooTallForTotals && at + height - subActivity + rowPt(table.fontPt, 2) <= room - kSlackPt - unsure) {
+            // It begins below the rows before it, where its sub-activity
+            // does not fit.
+            out.broken[end] = true;
+        } else if (tooTallForTotals) {
+            out.cuts << i;
+            nextSheet();
+            gapAbove();
+        } else {
+            out.broken[end] = true;
+            out.cuts << i;
+            nextSheet();
+        }
+        for (int j = i; j <= end; ++j)
+            place(j);
+        i = end + 1;
     }
-    if (at + (fillerRows + 1) * rowPt(table.fontPt, 1) + kSlackPt <= sheet)
-        return cuts;
-    int last = n - 1;
-    if (last > 0 && groupRow.at(last - 1))
-        --last; // the group row of the last group, whose only sub-activity is the last
-    if (last > 0 && (cuts.isEmpty() || cuts.last() < last))
-        cuts << last;
-    return cuts;
+    // No filler rows after a sub-activity that breaks across sheets: a
+    // browser, which has more room, keeps it whole, and the filler rows
+    // that fit below its last lines in LibreOffice would not fit below it
+    // there.
+    const int wanted = n > 0 && out.broken.last() ? 0 : std::max(0, 11 - int(subActivities));
+    const int fit = int(std::floor((room - kSlackPt - unsure - at - totals) / rowPt(table.fontPt, 1)));
+    out.fillerRows = std::clamp(fit, 0, wanted);
+    return out;
 }
 
 } // namespace
@@ -774,10 +954,11 @@ QString style(double tableFontPt, const QString &runningTitle, const QString &ru
                           "p { font-size: 1pt; margin-top: 0pt; margin-bottom: 0pt } .page { font-size: 10pt } "
                           "div[title=footer] { display: none } "
                           "@media print { tr { break-inside: avoid; page-break-inside: avoid } "
-                          "div[title=header] { break-inside: avoid; page-break-inside: avoid; break-after: avoid; "
+                          "div[title=header], div.lines { break-inside: avoid; page-break-inside: avoid; break-after: avoid; "
                           "page-break-after: avoid } thead { break-after: avoid; page-break-after: avoid } "
                           "tbody.group > tr:first-child { break-after: avoid; page-break-after: avoid } "
                           "tr.end { break-before: avoid; page-break-before: avoid } "
+                          "p.gap { display: none } table.gap { break-before: page; page-break-before: always } "
                           "@page { @bottom-right { content: \"หน้า \" counter(page) \" / \" counter(pages); %4 "
                           "font-size: 10pt; vertical-align: top } "
                           "@top-left { content: %2; %4 font-size: 9pt; vertical-align: top; padding-top: 6mm; "
@@ -788,16 +969,48 @@ QString style(double tableFontPt, const QString &runningTitle, const QString &ru
              QStringLiteral("font-family: Laksaman, \"TH Sarabun New\";"));
 }
 
+namespace {
+
+// The page's table, its title block's height and its rows on sheets.
+struct Planned
+{
+    Table table;
+    QString budgetLine;
+    Sheets sheets;
+};
+
+Planned planned(const PageInput &input, const QString &year)
+{
+    Planned p;
+    if (input.spendingPlan)
+        spendingPlanRows(input.rows, year, &p.table);
+    else
+        expenseRows(input.rows, &p.budgetLine, &p.table);
+    p.sheets = laidOut(p.table, input.rows.size(), titleBlock(input));
+    return p;
+}
+
+} // namespace
+
+PrintedTable printedTable(const PageInput &input)
+{
+    const Planned p = planned(input, escaped(printable(input.budgetYear.trimmed())));
+    PrintedTable out;
+    out.fontPt = p.table.fontPt;
+    out.rowLines = p.table.rowLines;
+    for (int sheet : p.sheets.sheetOf)
+        out.sheetOf << sheet + 1;
+    out.broken = p.sheets.broken;
+    out.fillerRows = p.sheets.fillerRows;
+    return out;
+}
+
 QString page(const PageInput &input)
 {
     const QString plainYear = printable(input.budgetYear.trimmed());
     const QString year = escaped(plainYear);
-    Table table;
-    QString budgetLine;
-    if (input.spendingPlan)
-        spendingPlanRows(input.rows, year, &table);
-    else
-        expenseRows(input.rows, &budgetLine, &table);
+    const Planned plan = planned(input, year);
+    const Table &table = plan.table;
     const QString title = titleLine(groupOf(input.mainActivityCode.left(1)), input.spendingPlan, plainYear);
     const QString runningTitle = title.trimmed() + QLatin1Char(' ') + kUniversity;
     QString running = QStringLiteral("คณะ/หน่วยงาน ") + printable(input.departmentName);
@@ -807,29 +1020,25 @@ QString page(const PageInput &input)
     QString s = QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-874\">")
                 + style(table.fontPt, runningTitle, running)
                 + QStringLiteral("</head><body>");
-    // The title and the heading lines: at the top of the page in a browser,
-    // and LibreOffice's page header, on every page, as well.
+    // The title and the heading lines at the top of the page. LibreOffice
+    // takes the title and the department's line as its page header, on
+    // every page, as a browser prints them in the top margin of the later
+    // pages; the other lines stand above the table of the first page, where
+    // they would take room from the rows of every page.
+    const QList<std::pair<QString, QString>> headings = headingTexts(input);
     s += QStringLiteral("<div title=header><table border=0 width=100%>");
     s += titleRow(title);
-    // The title block's height on a sheet, for the rows below it.
-    double titleBlockPt = kTitleRowPt + (input.spendingPlan ? 0.0 : kBudgetLinePt);
-    QList<std::pair<QString, QString>> headings = {{QStringLiteral("คณะ/หน่วยงาน "), input.departmentName},
-                                                   {QStringLiteral("แผนงาน "), input.planName},
-                                                   {QStringLiteral("ผลผลิต "), input.outputName},
-                                                   {QStringLiteral("งาน/โครงการ "), input.projectName}};
-    if (input.spendingPlan)
-        headings.append({QStringLiteral("กิจกรรมหลัก "), input.mainActivityName});
-    for (const auto &[label, value] : headings) {
-        s += headingLine(label, value);
-        titleBlockPt += headingLines(label + printable(value)) * kHeadingLinePt;
-    }
+    for (qsizetype i = 0; i < kHeaderLines; ++i)
+        s += headingLine(headings.at(i).first, headings.at(i).second);
+    s += QStringLiteral("</table></div><div class=lines><table border=0 width=100%>");
+    for (qsizetype i = kHeaderLines; i < headings.size(); ++i)
+        s += headingLine(headings.at(i).first, headings.at(i).second);
     if (!input.spendingPlan)
-        s += budgetLine;
+        s += plan.budgetLine;
     s += QStringLiteral("</table></div>");
-    // Up to 11 rows, with filler rows (fillerRows()).
-    const int fillerCount = fillerRows(table, input.rows.size(), titleBlockPt);
-    const QString fillers = repeated(table.filler, fillerCount);
-    const QList<int> cuts = cutsBefore(table, fillerCount, titleBlockPt);
+    // Up to 11 rows, with filler rows (laidOut()).
+    const QString fillers = repeated(table.filler, plan.sheets.fillerRows);
+    const QList<int> &cuts = plan.sheets.cuts;
 
     // LibreOffice's page footer: the page number and the number of pages
     // (fields of its own). A browser does not show it; it prints the
@@ -859,7 +1068,9 @@ QString page(const PageInput &input)
     // broken across pages. LibreOffice keeps a row whole only when the row
     // holds a section and the table lies in a section: the table is a
     // division with an id, and so is the content of the first cell of each
-    // row (the filler and totals rows are one line high). A browser keeps
+    // row (the filler and totals rows are one line high), but for a row
+    // taller than a sheet holds (laidOut()), which it would cut off at the
+    // sheet's foot: that one it breaks between two lines. A browser keeps
     // a group row with the row after it and the filler and totals rows
     // (class end) with the last sub-activity (style()), but only rows of
     // one body of the table: each group is a body of its own, the last one
@@ -868,19 +1079,31 @@ QString page(const PageInput &input)
     // page: the cells' borders frame it instead.
     //
     // Where a sheet would end with a group row, or the last sub-activity
-    // and the totals would not fit on one sheet (cutsBefore()), the table
+    // and the totals would not fit on one sheet (laidOut()), the table
     // ends there, and a table of the same columns and headings on the next
     // sheet goes on: neither program keeps a row with the one before it at
     // every break (LibreOffice never does).
     // (The headings hold the year: no arg() over them.)
-    const auto tableStart = [&table](const QString &style) {
-        return QStringLiteral("<table border=1 width=100% bordercolor=#000000 cellpadding=0 cellspacing=0 "
+    const auto tableStart = [&table](const QString &style, bool afterGap = false) {
+        return QStringLiteral("<table ") + (afterGap ? QStringLiteral("class=gap ") : QString())
+               + QStringLiteral("border=1 width=100% bordercolor=#000000 cellpadding=0 cellspacing=0 "
                               "bordercolordark=white style=\"border: none")
                + style + QStringLiteral("\">") + table.columns + QStringLiteral("<thead>") + table.headings
                + QStringLiteral("</thead>");
     };
     const QString body = input.spendingPlan ? QStringLiteral("<tbody>") : QStringLiteral("<tbody class=group>");
-    s += QStringLiteral("<div id=plan>") + tableStart(QString());
+    // Where the last sub-activity is to break at a sheet's foot so that its
+    // last lines stand with the totals (laidOut()), a gap above its table.
+    // A browser leaves the gap out (style()), the table after it beginning
+    // a page all the same.
+    const auto gap = [&plan](const QString &pageBreak) {
+        return QStringLiteral("<p class=gap style=\"%1margin-top: %2pt\">&nbsp</p>")
+            .arg(pageBreak, QString::number(plan.sheets.gapPt, 'f', 1));
+    };
+    const QString pageBreak = QStringLiteral("page-break-before: always; break-before: page");
+    s += QStringLiteral("<div id=plan>")
+         + (plan.sheets.gapBefore == 0 && !cuts.contains(0) ? gap(QString()) + tableStart(QString())
+                                                            : tableStart(QString()));
     int row = 0;
     for (qsizetype g = 0; g < table.groups.size(); ++g) {
         if (g > 0)
@@ -889,8 +1112,11 @@ QString page(const PageInput &input)
         for (const QString &r : table.groups.at(g)) {
             if (cuts.contains(row))
                 s += QStringLiteral("</tbody></table></div><div id=part%1>").arg(cuts.indexOf(row) + 2)
-                     + tableStart(QStringLiteral("; page-break-before: always; break-before: page")) + body;
-            s += keptWhole(r, QStringLiteral("r%1").arg(++row));
+                     + (plan.sheets.gapBefore == row ? gap(pageBreak + QStringLiteral("; ")) + tableStart(QString(), true)
+                                                     : tableStart(QStringLiteral("; ") + pageBreak))
+                     + body;
+            s += plan.sheets.broken.at(row) ? r : keptWhole(r, QStringLiteral("r%1").arg(row + 1));
+            ++row;
         }
     }
     if (table.groups.isEmpty())

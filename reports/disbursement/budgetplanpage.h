@@ -16,13 +16,15 @@
 // stay on their lines and names and outputs break between words. Printed
 // over several pages, every page names the report and carries the column
 // headings and its page number ("หน้า n / N"), no row breaks across two
-// pages, and the last page holds the last sub-activity with the totals.
-// The first page holds the headings and the first rows below the title
-// block; filler rows make up 11 rows only where they leave the totals on
-// the sheet of the last sub-activity. Nothing is printed within 5 mm of the
-// sheet's edges.
+// pages (but one taller than a whole page holds), a group row stands with
+// the first sub-activity of its group, and the last page holds the last
+// sub-activity with the totals. The first page holds the headings and the
+// first rows below the title block; filler rows make up 11 rows only where
+// they leave the totals on the sheet of the last sub-activity. Nothing is
+// printed within 5 mm of the sheet's edges.
 #include "foundation/value.h"
 
+#include <QList>
 #include <QString>
 
 // Short name of a budget-type letter ("งปม." for "1" ... "-" for an unknown one).
@@ -52,6 +54,19 @@ QString subActivitySql(bool spendingPlan, const QString &budgetYear, const QStri
 // The whole page text.
 QString page(const PageInput &input);
 
+// The rows of the page's table below its headings (the group rows and the
+// sub-activities, in order) as the page expects LibreOffice to print them,
+// which is what its cuts and filler rows rest on.
+struct PrintedTable
+{
+    double fontPt = 0;     // the table's font size
+    QList<int> rowLines;   // the lines of each row: its name's or its output's, whichever takes more
+    QList<int> sheetOf;    // the sheet (from 1) on which each row begins
+    QList<bool> broken;    // the rows taller than a sheet holds, which break across sheets
+    int fillerRows = 0;
+};
+PrintedTable printedTable(const PageInput &input);
+
 // The text without the characters that an HTML page cannot hold
 // (withHtmlCharacters, foundation/xmlchars.h: control characters other than
 // tab, line feed and carriage return, DEL, the C1 controls, noncharacters
@@ -78,9 +93,11 @@ QString escaped(const QString &text);
 // the empty one it ends the document with) are 1 pt high, so that no blank
 // page is left for it, and its page footer (class page) is at 10 pt. For a
 // browser's print (in @media print, which LibreOffice leaves out): rows are
-// not broken across pages, the title block and the heading rows stay with
-// the first rows, a group row stays with the row after it and the filler
-// and totals rows (class end) with the row before them, the page number
+// not broken across pages, the title block (the page header and the lines
+// below it, class lines) and the heading rows stay with the first rows, a
+// group row stays with the row after it and the filler and totals rows
+// (class end) with the row before them, a gap that LibreOffice takes above
+// a table (class gap) is left out and the table begins a page, the page number
 // and the number of pages stand at the top of the bottom margin, and on
 // the pages after the first the running title and the running line (the
 // department, for the spending plan also the main activity) in the top

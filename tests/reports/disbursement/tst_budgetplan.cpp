@@ -1,5 +1,7 @@
 // The spending action plan: the dialog FORM_REPBUDGET1 with its plan tree and
 // lists, and the HTML page it writes, in both layouts.
+#include "longnames.h"
+#include "planinput.h"
 #include "reportfixture.h"
 #include "reportdumps.h"
 #include "siteviews.h"
@@ -33,6 +35,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <numeric>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -230,6 +233,9 @@ private slots:
     void printedPagesNameTheReport();
     void printedRowsStayWhole_data();
     void printedRowsStayWhole();
+    void printedLinesAsExpected_data();
+    void printedLinesAsExpected();
+    void columnsFillTheTable();
     void unprintableCharactersLeftOut();
     void charactersOutsideTheCodePage_data();
     void charactersOutsideTheCodePage();
@@ -246,6 +252,7 @@ private:
         int extraRows = 0;
         QStringList pages;
         QStringList ids; // the sub-activities of the page file, in order
+        QStringList broken; // those that it lets break across pages (taller than a page holds)
         QString nearest; // the word nearest to an edge of its sheet, and how near
         double edge = -1; // that word's distance from the edge, in points
         QString error, skip;
@@ -323,7 +330,10 @@ void TstBudgetPlan::dialogAndPage()
     // same characters 2-8: A1 (state side) and A4 (revenue side).
     QVERIFY(page.contains("<tr><td align=center><font size=5><br>แผนปฏิบัติการการใช้จ่ายงบประมาณ ประจำปีงบประมาณ "
                           "พ.ศ. 2562 <br>ของ มหาวิทยาลัยวนาลีทอง<br></font></td></tr>"));
+    // The department's line ends the page header (LibreOffice prints it on
+    // every page); the other lines follow it above the table.
     QVERIFY(page.contains("<tr><td class=line><b>คณะ/หน่วยงาน <u>สาขาการสอน</u></b></td></tr>"
+                          "</table></div><div class=lines><table border=0 width=100%>"
                           "<tr><td class=line><b>แผนงาน <u>แผนงานจัดการศึกษา</u></b></td></tr>"
                           "<tr><td class=line><b>ผลผลิต <u>ผลผลิตผู้สำเร็จการศึกษา</u></b></td></tr>"
                           "<tr><td class=line><b>งาน/โครงการ <u>โครงการพัฒนาครู</u></b></td></tr>"));
@@ -1234,6 +1244,65 @@ QStringList wordsOf(const QString &page)
 
 const QRegularExpression kSubActivityId(QStringLiteral("^[1-6A-EX]\\d{11}$"));
 
+// A word of a printed PDF where it lies (points from the top left), and
+// its sheet (from 1).
+struct BoxedWord
+{
+    QString text;
+    double left, top, right, bottom;
+    int sheet;
+};
+
+// The words of the PDF, as pdftotext -bbox gives them.
+QList<BoxedWord> boxedWords(const QString &pdf, QString *error)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty()) {
+        *error = QStringLiteral("poppler-utils (pdftotext) is not installed");
+        return {};
+    }
+    const QString boxes = QString::fromUtf8(run(pdftotext, {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}, error));
+    QList<BoxedWord> words;
+    const QRegularExpression item(QStringLiteral("<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+                                                 "yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    int sheet = 0;
+    for (auto it = item.globalMatch(boxes); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(1).isEmpty()) {
+            ++sheet;
+            continue;
+        }
+        QString text = m.captured(5);
+        text.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+            .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&apos;"), QStringLiteral("'"))
+            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        words.append({text, m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                      m.captured(4).toDouble(), sheet});
+    }
+    return words;
+}
+
+// The widths of the table's columns in the page (<col>), of its first
+// table: 18 in the spending-plan layout, 22 by expense category.
+QList<int> columnWidths(const QString &page)
+{
+    QList<int> widths;
+    for (auto it = QRegularExpression(QStringLiteral("<col width=(\\d+)>")).globalMatch(page); it.hasNext();)
+        widths << it.next().captured(1).toInt();
+    return widths.mid(0, page.contains(QLatin1String("colspan=12")) ? 18 : 22);
+}
+
+// A text as the words of a PDF are compared with it: without blanks, Thai
+// marks above and below the letters (whose order pdftotext may change) and
+// the marks of right-to-left runs.
+QString comparable(QString text)
+{
+    return text.remove(QRegularExpression(QStringLiteral("[\\s\\x{0E31}\\x{0E34}-\\x{0E3A}\\x{0E47}-\\x{0E4E}"
+                                                         "\\x{202A}-\\x{202E}]")));
+}
+
 } // namespace
 
 TstBudgetPlan::Printed TstBudgetPlan::printedPages(Printed row)
@@ -1274,7 +1343,10 @@ TstBudgetPlan::Printed TstBudgetPlan::printedPages(Printed row)
             *error = QStringLiteral("fixture: ") + year.error();
             return row;
         }
-        if (row.extraRows > 0 && !addRows(year, row.extraRows, error))
+        const bool wrapped = row.year == QLatin1String("20004 wrapped names");
+        if (wrapped && !longnames::addPlan(year, row.extraRows, error))
+            return row;
+        if (!wrapped && row.extraRows > 0 && !addRows(year, row.extraRows, error))
             return row;
         if (row.year == QLatin1String("long names")
             && !year.db().exec("DB_MIS1",
@@ -1285,7 +1357,8 @@ TstBudgetPlan::Printed TstBudgetPlan::printedPages(Printed row)
                                error))
             return row;
         shell::state().browserCommand = QStringLiteral("firefox --new-window");
-        printPage("ID01010", "01001", "10101010", row.spendingPlan, &page);
+        printPage("ID01010", wrapped ? longnames::kDepartment : QStringLiteral("01001"),
+                  wrapped ? longnames::kMainActivity : QStringLiteral("10101010"), row.spendingPlan, &page);
         QTemporaryDir keep;
         keep.setAutoRemove(false);
         file = keep.filePath(QStringLiteral("BgRep1.html"));
@@ -1295,9 +1368,15 @@ TstBudgetPlan::Printed TstBudgetPlan::printedPages(Printed row)
         *error = QStringLiteral("the page was not written");
         return row;
     }
-    const QRegularExpression id(QStringLiteral("<div id=r\\d+>(\\w{12})</div>"));
-    for (auto it = id.globalMatch(page); it.hasNext();)
-        row.ids << it.next().captured(1);
+    // The first cell of a sub-activity's row holds its id, in a division
+    // unless the row may break across pages.
+    const QRegularExpression id(QStringLiteral("<tr><td nowrap align=center>(<div id=r\\d+>)?(\\w{12})"));
+    for (auto it = id.globalMatch(page); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        row.ids << m.captured(2);
+        if (m.captured(1).isEmpty())
+            row.broken << m.captured(2);
+    }
 
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("BgRep1.pdf"));
@@ -1335,7 +1414,7 @@ TstBudgetPlan::Printed TstBudgetPlan::printedRow()
     QFETCH(bool, spendingPlan);
     QFETCH(QString, year);
     QFETCH(int, extraRows);
-    Printed printed = printedPages(Printed{program, spendingPlan, year, extraRows, {}, {}, {}, -1, {}, {}});
+    Printed printed = printedPages(Printed{program, spendingPlan, year, extraRows, {}, {}, {}, {}, -1, {}, {}});
     if (printed.error.isEmpty() && printed.skip.isEmpty() && printed.pages.isEmpty())
         printed.error = QStringLiteral("no page printed");
     return printed;
@@ -1359,12 +1438,18 @@ TstBudgetPlan::Printed TstBudgetPlan::printedRow()
 // expense-category layout LibreOffice ended a sheet with a group row, its
 // first sub-activity on the next); the fixture's department named with 150
 // characters and 30 more sub-activities (a title block of more lines, and
-// a running line of several lines on a browser's later pages).
+// a running line of several lines on a browser's later pages); plans of 3,
+// 14 and 20 sub-activities in department 20004 whose names wrap to many
+// lines (longnames.h: in the expense-category layout LibreOffice printed
+// sheets of only a group row, of only the totals and blank but for the
+// title block, and ended sheets with group rows; some of these rows, with
+// their group rows, are taller than a sheet holds).
 void TstBudgetPlan::printedPagesNameTheReport_data()
 {
     QTest::addColumn<QString>("program");
     QTest::addColumn<bool>("spendingPlan");
-    QTest::addColumn<QString>("year"); // fixture, demo <department> <main activity>, or long names
+    // fixture, demo <department> <main activity>, long names or 20004 wrapped names
+    QTest::addColumn<QString>("year");
     QTest::addColumn<int>("extraRows");
     for (const char *program : {"chromium", "libreoffice"})
         for (bool spendingPlan : {true, false}) {
@@ -1377,6 +1462,11 @@ void TstBudgetPlan::printedPagesNameTheReport_data()
                     << QString::fromLatin1(program) << spendingPlan << QStringLiteral("demo ") + QLatin1String(pair) << 0;
             QTest::addRow("%s, %s, long names, 30 more rows", program, layout)
                 << QString::fromLatin1(program) << spendingPlan << QStringLiteral("long names") << 30;
+            for (int subActivities : {3, 14, 20})
+                QTest::addRow("%s, %s, department 20004, %d sub-activities with wrapped names", program, layout,
+                              subActivities)
+                    << QString::fromLatin1(program) << spendingPlan << QStringLiteral("20004 wrapped names")
+                    << subActivities;
         }
 }
 
@@ -1426,7 +1516,10 @@ void TstBudgetPlan::printedRowsStayWhole_data()
 // (its id and the last word of its name), so is every group row of the
 // expense-category layout (the first and last word of its main activity's
 // name), with the first sub-activity of its group, and the
-// totals come after the last sub-activity on its page.
+// totals come after the last sub-activity on its page. A sub-activity that
+// the page lets break across pages, taller with its group row than a page
+// holds, begins on the page of its id and ends on a later one; a page
+// without a sub-activity's id then holds the rest of such a one.
 void TstBudgetPlan::printedRowsStayWhole()
 {
     const Printed printed = printedRow();
@@ -1438,6 +1531,7 @@ void TstBudgetPlan::printedRowsStayWhole()
 
     QHash<QString, int> pageOf; // each word, and the page it is printed on
     QStringList ids;
+    QList<int> withoutIds;
     for (int i = 0; i < pages.size(); ++i) {
         int idsOnPage = 0;
         for (const QString &word : wordsOf(pages.at(i))) {
@@ -1449,27 +1543,48 @@ void TstBudgetPlan::printedRowsStayWhole()
                      qPrintable(word + QStringLiteral(" printed twice")));
             pageOf.insert(word, i);
         }
-        QVERIFY2(idsOnPage > 0, qPrintable(QStringLiteral("page %1 of %2 holds no sub-activity:\n%3")
-                                               .arg(i + 1)
-                                               .arg(pages.size())
-                                               .arg(pages.at(i))));
+        if (idsOnPage == 0)
+            withoutIds << i;
     }
+    // The last word of a sub-activity's name (Z<n> for the rows added).
+    const auto lastWordOf = [](const QString &id) { return QStringLiteral("Z%1").arg(id.mid(8, 2).toInt()); };
+    for (int i : std::as_const(withoutIds))
+        QVERIFY2(std::any_of(printed.broken.cbegin(), printed.broken.cend(),
+                             [&](const QString &id) {
+                                 return pageOf.value(id) < i && pageOf.value(lastWordOf(id), -1) >= i;
+                             }),
+                 qPrintable(QStringLiteral("page %1 of %2 holds no sub-activity:\n%3")
+                                .arg(i + 1)
+                                .arg(pages.size())
+                                .arg(pages.at(i))));
     QCOMPARE(ids, printed.ids);
     if (printed.year == QLatin1String("fixture"))
         QCOMPARE(ids.size(), 2 + extraRows);
+    if (printed.year == QLatin1String("20004 wrapped names"))
+        QCOMPARE(ids.size(), extraRows);
     for (int n = 20; n < 20 + extraRows; ++n) {
         const QString id = ids.value(ids.indexOf(QRegularExpression(QStringLiteral("^\\d0101010%1\\d\\d$").arg(n))));
         const QString last = QStringLiteral("Z%1").arg(n);
         QVERIFY2(!id.isEmpty() && pageOf.contains(last), qPrintable(QStringLiteral("row %1 missing").arg(n)));
-        QVERIFY2(pageOf.value(id) == pageOf.value(last),
+        QVERIFY2(pageOf.value(id) == pageOf.value(last)
+                     || (printed.broken.contains(id) && pageOf.value(id) < pageOf.value(last)),
                  qPrintable(QStringLiteral("row %1 (%2) broken: page %3 and %4")
                                 .arg(n)
                                 .arg(id)
                                 .arg(pageOf.value(id) + 1)
                                 .arg(pageOf.value(last) + 1)));
     }
+    // The totals stand with the last sub-activity: on the page of its id,
+    // or of its last lines where it breaks across pages.
+    const QString lastId = printed.ids.last();
+    QVERIFY2(pageOf.value(lastId) == pages.size() - 1
+                 || (printed.broken.contains(lastId) && pageOf.value(lastWordOf(lastId), -1) == pages.size() - 1),
+             qPrintable(QStringLiteral("the last sub-activity %1 on page %2 of %3").arg(lastId).arg(pageOf.value(lastId) + 1).arg(pages.size())));
     if (!printed.spendingPlan && extraRows > 0)
         for (int type = 1; type <= 6; ++type) {
+            // Only the types of the sub-activities printed have a group.
+            if (!std::any_of(ids.cbegin(), ids.cend(), [type](const QString &id) { return id.startsWith(QString::number(type)); }))
+                continue;
             const QString first = QStringLiteral("GA%1").arg(type), last = QStringLiteral("GZ%1").arg(type);
             QVERIFY2(pageOf.contains(first) && pageOf.contains(last), qPrintable(first + QStringLiteral(" missing")));
             QVERIFY2(pageOf.value(first) == pageOf.value(last),
@@ -1491,6 +1606,173 @@ void TstBudgetPlan::printedRowsStayWhole()
     const QString lastPage = withoutBlanks(pages.last());
     QVERIFY2(lastPage.contains(QStringLiteral("รวมทั้งสิ้น")) || lastPage.contains(QStringLiteral("รวมทัง้สิน้")),
              qPrintable(QStringLiteral("no totals on the last page:\n") + pages.last()));
+}
+
+void TstBudgetPlan::printedLinesAsExpected_data()
+{
+    QTest::addColumn<bool>("spendingPlan");
+    QTest::addColumn<bool>("kinds"); // names of several kinds, else 20 sub-activities with wrapped names
+    for (bool spendingPlan : {true, false}) {
+        const char *layout = spendingPlan ? "spending plan" : "expense categories";
+        QTest::addRow("%s, 20 wrapped names", layout) << spendingPlan << false;
+        QTest::addRow("%s, names of several kinds", layout) << spendingPlan << true;
+    }
+}
+
+// The page plans its sheets from the lines each row takes in LibreOffice
+// (budgetplan::printedTable): each row's name (a group row's, bold) is
+// printed by LibreOffice in as many lines as the page expects, and each
+// row begins on the sheet the page expects. The lines are read from the
+// PDF: the words in the column of names below its heading, in lines, rows
+// apart where a line is further from the one before than the table's line
+// height; a row that LibreOffice breaks across sheets is one the page lets
+// break.
+void TstBudgetPlan::printedLinesAsExpected()
+{
+    QFETCH(bool, spendingPlan);
+    QFETCH(bool, kinds);
+    QString skip;
+    const QString office = printingProgram(QStringLiteral("libreoffice"), &skip);
+    if (office.isEmpty())
+        QSKIP(qPrintable(skip));
+    FixtureYear year{TestDb::SQLite};
+    BUDGETDB_REQUIRE(year);
+    QString error;
+    QVERIFY2(kinds ? longnames::addNameKinds(year, &error) : longnames::addPlan(year, 20, &error), qPrintable(error));
+    budgetplan::PageInput input;
+    {
+        DB_MIS1 conn;
+        input = planinput::read(conn, spendingPlan, QStringLiteral("2562"), longnames::kMainActivity,
+                                longnames::kDepartment);
+    }
+    QCOMPARE(input.rows.size(), kinds ? longnames::nameKinds().size() : 20);
+    const budgetplan::PrintedTable expected = budgetplan::printedTable(input);
+    const QString page = budgetplan::page(input);
+
+    // The names of the rows, in order: a group row before each main activity.
+    QStringList names;
+    QString previous;
+    for (const Row &r : std::as_const(input.rows)) {
+        const QString id = QZ_ASSTRING(r.value(1));
+        if (!spendingPlan && (names.isEmpty() || id.left(8) != previous.left(8)))
+            names << budgetplan::printable(QZ_ASSTRING(r.value(13)).trimmed());
+        names << budgetplan::printable(QZ_ASSTRING(r.value(2)));
+        previous = id;
+    }
+    QCOMPARE(expected.rowLines.size(), names.size());
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("BgRep1.html"));
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QVERIFY(out.write(toCp874(page)) > 0);
+    }
+    const QString pdf = printedByOffice(office, m_officeProfile.path(), file, dir.path(), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    // Left in build/report_samples/ for a look.
+    const QString sample = qEnvironmentVariable("BUDGET_BINARY_DIR")
+                           + QStringLiteral("/report_samples/spending_plan_%1_%2")
+                                 .arg(spendingPlan ? QStringLiteral("months") : QStringLiteral("categories"),
+                                      kinds ? QStringLiteral("name_kinds") : QStringLiteral("20_wrapped_names"));
+    if (QDir().mkpath(QFileInfo(sample).path())) {
+        QFile::remove(sample + QStringLiteral(".html"));
+        QFile::copy(file, sample + QStringLiteral(".html"));
+        QFile::remove(sample + QStringLiteral("_libreoffice.pdf"));
+        QFile::copy(pdf, sample + QStringLiteral("_libreoffice.pdf"));
+    }
+    const QList<BoxedWord> words = boxedWords(pdf, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    // The column of names: the fourth column, as wide on the 277 mm as the
+    // page gives it of the table's width.
+    const QList<int> widths = columnWidths(page);
+    const double scale = 277.0 * 72.0 / 25.4 / std::accumulate(widths.cbegin(), widths.cend(), 0);
+    const double left = 10.0 * 72.0 / 25.4 + (widths.at(0) + widths.at(1) + widths.at(2)) * scale;
+    const double right = left + widths.at(3) * scale;
+    const double lineHeight = 1.714 * expected.fontPt;
+
+    // Its rows' pieces, sheet by sheet: each piece's text, lines and sheet.
+    struct Piece
+    {
+        QString text;
+        int lines = 0;
+        int sheet = 0;
+    };
+    QList<Piece> pieces;
+    const QString heading = spendingPlan ? QStringLiteral("กิจกรรมรอง") : QStringLiteral("กิจกรรม");
+    const int sheets = words.isEmpty() ? 0 : words.last().sheet;
+    for (int sheet = 1; sheet <= sheets; ++sheet) {
+        double below = -1;
+        for (const BoxedWord &w : words)
+            if (w.sheet == sheet && w.text == heading && w.left >= left - 1 && w.right <= right + 1)
+                below = w.bottom;
+        QVERIFY2(below > 0, qPrintable(QStringLiteral("sheet %1 without the heading of the names").arg(sheet)));
+        QList<BoxedWord> mine;
+        for (const BoxedWord &w : words)
+            if (w.sheet == sheet && w.top > below && w.left >= left - 0.5 && w.left < right)
+                mine << w;
+        std::sort(mine.begin(), mine.end(), [](const BoxedWord &a, const BoxedWord &b) {
+            return std::abs(a.top - b.top) > 0.5 ? a.top < b.top : a.left < b.left;
+        });
+        double lineTop = -1000;
+        for (const BoxedWord &w : std::as_const(mine)) {
+            if (std::abs(w.top - lineTop) > 0.5) {
+                if (w.top - lineTop > lineHeight + 1.2)
+                    pieces.append({QString(), 0, sheet});
+                ++pieces.last().lines;
+                lineTop = w.top;
+            }
+            pieces.last().text += w.text;
+        }
+    }
+    // Not the totals row.
+    pieces.erase(std::remove_if(pieces.begin(), pieces.end(),
+                                [](const Piece &p) { return comparable(p.text) == comparable(QStringLiteral("รวมทั้งสิ้น")); }),
+                 pieces.end());
+
+    qsizetype at = 0;
+    for (qsizetype r = 0; r < names.size(); ++r) {
+        const QString name = comparable(names.at(r));
+        QVERIFY2(at < pieces.size(), qPrintable(QStringLiteral("row %1 not printed: %2").arg(r + 1).arg(names.at(r))));
+        const int sheet = pieces.at(at).sheet;
+        QString text;
+        int lines = 0, parts = 0;
+        while (at < pieces.size() && text.size() < name.size()) {
+            text += comparable(pieces.at(at).text);
+            lines += pieces.at(at).lines;
+            ++parts;
+            ++at;
+        }
+        const QString where = QStringLiteral("row %1 (%2): ").arg(r + 1).arg(names.at(r));
+        QVERIFY2(text == name, qPrintable(where + QStringLiteral("printed as ") + text));
+        QVERIFY2(lines == expected.rowLines.at(r),
+                 qPrintable(where + QStringLiteral("%1 lines printed, %2 expected").arg(lines).arg(expected.rowLines.at(r))));
+        QVERIFY2(sheet == expected.sheetOf.at(r),
+                 qPrintable(where + QStringLiteral("on sheet %1, expected on %2").arg(sheet).arg(expected.sheetOf.at(r))));
+        QVERIFY2(parts == 1 || expected.broken.at(r),
+                 qPrintable(where + QStringLiteral("broken across %1 sheets").arg(parts)));
+    }
+}
+
+// The columns of the expense-category layout add up to the table's 277 mm,
+// 1046 pixels of 1/96 inch, for a plan of 20 sub-activities with wrapped
+// names (whose amounts took them to 1049 pixels): LibreOffice takes a
+// surplus from the columns that wrap, the names' one narrower than the
+// page has measured it for.
+void TstBudgetPlan::columnsFillTheTable()
+{
+    FixtureYear year{TestDb::SQLite};
+    BUDGETDB_REQUIRE(year);
+    QString error;
+    QVERIFY2(longnames::addPlan(year, 20, &error), qPrintable(error));
+    DB_MIS1 conn;
+    const budgetplan::PageInput input =
+        planinput::read(conn, false, QStringLiteral("2562"), longnames::kMainActivity, longnames::kDepartment);
+    QCOMPARE(input.rows.size(), 20);
+    const QList<int> widths = columnWidths(budgetplan::page(input));
+    QCOMPARE(widths.size(), 22);
+    QCOMPARE(std::accumulate(widths.cbegin(), widths.cend(), 0), 1046);
 }
 
 // Characters that an HTML page cannot hold, in every text of the page that
