@@ -70,20 +70,27 @@ bool TransactionGuard::readServerId()
     return m_serverId > 0;
 }
 
-TransactionGuard::Outcome TransactionGuard::lostOutcome() const
+TransactionGuard::Outcome TransactionGuard::lostOutcome(const RowsCheck &rows) const
 {
+    const auto askRows = [&rows] { return rows ? rows() : Outcome::NotKnown; };
     switch (loss()) {
-    case DbComponent::CommitLoss::Settled:
-        if (m_serverId > 0)
-            return serverOutcome(m_db.connectionName(), m_serverId);
-        return m_db.dialect() == dbconn::Dialect::PostgreSQL ? Outcome::NotKnown : Outcome::AskTheRows;
-    case DbComponent::CommitLoss::Open:
-        return Outcome::NotKnown;
     case DbComponent::CommitLoss::None:
     case DbComponent::CommitLoss::Refused:
+        return Outcome::NotCommitted;
+    case DbComponent::CommitLoss::Open:
+        // PostgreSQL lets a user end its own sessions: the session stayed
+        // because no fresh connection reached the server, and a look-up
+        // would only wait for the same. Elsewhere the login may not be
+        // allowed to end it (SQL Server's KILL) while the rows can be read:
+        // rows that hold what it wrote prove it stored; nothing proves that
+        // it never will be.
+        if (m_db.dialect() == dbconn::Dialect::PostgreSQL)
+            return Outcome::NotKnown;
+        return askRows() == Outcome::Committed ? Outcome::Committed : Outcome::NotKnown;
+    case DbComponent::CommitLoss::Settled:
         break;
     }
-    return Outcome::NotCommitted;
+    return m_serverId > 0 ? serverOutcome(m_db.connectionName(), m_serverId) : askRows();
 }
 
 int rowsHolding(DbComponent &db, const QString &table, const QList<QPair<QString, Value>> &values)

@@ -10,7 +10,7 @@
 //         return failed;
 //     ... reads and the statement batch (SQLEXECUTERUNAUTO) ...
 //     if (!tx.commit())
-//         switch (tx.lostOutcome()) { ... }   // what became of a failed commit
+//         switch (tx.lostOutcome(rowsCheck)) { ... } // what became of a failed commit
 //
 // A commit whose answer is lost is told from the transaction itself, never
 // from rows another transaction may have written since: on PostgreSQL the
@@ -18,7 +18,8 @@
 // hands it over with setServerId() when one of its own statements read
 // txid_current()), and once the server session that held it is gone
 // (DbComponent::CommitLoss::Settled) asks the server on a fresh connection
-// of the same name what became of that id (txid_status()).
+// of the same name what became of that id (txid_status()). Where no id
+// tells it, the caller's own look-up of what it wrote decides.
 //
 // A batch or list run that fails inside the transaction has ended it already
 // (dbcomponent.h); the guard's rollback then does nothing more.
@@ -55,16 +56,26 @@ public:
     // What became of the transaction when commit() answered false:
     //   NotCommitted  refused or rolled back: nothing of it is stored;
     //   Committed     its answer was lost, but it is stored;
-    //   NotKnown      its answer was lost and the server cannot tell (the
-    //                 session could not be ended, no fresh connection
-    //                 reached the server, the server no longer knows the id);
-    //   AskTheRows    its answer was lost and the session is over, but no id
-    //                 was read (a database without one): only the caller's
-    //                 own look-up of what it wrote can tell.
-    // Committed and NotCommitted with an answer lost come from the server's
-    // own record of the id, asked on a fresh connection at each call.
-    enum class Outcome { NotCommitted, Committed, NotKnown, AskTheRows };
-    Outcome lostOutcome() const;
+    //   NotKnown      its answer was lost and nothing can tell.
+    enum class Outcome { NotCommitted, Committed, NotKnown };
+    // The caller's own look-up of what the transaction wrote, on a fresh
+    // connection: Committed when the rows hold what it wrote, NotCommitted
+    // only when it is certain that they do not, else NotKnown.
+    using RowsCheck = std::function<Outcome()>;
+    // A lost answer is settled in this order:
+    //   - the session that held the transaction is over (CommitLoss::
+    //     Settled) and the id was read: the server's record of the id, asked
+    //     on a fresh connection at each call: committed, Committed; aborted,
+    //     NotCommitted; anything else (an id it no longer knows, no
+    //     answer), NotKnown;
+    //   - the session is over and no id was read (a database without one):
+    //     `rows`;
+    //   - the session could not be ended (CommitLoss::Open: a COMMIT still
+    //     on its way may store it later): on PostgreSQL, where that means
+    //     that no fresh connection reached the server, NotKnown; elsewhere
+    //     `rows`, of which only Committed counts, anything else NotKnown.
+    // Without `rows`, each of its cases is NotKnown.
+    Outcome lostOutcome(const RowsCheck &rows = {}) const;
 
 private:
     DbComponent &m_db;
