@@ -35,18 +35,19 @@
 //          server what became of it (txid_status(), TransactionGuard::
 //          lostOutcome()): committed: Saved; aborted: Failed; anything
 //          else (the server no longer knows it, the look-up failed): the
-//          cause OutcomeUnknown.
-//        - Elsewhere (SQLite): the movement's row under the number counts
-//          as this save's only when it holds every value the save's insert
-//          wrote (documentStored()): Saved. No row while the counter still
+//          cause OutcomeUnknown. PostgreSQL behind ODBC too.
+//        - Elsewhere (SQLite, SQL Server): the movement's row under the
+//          number counts as this save's only when it holds every value the
+//          save's insert wrote (documentStored()): Saved. No row while the counter still
 //          stands below what the increment made of it: Failed. Anything
 //          else (another row under the number, the look-up failed): the
 //          cause OutcomeUnknown.
 //      So the user is never asked to save a stored payment again, nor told
 //      that another user's document is theirs. When the session could not
-//      be ended (the server out of reach), the save fails with the cause
-//      OutcomeUnknown: the user is told to look at the list before entering
-//      the document again.
+//      be ended (the server out of reach, or a login that may not end it),
+//      the save fails with the cause OutcomeUnknown unless the movement's
+//      row, on a database without transaction ids, holds what it wrote: the
+//      user is told to look at the list before entering the document again.
 // Nothing is shown to the user while the transaction holds its locks: the
 // caller shows the boxes after saveMovement() returns.
 //
