@@ -79,8 +79,9 @@ SaveOutcome saveInTransaction(DB_KELD1 &db, const DocumentCounter &counter, cons
     // with its increment: one statement less while the row is held, and the
     // same value as read after the checks (nothing else can change the row
     // before this transaction ends).
-    // On PostgreSQL the increment also answers the transaction's id, which
-    // tells the save's outcome should the commit's answer be lost (5.).
+    // On PostgreSQL the increment also answers the transaction's id and the
+    // server's start time, which tell the save's outcome should the
+    // commit's answer be lost (5.).
     const bool returning = dbaccess::updateReturnsRows(db.dialect(), db.throughOdbc());
     const bool serverId = db.dialect() == dbconn::Dialect::PostgreSQL;
     QString year;
@@ -91,13 +92,13 @@ SaveOutcome saveInTransaction(DB_KELD1 &db, const DocumentCounter &counter, cons
     };
     if (returning) {
         if (db.selectKept(counter.increment + QStringLiteral("returning Budget_Year, ") + counter.column
-                              + (serverId ? QStringLiteral(", txid_current() as txid") : QString()),
+                              + tx.serverMarkColumns(),
                           {})
             != 1)
             return out;
         takeNumber();
         if (serverId)
-            tx.setServerId(db.FIELDVALUE(0, 0, QStringLiteral("txid")).toLongLong());
+            tx.takeServerMarks();
     } else {
         db.GS_CLEARSTATEMENT();
         db.gsAddBound(counter.increment, {});

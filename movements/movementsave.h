@@ -31,11 +31,14 @@
 //      transaction alone, never from the number by itself: once the session
 //      is gone, another user's save may take the freed number.
 //        - PostgreSQL: the increment of step 1 also answers the
-//          transaction's id (txid_current()); a fresh connection asks the
-//          server what became of it (txid_status(), TransactionGuard::
-//          lostOutcome()): committed: Saved; aborted: Failed; anything
-//          else (the server no longer knows it, the look-up failed): the
-//          cause OutcomeUnknown. PostgreSQL behind ODBC too.
+//          transaction's id (txid_current()) and the server's start time;
+//          a fresh connection asks the server what became of it
+//          (txid_status(), TransactionGuard::lostOutcome()): committed:
+//          Saved; aborted: Failed; anything else (the server no longer
+//          knows it, the look-up failed): the cause OutcomeUnknown. A
+//          server that started again since may have handed the id to
+//          another transaction: its row decides then, as below.
+//          PostgreSQL behind ODBC too.
 //        - Elsewhere (SQLite, SQL Server): the movement's row under the
 //          number counts as this save's only when it holds every value the
 //          save's insert wrote (documentStored()): Saved. No row while the counter still
@@ -69,8 +72,9 @@
 // On PostgreSQL it reads its transaction's id after the stored document
 // (one more round trip), so that a commit whose answer is lost is told as
 // the save's is: Cancelled, Failed, or Failed with the cause OutcomeUnknown.
-// Elsewhere a lost answer is OutcomeUnknown: nothing the cancellation
-// changed tells it apart from another user's work.
+// Elsewhere, and where the server has started again since, a lost answer
+// is OutcomeUnknown: nothing the cancellation changed tells it apart from
+// another user's work.
 #include "foundation/dbaccess/db_keld1.h"
 #include "foundation/dbaccess/transactionguard.h"
 #include "foundation/value.h"

@@ -70,6 +70,21 @@ inline void answerConfirm(ScriptedSeams &ui, bool ok, const std::function<void()
     });
 }
 
+// Makes the row of a movement list whose first column (its number) is
+// `number` the tracked row, and has the next question of the form (the
+// cancellation's) answered yes; false when no row holds the number.
+inline bool trackRow(ScriptedSeams &ui, QZ_LISTVIEW *list, const QString &number)
+{
+    const QList<QStringList> rows = listRows(list);
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows.at(i).first() == number) {
+            list->ITEMNO(i + 1);
+            answerConfirm(ui, true);
+            return true;
+        }
+    return false;
+}
+
 // The boxes the movement forms show, as the tests expect them.
 inline const QString kMsgIncompleteEntry = QStringLiteral("ใส่ข้อมูลยังไม่ครบ!");
 inline const QString kMsgWrongDate = QStringLiteral("ไม่พบข้อมูลที่ต้องการ!");

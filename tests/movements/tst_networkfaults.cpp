@@ -157,22 +157,6 @@ QStringList saveInTheDialog(ScriptedSeams &ui, const std::function<void()> &befo
     return ui.boxes.texts();
 }
 
-// Makes the disbursement `number` the tracked row of the list (false when it
-// is not listed), and has the cancellation's question answered yes.
-bool trackDisbursement(ScriptedSeams &ui, FORM_CUTBUDGET1 &form, const QString &number)
-{
-    setText(&form, "ACT_ID", kActA);
-    click(&form, "FINDACT");
-    const QList<QStringList> rows = listRows(form.listItem());
-    for (int i = 0; i < rows.size(); ++i)
-        if (rows.at(i).first() == number) {
-            form.listItem()->ITEMNO(i + 1);
-            answerConfirm(ui, true);
-            return true;
-        }
-    return false;
-}
-
 // The data table of a case that only PostgreSQL's network can have.
 void onPostgres()
 {
@@ -536,7 +520,9 @@ void TstNetworkFaults::lostCancelAnswer()
     QVERIFY(route.proxy->listening());
     ScriptedSeams ui;
     FORM_CUTBUDGET1 form;
-    QVERIFY(trackDisbursement(ui, form, QStringLiteral("62000001")));
+    setText(&form, "ACT_ID", kActA);
+    click(&form, "FINDACT");
+    QVERIFY(trackRow(ui, form.listItem(), QStringLiteral("62000001")));
     route.proxy->arm("COMMIT", TcpProxy::Fault::LateArrival, 0);
     route.proxy->holdAfterStrike();
 
@@ -673,7 +659,9 @@ void TstNetworkFaults::lostCancelOverOdbc()
     QVERIFY(route.proxy->listening());
     ScriptedSeams ui;
     FORM_CUTBUDGET1 form;
-    QVERIFY(trackDisbursement(ui, form, QStringLiteral("62000001")));
+    setText(&form, "ACT_ID", kActA);
+    click(&form, "FINDACT");
+    QVERIFY(trackRow(ui, form.listItem(), QStringLiteral("62000001")));
     armCommit(*route.proxy, fate);
     ReleaseWhenDone release(*route.proxy, db, reached,
                             QStringLiteral("select count(*) from mis.ActivityPaid where CutPaid_No='62000001' and chk='X'"));
