@@ -246,11 +246,11 @@ struct DbComponent::Private
     static int lockReserveMs(int lockWaitMs) { return qBound(1, lockWaitMs / 20, 500); }
     qint64 lockLeftMs() const { return dbconn::limits().lockWaitMs - lockClock.elapsed(); }
 
-    // PostgreSQL: the transaction's lock wait watch cancelled a statement
-    // that waited for a lock once the limit was spent. The cancel (57014)
-    // that follows, in whichever statement of the transaction it lands, is
-    // a lock wait that ran out; any other 57014 is the statement limit's or
-    // someone's cancel.
+    // PostgreSQL: the transaction's lock wait watch cancelled the statement
+    // that just ended while it waited for a lock, once the limit was spent.
+    // Its cancel (57014) is a lock wait that ran out; any other 57014 (a
+    // later statement's, after a cancel that met no wait) is the statement
+    // limit's or someone's cancel.
     bool cancelledLockWait() const { return lockWatch && lockWatch->cancelled(); }
 
     // A statement of the transaction, watched by its lock wait watch while
