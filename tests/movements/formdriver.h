@@ -70,15 +70,19 @@ inline void answerConfirm(ScriptedSeams &ui, bool ok, const std::function<void()
     });
 }
 
-// Makes the row of a movement list whose first column (its number) is
-// `number` the tracked row, and has the next question of the form (the
-// cancellation's) answered yes; false when no row holds the number.
-inline bool trackRow(ScriptedSeams &ui, QZ_LISTVIEW *list, const QString &number)
+// Lists the documents of the sub-activity `act` in a movement list form and
+// makes the row whose first column (its number) is `number` the tracked
+// row, with the next question of the form (the cancellation's) answered
+// yes; false when no row holds the number.
+template <class ListForm>
+bool trackDocument(ScriptedSeams &ui, ListForm &form, const QString &act, const QString &number)
 {
-    const QList<QStringList> rows = listRows(list);
+    setText(&form, "ACT_ID", act);
+    click(&form, "FINDACT");
+    const QList<QStringList> rows = listRows(form.listItem());
     for (int i = 0; i < rows.size(); ++i)
         if (rows.at(i).first() == number) {
-            list->ITEMNO(i + 1);
+            form.listItem()->ITEMNO(i + 1);
             answerConfirm(ui, true);
             return true;
         }

@@ -520,9 +520,7 @@ void TstNetworkFaults::lostCancelAnswer()
     QVERIFY(route.proxy->listening());
     ScriptedSeams ui;
     FORM_CUTBUDGET1 form;
-    setText(&form, "ACT_ID", kActA);
-    click(&form, "FINDACT");
-    QVERIFY(trackRow(ui, form.listItem(), QStringLiteral("62000001")));
+    QVERIFY(trackDocument(ui, form, kActA, QStringLiteral("62000001")));
     route.proxy->arm("COMMIT", TcpProxy::Fault::LateArrival, 0);
     route.proxy->holdAfterStrike();
 
@@ -659,9 +657,7 @@ void TstNetworkFaults::lostCancelOverOdbc()
     QVERIFY(route.proxy->listening());
     ScriptedSeams ui;
     FORM_CUTBUDGET1 form;
-    setText(&form, "ACT_ID", kActA);
-    click(&form, "FINDACT");
-    QVERIFY(trackRow(ui, form.listItem(), QStringLiteral("62000001")));
+    QVERIFY(trackDocument(ui, form, kActA, QStringLiteral("62000001")));
     armCommit(*route.proxy, fate);
     ReleaseWhenDone release(*route.proxy, db, reached,
                             QStringLiteral("select count(*) from mis.ActivityPaid where CutPaid_No='62000001' and chk='X'"));

@@ -226,9 +226,7 @@ void TstServerRestart::lostCommitAcrossARestart()
     } else if (work == QLatin1String("cancellation")) {
         ScriptedSeams ui;
         FORM_CUTBUDGET1 form;
-        setText(&form, "ACT_ID", kActA);
-        click(&form, "FINDACT");
-        QVERIFY(trackRow(ui, form.listItem(), QStringLiteral("62000001")));
+        QVERIFY(trackDocument(ui, form, kActA, QStringLiteral("62000001")));
         click(&form, "DEL");
         boxes = ui.boxes.texts();
     } else {
