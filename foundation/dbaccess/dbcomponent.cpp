@@ -119,12 +119,12 @@ bool endOdbcSession(const dbconn::Spec &spec, dbconn::Dialect dialect, int sessi
             stillThere = QStringLiteral("select count(*) from pg_stat_activity where pid = ?");
         } else {
             qint64 seesAll = 0;
-            if (!ask(QStringLiteral("select HAS_PERMS_BY_NAME(null, null, 'VIEW SERVER STATE')"), false, &seesAll))
-                ;
-            else if (seesAll != 1)
-                *why = QStringLiteral("the login may not see other sessions (VIEW SERVER STATE)");
-            else // the id is a number the server gave, never outside input
-                ended = ask(QStringLiteral("KILL %1").arg(session), false, nullptr);
+            if (ask(QStringLiteral("select HAS_PERMS_BY_NAME(null, null, 'VIEW SERVER STATE')"), false, &seesAll)) {
+                if (seesAll == 1) // the id is a number the server gave, never outside input
+                    ended = ask(QStringLiteral("KILL %1").arg(session), false, nullptr);
+                else
+                    *why = QStringLiteral("the login may not see other sessions (VIEW SERVER STATE)");
+            }
             stillThere = QStringLiteral("select count(*) from sys.dm_exec_sessions where session_id = ?");
         }
         if (ended) {
