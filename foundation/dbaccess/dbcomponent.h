@@ -160,9 +160,10 @@ public:
     //            transaction has been ended and is gone since: what it
     //            stored stays stored, and nothing more can commit. Look it up.
     //   Open     the answer was lost and that session could not be ended (no
-    //            fresh connection reached the server): the transaction may
-    //            still commit until the server ends the session
-    //            (idle_in_transaction_session_timeout, keep-alives).
+    //            fresh connection reached the server; over ODBC also a
+    //            database or login that does not let the program end it):
+    //            the transaction may still commit until the server ends the
+    //            session (idle_in_transaction_session_timeout, keep-alives).
     // SQLite: the COMMIT runs inside this process, and a failed one is
     // rolled back before the call answers: Refused when it failed on a
     // lock, else Settled (an error the file system reported after the

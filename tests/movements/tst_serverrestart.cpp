@@ -83,7 +83,7 @@ public:
         if (::geteuid() == 0) {
             const passwd *pw = ::getpwnam("postgres");
             if (!pw) {
-                *why = QStringLiteral("no user postgres to run the server");
+                *why = QStringLiteral("no user postgres to run the server as");
                 return false;
             }
             m_runAs = {QStringLiteral("runuser"), QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--")};
@@ -176,6 +176,8 @@ void TstServerRestart::initTestCase()
 {
     if (!m_server.installed())
         QSKIP("PostgreSQL is not installed");
+    if (::geteuid() == 0 && !::getpwnam("postgres"))
+        QSKIP("no user postgres to run a server as (the tests run as root)");
     QString why;
     QVERIFY2(m_server.start(&why), qPrintable(why));
     qputenv("BUDGET_PG_HOST", "127.0.0.1");
