@@ -79,8 +79,9 @@ SaveOutcome saveInTransaction(DB_KELD1 &db, const DocumentCounter &counter, cons
     // with its increment: one statement less while the row is held, and the
     // same value as read after the checks (nothing else can change the row
     // before this transaction ends).
-    // On PostgreSQL the increment also answers the transaction's id, which
-    // tells the save's outcome should the commit's answer be lost (5.).
+    // On PostgreSQL the increment also answers the transaction's id and the
+    // server's start time, which tell the save's outcome should the
+    // commit's answer be lost (5.).
     const bool returning = dbaccess::updateReturnsRows(db.dialect(), db.throughOdbc());
     const bool serverId = db.dialect() == dbconn::Dialect::PostgreSQL;
     QString year;
@@ -91,13 +92,13 @@ SaveOutcome saveInTransaction(DB_KELD1 &db, const DocumentCounter &counter, cons
     };
     if (returning) {
         if (db.selectKept(counter.increment + QStringLiteral("returning Budget_Year, ") + counter.column
-                              + (serverId ? QStringLiteral(", txid_current() as txid") : QString()),
+                              + tx.serverMarkColumns(),
                           {})
             != 1)
             return out;
         takeNumber();
         if (serverId)
-            tx.setServerId(db.FIELDVALUE(0, 0, QStringLiteral("txid")).toLongLong());
+            tx.takeServerMarks();
     } else {
         db.GS_CLEARSTATEMENT();
         db.gsAddBound(counter.increment, {});
@@ -150,28 +151,21 @@ SaveOutcome saveInTransaction(DB_KELD1 &db, const DocumentCounter &counter, cons
     // counts.
     bool stored = tx.commit();
     if (!stored) {
-        switch (tx.lostOutcome()) {
-        case dbaccess::TransactionGuard::Outcome::Committed:
-            stored = true;
-            break;
-        case dbaccess::TransactionGuard::Outcome::NotCommitted:
-            break;
-        case dbaccess::TransactionGuard::Outcome::NotKnown:
-            out.cause = FailureCause::OutcomeUnknown;
-            break;
-        case dbaccess::TransactionGuard::Outcome::AskTheRows:
+        const auto rows = [&] {
             switch (documentStored(db.connectionName(), counter, budgetYear, number, after, written)) {
             case StoredDocument::Stored:
-                stored = true;
-                break;
-            case StoredDocument::Unknown:
-                out.cause = FailureCause::OutcomeUnknown;
-                break;
+                return dbaccess::TransactionGuard::Outcome::Committed;
             case StoredDocument::NotStored:
+                return dbaccess::TransactionGuard::Outcome::NotCommitted;
+            case StoredDocument::Unknown:
                 break;
             }
-            break;
-        }
+            return dbaccess::TransactionGuard::Outcome::NotKnown;
+        };
+        const dbaccess::TransactionGuard::Outcome lost = tx.lostOutcome(rows);
+        stored = lost == dbaccess::TransactionGuard::Outcome::Committed;
+        if (lost == dbaccess::TransactionGuard::Outcome::NotKnown)
+            out.cause = FailureCause::OutcomeUnknown;
     }
     if (stored) {
         out.kind = SaveOutcome::Saved;
@@ -214,17 +208,11 @@ CancelOutcome cancelInTransaction(DB_KELD1 &db, const QString &selectStored, con
     // A lost answer: told by the transaction's id where the server keeps
     // one; elsewhere nothing written tells it apart from another user's
     // work, and the outcome is not known.
-    switch (tx.lostOutcome()) {
-    case dbaccess::TransactionGuard::Outcome::Committed:
+    const dbaccess::TransactionGuard::Outcome lost = tx.lostOutcome();
+    if (lost == dbaccess::TransactionGuard::Outcome::Committed)
         out.kind = CancelOutcome::Cancelled;
-        break;
-    case dbaccess::TransactionGuard::Outcome::NotCommitted:
-        break;
-    case dbaccess::TransactionGuard::Outcome::NotKnown:
-    case dbaccess::TransactionGuard::Outcome::AskTheRows:
+    else if (lost == dbaccess::TransactionGuard::Outcome::NotKnown)
         out.cause = FailureCause::OutcomeUnknown;
-        break;
-    }
     return out;
 }
 } // namespace

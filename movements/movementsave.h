@@ -31,22 +31,26 @@
 //      transaction alone, never from the number by itself: once the session
 //      is gone, another user's save may take the freed number.
 //        - PostgreSQL: the increment of step 1 also answers the
-//          transaction's id (txid_current()); a fresh connection asks the
-//          server what became of it (txid_status(), TransactionGuard::
-//          lostOutcome()): committed: Saved; aborted: Failed; anything
-//          else (the server no longer knows it, the look-up failed): the
-//          cause OutcomeUnknown.
-//        - Elsewhere (SQLite): the movement's row under the number counts
-//          as this save's only when it holds every value the save's insert
-//          wrote (documentStored()): Saved. No row while the counter still
+//          transaction's id (txid_current()) and the server's start time;
+//          a fresh connection asks the server what became of it
+//          (txid_status(), TransactionGuard::lostOutcome()): committed:
+//          Saved; aborted: Failed; anything else (the server no longer
+//          knows it, the look-up failed): the cause OutcomeUnknown. A
+//          server that started again since may have handed the id to
+//          another transaction: its row decides then, as below.
+//          PostgreSQL behind ODBC too.
+//        - Elsewhere (SQLite, SQL Server): the movement's row under the
+//          number counts as this save's only when it holds every value the
+//          save's insert wrote (documentStored()): Saved. No row while the counter still
 //          stands below what the increment made of it: Failed. Anything
 //          else (another row under the number, the look-up failed): the
 //          cause OutcomeUnknown.
 //      So the user is never asked to save a stored payment again, nor told
 //      that another user's document is theirs. When the session could not
-//      be ended (the server out of reach), the save fails with the cause
-//      OutcomeUnknown: the user is told to look at the list before entering
-//      the document again.
+//      be ended (the server out of reach, or a login that may not end it),
+//      the save fails with the cause OutcomeUnknown unless the movement's
+//      row, on a database without transaction ids, holds what it wrote: the
+//      user is told to look at the list before entering the document again.
 // Nothing is shown to the user while the transaction holds its locks: the
 // caller shows the boxes after saveMovement() returns.
 //
@@ -68,8 +72,9 @@
 // On PostgreSQL it reads its transaction's id after the stored document
 // (one more round trip), so that a commit whose answer is lost is told as
 // the save's is: Cancelled, Failed, or Failed with the cause OutcomeUnknown.
-// Elsewhere a lost answer is OutcomeUnknown: nothing the cancellation
-// changed tells it apart from another user's work.
+// Elsewhere, and where the server has started again since, a lost answer
+// is OutcomeUnknown: nothing the cancellation changed tells it apart from
+// another user's work.
 #include "foundation/dbaccess/db_keld1.h"
 #include "foundation/dbaccess/transactionguard.h"
 #include "foundation/value.h"

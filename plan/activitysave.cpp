@@ -183,30 +183,26 @@ Written writeOnce(const ActivityRows &r, bool *codeTaken, bool *busy)
     }
     if (tx.commit())
         return Written::Yes;
-    switch (tx.lostOutcome()) {
+    // Where the transaction's id cannot tell, an added sub-activity is told
+    // by its row: holding what this save wrote, saved; no row under its id,
+    // not saved (the id was free when this save began, and the transaction
+    // is over); anything else: not known. An edit leaves nothing to tell it
+    // by.
+    const auto rows = [&] {
+        DB_MIS1 fresh;
+        if (dbaccess::rowsHolding(fresh, QStringLiteral("mis.Activity"), added) > 0)
+            return dbaccess::TransactionGuard::Outcome::Committed;
+        const int under = dbaccess::rowsHolding(
+            fresh, QStringLiteral("mis.Activity"), {{QStringLiteral("Budget_Year"), r.year}, {QStringLiteral("Act_Id"), r.actId}});
+        return under == 0 ? dbaccess::TransactionGuard::Outcome::NotCommitted
+                          : dbaccess::TransactionGuard::Outcome::NotKnown;
+    };
+    switch (tx.lostOutcome(added.isEmpty() ? dbaccess::TransactionGuard::RowsCheck() : rows)) {
     case dbaccess::TransactionGuard::Outcome::Committed:
         return Written::Yes;
-    case dbaccess::TransactionGuard::Outcome::NotCommitted:
-        break;
     case dbaccess::TransactionGuard::Outcome::NotKnown:
         return Written::NotKnown;
-    case dbaccess::TransactionGuard::Outcome::AskTheRows:
-        // No transaction id: an added sub-activity is told by its row. The
-        // row holding what this save wrote: saved. No row under its id: not
-        // saved (the id was free when this save began, and the transaction
-        // is over). Anything else, and every edit: not known.
-        if (added.isEmpty())
-            return Written::NotKnown;
-        {
-            DB_MIS1 fresh;
-            if (dbaccess::rowsHolding(fresh, QStringLiteral("mis.Activity"), added) > 0)
-                return Written::Yes;
-            const int under = dbaccess::rowsHolding(
-                fresh, QStringLiteral("mis.Activity"),
-                {{QStringLiteral("Budget_Year"), r.year}, {QStringLiteral("Act_Id"), r.actId}});
-            if (under != 0)
-                return Written::NotKnown;
-        }
+    case dbaccess::TransactionGuard::Outcome::NotCommitted:
         break;
     }
     if (budgetWrite == GfBudgetWrite::Insert && db.isOpen())

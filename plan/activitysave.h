@@ -33,10 +33,12 @@
 // that held it is gone (dbaccess::TransactionGuard::lostOutcome()): stored,
 // the save's success box; not stored, its failure box; the server cannot
 // tell: a failure box that says the outcome is not known and asks the user
-// to look before saving again. Where there is no such id (SQLite), an added
-// sub-activity is told by its row: holding what the save wrote, saved; no
-// row under its id, not saved; anything else, and every edit, not known.
-// A save whose outcome is not known is not run once more.
+// to look before saving again. Where there is no such id (SQLite), or the
+// server has started again since the id was read (it may have handed the id
+// to another transaction), an added sub-activity is told by its row:
+// holding what the save wrote, saved; no row under its id, not saved;
+// anything else, and every edit, not known. A save whose outcome is not
+// known is not run once more.
 //
 //     plan::ActivityEntry in = ...;   // the form's fields and the shared state
 //     const plan::ActivitySaved out = plan::saveActivity(in, [&](const QString &question) {

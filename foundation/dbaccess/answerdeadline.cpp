@@ -1,5 +1,6 @@
 #include "foundation/dbaccess/answerdeadline.h"
 
+#include "foundation/dbaccess/connection.h"
 #include "foundation/dbaccess/connectionpool.h"
 
 #include <fcntl.h>
@@ -129,15 +130,24 @@ std::shared_ptr<Deadlines::Entry> Deadlines::add(Clock::time_point at, std::func
 bool Deadlines::remove(const std::shared_ptr<Entry> &entry) { return Watcher::instance().remove(entry); }
 
 AnswerDeadline::AnswerDeadline(const QSqlDatabase &db, int limitMs)
-    : AnswerDeadline(limitMs > 0 ? postgresHandle(db) : nullptr, limitMs)
 {
+    if (limitMs <= 0)
+        return;
+    if (pg_conn *c = postgresHandle(db))
+        watch(PQstatus(c) == CONNECTION_OK ? PQsocket(c) : -1, limitMs);
+    else
+        watch(odbcSocket(db), limitMs);
 }
 
 AnswerDeadline::AnswerDeadline(pg_conn *c, int limitMs)
 {
-    const int socket = c && limitMs > 0 && PQstatus(c) == CONNECTION_OK ? PQsocket(c) : -1;
+    watch(c && limitMs > 0 && PQstatus(c) == CONNECTION_OK ? PQsocket(c) : -1, limitMs);
+}
+
+void AnswerDeadline::watch(int socket, int limitMs)
+{
     // Not inherited by the programs this one starts.
-    const int own = socket >= 0 ? ::fcntl(socket, F_DUPFD_CLOEXEC, 0) : -1;
+    const int own = socket >= 0 && limitMs > 0 ? ::fcntl(socket, F_DUPFD_CLOEXEC, 0) : -1;
     if (own < 0)
         return;
     m_watch = std::make_shared<Watch>();

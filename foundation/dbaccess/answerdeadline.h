@@ -1,5 +1,6 @@
 #pragma once
-// A limit of our own on the wait for a PostgreSQL server's answer.
+// A limit of our own on the wait for a database server's answer (PostgreSQL,
+// and ODBC sources whose socket is known).
 //
 // libpq waits for an answer without end: a server that stops answering
 // while its connection stays up (a stopped process, a stalled middlebox)
@@ -17,8 +18,11 @@
 //     const bool ok = db.commit();
 //     if (!ok && limit.passed()) ... // no answer in time: the outcome is unknown
 //
-// Other drivers, a closed connection or a limit of 0 or below: nothing is
-// watched and passed() stays false.
+// The same for an ODBC connection whose socket is known (dbconn::odbcSocket:
+// a driver such as psqlODBC waits for a COMMIT's answer without end, and
+// keeps no connection time-out). Other drivers, an ODBC connection whose
+// socket is not known, a closed connection or a limit of 0 or below:
+// nothing is watched and passed() stays false.
 #include <QSqlDatabase>
 
 #include <chrono>
@@ -57,6 +61,9 @@ public:
     struct Watch;
 
 private:
+    // Watches the socket of descriptor `socket` (-1: none).
+    void watch(int socket, int limitMs);
+
     std::shared_ptr<Watch> m_watch;
 };
 

@@ -11,12 +11,16 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlResult>
 
 #include <dlfcn.h>
+#include <errno.h>
 #include <libpq-fe.h>
+#include <netinet/in.h>
 #include <sql.h>
 #include <sqlite3.h>
 #include <sqlext.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -26,6 +30,7 @@
 #include <map>
 #include <optional>
 #include <thread>
+#include <vector>
 #include <utility>
 
 namespace dbconn {
@@ -229,21 +234,66 @@ Limits limits()
 
 namespace {
 
+// The ODBC handle that Qt hands over as an opaque pointer (a connection's or
+// a statement's); nullptr when there is none.
+SQLHANDLE odbcHandle(const QVariant &handle)
+{
+    if (!handle.isValid()
+        || (qstrcmp(handle.typeName(), "SQLHANDLE") != 0 && qstrcmp(handle.typeName(), "void*") != 0))
+        return nullptr;
+    return *static_cast<SQLHANDLE const *>(handle.data());
+}
+
+SQLHDBC odbcConnectionHandle(const QSqlDatabase &db)
+{
+    return db.driverName() == QLatin1String("QODBC") && db.driver() ? odbcHandle(db.driver()->handle()) : nullptr;
+}
+
 // The ODBC query time-out as the connection's default for its statements
 // (whole seconds, at least one). Drivers that do not take it keep none.
 void odbcQueryTimeout(QSqlDatabase &db, int ms)
 {
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    // Qt hands the ODBC connection handle over as an opaque pointer.
-    if (!handle.isValid()
-        || (qstrcmp(handle.typeName(), "SQLHANDLE") != 0 && qstrcmp(handle.typeName(), "void*") != 0))
-        return;
-    SQLHDBC hdbc = *static_cast<SQLHDBC const *>(handle.data());
+    SQLHDBC hdbc = odbcConnectionHandle(db);
     if (!hdbc)
         return;
     const SQLULEN seconds = SQLULEN(qMax(1, (ms + 999) / 1000));
     SQLSetConnectAttr(hdbc, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(seconds), SQL_IS_UINTEGER);
 }
+
+// The first diagnostic record of an ODBC handle that is not a warning.
+OdbcDiagnostic diagnosticOf(SQLSMALLINT type, SQLHANDLE handle)
+{
+    OdbcDiagnostic out;
+    if (!handle)
+        return out;
+    for (SQLSMALLINT i = 1;; ++i) {
+        SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        const SQLRETURN r = SQLGetDiagRec(type, handle, i, state, &native, nullptr, 0, &length);
+        if (r != SQL_SUCCESS && r != SQL_SUCCESS_WITH_INFO)
+            break;
+        const QString code = QString::fromLatin1(reinterpret_cast<const char *>(state));
+        if (out.state.isEmpty() || out.state.startsWith(QLatin1String("01"))) {
+            out.state = code;
+            out.native = int(native);
+        }
+        if (!code.startsWith(QLatin1String("01")))
+            break;
+    }
+    return out;
+}
+
+// The socket of each open ODBC connection, where it could be told (by Qt
+// connection name): the descriptor the driver holds and the socket it named
+// when the connection opened.
+struct OdbcSocket
+{
+    int fd = -1;
+    ino_t inode = 0;
+};
+QMutex g_odbcSocketsLock;
+QHash<QString, OdbcSocket> g_odbcSockets;
 
 // libpq's options against a dead network on our end of the connection
 // (keep-alive probes, tcp_user_timeout), unless the connections file gives
@@ -304,6 +354,12 @@ QString limitOptions(const QString &driver, const QString &given, const Limits &
     } else if (driver == QLatin1String("QODBC")) {
         if (!given.contains(QLatin1String("SQL_ATTR_LOGIN_TIMEOUT")))
             extra << QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(l.connectSeconds);
+        // The wait for any answer other than a statement's (a COMMIT, a
+        // ROLLBACK), where the driver keeps to it (SQL Server's drivers;
+        // psqlODBC does not, and its wait is bounded by a watch of its
+        // socket, dbcomponent.h).
+        if (l.answerWaitMs > 0 && !given.contains(QLatin1String("SQL_ATTR_CONNECTION_TIMEOUT")))
+            extra << QStringLiteral("SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(qMax(1, (l.answerWaitMs + 999) / 1000));
     }
     QStringList all;
     if (!given.trimmed().isEmpty())
@@ -496,20 +552,51 @@ struct Opening
 };
 thread_local Opening *t_opening = nullptr;
 
-// Makes an opening the calling thread's for as long as it lives, however
-// the driver's open() ends (an exception included): nothing is left
-// pointing at an opening that is over.
+// An ODBC connection that open() is opening in this thread: the sockets the
+// thread connected meanwhile (connect() below), whatever the driver.
+struct OdbcOpening
+{
+    std::vector<int> sockets;
+};
+thread_local OdbcOpening *t_odbcOpening = nullptr;
+
+// Makes an opening the calling thread's (the thread's slot for its kind)
+// for as long as it lives, however the driver's open() ends (an exception
+// included): nothing is left pointing at an opening that is over.
+template <typename T>
 class CurrentOpening
 {
 public:
-    explicit CurrentOpening(Opening *opening) : m_before(std::exchange(t_opening, opening)) {}
-    ~CurrentOpening() { t_opening = m_before; }
+    CurrentOpening(T *&slot, T *opening) : m_slot(slot), m_before(std::exchange(slot, opening)) {}
+    ~CurrentOpening() { m_slot = m_before; }
     CurrentOpening(const CurrentOpening &) = delete;
     CurrentOpening &operator=(const CurrentOpening &) = delete;
 
 private:
-    Opening *m_before;
+    T *&m_slot;
+    T *m_before;
 };
+
+// The socket of the ODBC connection qtName: of the TCP sockets the opening
+// connected, the one still connected to its peer (a driver may try several
+// addresses, and give up those that fail); none when that is not one.
+void keepOdbcSocket(const QString &qtName, const OdbcOpening &opening)
+{
+    std::map<ino_t, int> connected;
+    for (const int fd : opening.sockets) {
+        struct stat st;
+        sockaddr_storage peer{};
+        socklen_t peerLength = sizeof peer;
+        if (::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode)
+            && ::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &peerLength) == 0
+            && (peer.ss_family == AF_INET || peer.ss_family == AF_INET6))
+            connected[st.st_ino] = fd;
+    }
+    if (connected.size() != 1)
+        return;
+    const QMutexLocker hold(&g_odbcSocketsLock);
+    g_odbcSockets.insert(qtName, OdbcSocket{connected.begin()->second, connected.begin()->first});
+}
 
 // libpq's own PQconnectdb as one look-up found it, with the reason the
 // dynamic linker gave when it found nothing: read right after that look-up
@@ -608,10 +695,18 @@ QSqlDatabase open(const Spec &spec, QString *error, bool create)
         Opening opening;
         opening.limitMs = l.answerWaitMs;
         bool opened = false;
+        // ODBC: the socket by which the driver reaches its server is the one
+        // that this thread connects while the driver opens (no driver tells
+        // it; connect() below).
+        const bool odbc = spec.driver == QLatin1String("QODBC");
+        OdbcOpening odbcOpening;
         {
-            const CurrentOpening current(spec.driver == QLatin1String("QPSQL") ? &opening : nullptr);
+            const CurrentOpening<Opening> current(t_opening, spec.driver == QLatin1String("QPSQL") ? &opening : nullptr);
+            const CurrentOpening<OdbcOpening> currentOdbc(t_odbcOpening, odbc ? &odbcOpening : nullptr);
             opened = db.open();
         }
+        if (odbc && opened && db.isOpen())
+            keepOdbcSocket(qtName, odbcOpening);
         const bool noAnswer = opening.limit && opening.limit->passed();
         opening.limit.reset();
         if (!opening.failure.isEmpty())
@@ -661,11 +756,43 @@ void testing::setLibpqConnectName(const char *name)
     g_testConnect = std::move(found);
 }
 
+OdbcDiagnostic odbcDiagnostic(const QSqlDatabase &db) { return diagnosticOf(SQL_HANDLE_DBC, odbcConnectionHandle(db)); }
+
+OdbcDiagnostic odbcDiagnostic(const QSqlQuery &query)
+{
+    const QSqlResult *result = query.result();
+    if (!result || !query.driver() || !query.driver()->handle().isValid()
+        || qstrcmp(query.driver()->metaObject()->className(), "QODBCDriver") != 0)
+        return {};
+    return diagnosticOf(SQL_HANDLE_STMT, odbcHandle(result->handle()));
+}
+
+int odbcSocket(const QSqlDatabase &db)
+{
+    if (db.driverName() != QLatin1String("QODBC"))
+        return -1;
+    OdbcSocket known;
+    {
+        const QMutexLocker hold(&g_odbcSocketsLock);
+        known = g_odbcSockets.value(db.connectionName());
+    }
+    struct stat st;
+    // The driver closes its descriptor when it gives the connection up, and
+    // the number may name another file since.
+    if (known.fd < 0 || ::fstat(known.fd, &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_ino != known.inode)
+        return -1;
+    return known.fd;
+}
+
 void close(QSqlDatabase &db)
 {
     if (!db.isValid())
         return;
     const QString qtName = db.connectionName();
+    if (db.driverName() == QLatin1String("QODBC")) {
+        const QMutexLocker hold(&g_odbcSocketsLock);
+        g_odbcSockets.remove(qtName);
+    }
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(qtName);
@@ -701,4 +828,30 @@ extern "C" PGconn *PQconnectdb(const char *conninfo)
     if (dbconn::t_opening && c && PQstatus(c) == CONNECTION_OK)
         dbconn::t_opening->limit.emplace(c, dbconn::t_opening->limitMs);
     return c;
+}
+
+// The sockets an ODBC driver connects while open() opens its connection in
+// the calling thread are noted (dbconn::odbcSocket), so that the wait for a
+// COMMIT's answer can be bounded by a watch of the socket (answerdeadline.h):
+// psqlODBC waits without end and keeps no connection time-out. This
+// definition takes the place of the C library's for every library of the
+// process (every executable that links this library exports it:
+// foundation/dbaccess/CMakeLists.txt) and calls the C library's, the next
+// definition in the lookup order, found once. It notes nothing in any other
+// thread or at any other time.
+extern "C" int connect(int fd, const sockaddr *address, socklen_t length)
+{
+    using Connect = int (*)(int, const sockaddr *, socklen_t);
+    static const Connect next = reinterpret_cast<Connect>(::dlsym(RTLD_NEXT, "connect"));
+    if (!next) {
+        errno = ENOSYS;
+        return -1;
+    }
+    const int answer = next(fd, address, length);
+    if (dbconn::t_odbcOpening && address && (address->sa_family == AF_INET || address->sa_family == AF_INET6)) {
+        const int saved = errno;
+        dbconn::t_odbcOpening->sockets.push_back(fd);
+        errno = saved;
+    }
+    return answer;
 }

@@ -36,6 +36,8 @@
 #include <memory>
 #include <mutex>
 
+class QSqlQuery;
+
 namespace dbconn {
 
 enum class Dialect { SQLite, PostgreSQL, SqlServer, OtherOdbc };
@@ -72,13 +74,16 @@ Dialect reportedDialect(const QSqlDatabase &open, Dialect guessed);
 //   statementMs   one statement (PostgreSQL statement_timeout, the ODBC
 //                 query time-out);
 //   connectSeconds  reaching the server.
-// PostgreSQL only, for a server or network that stops answering:
+// For a server or network that stops answering:
 //   answerWaitMs  our own wait for an answer beyond what the server bounds
-//                 itself (dbcomponent.h): a COMMIT's answer, and each
-//                 statement's beyond the lock wait or the statement limit;
-//                 in open(), the answers to what Qt's driver sends once
-//                 connected (connectSeconds bounds reaching the server and
-//                 the login);
+//                 itself (dbcomponent.h): a COMMIT's answer, and on
+//                 PostgreSQL each statement's beyond the lock wait or the
+//                 statement limit; in open(), the answers to what Qt's
+//                 PostgreSQL driver sends once connected (connectSeconds
+//                 bounds reaching the server and the login); over ODBC the
+//                 connection time-out (SQL_ATTR_CONNECTION_TIMEOUT) where
+//                 the driver keeps to it;
+// PostgreSQL only:
 //   keepAliveSeconds  TCP keep-alives on both ends: the first probe after
 //                 this many idle seconds, then one every half of it; three
 //                 unanswered probes end the connection;
@@ -194,6 +199,28 @@ void setLibpqConnectName(const char *name);
 // dialect it reached (session statements, the query time-out); other drivers
 // take them from their connect options. False with *error when refused.
 bool applySessionSettings(QSqlDatabase &db, Dialect dialect, QString *error = nullptr);
+
+// ODBC: the first diagnostic record other than a warning that the
+// connection's handle (after a COMMIT or ROLLBACK that failed) or a query's
+// statement handle (after its statement failed) holds: its SQLSTATE and the
+// driver's native number. Qt's driver hands over the native number alone
+// (psqlODBC's 113 for a lost connection, whose SQLSTATE is 08S01). Empty
+// for other drivers, or when the handle holds none.
+struct OdbcDiagnostic
+{
+    QString state;
+    int native = 0;
+};
+OdbcDiagnostic odbcDiagnostic(const QSqlDatabase &db);
+OdbcDiagnostic odbcDiagnostic(const QSqlQuery &query);
+
+// ODBC: the descriptor of the TCP socket by which the connection reaches its
+// server, the one socket that the driver connected and kept while the
+// connection opened (no driver tells it; open() notes the sockets the
+// opening thread connects meanwhile), and only while that descriptor still
+// names that socket; -1 when it cannot be told (a source reached another
+// way than by TCP) and for other drivers.
+int odbcSocket(const QSqlDatabase &db);
 
 // Closes the connection and removes it from Qt's registry.
 void close(QSqlDatabase &db);

@@ -69,6 +69,82 @@ bool endServerSession(const dbconn::Spec &spec, int pid, int waitMs, QString *wh
     return gone;
 }
 
+// Ends the server session `session` of an ODBC connection from a fresh
+// connection made with the same settings, and waits until it is gone, at
+// most waitMs after the connection opened; true when it is gone (or was gone
+// already). Each answer is waited for within waitMs where the fresh
+// connection's socket is known (answerdeadline.h).
+//   PostgreSQL (psqlODBC): pg_terminate_backend, then pg_stat_activity;
+//   SQL Server: KILL, then sys.dm_exec_sessions, where the login may end
+//     sessions (ALTER ANY CONNECTION) and see them (VIEW SERVER STATE;
+//     without it every other session looks gone already).
+// Other sources: false.
+bool endOdbcSession(const dbconn::Spec &spec, dbconn::Dialect dialect, int session, int waitMs, QString *why)
+{
+    if (dialect != dbconn::Dialect::PostgreSQL && dialect != dbconn::Dialect::SqlServer) {
+        *why = QStringLiteral("the program cannot end a session of this database");
+        return false;
+    }
+    QSqlDatabase fresh = dbconn::open(spec, why);
+    bool gone = false;
+    if (fresh.isOpen()) {
+        // sql with the session id bound to its one "?" (when bind); *value:
+        // the first column of its first row.
+        const auto ask = [&](const QString &sql, bool bind, qint64 *value) {
+            const dbconn::AnswerDeadline limit(fresh, waitMs);
+            QSqlQuery q(fresh);
+            bool ok = false;
+            if (bind) {
+                ok = q.prepare(sql);
+                q.addBindValue(session);
+                ok = ok && q.exec();
+            } else {
+                ok = q.exec(sql);
+            }
+            if (ok && value) {
+                ok = q.next();
+                *value = ok ? q.value(0).toLongLong() : 0;
+            }
+            if (!ok)
+                *why = q.lastError().text()
+                       + (limit.passed() ? QStringLiteral(" (no answer from the server within the limit)") : QString());
+            return ok;
+        };
+        QElapsedTimer clock;
+        clock.start();
+        bool ended = false;
+        QString stillThere;
+        if (dialect == dbconn::Dialect::PostgreSQL) {
+            ended = ask(QStringLiteral("select pg_terminate_backend(?)"), true, nullptr);
+            stillThere = QStringLiteral("select count(*) from pg_stat_activity where pid = ?");
+        } else {
+            qint64 seesAll = 0;
+            if (ask(QStringLiteral("select HAS_PERMS_BY_NAME(null, null, 'VIEW SERVER STATE')"), false, &seesAll)) {
+                if (seesAll == 1) // the id is a number the server gave, never outside input
+                    ended = ask(QStringLiteral("KILL %1").arg(session), false, nullptr);
+                else
+                    *why = QStringLiteral("the login may not see other sessions (VIEW SERVER STATE)");
+            }
+            stillThere = QStringLiteral("select count(*) from sys.dm_exec_sessions where session_id = ?");
+        }
+        if (ended) {
+            for (int pause = 5;; pause = qMin(100, pause * 2)) {
+                qint64 rows = 0;
+                if (!ask(stillThere, true, &rows))
+                    break;
+                gone = rows == 0;
+                if (gone || clock.elapsed() >= waitMs)
+                    break;
+                QThread::msleep(pause);
+            }
+            if (!gone && why->isEmpty())
+                *why = QStringLiteral("server session %1 still there after %2 ms").arg(session).arg(clock.elapsed());
+        }
+    }
+    dbconn::close(fresh);
+    return gone;
+}
+
 // One statement (or several in one text) through libpq; true when the last
 // answered as a command or with rows. *error gets the server's message.
 bool postgresCommand(PGconn *c, const QByteArray &sql, QString *error, QByteArray *firstValue = nullptr)
@@ -134,7 +210,8 @@ struct DbComponent::Private
 
     DbComponent::Failure failure = DbComponent::Failure::None; // the first since BEGIN
     DbComponent::CommitLoss loss = DbComponent::CommitLoss::None;
-    int backend = 0;      // PostgreSQL: the server process of the open transaction
+    int backend = 0;      // the server session of the open transaction (PostgreSQL, ODBC)
+    int odbcSession = -1; // ODBC: the connection's server session (0: none known; -1: not read yet)
     bool lost = false;    // the connection was lost (closed since)
     bool running = false; // a batch or list runs in a transaction of its own
 
@@ -169,11 +246,11 @@ struct DbComponent::Private
     static int lockReserveMs(int lockWaitMs) { return qBound(1, lockWaitMs / 20, 500); }
     qint64 lockLeftMs() const { return dbconn::limits().lockWaitMs - lockClock.elapsed(); }
 
-    // PostgreSQL: the transaction's lock wait watch cancelled a statement
-    // that waited for a lock once the limit was spent. The cancel (57014)
-    // that follows, in whichever statement of the transaction it lands, is
-    // a lock wait that ran out; any other 57014 is the statement limit's or
-    // someone's cancel.
+    // PostgreSQL: the transaction's lock wait watch cancelled the statement
+    // that just ended while it waited for a lock, once the limit was spent.
+    // Its cancel (57014) is a lock wait that ran out; any other 57014 (a
+    // later statement's, after a cancel that met no wait) is the statement
+    // limit's or someone's cancel.
     bool cancelledLockWait() const { return lockWatch && lockWatch->cancelled(); }
 
     // A statement of the transaction, watched by its lock wait watch while
@@ -282,14 +359,19 @@ struct DbComponent::Private
     }
 
     // How long to wait for the answer to the next round trip (0: no limit
-    // of our own; other drivers).
+    // of our own; SQLite).
     enum class Wait { Statement, Ending };
     int answerLimitMs(Wait w = Wait::Statement) const
     {
-        if (!postgres)
-            return 0;
         const dbconn::Limits l = dbconn::limits();
         if (l.answerWaitMs <= 0)
+            return 0;
+        // ODBC: the answers to BEGIN, COMMIT and ROLLBACK, where the
+        // connection's socket is known; statements keep the driver's query
+        // time-out.
+        if (odbc())
+            return w == Wait::Ending ? l.answerWaitMs : 0;
+        if (!postgres)
             return 0;
         if (w == Wait::Ending)
             return l.answerWaitMs;
@@ -297,12 +379,26 @@ struct DbComponent::Private
     }
 
     // Why a call failed, from the driver's code (SQLite's result code, the
-    // SQLSTATE of PostgreSQL, SQL Server's error number) and the limit that
-    // watched it.
-    DbComponent::Failure classify(const QString &code, const dbconn::AnswerDeadline *limit = nullptr) const
+    // SQLSTATE of PostgreSQL, SQL Server's error number), over ODBC from
+    // the driver's diagnostic record, and the limit that watched it.
+    DbComponent::Failure classify(const QString &code, const dbconn::AnswerDeadline *limit = nullptr,
+                                  const dbconn::OdbcDiagnostic *odbcDiagnostic = nullptr) const
     {
         if ((limit && limit->passed()) || broken())
             return DbComponent::Failure::Lost;
+        if (odbcDiagnostic && !odbcDiagnostic->state.isEmpty()) {
+            const QString &state = odbcDiagnostic->state;
+            if (state.startsWith(QLatin1String("08"))) // the connection failed
+                return DbComponent::Failure::Lost;
+            // A lock wait that ran out, or a deadlock's victim: PostgreSQL's
+            // 55P03 and 40P01; SQL Server's lock time-out 1222 (HYT00) and
+            // deadlock 1205 (40001).
+            if (state == QLatin1String("55P03") || state == QLatin1String("40P01") || state == QLatin1String("40001")
+                || (dialect == dbconn::Dialect::SqlServer
+                    && (odbcDiagnostic->native == 1222 || odbcDiagnostic->native == 1205)))
+                return DbComponent::Failure::LockWait;
+            return DbComponent::Failure::Other;
+        }
         if (sqlite()) {
             const int rc = code.toInt() & 0xff;
             if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
@@ -338,9 +434,12 @@ struct DbComponent::Private
         if (pid <= 0)
             return false;
         QString why;
-        if (endServerSession(spec, pid, dbconn::limits().answerWaitMs, &why))
+        const int waitMs = dbconn::limits().answerWaitMs;
+        if (odbc() ? endOdbcSession(spec, dialect, pid, waitMs, &why) : endServerSession(spec, pid, waitMs, &why))
             return true;
-        fail(QStringLiteral("select pg_terminate_backend(%1)").arg(pid), why);
+        fail(dialect == dbconn::Dialect::SqlServer ? QStringLiteral("KILL %1").arg(pid)
+                                                   : QStringLiteral("select pg_terminate_backend(%1)").arg(pid),
+             why);
         return false;
     }
 
@@ -426,14 +525,19 @@ struct DbComponent::Private
 
     // A statement, select or commit that the driver failed: reported and
     // noted (a lost connection is closed).
-    void failed(const QString &sql, const QSqlError &error, const dbconn::AnswerDeadline &limit)
+    // odbcDiagnostic: what the ODBC handle of the call holds
+    // (dbconn::odbcDiagnostic), read before anything else is sent. Answers
+    // the failure as classified.
+    DbComponent::Failure failed(const QString &sql, const QSqlError &error, const dbconn::AnswerDeadline &limit,
+                                const dbconn::OdbcDiagnostic &odbcDiagnostic = {})
     {
-        const DbComponent::Failure f = classify(error.nativeErrorCode(), &limit);
+        const DbComponent::Failure f = classify(error.nativeErrorCode(), &limit, &odbcDiagnostic);
         fail(sql, error.text() + noAnswerNote(limit));
         if (f == DbComponent::Failure::Lost)
             noteLost();
         else
             noteFailure(f);
+        return f;
     }
 
     static QString noAnswerNote(const dbconn::AnswerDeadline &limit)
@@ -533,7 +637,7 @@ struct DbComponent::Private
             return q.exec();
         });
         if (!ok) {
-            failed(text, q.lastError(), limit);
+            failed(text, q.lastError(), limit, dbconn::odbcDiagnostic(q));
             return false;
         }
         *changed = qMax(0, q.numRowsAffected());
@@ -541,6 +645,29 @@ struct DbComponent::Private
     }
 
     bool sqlite() const { return db.driverName() == QLatin1String("QSQLITE"); }
+    bool odbc() const { return db.driverName() == QLatin1String("QODBC"); }
+
+    // ODBC: the connection's server session, read once per connection
+    // outside a transaction (one round trip), so that the session of a
+    // transaction whose connection is lost can be ended (endLostSession).
+    // 0 where there is none to end or it could not be read.
+    int readOdbcSession()
+    {
+        if (odbcSession >= 0)
+            return odbcSession;
+        odbcSession = 0;
+        const QString sql = dialect == dbconn::Dialect::PostgreSQL ? QStringLiteral("select pg_backend_pid()")
+                            : dialect == dbconn::Dialect::SqlServer ? QStringLiteral("select @@SPID")
+                                                                     : QString();
+        if (sql.isEmpty())
+            return 0;
+        QSqlQuery q(db);
+        if (q.exec(sql) && q.next())
+            odbcSession = q.value(0).toInt();
+        else
+            fail(sql, q.lastError().text());
+        return odbcSession;
+    }
 
     // SQLite: a table of the attached "mis" file, for the first statement of
     // a transaction (empty when mis holds none). Read outside any transaction.
@@ -567,6 +694,7 @@ struct DbComponent::Private
             }
             haveTurn = true;
         }
+        const int session = odbc() && ready() ? readOdbcSession() : 0;
         const bool begun = beginNow();
         if (!begun) {
             endLockBudget();
@@ -575,6 +703,8 @@ struct DbComponent::Private
         else if (postgres) {
             backend = PQbackendPID(dbconn::postgresHandle(db));
             watchLockWaits(backend);
+        } else {
+            backend = session;
         }
         return begun;
     }
@@ -670,7 +800,7 @@ struct DbComponent::Private
         const dbconn::AnswerDeadline limit(db, answerLimitMs(Wait::Ending));
         if (db.transaction())
             return true;
-        failed(QStringLiteral("BEGIN"), db.lastError(), limit);
+        failed(QStringLiteral("BEGIN"), db.lastError(), limit, dbconn::odbcDiagnostic(db));
         return false;
     }
 
@@ -701,7 +831,14 @@ struct DbComponent::Private
                 endLockBudget();
                 return true;
             }
-            failed(QStringLiteral("COMMIT"), db.lastError(), limit);
+            const DbComponent::Failure f =
+                failed(QStringLiteral("COMMIT"), db.lastError(), limit, dbconn::odbcDiagnostic(db));
+            // ODBC: a COMMIT refused before its commit point says so (a lock
+            // wait, a deadlock's victim). Any other failure may have come
+            // after it, with the answer lost on its way: the connection is
+            // given up, as one that broke.
+            if (odbc() && !lost && f != DbComponent::Failure::LockWait)
+                noteLost();
         }
         if (!lost) {
             loss = DbComponent::CommitLoss::Refused;
@@ -724,7 +861,9 @@ struct DbComponent::Private
         }
         if (!lost) {
             const dbconn::AnswerDeadline limit(db, answerLimitMs(Wait::Ending));
-            if (db.rollback() || !(limit.passed() || broken())) {
+            const bool rolledBack = db.rollback();
+            const dbconn::OdbcDiagnostic diagnostic = rolledBack ? dbconn::OdbcDiagnostic() : dbconn::odbcDiagnostic(db);
+            if (rolledBack || classify(QString(), &limit, &diagnostic) != DbComponent::Failure::Lost) {
                 backend = 0;
                 return;
             }
@@ -903,7 +1042,7 @@ struct DbComponent::Private
             return q.exec();
         });
         if (!ran) {
-            failed(text, q.lastError(), limit);
+            failed(text, q.lastError(), limit, dbconn::odbcDiagnostic(q));
             q.clear(); // the driver lets go of the connection first
             readFailed();
             return -1;
@@ -927,7 +1066,7 @@ struct DbComponent::Private
                 }
             }
             if (q.lastError().isValid()) {
-                failed(text, q.lastError(), limit);
+                failed(text, q.lastError(), limit, dbconn::odbcDiagnostic(q));
                 clearTable();
                 q.clear(); // the driver lets go of the connection first
                 readFailed();
@@ -1076,6 +1215,7 @@ bool DbComponent::CONNECT(const QString &CCLASS, const QString &, const QString 
     d->settled = false;
     d->misLockTable.clear();
     d->misLockTableKnown = false;
+    d->odbcSession = -1;
     d->open = d->db.isOpen();
     if (d->open)
         d->dialect = dbconn::reportedDialect(d->db, spec.dialect);

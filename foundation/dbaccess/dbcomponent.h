@@ -127,6 +127,13 @@ public:
     // connection is lost that way (or breaks) has its server session ended
     // from a fresh connection before the call answers, so that its locks go
     // at once and nothing of it can commit later (see commitLoss()).
+    // ODBC: the answers to BEGIN, COMMIT and ROLLBACK are waited for up to
+    // answerWaitMs where the connection's socket is known
+    // (dbconn::odbcSocket), and the driver's connection time-out is set to
+    // the same; statements keep the driver's query time-out. The
+    // connection's server session (PostgreSQL, SQL Server) is read once,
+    // before its first transaction, so that the session of a transaction
+    // whose connection is lost can be ended the same way.
     bool beginTransaction();
     bool commitTransaction();
     void rollbackTransaction();
@@ -137,7 +144,8 @@ public:
     //   LockWait  a lock held by another user was waited for up to the
     //             lock wait limit and not had (SQLite busy, PostgreSQL's
     //             lock_timeout, the lock wait watch's cancel, or a
-    //             deadlock, SQL Server's lock time-out);
+    //             deadlock, SQL Server's lock time-out or deadlock; over
+    //             ODBC told by the SQLSTATE of the driver's diagnostics);
     //   Lost      the connection broke, or the server's answer did not come
     //             within our limit; the connection is closed;
     //   Other     anything else the server or the driver reported (a
@@ -152,13 +160,19 @@ public:
     //            transaction has been ended and is gone since: what it
     //            stored stays stored, and nothing more can commit. Look it up.
     //   Open     the answer was lost and that session could not be ended (no
-    //            fresh connection reached the server): the transaction may
-    //            still commit until the server ends the session
-    //            (idle_in_transaction_session_timeout, keep-alives).
+    //            fresh connection reached the server; over ODBC also a
+    //            database or login that does not let the program end it):
+    //            the transaction may still commit until the server ends the
+    //            session (idle_in_transaction_session_timeout, keep-alives).
     // SQLite: the COMMIT runs inside this process, and a failed one is
     // rolled back before the call answers: Refused when it failed on a
     // lock, else Settled (an error the file system reported after the
     // commit point leaves the changes stored).
+    // ODBC: Refused only when the driver's diagnostic record says the COMMIT
+    // was refused before its commit point (a lock wait, a deadlock's
+    // victim); any other failure counts as a lost answer, and the session is
+    // ended where the database lets the program (PostgreSQL's
+    // pg_terminate_backend, SQL Server's KILL): Settled, else Open.
     enum class CommitLoss { None, Refused, Settled, Open };
     CommitLoss commitLoss() const;
     // Reading at one instant, for work that reads in several selects (a

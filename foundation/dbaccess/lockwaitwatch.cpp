@@ -35,7 +35,7 @@ struct LockWaitWatch::State
     bool running = false;                // a statement of the session runs (under the lock)
     std::atomic<bool> stopped{false};    // the transaction ended
     std::atomic<bool> abandoned{false};  // the session's connection was lost
-    std::atomic<bool> cancelled{false};  // a statement waiting for a lock was cancelled
+    std::atomic<bool> cancelled{false};  // the statement under way was cancelled while it waited for a lock
     std::thread thread;                  // started once the limit is spent
 
     // The session waits for a lock: its statement is cancelled. False when
@@ -64,7 +64,7 @@ struct LockWaitWatch::State
         std::unique_lock<std::mutex> hold(lock);
         QSqlDatabase fresh;
         bool opened = false;
-        while (!stopped && !abandoned && !cancelled) {
+        while (!stopped && !abandoned) {
             if (!running) {
                 wake.wait(hold, [this] { return stopped || abandoned || running; });
                 continue;
@@ -83,8 +83,10 @@ struct LockWaitWatch::State
                     break;
                 continue;
             }
-            if (!look(postgresHandle(fresh)) || cancelled)
+            if (!look(postgresHandle(fresh)))
                 break;
+            // The statement goes on after a cancel that met no wait (the lock
+            // came meanwhile): it is looked at again, as is the next one.
             wake.wait_for(hold, kPoll, [this] { return stopped || abandoned; });
         }
         hold.unlock();
@@ -142,6 +144,9 @@ void LockWaitWatch::statementStarts()
 {
     {
         std::lock_guard<std::mutex> hold(m_state->lock);
+        // A cancel sent while an earlier statement ran ended that statement
+        // or nothing: the session handles it before it reads this one.
+        m_state->cancelled = false;
         if (m_state->stopped || m_state->abandoned)
             return;
         m_state->running = true;

@@ -19,14 +19,18 @@
 //         where pid = $1 and wait_event_type = 'Lock'
 //
 // and asks again every pollMs while the statement runs on without waiting.
-// cancelled() tells that it cancelled one: the server's "canceling
-// statement due to user request" (57014) that follows is this watch's,
-// the end of a lock wait, not an administrator's cancel nor a statement
-// time-out. Nothing is opened or started before the limit is spent (a
-// transaction that ends in time costs an entry in the deadline thread's
-// list), and once statementEnds() or the
-// destructor has returned, no cancel of this watch reaches the session
-// (abandon(): its connection is lost).
+// cancelled() tells that it cancelled the statement under way, or the last
+// one, while it waited: the server's "canceling statement due to user
+// request" (57014) that ends that statement is this watch's, the end of a
+// lock wait, not an administrator's cancel nor a statement time-out. A
+// cancel counts for that statement alone: where the lock came meanwhile,
+// the cancel meets a session that no longer waits and ends nothing (the
+// server drops it, or the statement goes on), and a later statement's
+// 57014 is somebody else's. The watch goes on looking after a cancel.
+// Nothing is opened or started before the limit is spent (a transaction
+// that ends in time costs an entry in the deadline thread's list), and once
+// statementEnds() or the destructor has returned, no cancel of this watch
+// reaches the session (abandon(): its connection is lost).
 #include "foundation/dbaccess/answerdeadline.h"
 #include "foundation/dbaccess/connection.h"
 
@@ -57,7 +61,8 @@ public:
     // same server, is not waited for, neither here nor in the destructor.
     void abandon();
 
-    // The watch cancelled a statement of the session that waited for a lock.
+    // The watch cancelled the statement under way (or, between statements,
+    // the last one) while it waited for a lock.
     bool cancelled() const;
 
     struct State;

@@ -5,24 +5,37 @@
 namespace dbaccess {
 
 namespace {
+// PostgreSQL: the server's start time as text, read with a transaction's id
+// and again at the look-up: it tells one run of the server from the next.
+const QString kServerRun = QStringLiteral("cast(pg_postmaster_start_time() as text)");
+
 // PostgreSQL: what the server says of a transaction id, asked on a fresh
-// connection of the given name (txid_status()): Committed, NotCommitted
-// (aborted), or NotKnown (in progress, too old, the look-up failed).
-TransactionGuard::Outcome serverOutcome(const QString &connectionName, qint64 serverId)
+// connection of the given name (txid_status()), and whether it still runs
+// as it did when the id was read (serverRun).
+enum class ServerRecord { Committed, Aborted, Unknown, OtherRun };
+ServerRecord serverRecord(const QString &connectionName, qint64 serverId, const QString &serverRun)
 {
     DB_KELD1 fresh;
     if (!fresh.OPEN(connectionName) || fresh.dialect() != dbconn::Dialect::PostgreSQL)
-        return TransactionGuard::Outcome::NotKnown;
+        return ServerRecord::Unknown;
     // The id is a number this program read from the server, never outside
     // input; bound all the same.
-    if (fresh.selectBound(QStringLiteral("select txid_status(cast(? as bigint)) as status"), {serverId}) != 1)
-        return TransactionGuard::Outcome::NotKnown;
+    if (fresh.selectBound(QStringLiteral("select txid_status(cast(? as bigint)) as status, ") + kServerRun
+                              + QStringLiteral(" as server_run"),
+                          {serverId})
+        != 1)
+        return ServerRecord::Unknown;
     const QString status = DB_KELD1::valueText(fresh.FIELDVALUE(0, 0, QStringLiteral("status"))).trimmed();
-    if (status == QLatin1String("committed"))
-        return TransactionGuard::Outcome::Committed;
+    const QString run = DB_KELD1::valueText(fresh.FIELDVALUE(0, 0, QStringLiteral("server_run"))).trimmed();
+    // Aborted stays aborted: a later run hands an id out again only when
+    // nothing of it reached the disk, so this transaction stored nothing.
     if (status == QLatin1String("aborted"))
-        return TransactionGuard::Outcome::NotCommitted;
-    return TransactionGuard::Outcome::NotKnown;
+        return ServerRecord::Aborted;
+    if (status.isEmpty()) // an id too old for the server, or in its future
+        return ServerRecord::Unknown;
+    if (run.isEmpty() || run != serverRun)
+        return ServerRecord::OtherRun;
+    return status == QLatin1String("committed") ? ServerRecord::Committed : ServerRecord::Unknown;
 }
 
 std::function<bool(DbComponent &)> &commitFault()
@@ -63,27 +76,59 @@ bool TransactionGuard::readServerId()
 {
     if (!m_begun || m_done || m_db.dialect() != dbconn::Dialect::PostgreSQL)
         return m_begun && !m_done;
-    if (m_db.selectKept(QStringLiteral("select txid_current() as txid"), {}) != 1)
+    if (m_db.selectKept(QStringLiteral("select ") + serverMarkColumns().mid(2), {}) != 1)
         return false;
-    m_serverId = m_db.FIELDVALUE(0, 0, QStringLiteral("txid")).toLongLong();
+    takeServerMarks();
     m_db.releaseTable();
     return m_serverId > 0;
 }
 
-TransactionGuard::Outcome TransactionGuard::lostOutcome() const
+QString TransactionGuard::serverMarkColumns() const
 {
+    if (m_db.dialect() != dbconn::Dialect::PostgreSQL)
+        return QString();
+    return QStringLiteral(", txid_current() as txid, ") + kServerRun + QStringLiteral(" as server_run");
+}
+
+void TransactionGuard::takeServerMarks()
+{
+    m_serverId = m_db.FIELDVALUE(0, 0, QStringLiteral("txid")).toLongLong();
+    m_serverRun = DB_KELD1::valueText(m_db.FIELDVALUE(0, 0, QStringLiteral("server_run"))).trimmed();
+}
+
+TransactionGuard::Outcome TransactionGuard::lostOutcome(const RowsCheck &rows) const
+{
+    const auto askRows = [&rows] { return rows ? rows() : Outcome::NotKnown; };
     switch (loss()) {
-    case DbComponent::CommitLoss::Settled:
-        if (m_serverId > 0)
-            return serverOutcome(m_db.connectionName(), m_serverId);
-        return m_db.dialect() == dbconn::Dialect::PostgreSQL ? Outcome::NotKnown : Outcome::AskTheRows;
-    case DbComponent::CommitLoss::Open:
-        return Outcome::NotKnown;
     case DbComponent::CommitLoss::None:
     case DbComponent::CommitLoss::Refused:
+        return Outcome::NotCommitted;
+    case DbComponent::CommitLoss::Open:
+        // PostgreSQL lets a user end its own sessions: the session stayed
+        // because no fresh connection reached the server, and a look-up
+        // would only wait for the same. Elsewhere the login may not be
+        // allowed to end it (SQL Server's KILL) while the rows can be read:
+        // rows that hold what it wrote prove it stored; nothing proves that
+        // it never will be.
+        if (m_db.dialect() == dbconn::Dialect::PostgreSQL)
+            return Outcome::NotKnown;
+        return askRows() == Outcome::Committed ? Outcome::Committed : Outcome::NotKnown;
+    case DbComponent::CommitLoss::Settled:
         break;
     }
-    return Outcome::NotCommitted;
+    if (m_serverId <= 0)
+        return askRows();
+    switch (serverRecord(m_db.connectionName(), m_serverId, m_serverRun)) {
+    case ServerRecord::Committed:
+        return Outcome::Committed;
+    case ServerRecord::Aborted:
+        return Outcome::NotCommitted;
+    case ServerRecord::Unknown:
+        return Outcome::NotKnown;
+    case ServerRecord::OtherRun:
+        break;
+    }
+    return askRows();
 }
 
 int rowsHolding(DbComponent &db, const QString &table, const QList<QPair<QString, Value>> &values)

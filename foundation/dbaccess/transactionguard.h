@@ -10,15 +10,20 @@
 //         return failed;
 //     ... reads and the statement batch (SQLEXECUTERUNAUTO) ...
 //     if (!tx.commit())
-//         switch (tx.lostOutcome()) { ... }   // what became of a failed commit
+//         switch (tx.lostOutcome(rowsCheck)) { ... } // what became of a failed commit
 //
 // A commit whose answer is lost is told from the transaction itself, never
 // from rows another transaction may have written since: on PostgreSQL the
-// guard reads the transaction's id inside it (readServerId(), or the caller
-// hands it over with setServerId() when one of its own statements read
-// txid_current()), and once the server session that held it is gone
+// guard reads the transaction's id inside it, together with the start time
+// of the server that handed it out (readServerId(), or the caller's own
+// statement reads both with serverMarkColumns() and hands them over with
+// takeServerMarks()), and once the server session that held it is gone
 // (DbComponent::CommitLoss::Settled) asks the server on a fresh connection
-// of the same name what became of that id (txid_status()).
+// of the same name what became of that id (txid_status()). A server that
+// restarted after a crash hands out again the ids whose work never reached
+// its disk: a "committed" from a later run of the server may be another
+// transaction's. Where no id tells it, the caller's own look-up of what it
+// wrote decides.
 //
 // A batch or list run that fails inside the transaction has ended it already
 // (dbcomponent.h); the guard's rollback then does nothing more.
@@ -45,26 +50,45 @@ public:
     // When commit() answered false: what is known of it (DbComponent::commitLoss).
     DbComponent::CommitLoss loss() const;
 
-    // PostgreSQL: reads the transaction's id (txid_current()) inside it;
-    // false when the read failed (on PostgreSQL the transaction is then over).
-    // Other databases have no such id: true, and nothing is read.
+    // PostgreSQL: reads the transaction's id (txid_current()) and the
+    // server's start time (pg_postmaster_start_time()) inside it, in one
+    // round trip; false when the read failed (on PostgreSQL the transaction
+    // is then over). Other databases have no such id: true, and nothing is
+    // read.
     bool readServerId();
-    // The id as a statement of the transaction read it (txid_current()).
-    void setServerId(qint64 id) { m_serverId = id; }
+    // PostgreSQL: the same columns for a statement of the caller's own
+    // (", txid_current() as txid, ... as server_run"), to add to its select
+    // list or RETURNING clause; takeServerMarks() takes them from row 0 of
+    // the connection's held result. Empty elsewhere.
+    QString serverMarkColumns() const;
+    void takeServerMarks();
 
     // What became of the transaction when commit() answered false:
     //   NotCommitted  refused or rolled back: nothing of it is stored;
     //   Committed     its answer was lost, but it is stored;
-    //   NotKnown      its answer was lost and the server cannot tell (the
-    //                 session could not be ended, no fresh connection
-    //                 reached the server, the server no longer knows the id);
-    //   AskTheRows    its answer was lost and the session is over, but no id
-    //                 was read (a database without one): only the caller's
-    //                 own look-up of what it wrote can tell.
-    // Committed and NotCommitted with an answer lost come from the server's
-    // own record of the id, asked on a fresh connection at each call.
-    enum class Outcome { NotCommitted, Committed, NotKnown, AskTheRows };
-    Outcome lostOutcome() const;
+    //   NotKnown      its answer was lost and nothing can tell.
+    enum class Outcome { NotCommitted, Committed, NotKnown };
+    // The caller's own look-up of what the transaction wrote, on a fresh
+    // connection: Committed when the rows hold what it wrote, NotCommitted
+    // only when it is certain that they do not, else NotKnown.
+    using RowsCheck = std::function<Outcome()>;
+    // A lost answer is settled in this order:
+    //   - the session that held the transaction is over (CommitLoss::
+    //     Settled) and the id was read: the server's record of the id, asked
+    //     on a fresh connection at each call: committed, Committed; aborted,
+    //     NotCommitted; an id it no longer knows, or no answer, NotKnown.
+    //     Where the server has started again since the id was read, the id
+    //     may have gone to another transaction, and a COMMIT that did not
+    //     reach the disk before the restart is not stored: anything but
+    //     aborted is asked of `rows`;
+    //   - the session is over and no id was read (a database without one):
+    //     `rows`;
+    //   - the session could not be ended (CommitLoss::Open: a COMMIT still
+    //     on its way may store it later): on PostgreSQL, where that means
+    //     that no fresh connection reached the server, NotKnown; elsewhere
+    //     `rows`, of which only Committed counts, anything else NotKnown.
+    // Without `rows`, each of its cases is NotKnown.
+    Outcome lostOutcome(const RowsCheck &rows = {}) const;
 
 private:
     DbComponent &m_db;
@@ -72,6 +96,7 @@ private:
     bool m_done = false;
     bool m_faultLost = false;
     qint64 m_serverId = 0; // 0: none read
+    QString m_serverRun;   // the server's start time, read with the id
 };
 
 // For databases without such ids: how many rows of `table` hold every value

@@ -70,6 +70,25 @@ inline void answerConfirm(ScriptedSeams &ui, bool ok, const std::function<void()
     });
 }
 
+// Lists the documents of the sub-activity `act` in a movement list form and
+// makes the row whose first column (its number) is `number` the tracked
+// row, with the next question of the form (the cancellation's) answered
+// yes; false when no row holds the number.
+template <class ListForm>
+bool trackDocument(ScriptedSeams &ui, ListForm &form, const QString &act, const QString &number)
+{
+    setText(&form, "ACT_ID", act);
+    click(&form, "FINDACT");
+    const QList<QStringList> rows = listRows(form.listItem());
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows.at(i).first() == number) {
+            form.listItem()->ITEMNO(i + 1);
+            answerConfirm(ui, true);
+            return true;
+        }
+    return false;
+}
+
 // The boxes the movement forms show, as the tests expect them.
 inline const QString kMsgIncompleteEntry = QStringLiteral("ใส่ข้อมูลยังไม่ครบ!");
 inline const QString kMsgWrongDate = QStringLiteral("ไม่พบข้อมูลที่ต้องการ!");

@@ -2,8 +2,10 @@
 
 #include "foundation/dbaccess/connectionpool.h"
 
+#include <QFile>
 #include <QHash>
 #include <QSettings>
+#include <QSqlDatabase>
 #include <QVariant>
 
 #include <arpa/inet.h>
@@ -68,7 +70,7 @@ int connectTo(const QString &host, int port)
 
 struct TcpProxy::Private
 {
-    enum class State { Forward, Stalled, Late, Held };
+    enum class State { Forward, Stalled, Late, Held, Muted };
     struct Link
     {
         int client = -1;
@@ -133,13 +135,19 @@ struct TcpProxy::Private
                 l.state = State::Stalled;
                 return;
             }
+            if (fault == Fault::HoldAnswer) {
+                l.state = State::Muted;
+                if (!sendAll(l.server, data))
+                    closeFd(l.server);
+                return;
+            }
             l.state = State::Late;
             closeFd(l.client);
             delayed.push_back({Clock::now() + std::chrono::milliseconds(delayMs), &l, data});
             return;
         }
-        if (l.state == State::Forward && !sendAll(l.server, data))
-            closeLink(l);
+        if ((l.state == State::Forward || l.state == State::Muted) && l.server >= 0 && !sendAll(l.server, data))
+            l.state == State::Forward ? closeLink(l) : closeFd(l.server);
     }
 
     void run()
@@ -235,8 +243,8 @@ struct TcpProxy::Private
                     continue; // closed meanwhile
                 const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
                 if (n <= 0) {
-                    // One end closed. A forwarded link ends; a stalled or
-                    // late one keeps its other end open.
+                    // One end closed. A forwarded link ends; a stalled,
+                    // late or muted one keeps its other end open.
                     if (l.state == State::Forward)
                         closeLink(l);
                     else
@@ -373,17 +381,33 @@ QByteArray TcpProxy::clientData() const
     return d->fromClients;
 }
 
-ThroughProxy::ThroughProxy()
+bool ThroughProxy::odbcAvailable()
+{
+    QFile f(QStringLiteral("/etc/odbcinst.ini"));
+    return QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")) && f.open(QIODevice::ReadOnly)
+           && f.readAll().contains("[PostgreSQL Unicode]");
+}
+
+ThroughProxy::ThroughProxy(Route route)
 {
     QSettings ini(dbconn::connectionsFile(), QSettings::IniFormat);
-    m_port = ini.value(QStringLiteral("DB_MIS1/port")).toInt();
-    proxy = std::make_unique<TcpProxy>(ini.value(QStringLiteral("DB_MIS1/host")).toString(), m_port);
+    proxy = std::make_unique<TcpProxy>(ini.value(QStringLiteral("DB_MIS1/host")).toString(),
+                                       ini.value(QStringLiteral("DB_MIS1/port")).toInt());
     ini.beginGroup(QStringLiteral("DB_MIS1"));
     const QStringList keys = ini.childKeys();
     QHash<QString, QVariant> values;
     for (const QString &k : keys)
         values.insert(k, ini.value(k));
     ini.setValue(QStringLiteral("port"), proxy->port());
+    if (route == Route::Odbc) {
+        ini.setValue(QStringLiteral("driver"), QStringLiteral("QODBC"));
+        ini.setValue(QStringLiteral("database"),
+                     QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=%1;PORT=%2;DATABASE=%3;UID=%4")
+                         .arg(values.value(QStringLiteral("host")).toString())
+                         .arg(proxy->port())
+                         .arg(values.value(QStringLiteral("database")).toString(),
+                              values.value(QStringLiteral("user")).toString()));
+    }
     ini.endGroup();
     ini.beginGroup(QStringLiteral("DB_DIRECT"));
     for (auto it = values.cbegin(); it != values.cend(); ++it)
@@ -400,7 +424,15 @@ ThroughProxy::~ThroughProxy()
     dbconn::forgetIdle();
     dbconn::closeIdle();
     QSettings ini(dbconn::connectionsFile(), QSettings::IniFormat);
-    ini.setValue(QStringLiteral("DB_MIS1/port"), m_port);
+    ini.beginGroup(QStringLiteral("DB_DIRECT"));
+    const QStringList keys = ini.childKeys();
+    QHash<QString, QVariant> values;
+    for (const QString &k : keys)
+        values.insert(k, ini.value(k));
+    ini.endGroup();
+    ini.remove(QStringLiteral("DB_MIS1"));
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        ini.setValue(QStringLiteral("DB_MIS1/") + it.key(), it.value());
     ini.remove(QStringLiteral("DB_DIRECT"));
     ini.sync();
 }

@@ -17,6 +17,9 @@
 //                its end, the server's end stays open all the same.
 //   LateArrival  the client's end is closed at once; the data reaches the
 //                server `ms` later, and what the server answers is dropped.
+//   HoldAnswer   the data reaches the server, and so does everything the
+//                client sends after it; nothing the server answers from then
+//                on reaches the client. Both ends stay open.
 // stallNewConnections(): every connection accepted from then on is kept open
 // and never reaches the server (a network gone dark for new connections too).
 // holdAfterStrike(): every connection accepted after the armed fault struck is
@@ -27,7 +30,8 @@
 // The proxy listens on 127.0.0.1 only.
 //
 // ThroughProxy routes the connection name DB_MIS1 of the working folder
-// through a proxy while it lives.
+// through a proxy while it lives, with Qt's PostgreSQL driver or through
+// ODBC (psqlODBC).
 #include <QByteArray>
 #include <QString>
 
@@ -36,7 +40,7 @@
 class TcpProxy
 {
 public:
-    enum class Fault { Stall, LateArrival };
+    enum class Fault { Stall, LateArrival, HoldAnswer };
 
     TcpProxy(const QString &host, int port);
     ~TcpProxy();
@@ -66,18 +70,20 @@ private:
 };
 
 // While it lives, DB_MIS1 reaches the server through a proxy, and DB_DIRECT
-// reaches it without one (connections.ini of the working folder); no idle
-// connection kept from before is used again.
+// reaches it without one, with Qt's PostgreSQL driver (connections.ini of
+// the working folder); no idle connection kept from before is used again.
+// Route::Odbc: DB_MIS1 goes through Qt's ODBC driver and psqlODBC
+// ("PostgreSQL Unicode"), by a connection string to the proxy.
 class ThroughProxy
 {
 public:
-    ThroughProxy();
+    enum class Route { Native, Odbc };
+    explicit ThroughProxy(Route route = Route::Native);
+    // Qt's ODBC driver and psqlODBC are installed.
+    static bool odbcAvailable();
     ~ThroughProxy();
     ThroughProxy(const ThroughProxy &) = delete;
     ThroughProxy &operator=(const ThroughProxy &) = delete;
 
     std::unique_ptr<TcpProxy> proxy;
-
-private:
-    int m_port = 0;
 };

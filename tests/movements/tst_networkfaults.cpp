@@ -14,6 +14,10 @@
 //   - a disbursement's cancellation whose COMMIT reaches the server while its
 //     answer is lost: told cancelled, and its procurement documents marked
 //     on a connection of their own;
+//   - the same over ODBC (psqlODBC through the proxy): a COMMIT whose answer
+//     is cut after it passed, or held, is told saved (cancelled) with its
+//     own number once the session is ended; a COMMIT lost on its way is told
+//     not saved, with nothing stored; none of them waits without end;
 //   - a network gone dark at the COMMIT, new connections too: the save
 //     answers within its limits that the outcome is not known, and the
 //     server ends the stalled session by itself, so that other clients save
@@ -31,6 +35,7 @@
 #include "foundation/dbaccess/connectionpool.h"
 #include "foundation/dbaccess/db_keld1.h"
 #include "movementfixture.h"
+#include "movements/allotment.h"
 #include "movements/disbursement.h"
 #include "movements/form_cutbudget1.h"
 #include "movements/form_cutbudget2.h"
@@ -55,15 +60,18 @@ const QString kMsgSaveUnknown = QStringLiteral("การติดต่อฐ�
 
 // The limits of the connections opened while it lives: short waits, so that
 // the faults show quickly.
+// HeldConnections: connections held by the proxy wait for the test to let
+// them through, not for a short limit.
 class ShortLimits
 {
 public:
-    explicit ShortLimits(int idleInTransactionMs = 60000) : m_old(dbconn::limits())
+    enum Connect { Quick, HeldConnections };
+    explicit ShortLimits(int idleInTransactionMs = 60000, Connect connect = Quick) : m_old(dbconn::limits())
     {
         dbconn::Limits l = m_old;
         l.lockWaitMs = 1000;
         l.answerWaitMs = 2000;
-        l.connectSeconds = 2;
+        l.connectSeconds = connect == HeldConnections ? 60 : 2;
         l.idleInTransactionMs = idleInTransactionMs;
         dbconn::setLimits(l);
         dbconn::forgetIdle();
@@ -158,7 +166,89 @@ void onPostgres()
 
 qint64 direct(budgetdb::TestDb *db, const QString &sql) { return db->scalar("DB_DIRECT", sql).toLongLong(); }
 
+// What becomes of a COMMIT on its way through the proxy.
+enum class CommitFate {
+    AnswerCut,   // it reaches the server; the client's end is closed at once
+    AnswerHeld,  // it reaches the server; no answer comes back, the connection stays up
+    CommitLost,  // it never reaches the server; the connection stays up
+};
+
+bool commitReached(CommitFate fate) { return fate != CommitFate::CommitLost; }
+
+void armCommit(TcpProxy &proxy, CommitFate fate)
+{
+    switch (fate) {
+    case CommitFate::AnswerCut:
+        proxy.arm("COMMIT", TcpProxy::Fault::LateArrival, 0);
+        break;
+    case CommitFate::AnswerHeld:
+        proxy.arm("COMMIT", TcpProxy::Fault::HoldAnswer);
+        break;
+    case CommitFate::CommitLost:
+        proxy.arm("COMMIT", TcpProxy::Fault::Stall);
+        break;
+    }
+    // The connections opened after it (the one that ends the session, the
+    // look-up) wait until the COMMIT has had its effect on the server.
+    proxy.holdAfterStrike();
+}
+
+// Lets the connections held after the strike through once `effect` (a count
+// read on a direct connection) is 1, or at once when the COMMIT never
+// reaches the server. False when it did not happen within a sanity bound.
+class ReleaseWhenDone
+{
+public:
+    ReleaseWhenDone(TcpProxy &proxy, budgetdb::TestDb *db, bool reached, const QString &effect)
+        : m_thread([this, &proxy, db, reached, effect] {
+            QElapsedTimer clock;
+            clock.start();
+            while (!m_done.load() && clock.elapsed() < 60000) {
+                if (proxy.heldCount() > 0 && (!reached || db->scalar("DB_DIRECT", effect).toLongLong() == 1)) {
+                    m_released = true;
+                    break;
+                }
+                QThread::msleep(10);
+            }
+            proxy.releaseHeld(false);
+        })
+    {
+    }
+    ~ReleaseWhenDone() { finish(); }
+    void finish()
+    {
+        m_done = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    bool released() const { return m_released; }
+
+private:
+    std::atomic<bool> m_done{false};
+    bool m_released = false;
+    std::thread m_thread;
+};
+
+// The rows of a case over ODBC: each fate of the COMMIT for each kind.
+void onPostgresOverOdbc(const QStringList &kinds)
+{
+    movtest::addBackendColumn();
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<CommitFate>("fate");
+    const QList<QPair<CommitFate, QString>> fates = {
+        {CommitFate::AnswerCut, QStringLiteral("answer cut after the COMMIT passed")},
+        {CommitFate::AnswerHeld, QStringLiteral("answer held")},
+        {CommitFate::CommitLost, QStringLiteral("COMMIT lost before the server")},
+    };
+    for (const QString &kind : kinds)
+        for (const auto &[fate, name] : fates)
+            QTest::newRow(qPrintable(QStringLiteral("postgres over odbc: %1, %2").arg(kind, name)))
+                << "postgres" << kind << fate;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(CommitFate)
 
 class TstNetworkFaults : public QObject
 {
@@ -173,6 +263,10 @@ private slots:
     void lostCommitWhileAnotherSaves();
     void lostCancelAnswer_data();
     void lostCancelAnswer();
+    void lostCommitOverOdbc_data();
+    void lostCommitOverOdbc();
+    void lostCancelOverOdbc_data();
+    void lostCancelOverOdbc();
     void stalledWhileOpening_data();
     void stalledWhileOpening();
     void stalledAtTheFirstPrepare_data();
@@ -322,13 +416,7 @@ void TstNetworkFaults::lostCommitWhileAnotherSaves()
 {
     QFETCH(bool, reached);
     MOVTEST_USE(m_dbs, db);
-    const ShortLimits limits;
-    {
-        // The held connections wait for the watcher, not for a short limit.
-        dbconn::Limits l = dbconn::limits();
-        l.connectSeconds = 60;
-        dbconn::setLimits(l);
-    }
+    const ShortLimits limits(60000, ShortLimits::HeldConnections);
     ThroughProxy route;
     QVERIFY(route.proxy->listening());
     route.proxy->arm("COMMIT", reached ? TcpProxy::Fault::LateArrival : TcpProxy::Fault::Stall, 0);
@@ -427,26 +515,12 @@ void TstNetworkFaults::lostCancelAnswer_data() { onPostgres(); }
 void TstNetworkFaults::lostCancelAnswer()
 {
     MOVTEST_USE(m_dbs, db);
-    const ShortLimits limits;
-    {
-        dbconn::Limits l = dbconn::limits();
-        l.connectSeconds = 60; // the held connections wait for the watcher
-        dbconn::setLimits(l);
-    }
+    const ShortLimits limits(60000, ShortLimits::HeldConnections);
     ThroughProxy route;
     QVERIFY(route.proxy->listening());
     ScriptedSeams ui;
     FORM_CUTBUDGET1 form;
-    setText(&form, "ACT_ID", kActA);
-    click(&form, "FINDACT");
-    const QList<QStringList> rows = listRows(form.listItem());
-    int at = -1;
-    for (int i = 0; i < rows.size(); ++i)
-        if (rows.at(i).first() == QLatin1String("62000001"))
-            at = i;
-    QVERIFY(at >= 0);
-    form.listItem()->ITEMNO(at + 1);
-    answerConfirm(ui, true);
+    QVERIFY(trackDocument(ui, form, kActA, QStringLiteral("62000001")));
     route.proxy->arm("COMMIT", TcpProxy::Fault::LateArrival, 0);
     route.proxy->holdAfterStrike();
 
@@ -486,6 +560,124 @@ void TstNetworkFaults::lostCancelAnswer()
         QCOMPARE(direct(db, QStringLiteral("select count(*) from mis.%1 where CutPaid_No='62000001' and chk='X'")
                                 .arg(QLatin1String(t))),
                  1);
+}
+
+void TstNetworkFaults::lostCommitOverOdbc_data()
+{
+    onPostgresOverOdbc({QStringLiteral("disbursement"), QStringLiteral("allotment")});
+}
+
+// A disbursement or an allotment saved over ODBC (psqlODBC through the
+// proxy) whose COMMIT's answer is cut after the COMMIT passed, or held, or
+// whose COMMIT is lost on its way while the connection stays up. The save
+// answers on its own, within its limits (2 s for the answer here), after the
+// transaction's server session has been ended from a fresh connection: the
+// COMMIT reached the server, told saved with its own number; it did not,
+// told failed (the plain failure), and nothing of it is stored.
+void TstNetworkFaults::lostCommitOverOdbc()
+{
+    QFETCH(QString, kind);
+    QFETCH(CommitFate, fate);
+    MOVTEST_USE(m_dbs, db);
+    if (!ThroughProxy::odbcAvailable())
+        QSKIP("Qt's ODBC driver or psqlODBC is not installed");
+    const bool allotment = kind == QLatin1String("allotment");
+    const bool reached = commitReached(fate);
+    const ShortLimits limits(60000, ShortLimits::HeldConnections);
+    // The fixture's counters: CutPaid_No 41 (a disbursement takes the
+    // counter plus one), Income_No 7 (an allotment takes the counter).
+    const QString table = allotment ? QStringLiteral("mis.ActivityIncome") : QStringLiteral("mis.ActivityPaid");
+    const QString column = allotment ? QStringLiteral("Income_No") : QStringLiteral("CutPaid_No");
+    const QString number = allotment ? QStringLiteral("62000007") : QStringLiteral("62000042");
+    const qint64 counterBefore = allotment ? 7 : 41;
+    const QString sum = allotment ? QStringLiteral("income_amt") : QStringLiteral("paid_amt");
+    const qint64 sumBefore = allotment ? 60000 : 30000;
+    ThroughProxy route(ThroughProxy::Route::Odbc);
+    QVERIFY(route.proxy->listening());
+    QCOMPARE(direct(db, "select " + column + " from mis.RunNo"), counterBefore);
+    QCOMPARE(direct(db, "select count(*) from " + table + " where " + column + "='" + number + "'"), 0);
+    armCommit(*route.proxy, fate);
+    ReleaseWhenDone release(*route.proxy, db, reached,
+                            "select count(*) from " + table + " where " + column + "='" + number + "'");
+    movements::SaveOutcome out;
+    QElapsedTimer clock;
+    clock.start();
+    const bool onItsOwn = endsOnItsOwn(*route.proxy, 45000, [&] {
+        DB_MIS1 conn;
+        QVERIFY(conn.throughOdbc());
+        if (allotment) {
+            movements::AllotmentInput in;
+            in.budgetYear = QStringLiteral("2562");
+            in.actId = kActA;
+            in.date = QDate(2019, 6, 1);
+            in.item = QStringLiteral("จัดสรรงวดที่ 2");
+            in.userId = QStringLiteral("00001");
+            in.amount = Amount::fromSatang(10000);
+            out = movements::saveAllotment(conn, in).outcome;
+        } else {
+            out = movements::saveDisbursement(conn, movtest::disbursementInput(kActA, 10000)).outcome;
+        }
+    });
+    release.finish();
+    QVERIFY(route.proxy->struck());
+    qInfo("the save answered %s %s (cause %d) after %lld ms",
+          out.kind == movements::SaveOutcome::Saved ? "saved" : "failed", qPrintable(out.number), int(out.cause),
+          clock.elapsed());
+    QVERIFY2(onItsOwn, "the save waited for the COMMIT's answer without end");
+    QCOMPARE(out.kind, reached ? movements::SaveOutcome::Saved : movements::SaveOutcome::Failed);
+    QCOMPARE(out.number, reached ? number : QString());
+    QCOMPARE(out.cause, movements::FailureCause::NoCause);
+    QVERIFY2(release.released(), "the save opened no connection after its COMMIT");
+    QCOMPARE(direct(db, "select count(*) from " + table + " where " + column + "='" + number + "'"), reached ? 1 : 0);
+    QCOMPARE(direct(db, "select " + column + " from mis.RunNo"), counterBefore + (reached ? 1 : 0));
+    QCOMPARE(movtest::satang(db->scalar("DB_DIRECT", "select " + sum + " from mis.Activity where act_id='" + kActA + "'")),
+             sumBefore + (reached ? 10000 : 0));
+    // The transaction's session is gone: nobody waits for its locks.
+    QCOMPARE(direct(db, "select count(*) from pg_stat_activity where state like 'idle in transaction%'"
+                        " and datname = current_database()"),
+             0);
+}
+
+void TstNetworkFaults::lostCancelOverOdbc_data() { onPostgresOverOdbc({QStringLiteral("cancellation")}); }
+
+// The cancellation of the fixture's disbursement 62000001 from its list,
+// over ODBC through the proxy, with each fate of its COMMIT. The COMMIT
+// reached the server: the box says cancelled, and the procurement documents
+// are marked on a new connection; it did not: the cancellation's failure
+// box, and the disbursement stays as it was.
+void TstNetworkFaults::lostCancelOverOdbc()
+{
+    QFETCH(CommitFate, fate);
+    MOVTEST_USE(m_dbs, db);
+    if (!ThroughProxy::odbcAvailable())
+        QSKIP("Qt's ODBC driver or psqlODBC is not installed");
+    const bool reached = commitReached(fate);
+    const ShortLimits limits(60000, ShortLimits::HeldConnections);
+    ThroughProxy route(ThroughProxy::Route::Odbc);
+    QVERIFY(route.proxy->listening());
+    ScriptedSeams ui;
+    FORM_CUTBUDGET1 form;
+    QVERIFY(trackDocument(ui, form, kActA, QStringLiteral("62000001")));
+    armCommit(*route.proxy, fate);
+    ReleaseWhenDone release(*route.proxy, db, reached,
+                            QStringLiteral("select count(*) from mis.ActivityPaid where CutPaid_No='62000001' and chk='X'"));
+    const bool onItsOwn = endsOnItsOwn(*route.proxy, 45000, [&] { click(&form, "DEL"); });
+    release.finish();
+    QVERIFY(route.proxy->struck());
+    QVERIFY2(onItsOwn, "the cancellation waited for the COMMIT's answer without end");
+    QCOMPARE(ui.boxes.texts(), QStringList{reached ? kMsgCancelled : kMsgCancelFailed});
+    QVERIFY2(release.released(), "the cancellation opened no connection after its COMMIT");
+    QCOMPARE(direct(db, "select count(*) from mis.ActivityPaid where CutPaid_No='62000001' and chk='X'"),
+             reached ? 1 : 0);
+    QCOMPARE(movtest::satang(db->scalar("DB_DIRECT", "select paid_amt from mis.Activity where act_id='" + kActA + "'")),
+             reached ? 15000 : 30000);
+    for (const char *t : {"gf_buy_head", "gf_buy2_head", "gf_buy3_head", "gf_PO_head"})
+        QCOMPARE(direct(db, QStringLiteral("select count(*) from mis.%1 where CutPaid_No='62000001' and chk='X'")
+                                .arg(QLatin1String(t))),
+                 reached ? 1 : 0);
+    QCOMPARE(direct(db, "select count(*) from pg_stat_activity where state like 'idle in transaction%'"
+                        " and datname = current_database()"),
+             0);
 }
 
 void TstNetworkFaults::stalledWhileOpening_data() { onPostgres(); }

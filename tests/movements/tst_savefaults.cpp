@@ -18,6 +18,8 @@
 //     within the lock wait limit in all, though each statement waits twice;
 //   - a save that only runs long, without waiting for a lock, is no busy
 //     record: saved, or told as a plain failure when its statement is cut;
+//   - a cancel of the lock wait watch that ended no statement (the wait had
+//     ended meanwhile) does not make a later statement's cut a busy record;
 //   - a failed save shows no document number;
 //   - amounts up to what the columns hold are read back exact.
 #include "foundation/dbaccess/connectionpool.h"
@@ -123,6 +125,15 @@ private:
     dbconn::Limits m_old;
 };
 
+// A save's statement of the slow-save cases: 10.00 more paid on kActB.
+void queueTenBahtPaid(DB_KELD1 &d, const QString &)
+{
+    d.GS_ADDSTATEMENT(QStringLiteral("update mis.Activity set Paid_Amt=Paid_Amt+10"
+                                     " where Budget_Year='2562' and act_id='%1'")
+                          .arg(kActB));
+    d.gsExpectRows(1);
+}
+
 // Removes the commit fault at the end of a test, whatever happens.
 struct CommitFault
 {
@@ -162,6 +173,8 @@ private slots:
     void queuedClerksEndWithinTheLimit();
     void slowSaveIsNoBusyRecord_data();
     void slowSaveIsNoBusyRecord();
+    void watchCancelThatEndedNoWait_data();
+    void watchCancelThatEndedNoWait();
     void failedSaveShowsNoNumber_data();
     void failedSaveShowsNoNumber();
     void largestAmountsReadBackExact_data();
@@ -1018,12 +1031,7 @@ void TstSaveFaults::slowSaveIsNoBusyRecord()
                     break;
             return QString();
         },
-        [&](DB_KELD1 &d, const QString &) {
-            d.GS_ADDSTATEMENT(QStringLiteral("update mis.Activity set Paid_Amt=Paid_Amt+10"
-                                             " where Budget_Year='2562' and act_id='%1'")
-                                  .arg(kActB));
-            d.gsExpectRows(1);
-        });
+        queueTenBahtPaid);
     answered = true;
     if (canceller.joinable())
         canceller.join();
@@ -1037,6 +1045,74 @@ void TstSaveFaults::slowSaveIsNoBusyRecord()
     QCOMPARE(outcome, told);
     QCOMPARE(count(db, "select CutPaid_No from mis.RunNo"), saved ? 42 : 41);
     QCOMPARE(sumOf(db, "Paid_Amt", kActB), saved ? 4001000 : 4000000);
+}
+
+void TstSaveFaults::watchCancelThatEndedNoWait_data()
+{
+    movtest::addBackendColumn();
+    QTest::newRow("postgres") << "postgres";
+}
+
+// The lock wait watch cancels a statement of the save that waits for a lock
+// once the lock wait limit (2 s here) is spent, but the statement goes on:
+// the lock came just before the cancel, and the cancel met nothing to end
+// (here the statement catches the cancel itself, which stands for that
+// race). A later statement of the same save is cut by the statement limit
+// (4 s): the save fails with the plain failure, not with the box that
+// another user works on the record.
+void TstSaveFaults::watchCancelThatEndedNoWait()
+{
+    MOVTEST_USE(m_dbs, db);
+    const Limits limits(2000, 4000);
+    QString error;
+    // Waits for the row of kActC that another session holds, again after
+    // each lock_timeout, until a cancel comes: 1 when it caught one.
+    QVERIFY2(db->exec(QStringLiteral("DB_MIS1"), QStringLiteral(R"(
+        create or replace function public.wait_until_cancelled() returns int language plpgsql as $$
+        begin
+            loop
+                begin
+                    perform 1 from mis.Activity where act_id = '301001010122' for update;
+                    return 0;
+                exception
+                    when query_canceled then return 1;
+                    when lock_not_available then null;
+                end;
+            end loop;
+        end $$)"),
+                      &error),
+             qPrintable(error));
+    QSqlDatabase holder = dbconn::open(dbconn::resolve(QStringLiteral("DB_MIS1")));
+    QVERIFY(holder.isOpen());
+    const auto closeHolder = qScopeGuard([&] { dbconn::close(holder); });
+    {
+        QSqlQuery q(holder);
+        QVERIFY(q.exec(QStringLiteral("BEGIN")));
+        QVERIFY(q.exec(QStringLiteral("select * from mis.Activity where act_id = '301001010122' for update")));
+    }
+
+    dbaccess::SqlErrorGuard guard;
+    guard.expect(1); // the statement cut by the statement limit
+    qint64 caught = -1;
+    DB_MIS1 conn;
+    const movements::SaveOutcome out = movements::saveMovement(
+        conn, movements::kDisbursementCounter, QStringLiteral("2562"),
+        [&](DB_KELD1 &d) {
+            if (d.SQLSELECT(QStringLiteral("select public.wait_until_cancelled() as caught")) == 1)
+                caught = d.FIELDVALUE(0, 0, QStringLiteral("caught")).toLongLong();
+            d.SQLSELECT(QStringLiteral("select pg_sleep(10)"));
+            return QString();
+        },
+        queueTenBahtPaid);
+    {
+        QSqlQuery q(holder);
+        QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+    }
+    QCOMPARE(caught, 1); // the watch cancelled the wait, and the statement went on
+    QCOMPARE(out.kind, movements::SaveOutcome::Failed);
+    QCOMPARE(out.cause, movements::FailureCause::NoCause);
+    QCOMPARE(count(db, "select CutPaid_No from mis.RunNo"), 41);
+    QCOMPARE(sumOf(db, "Paid_Amt", kActB), 4000000);
 }
 
 void TstSaveFaults::failedSaveShowsNoNumber_data()
