@@ -1,5 +1,6 @@
 #include "reports/common/wrappedrows.h"
 
+#include "foundation/parallel.h"
 #include "foundation/value.h"
 #include "foundation/xlsx/cellref.h"
 #include "foundation/xlsx/workbook.h"
@@ -13,8 +14,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <tuple>
+#include <vector>
 
 namespace wrappedrows {
 
@@ -30,6 +35,9 @@ constexpr double kPixel = 0.75;
 // The share of the width below which a text of one line, measured quickly,
 // surely takes one line.
 constexpr double kQuickShare = 0.9;
+// Rows are fitted in parts at the same time, each part of at least this many
+// rows: a short report stays on its own thread.
+constexpr std::ptrdiff_t kLeastRowsPerPart = 1024;
 
 // A paint device of 72 dots per inch: text laid out on it measures in points.
 const QPaintDevice *pointDevice()
@@ -71,39 +79,110 @@ double digitWidth(const QFont &font)
 
 // The width of a text as the sum of its characters' own advances, without
 // shaping: a quick look that tells most one-line texts from the others
-// before they are laid out (a report holds thousands of them).
+// before they are laid out. It answers only for texts of characters that the
+// font itself draws and that take their own advance: a character the font
+// lacks comes from another font, a tab goes to the next tab stop, a line
+// separator ends the line, and a format character (a soft hyphen, a zero
+// width space) may show or vanish; such a text is laid out.
 class QuickWidth
 {
 public:
     explicit QuickWidth(const QFont &font) : m_raw(rawFont(font)) {}
-    double of(const QString &text)
+
+    // The height of one line of the font (lineHeight), in points.
+    double lineHeight() const { return m_raw.ascent() + m_raw.descent(); }
+    // The width, or a negative one when the text holds a character that the
+    // quick look cannot measure.
+    double of(QStringView text)
     {
         double width = 0;
         for (const QChar ch : text) {
             auto it = m_advances.constFind(ch.unicode());
-            if (it == m_advances.constEnd()) {
-                const QList<QPointF> advances = m_raw.advancesForGlyphIndexes(
-                    m_raw.glyphIndexesForString(QString(ch)), QRawFont::UseDesignMetrics);
-                it = m_advances.insert(ch.unicode(), advances.isEmpty() ? 0.0 : advances.first().x());
-            }
+            if (it == m_advances.constEnd())
+                it = m_advances.insert(ch.unicode(), advanceOf(ch));
+            if (*it < 0)
+                return -1;
             width += *it;
         }
         return width;
     }
 
 private:
+    double advanceOf(QChar ch) const
+    {
+        switch (ch.category()) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
+        case QChar::Other_PrivateUse:
+        case QChar::Other_NotAssigned:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            return -1;
+        default:
+            break;
+        }
+        if (!m_raw.supportsCharacter(ch))
+            return -1;
+        const QList<QPointF> advances =
+            m_raw.advancesForGlyphIndexes(m_raw.glyphIndexesForString(QString(ch)), QRawFont::UseDesignMetrics);
+        return advances.isEmpty() ? -1 : advances.first().x();
+    }
+
     QRawFont m_raw;
     QHash<char16_t, double> m_advances;
 };
 
-QFont fontOf(const xlsx::Workbook &workbook, int style)
+// The font of a cell style as the workbook gives it.
+struct StyleFont
 {
-    QFont font(workbook.fontName(style));
+    QString family;
+    double size = 11;
+    bool bold = false;
+};
+
+StyleFont styleFont(const xlsx::Workbook &workbook, int style)
+{
     const double size = workbook.fontSize(style);
-    font.setPointSizeF(size > 0 ? size : 11);
-    font.setBold(workbook.isBoldStyle(style));
+    return {workbook.fontName(style), size > 0 ? size : 11, workbook.isBoldStyle(style)};
+}
+
+QFont fontOf(const StyleFont &style, bool bold = false)
+{
+    QFont font(style.family);
+    font.setPointSizeF(style.size);
+    font.setBold(style.bold || bold);
     return font;
 }
+
+QFont fontOf(const xlsx::Workbook &workbook, int style)
+{
+    return fontOf(styleFont(workbook, style));
+}
+
+// The fonts of the workbook's styles for the parts of a fit, which run on
+// several threads: each style is read from the workbook once, under a lock.
+// A part makes its own QFont of it (a QFont keeps the font engines of the
+// thread that used it last and must not be shared between threads).
+class StyleFonts
+{
+public:
+    explicit StyleFonts(const xlsx::Workbook &workbook) : m_workbook(workbook) {}
+
+    StyleFont of(int style)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        auto it = m_fonts.find(style);
+        if (it == m_fonts.end())
+            it = m_fonts.emplace(style, styleFont(m_workbook, style)).first;
+        return it->second;
+    }
+
+private:
+    const xlsx::Workbook &m_workbook;
+    std::mutex m_lock;
+    std::map<int, StyleFont> m_fonts;
+};
 
 // The height of a row of `lines` lines: `oneLine` (the template's row: one
 // line and the room around it) and `line` for each further line, in whole
@@ -148,36 +227,166 @@ struct Look
     std::unique_ptr<QuickWidth> quick;
 };
 
-// The looks of the image's cells, each style measured once, plain and bold:
-// the font of the cell in the workbook (of `modelRow` where the row has
-// none), bold where the image makes it bold.
+// A cell's look by its style and whether the image makes it bold.
+using LookKey = std::pair<int, bool>;
+
+// The looks of the image's cells in one part of a fit, made in the part's
+// thread, each style measured once, plain and bold: the font of the cell in
+// the workbook (of `modelRow` where the row has none), bold where the image
+// makes it bold. Reading the cells is safe from several threads: the image
+// and the workbook are only read while a fit runs in parts.
 class Looks
 {
 public:
-    Looks(const xlsx::Workbook &workbook, int modelRow) : m_workbook(workbook), m_modelRow(modelRow) {}
-
-    Look &of(const SheetImage &image, int row, int column)
+    Looks(StyleFonts &fonts, const xlsx::Workbook &workbook, int modelRow)
+        : m_fonts(fonts)
+        , m_workbook(workbook)
+        , m_model(workbook.row(modelRow))
     {
-        const xlsx::Cell *cell = m_workbook.cell(row, column);
+    }
+
+    // The cells of a row of the workbook (none when it has none), looked up
+    // once for all the columns of the row.
+    const xlsx::RowData *rowOf(int row) const { return m_workbook.row(row); }
+
+    LookKey keyOf(const SheetImage &image, const xlsx::RowData *cells, int row, int column) const
+    {
+        const xlsx::Cell *cell = cellOf(cells, column);
         if (!cell)
-            cell = m_workbook.cell(m_modelRow, column);
-        const int style = cell ? cell->style : 0;
-        const bool bold = image.isBold(row, column);
-        Look &look = m_looks[{style, bold}];
+            cell = cellOf(m_model, column);
+        return {cell ? cell->style : 0, image.isBold(row, column)};
+    }
+
+    Look &of(LookKey key)
+    {
+        Look &look = m_looks[key];
         if (!look.quick) {
-            look.font = fontOf(m_workbook, style);
-            look.font.setBold(look.font.bold() || bold);
-            look.line = lineHeight(look.font);
+            look.font = fontOf(m_fonts.of(key.first), key.second);
             look.quick = std::make_unique<QuickWidth>(look.font);
+            look.line = look.quick->lineHeight();
         }
         return look;
     }
 
 private:
+    static const xlsx::Cell *cellOf(const xlsx::RowData *cells, int column)
+    {
+        if (!cells)
+            return nullptr;
+        auto it = std::lower_bound(cells->cells.begin(), cells->cells.end(), column,
+                                   [](const xlsx::Cell &c, int col) { return c.column < col; });
+        return it != cells->cells.end() && it->column == column ? &*it : nullptr;
+    }
+
+    StyleFonts &m_fonts;
     const xlsx::Workbook &m_workbook;
-    int m_modelRow;
-    std::map<std::pair<int, bool>, Look> m_looks; // (style, bold)
+    const xlsx::RowData *m_model;
+    std::map<LookKey, Look> m_looks;
 };
+
+// A look and a room: the style, bold, and the room in points.
+using MeasureKey = std::tuple<int, bool, double>;
+
+// The lines of the texts laid out so far by the parts of one fit, per look
+// and room, so that a text that several parts meet is laid out once (or by
+// each of the parts that meet it at the same moment, with the same lines).
+class LaidOut
+{
+public:
+    // The lines of the text in the look and room; 0 when no part laid it out.
+    int find(const MeasureKey &key, const QString &text)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        auto it = m_lines.find(key);
+        return it == m_lines.end() ? 0 : it->second.value(text);
+    }
+
+    void add(const MeasureKey &key, const QString &text, int lines)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_lines[key].insert(text, lines);
+    }
+
+private:
+    std::mutex m_lock;
+    std::map<MeasureKey, QHash<QString, int>> m_lines;
+};
+
+// The lines that texts take in one look and one room, in one part of a fit.
+// A year repeats its names (a department's on each of its sub-activities, a
+// budget type's on thousands of rows): each distinct text is measured once,
+// and a text that the quick look settles is not laid out at all.
+class Measure
+{
+public:
+    Measure(Look &look, const MeasureKey &key, LaidOut &laidOut)
+        : m_look(look)
+        , m_key(key)
+        , m_room(std::get<2>(key))
+        , m_laidOut(laidOut)
+    {
+    }
+
+    // Whether the text surely takes one line: its quick width (no line
+    // break, no character the quick look cannot measure) well within the
+    // room, with room for what shaping and kerning may add.
+    bool fitsAtAGlance(QStringView text) const
+    {
+        const double width = m_look.quick->of(text);
+        return width >= 0 && width < kQuickShare * m_room;
+    }
+
+    // The lines of the text: lineCount's, or one when it fits at a glance.
+    int lines(const QString &text)
+    {
+        if (text == m_last)
+            return m_lastLines;
+        auto it = m_known.constFind(text);
+        if (it == m_known.constEnd())
+            it = m_known.insert(text, measured(text));
+        m_last = text;
+        m_lastLines = *it;
+        return m_lastLines;
+    }
+
+    const Look &look() const { return m_look; }
+
+private:
+    int measured(const QString &text)
+    {
+        if (fitsAtAGlance(text))
+            return 1;
+        int lines = m_laidOut.find(m_key, text);
+        if (lines == 0) {
+            lines = lineCount(text, m_look.font, m_room);
+            m_laidOut.add(m_key, text, lines);
+        }
+        return lines;
+    }
+
+    Look &m_look;
+    MeasureKey m_key;
+    double m_room;
+    LaidOut &m_laidOut;
+    QHash<QString, int> m_known;
+    QString m_last;
+    int m_lastLines = 1;
+};
+
+// Runs work(part, begin, end) over the rows first..last in parts at the same
+// time (parallel::runParts), rowsPerPart rows each (0: as many parts as
+// there are processors, none under kLeastRowsPerPart rows).
+void inParts(int first, int last, std::ptrdiff_t rowsPerPart,
+             const std::function<void(std::ptrdiff_t part, int begin, int end)> &work)
+{
+    const std::ptrdiff_t n = std::ptrdiff_t(last) - first + 1;
+    if (n <= 0)
+        return;
+    parallel::runParts(n, parallel::partsOf(n, rowsPerPart, kLeastRowsPerPart),
+                       [&](std::ptrdiff_t part, std::ptrdiff_t begin, std::ptrdiff_t end) {
+                           work(part, first + int(begin), first + int(end));
+                       });
+}
 
 } // namespace
 
@@ -210,70 +419,126 @@ double lineHeight(const QFont &font)
     return raw.ascent() + raw.descent();
 }
 
+double roomOf(const xlsx::Workbook &workbook, int firstColumn, int lastColumn)
+{
+    return roomOf(workbook, firstColumn, lastColumn, digitWidth(fontOf(workbook, 0)));
+}
+
 void fitRows(SheetImage &image, int column, const xlsx::Workbook &workbook, int modelRow)
 {
     fitRows(image, QList<int>{column}, workbook, modelRow);
 }
 
-void fitRows(SheetImage &image, const QList<int> &columns, const xlsx::Workbook &workbook, int modelRow, int firstRow)
+void fitRows(SheetImage &image, const QList<int> &columns, const xlsx::Workbook &workbook, int modelRow, int firstRow,
+             std::ptrdiff_t rowsPerPart)
 {
     const double digit = digitWidth(fontOf(workbook, 0));
     const double oneLineOfModel = workbook.rowHeight(modelRow);
-    Looks looks(workbook, modelRow);
-    for (int row = std::max(firstRow, 1); row <= image.lastRow(); ++row) {
-        double height = 0;
-        for (const int column : columns) {
-            const Value value = image.value(row, column);
-            if (!isText(value))
-                continue;
-            const QString text = value.toString();
-            Look &look = looks.of(image, row, column);
-            const double width = roomOf(workbook, column, column, digit);
-            // A single line well within the width (room for what shaping and
-            // kerning may add) needs no layout.
-            if (!text.contains(u'\n') && look.quick->of(text) < kQuickShare * width)
-                continue;
-            const int lines = lineCount(text, look.font, width);
-            if (lines < 2)
-                continue;
-            const double oneLine = oneLineOfModel > 0 ? oneLineOfModel : look.line;
-            height = std::max(height, heightOf(lines, oneLine, look.line));
+    std::vector<double> rooms;
+    for (const int column : columns)
+        rooms.push_back(roomOf(workbook, column, column, digit));
+    StyleFonts fonts(workbook);
+    LaidOut laidOut;
+    const int first = std::max(firstRow, 1);
+    const int last = image.lastRow();
+    std::vector<double> heights(size_t(std::max(0, last - first + 1)));
+    inParts(first, last, rowsPerPart, [&](std::ptrdiff_t, int begin, int end) {
+        Looks looks(fonts, workbook, modelRow);
+        // Per column the measures of its looks; most columns keep one look
+        // all the way down.
+        struct Column
+        {
+            std::map<LookKey, Measure> measures;
+            LookKey lastKey{-1, false};
+            Measure *last = nullptr;
+        };
+        std::vector<Column> fitted(rooms.size());
+        for (int row = begin; row < end; ++row) {
+            double height = 0;
+            const xlsx::RowData *cells = looks.rowOf(row);
+            for (size_t i = 0; i < fitted.size(); ++i) {
+                const Value value = image.value(row, columns[qsizetype(i)]);
+                if (!isText(value))
+                    continue;
+                Column &column = fitted[i];
+                const LookKey key = looks.keyOf(image, cells, row, columns[qsizetype(i)]);
+                if (!column.last || key != column.lastKey) {
+                    column.last = &column.measures
+                                       .try_emplace(key, looks.of(key), MeasureKey{key.first, key.second, rooms[i]},
+                                                    laidOut)
+                                       .first->second;
+                    column.lastKey = key;
+                }
+                const int lines = column.last->lines(value.toString());
+                if (lines < 2)
+                    continue;
+                const Look &look = column.last->look();
+                const double oneLine = oneLineOfModel > 0 ? oneLineOfModel : look.line;
+                height = std::max(height, heightOf(lines, oneLine, look.line));
+            }
+            heights[size_t(row - first)] = height;
         }
-        if (height > image.rowHeight(row))
+    });
+    for (int row = first; row <= last; ++row) {
+        const double height = heights[size_t(row - first)];
+        if (height > 0 && height > image.rowHeight(row))
             image.setRowHeight(row, height);
     }
 }
 
-void fitOutline(SheetImage &image, const xlsx::Workbook &workbook, int firstColumn, int modelRow, int firstRow)
+void fitOutline(SheetImage &image, const xlsx::Workbook &workbook, int firstColumn, int modelRow, int firstRow,
+                std::ptrdiff_t rowsPerPart)
 {
     int last = firstColumn;
     while (last < firstColumn + 26 && workbook.columnWidth(last) < kOutlineNameWidth)
         ++last;
     const double digit = digitWidth(fontOf(workbook, 0));
-    Looks looks(workbook, modelRow);
-    for (int row = std::max(firstRow, 1); row <= image.lastRow(); ++row) {
-        for (int column = firstColumn; column < last; ++column) {
-            const Value value = image.value(row, column);
-            if (!isText(value))
-                continue;
-            bool alone = true; // nothing to its right up to the last column
-            for (int c = column + 1; c <= last && alone; ++c)
-                alone = isEmptyValue(image.value(row, c)) && !image.isFormula(row, c);
-            if (!alone)
-                continue;
-            Look &look = looks.of(image, row, column);
-            const QString text = value.toString();
-            const double width = roomOf(workbook, column, last, digit);
-            if (look.quick->of(text) < kQuickShare * width || lineCount(text, look.font, width) < 2)
-                continue;
-            const bool bold = image.isBold(row, column);
-            image.set(row, last, value);
-            image.set(row, column, Value());
-            if (bold)
-                image.bold(row, last, last);
+    std::vector<double> rooms; // of a caption in each column from firstColumn on
+    for (int column = firstColumn; column < last; ++column)
+        rooms.push_back(roomOf(workbook, column, last, digit));
+    StyleFonts fonts(workbook);
+    LaidOut laidOut;
+    const int first = std::max(firstRow, 1);
+    const int lastRow = image.lastRow();
+    // The captions that move, found in parts at the same time and moved
+    // afterwards in row order.
+    struct Move
+    {
+        int row = 0;
+        int column = 0;
+        bool bold = false;
+    };
+    const std::ptrdiff_t n = std::max(0, lastRow - first + 1);
+    std::vector<std::vector<Move>> moves(size_t(parallel::partsOf(n, rowsPerPart, kLeastRowsPerPart).count));
+    inParts(first, lastRow, rowsPerPart, [&](std::ptrdiff_t part, int begin, int end) {
+        Looks looks(fonts, workbook, modelRow);
+        std::map<MeasureKey, Measure> measures;
+        for (int row = begin; row < end; ++row) {
+            // From the last column leftwards: a caption stands alone when
+            // nothing lies to its right up to the last column.
+            bool alone = isEmptyValue(image.value(row, last)) && !image.isFormula(row, last);
+            const xlsx::RowData *cells = looks.rowOf(row);
+            for (int column = last - 1; column >= firstColumn && alone; --column) {
+                const Value value = image.value(row, column);
+                alone = isEmptyValue(value) && !image.isFormula(row, column);
+                if (!isText(value))
+                    continue;
+                const LookKey key = looks.keyOf(image, cells, row, column);
+                const MeasureKey measureKey{key.first, key.second, rooms[size_t(column - firstColumn)]};
+                Measure &measure = measures.try_emplace(measureKey, looks.of(key), measureKey, laidOut).first->second;
+                if (measure.lines(value.toString()) > 1)
+                    moves[size_t(part)].push_back({row, column, key.second});
+            }
         }
-    }
-    fitRows(image, QList<int>{last}, workbook, modelRow, firstRow);
+    });
+    for (const std::vector<Move> &ofPart : moves)
+        for (const Move &move : ofPart) {
+            image.set(move.row, last, image.value(move.row, move.column));
+            image.set(move.row, move.column, Value());
+            if (move.bold)
+                image.bold(move.row, last, last);
+        }
+    fitRows(image, QList<int>{last}, workbook, modelRow, firstRow, rowsPerPart);
 }
 
 void fitMergedRow(SheetImage &image, int row, int column, const xlsx::Workbook &workbook)
