@@ -13,6 +13,7 @@
 #include <QTextOption>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -35,9 +36,10 @@ constexpr double kPixel = 0.75;
 // The share of the width below which a text of one line, measured quickly,
 // surely takes one line.
 constexpr double kQuickShare = 0.9;
-// Rows are fitted in parts at the same time, each part of at least this many
-// rows: a short report stays on its own thread.
-constexpr std::ptrdiff_t kLeastRowsPerPart = 1024;
+// Rows are fitted in parts of this many rows at the same time: parts small
+// enough that a thread slowed down by the machine's load leaves its parts
+// to the others, and a short report stays on its own thread.
+constexpr std::ptrdiff_t kRowsPerPart = 512;
 
 // A paint device of 72 dots per inch: text laid out on it measures in points.
 const QPaintDevice *pointDevice()
@@ -60,6 +62,43 @@ QRawFont rawFont(const QFont &font)
     QRawFont raw = QRawFont::fromFont(f);
     raw.setPixelSize(font.pointSizeF()); // points, as pixels of 1/72 inch
     return raw;
+}
+
+// The font as the layouts take it: on the device of 72 dots per inch,
+// without hinting.
+QFont layoutFont(const QFont &font)
+{
+    QFont f(font, pointDevice());
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
+// The lines of the text laid out in the layout font (layoutFont) at the
+// width: each line between line breaks, broken where it would pass the
+// width. An empty text takes one line.
+int linesOf(const QString &text, const QFont &layoutFont, double widthPoints)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setUseDesignMetrics(true);
+    const auto linesOfParagraph = [&](const QString &paragraph) {
+        QTextLayout layout(paragraph, layoutFont, pointDevice());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int n = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(widthPoints);
+            ++n;
+        }
+        layout.endLayout();
+        return std::max(n, 1);
+    };
+    if (!text.contains(u'\n'))
+        return linesOfParagraph(text);
+    int lines = 0;
+    for (const QString &paragraph : text.split(u'\n'))
+        lines += linesOfParagraph(paragraph);
+    return lines;
 }
 
 // The widest digit of the font, in points: the unit of column widths when it
@@ -218,11 +257,11 @@ double roomOf(const xlsx::Workbook &workbook, int first, int last, double digit)
     return columns * digit - kCellPadding;
 }
 
-// The look of a cell's text: its font, the height of a line of it, and its
-// quick width.
+// The look of a cell's text: its font as the layouts take it, the height of
+// a line of it, and its quick width.
 struct Look
 {
-    QFont font;
+    QFont layoutFont;
     double line = 0;
     std::unique_ptr<QuickWidth> quick;
 };
@@ -261,8 +300,9 @@ public:
     {
         Look &look = m_looks[key];
         if (!look.quick) {
-            look.font = fontOf(m_fonts.of(key.first), key.second);
-            look.quick = std::make_unique<QuickWidth>(look.font);
+            const QFont font = fontOf(m_fonts.of(key.first), key.second);
+            look.layoutFont = layoutFont(font);
+            look.quick = std::make_unique<QuickWidth>(font);
             look.line = look.quick->lineHeight();
         }
         return look;
@@ -358,7 +398,7 @@ private:
             return 1;
         int lines = m_laidOut.find(m_key, text);
         if (lines == 0) {
-            lines = lineCount(text, m_look.font, m_room);
+            lines = linesOf(text, m_look.layoutFont, m_room);
             m_laidOut.add(m_key, text, lines);
         }
         return lines;
@@ -373,44 +413,37 @@ private:
     int m_lastLines = 1;
 };
 
-// Runs work(part, begin, end) over the rows first..last in parts at the same
-// time (parallel::runParts), rowsPerPart rows each (0: as many parts as
-// there are processors, none under kLeastRowsPerPart rows).
-void inParts(int first, int last, std::ptrdiff_t rowsPerPart,
-             const std::function<void(std::ptrdiff_t part, int begin, int end)> &work)
+// The parts of the rows first..last: of `rowsPerPart` rows (0: kRowsPerPart).
+parallel::Parts partsOfRows(int first, int last, std::ptrdiff_t rowsPerPart)
 {
-    const std::ptrdiff_t n = std::ptrdiff_t(last) - first + 1;
-    if (n <= 0)
+    return parallel::partsOf(std::max(0, last - first + 1), rowsPerPart > 0 ? rowsPerPart : kRowsPerPart, 1);
+}
+
+// Runs work(state, part, begin, end) for the parts of the rows first..last
+// (partsOfRows) at the same time, on up to as many threads as there are
+// processors (parallel::together), each thread taking the next part left.
+// Each thread makes its state once, in the thread: the fonts and the lines
+// of the texts it measured serve all of its parts.
+template <typename State, typename Work>
+void inParts(int first, int last, std::ptrdiff_t rowsPerPart, const std::function<State()> &makeState, Work work)
+{
+    const parallel::Parts parts = partsOfRows(first, last, rowsPerPart);
+    if (parts.count <= 0)
         return;
-    parallel::runParts(n, parallel::partsOf(n, rowsPerPart, kLeastRowsPerPart),
-                       [&](std::ptrdiff_t part, std::ptrdiff_t begin, std::ptrdiff_t end) {
-                           work(part, first + int(begin), first + int(end));
-                       });
+    const std::ptrdiff_t n = std::ptrdiff_t(last) - first + 1;
+    std::atomic<std::ptrdiff_t> next{0};
+    parallel::together(size_t(std::min(parts.count, std::ptrdiff_t(parallel::processors()))), [&](std::size_t) {
+        State state = makeState();
+        for (std::ptrdiff_t p = next++; p < parts.count; p = next++)
+            work(state, p, first + int(p * parts.size), first + int(std::min(n, (p + 1) * parts.size)));
+    });
 }
 
 } // namespace
 
 int lineCount(const QString &text, const QFont &font, double widthPoints)
 {
-    QFont f(font, pointDevice());
-    f.setHintingPreference(QFont::PreferNoHinting);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setUseDesignMetrics(true);
-    int lines = 0;
-    for (const QString &paragraph : text.split(u'\n')) {
-        QTextLayout layout(paragraph, f, pointDevice());
-        layout.setTextOption(option);
-        layout.beginLayout();
-        int n = 0;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(widthPoints);
-            ++n;
-        }
-        layout.endLayout();
-        lines += std::max(n, 1);
-    }
-    return lines;
+    return linesOf(text, layoutFont(font), widthPoints);
 }
 
 double lineHeight(const QFont &font)
@@ -442,25 +475,32 @@ void fitRows(SheetImage &image, const QList<int> &columns, const xlsx::Workbook 
     const int first = std::max(firstRow, 1);
     const int last = image.lastRow();
     std::vector<double> heights(size_t(std::max(0, last - first + 1)));
-    inParts(first, last, rowsPerPart, [&](std::ptrdiff_t, int begin, int end) {
-        Looks looks(fonts, workbook, modelRow);
-        // Per column the measures of its looks; most columns keep one look
-        // all the way down.
-        struct Column
-        {
-            std::map<LookKey, Measure> measures;
-            LookKey lastKey{-1, false};
-            Measure *last = nullptr;
-        };
-        std::vector<Column> fitted(rooms.size());
+    // Per thread its looks, and per column the measures of its looks; most
+    // columns keep one look all the way down.
+    struct Column
+    {
+        std::map<LookKey, Measure> measures;
+        LookKey lastKey{-1, false};
+        Measure *last = nullptr;
+    };
+    struct State
+    {
+        std::unique_ptr<Looks> looks;
+        std::vector<Column> columns;
+    };
+    const std::function<State()> makeState = [&] {
+        return State{std::make_unique<Looks>(fonts, workbook, modelRow), std::vector<Column>(rooms.size())};
+    };
+    inParts(first, last, rowsPerPart, makeState, [&](State &state, std::ptrdiff_t, int begin, int end) {
+        Looks &looks = *state.looks;
         for (int row = begin; row < end; ++row) {
             double height = 0;
             const xlsx::RowData *cells = looks.rowOf(row);
-            for (size_t i = 0; i < fitted.size(); ++i) {
+            for (size_t i = 0; i < rooms.size(); ++i) {
                 const Value value = image.value(row, columns[qsizetype(i)]);
                 if (!isText(value))
                     continue;
-                Column &column = fitted[i];
+                Column &column = state.columns[i];
                 const LookKey key = looks.keyOf(image, cells, row, columns[qsizetype(i)]);
                 if (!column.last || key != column.lastKey) {
                     column.last = &column.measures
@@ -508,11 +548,15 @@ void fitOutline(SheetImage &image, const xlsx::Workbook &workbook, int firstColu
         int column = 0;
         bool bold = false;
     };
-    const std::ptrdiff_t n = std::max(0, lastRow - first + 1);
-    std::vector<std::vector<Move>> moves(size_t(parallel::partsOf(n, rowsPerPart, kLeastRowsPerPart).count));
-    inParts(first, lastRow, rowsPerPart, [&](std::ptrdiff_t part, int begin, int end) {
-        Looks looks(fonts, workbook, modelRow);
+    std::vector<std::vector<Move>> moves(size_t(partsOfRows(first, lastRow, rowsPerPart).count));
+    struct State
+    {
+        std::unique_ptr<Looks> looks;
         std::map<MeasureKey, Measure> measures;
+    };
+    const std::function<State()> makeState = [&] { return State{std::make_unique<Looks>(fonts, workbook, modelRow), {}}; };
+    inParts(first, lastRow, rowsPerPart, makeState, [&](State &state, std::ptrdiff_t part, int begin, int end) {
+        Looks &looks = *state.looks;
         for (int row = begin; row < end; ++row) {
             // From the last column leftwards: a caption stands alone when
             // nothing lies to its right up to the last column.
@@ -525,7 +569,8 @@ void fitOutline(SheetImage &image, const xlsx::Workbook &workbook, int firstColu
                     continue;
                 const LookKey key = looks.keyOf(image, cells, row, column);
                 const MeasureKey measureKey{key.first, key.second, rooms[size_t(column - firstColumn)]};
-                Measure &measure = measures.try_emplace(measureKey, looks.of(key), measureKey, laidOut).first->second;
+                Measure &measure =
+                    state.measures.try_emplace(measureKey, looks.of(key), measureKey, laidOut).first->second;
                 if (measure.lines(value.toString()) > 1)
                     moves[size_t(part)].push_back({row, column, key.second});
             }

@@ -58,9 +58,10 @@ void fitRows(SheetImage &image, int column, const xlsx::Workbook &workbook, int 
 // The lines are lineCount's. Each distinct text of a column and font is
 // measured once; a text whose characters' own widths add up to well within
 // the room takes one line without a layout. The rows are measured in parts
-// at the same time (parallel::runParts), each part of `rowsPerPart` rows
-// (0: one part per processor, a short table in one part); the image and the
-// workbook are only read meanwhile, and the heights are set afterwards.
+// of `rowsPerPart` rows (0: 512) at the same time, on up to one thread per
+// processor of parallel::pool() (a table of one part stays on the caller's
+// thread); the image and the workbook are only read meanwhile, and the
+// heights are set afterwards.
 void fitRows(SheetImage &image, const QList<int> &columns, const xlsx::Workbook &workbook, int modelRow,
              int firstRow = 1, std::ptrdiff_t rowsPerPart = 0);
 
