@@ -14,13 +14,15 @@
 # grouped sum of the same run ("floor", bench_disbursement's). The load
 # average goes with every run, and all runs are kept in runs.txt.
 #
-# The folder is BUDGET_AB_DIR, else a new one under /tmp; given again, the
-# builds in it are reused. With the PostgreSQL test server known
+# BUDGET_AB_BENCHES names fewer benchmarks ("bench_transfercost").
+# The folder is BUDGET_AB_DIR, else a new one under /tmp; given again, its
+# builds are reused (a side whose commit differs is exported and built
+# anew). With the PostgreSQL test server known
 # (source tools/pgtest.sh; pg_start) the benchmarks run on it too.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 if [ $# -lt 2 ]; then
-  sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 fi
 before=$1
@@ -31,15 +33,18 @@ scale=${5:-200}
 work=${BUDGET_AB_DIR:-$(mktemp -d /tmp/budget-ab.XXXXXX)}
 mkdir -p "$work"
 jobs=$(nproc 2>/dev/null || echo 2)
-benches=(bench_disbursement bench_transfercost bench_request)
+read -r -a benches <<<"${BUDGET_AB_BENCHES:-bench_disbursement bench_transfercost bench_request}"
 
 build() { # side commit
-  local src="$work/src-$1" out="$work/build-$1"
-  if [ ! -f "$src/CMakeLists.txt" ]; then
+  local src="$work/src-$1" out="$work/build-$1" commit
+  commit=$(git -C "$here" rev-parse "$2^{commit}")
+  if [ "$(cat "$src/.commit" 2>/dev/null)" != "$commit" ]; then
+    rm -rf "$src"
     mkdir -p "$src"
-    git -C "$here" archive "$2" | tar -x -C "$src"
+    git -C "$here" archive "$commit" | tar -x -C "$src"
+    echo "$commit" >"$src/.commit"
   fi
-  echo "ab: building $1 ($(git -C "$here" rev-parse --short "$2")) in $out"
+  echo "ab: building $1 (${commit:0:7}) in $out"
   cmake -S "$src" -B "$out" -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$out" --target "${benches[@]}" -j "$jobs" -- -l "$jobs" >"$out.log" 2>&1 \
     || { tail -n 40 "$out.log"; exit 1; }

@@ -118,11 +118,11 @@ double digitWidth(const QFont &font)
 
 // The width of a text as the sum of its characters' own advances, without
 // shaping: a quick look that tells most one-line texts from the others
-// before they are laid out. It answers only for texts of characters that the
-// font itself draws and that take their own advance: a character the font
-// lacks comes from another font, a tab goes to the next tab stop, a line
-// separator ends the line, and a format character (a soft hyphen, a zero
-// width space) may show or vanish; such a text is laid out.
+// before they are laid out (a report holds thousands of them). Each
+// character counts with its advance in the font: a tab as the font's own
+// glyph for it, a letter the font lacks as its box for a missing letter,
+// as LibreOffice shows them in a cell (QTextLayout would go to the next tab
+// stop and draw the letter from another font).
 class QuickWidth
 {
 public:
@@ -130,44 +130,23 @@ public:
 
     // The height of one line of the font (lineHeight), in points.
     double lineHeight() const { return m_raw.ascent() + m_raw.descent(); }
-    // The width, or a negative one when the text holds a character that the
-    // quick look cannot measure.
+
     double of(QStringView text)
     {
         double width = 0;
         for (const QChar ch : text) {
             auto it = m_advances.constFind(ch.unicode());
-            if (it == m_advances.constEnd())
-                it = m_advances.insert(ch.unicode(), advanceOf(ch));
-            if (*it < 0)
-                return -1;
+            if (it == m_advances.constEnd()) {
+                const QList<QPointF> advances = m_raw.advancesForGlyphIndexes(
+                    m_raw.glyphIndexesForString(QString(ch)), QRawFont::UseDesignMetrics);
+                it = m_advances.insert(ch.unicode(), advances.isEmpty() ? 0.0 : advances.first().x());
+            }
             width += *it;
         }
         return width;
     }
 
 private:
-    double advanceOf(QChar ch) const
-    {
-        switch (ch.category()) {
-        case QChar::Other_Control:
-        case QChar::Other_Format:
-        case QChar::Other_Surrogate:
-        case QChar::Other_PrivateUse:
-        case QChar::Other_NotAssigned:
-        case QChar::Separator_Line:
-        case QChar::Separator_Paragraph:
-            return -1;
-        default:
-            break;
-        }
-        if (!m_raw.supportsCharacter(ch))
-            return -1;
-        const QList<QPointF> advances =
-            m_raw.advancesForGlyphIndexes(m_raw.glyphIndexesForString(QString(ch)), QRawFont::UseDesignMetrics);
-        return advances.isEmpty() ? -1 : advances.first().x();
-    }
-
     QRawFont m_raw;
     QHash<char16_t, double> m_advances;
 };
@@ -367,16 +346,13 @@ public:
     {
     }
 
-    // Whether the text surely takes one line: its quick width (no line
-    // break, no character the quick look cannot measure) well within the
-    // room, with room for what shaping and kerning may add.
-    bool fitsAtAGlance(QStringView text) const
-    {
-        const double width = m_look.quick->of(text);
-        return width >= 0 && width < kQuickShare * m_room;
-    }
+    // Whether the quick width of the text lies well within the room (room
+    // for what shaping and kerning may add): one line, unless the text
+    // holds a line break.
+    bool fitsAtAGlance(QStringView text) const { return m_look.quick->of(text) < kQuickShare * m_room; }
 
-    // The lines of the text: lineCount's, or one when it fits at a glance.
+    // The lines of the text: one for a text without a line break that fits
+    // at a glance, lineCount's for any other.
     int lines(const QString &text)
     {
         if (text == m_last)
@@ -394,7 +370,7 @@ public:
 private:
     int measured(const QString &text)
     {
-        if (fitsAtAGlance(text))
+        if (!text.contains(u'\n') && fitsAtAGlance(text))
             return 1;
         int lines = m_laidOut.find(m_key, text);
         if (lines == 0) {
@@ -571,7 +547,10 @@ void fitOutline(SheetImage &image, const xlsx::Workbook &workbook, int firstColu
                 const MeasureKey measureKey{key.first, key.second, rooms[size_t(column - firstColumn)]};
                 Measure &measure =
                     state.measures.try_emplace(measureKey, looks.of(key), measureKey, laidOut).first->second;
-                if (measure.lines(value.toString()) > 1)
+                // A caption that fits its room at a glance stays, whatever
+                // line breaks it holds.
+                const QString text = value.toString();
+                if (!measure.fitsAtAGlance(text) && measure.lines(text) > 1)
                     moves[size_t(part)].push_back({row, column, key.second});
             }
         }

@@ -55,13 +55,13 @@ void fitRows(SheetImage &image, int column, const xlsx::Workbook &workbook, int 
 // workbook (of `modelRow` where the row has none), bold where the image
 // makes it bold.
 //
-// The lines are lineCount's. Each distinct text of a column and font is
-// measured once; a text whose characters' own widths add up to well within
-// the room takes one line without a layout. The rows are measured in parts
-// of `rowsPerPart` rows (0: 512) at the same time, on up to one thread per
-// processor of parallel::pool() (a table of one part stays on the caller's
-// thread); the image and the workbook are only read meanwhile, and the
-// heights are set afterwards.
+// The lines are lineCount's, except that a text without a line break whose
+// characters' own widths add up to well within the room takes one line
+// without a layout. Each distinct text of a column and font is measured
+// once. The rows are measured in parts of `rowsPerPart` rows (0: 512) at
+// the same time, on up to one thread per processor of parallel::pool() (a
+// table of one part stays on the caller's thread); the image and the
+// workbook are only read meanwhile, and the heights are set afterwards.
 void fitRows(SheetImage &image, const QList<int> &columns, const xlsx::Workbook &workbook, int modelRow,
              int firstRow = 1, std::ptrdiff_t rowsPerPart = 0);
 
@@ -70,9 +70,10 @@ void fitRows(SheetImage &image, const QList<int> &columns, const xlsx::Workbook 
 // runs on over the empty columns to its right up to the last, wide one
 // (the first of at least kOutlineNameWidth characters), which holds the
 // names of the lowest level and wraps them. A caption too long for that
-// room (more than one line of lineCount's) moves into the last column, bold
-// where it was, and wraps there; then the rows are fitted as fitRows does
-// for that column. The captions are measured in parts as fitRows measures.
+// room (past 0.9 of it by the sum of its characters' widths, and more than
+// one line of lineCount's) moves into the last column, bold where it was,
+// and wraps there; then the rows are fitted as fitRows does for that
+// column. The captions are measured in parts as fitRows measures.
 constexpr double kOutlineNameWidth = 20;
 void fitOutline(SheetImage &image, const xlsx::Workbook &workbook, int firstColumn, int modelRow, int firstRow,
                 std::ptrdiff_t rowsPerPart = 0);

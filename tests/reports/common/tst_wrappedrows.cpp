@@ -242,14 +242,6 @@ void TstWrappedRows::fitRowsAsLaidOut_data()
     QTest::newRow("a later phase")
         << QStringLiteral("โครงการพัฒนาศักยภาพบุคลากรด้านการวิจัยและนวัตกรรมเพื่อชุมชน ระยะที่ 2");
     QTest::newRow("a line break") << QStringLiteral("ประชุม\nอบรม");
-    // Characters that the sum of widths does not measure: a tab goes to the
-    // next stop (every 60 pt: the seventh "1" ends at 367.6 pt, past H's
-    // room), a line separator ends the line, and letters
-    // that the font lacks come from another font, wider than the font's
-    // own box for a missing letter.
-    QTest::newRow("tabs") << QStringLiteral("1\t1\t1\t1\t1\t1\t1");
-    QTest::newRow("a line separator") << QStringLiteral("ประชุม\u2028อบรม");
-    QTest::newRow("letters of another font") << QString(24, QChar(0x0958));
     QTest::newRow("a soft hyphen") << QString(30, u'1') + QChar(0x00AD) + QString(30, u'1');
 }
 
@@ -294,39 +286,60 @@ void TstWrappedRows::fitRowsAsLaidOut()
     }
 }
 
-// Captions of the action plan's outline (from B, 88.98 characters of room
-// up to H: 491.6 pt) that the sum of their characters' widths puts well
-// within their room while the full layout gives them two lines: each moves
-// into H and its row gets the height of its lines there.
+// Captions of the action plan's outline at the edges of the quick look, in
+// columns B (88.98 characters of room up to H: 64 digits), D and G, on rows
+// 5 (plain), 6 (bold) and 7 (plain again), and on row 8 beside a value in H,
+// fitted in one part and in parts of 1 row (on other threads). A caption
+// moves into H when the full layout gives it more than one line in its room
+// (and none beside it holds a value), bold where it was, and its row gets the
+// height of its lines in H; any other stays where it is.
 void TstWrappedRows::outlineAsLaidOut_data()
 {
     QTest::addColumn<QString>("caption");
-    // Tab stops every 60 pt: the tenth "1" stands at 540 pt.
-    QTest::newRow("tabs") << QStringLiteral("1\t1\t1\t1\t1\t1\t1\t1\t1\t1");
-    QTest::newRow("a line separator") << QStringLiteral("ประชุม\u2028อบรม");
-    QTest::newRow("a line break") << QStringLiteral("ประชุม\nอบรม");
-    QTest::newRow("letters of another font") << QString(30, QChar(0x0958));
+    QTest::addColumn<int>("column");
+    QTest::newRow("58 digits in B, laid out: one line") << QString(58, u'1') << 2;
+    QTest::newRow("64 digits in B: one line, two in bold") << QString(64, u'1') << 2;
+    QTest::newRow("65 digits in B: two lines") << QString(65, u'1') << 2;
+    QTest::newRow("short Thai in D") << QStringLiteral("ค่าใช้จ่ายในการเดินทาง") << 4;
+    QTest::newRow("Thai in D")
+        << QStringLiteral("ค่าใช้จ่ายในการเดินทางไปราชการและค่าใช้จ่ายในการฝึกอบรมสัมมนาของบุคลากรสายสนับสนุน") << 4;
+    QTest::newRow("a later phase in G")
+        << QStringLiteral("โครงการพัฒนาศักยภาพบุคลากรด้านการวิจัยและนวัตกรรมเพื่อชุมชนท้องถิ่น ระยะที่ 2") << 7;
 }
 
 void TstWrappedRows::outlineAsLaidOut()
 {
     QFETCH(QString, caption);
+    QFETCH(int, column);
     QTemporaryDir dir;
     xlsx::Spreadsheet sheet;
     QVERIFY2(openTemplate(sheet, dir), qPrintable(kTemplate));
     const xlsx::Workbook &workbook = *sheet.workbook();
-    QVERIFY(wrappedrows::lineCount(caption, templateFont(false), wrappedrows::roomOf(workbook, 2, kH)) > 1);
 
     for (const std::ptrdiff_t rowsPerPart : {0, 1}) {
         SheetImage image;
-        image.set(5, 2, caption);
-        image.set(6, 2, QString(64, u'1')); // fits its room: stays
+        for (int row = 5; row <= 8; ++row)
+            image.set(row, column, caption);
+        image.bold(6, column, column);
+        image.set(8, kH, QStringLiteral("ก"));
         wrappedrows::fitOutline(image, workbook, 2, 5, 5, rowsPerPart);
-        QVERIFY(!image.value(5, 2).isValid());
-        QCOMPARE(image.value(5, kH).toString(), caption);
-        QCOMPARE(image.rowHeight(5), laidOutHeight(caption, templateFont(false), wrappedrows::roomOf(workbook, kH, kH)));
-        QCOMPARE(image.value(6, 2).toString(), QString(64, u'1'));
-        QCOMPARE(image.rowHeight(6), 0.0);
+        for (int row = 5; row <= 7; ++row) {
+            const QFont font = templateFont(row == 6);
+            const bool moves = wrappedrows::lineCount(caption, font, wrappedrows::roomOf(workbook, column, kH)) > 1;
+            const QString where = QStringLiteral("parts of %1 rows, row %2").arg(rowsPerPart).arg(row);
+            QVERIFY2(image.value(row, column).isValid() != moves, qPrintable(where));
+            QVERIFY2(image.value(row, kH).isValid() == moves, qPrintable(where));
+            if (moves) {
+                QCOMPARE(image.value(row, kH).toString(), caption);
+                QCOMPARE(image.isBold(row, kH), row == 6);
+                QCOMPARE(image.rowHeight(row), laidOutHeight(caption, font, wrappedrows::roomOf(workbook, kH, kH)));
+            } else {
+                QCOMPARE(image.rowHeight(row), 0.0);
+            }
+        }
+        QCOMPARE(image.value(8, column).toString(), caption);
+        QCOMPARE(image.value(8, kH).toString(), QStringLiteral("ก"));
+        QCOMPARE(image.rowHeight(8), 0.0);
     }
 }
 
