@@ -13,6 +13,7 @@
 #include <QTextOption>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -134,20 +135,41 @@ public:
     double of(QStringView text)
     {
         double width = 0;
-        for (const QChar ch : text) {
-            auto it = m_advances.constFind(ch.unicode());
-            if (it == m_advances.constEnd()) {
-                const QList<QPointF> advances = m_raw.advancesForGlyphIndexes(
-                    m_raw.glyphIndexesForString(QString(ch)), QRawFont::UseDesignMetrics);
-                it = m_advances.insert(ch.unicode(), advances.isEmpty() ? 0.0 : advances.first().x());
-            }
-            width += *it;
-        }
+        for (const QChar ch : text)
+            width += advance(ch.unicode());
         return width;
     }
 
 private:
+    // The characters up to the end of the Thai block, held in a table; any
+    // other in a hash.
+    static constexpr char16_t kTabled = 0x0E80;
+
+    double advance(char16_t ch)
+    {
+        if (ch < kTabled) {
+            if (m_tabled.empty())
+                m_tabled.assign(kTabled, -1.0);
+            double &known = m_tabled[ch];
+            if (known < 0)
+                known = advanceOf(ch);
+            return known;
+        }
+        auto it = m_advances.constFind(ch);
+        if (it == m_advances.constEnd())
+            it = m_advances.insert(ch, advanceOf(ch));
+        return *it;
+    }
+
+    double advanceOf(char16_t ch) const
+    {
+        const QList<QPointF> advances = m_raw.advancesForGlyphIndexes(m_raw.glyphIndexesForString(QString(QChar(ch))),
+                                                                      QRawFont::UseDesignMetrics);
+        return advances.isEmpty() ? 0.0 : advances.first().x();
+    }
+
     QRawFont m_raw;
+    std::vector<double> m_tabled;
     QHash<char16_t, double> m_advances;
 };
 
@@ -309,26 +331,37 @@ using MeasureKey = std::tuple<int, bool, double>;
 // The lines of the texts laid out so far by the parts of one fit, per look
 // and room, so that a text that several parts meet is laid out once (or by
 // each of the parts that meet it at the same moment, with the same lines).
+// The texts are spread over shards by their hash, each under a lock of its
+// own, so that the threads seldom wait for each other.
 class LaidOut
 {
 public:
     // The lines of the text in the look and room; 0 when no part laid it out.
     int find(const MeasureKey &key, const QString &text)
     {
-        std::lock_guard<std::mutex> lock(m_lock);
-        auto it = m_lines.find(key);
-        return it == m_lines.end() ? 0 : it->second.value(text);
+        Shard &shard = shardOf(text);
+        std::lock_guard<std::mutex> lock(shard.lock);
+        auto it = shard.lines.find(key);
+        return it == shard.lines.end() ? 0 : it->second.value(text);
     }
 
     void add(const MeasureKey &key, const QString &text, int lines)
     {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_lines[key].insert(text, lines);
+        Shard &shard = shardOf(text);
+        std::lock_guard<std::mutex> lock(shard.lock);
+        shard.lines[key].insert(text, lines);
     }
 
 private:
-    std::mutex m_lock;
-    std::map<MeasureKey, QHash<QString, int>> m_lines;
+    struct Shard
+    {
+        std::mutex lock;
+        std::map<MeasureKey, QHash<QString, int>> lines;
+    };
+
+    Shard &shardOf(const QString &text) { return m_shards[qHash(text) % m_shards.size()]; }
+
+    std::array<Shard, 64> m_shards;
 };
 
 // The lines that texts take in one look and one room, in one part of a fit.
