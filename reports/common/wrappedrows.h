@@ -16,6 +16,8 @@
 #include <QList>
 #include <QString>
 
+#include <cstddef>
+
 class SheetImage;
 
 namespace xlsx {
@@ -32,6 +34,11 @@ int lineCount(const QString &text, const QFont &font, double widthPoints);
 // The height of one line of the font, in points.
 double lineHeight(const QFont &font);
 
+// The room for text of the columns first..last of the workbook side by side,
+// in points: their widths in digits of the workbook's default font, less the
+// padding between a cell's text and its grid lines.
+double roomOf(const xlsx::Workbook &workbook, int firstColumn, int lastColumn);
+
 // Gives each row of the image whose text in `column` takes more than one line
 // a height that holds them: the height of the template's row `modelRow` (one
 // line and the room around it) and one line of the cell's font for each
@@ -47,18 +54,29 @@ void fitRows(SheetImage &image, int column, const xlsx::Workbook &workbook, int 
 // more than one. Each text is measured in the font of its cell in the
 // workbook (of `modelRow` where the row has none), bold where the image
 // makes it bold.
+//
+// The lines are lineCount's, except that a text without a line break whose
+// characters' own widths add up to well within the room takes one line
+// without a layout. Each distinct text of a column and font is measured
+// once. The rows are measured in parts of `rowsPerPart` rows (0: 512) at
+// the same time, on up to one thread per processor of parallel::pool() (a
+// table of one part stays on the caller's thread); the image and the
+// workbook are only read meanwhile, and the heights are set afterwards.
 void fitRows(SheetImage &image, const QList<int> &columns, const xlsx::Workbook &workbook, int modelRow,
-             int firstRow = 1);
+             int firstRow = 1, std::ptrdiff_t rowsPerPart = 0);
 
 // The names of an outline: the caption of each level stands in a column of
 // its own from firstColumn on (narrow ones, that indent the levels) and
 // runs on over the empty columns to its right up to the last, wide one
 // (the first of at least kOutlineNameWidth characters), which holds the
 // names of the lowest level and wraps them. A caption too long for that
-// room moves into the last column, bold where it was, and wraps there; then
-// the rows are fitted as fitRows does for that column.
+// room (past 0.9 of it by the sum of its characters' widths, and more than
+// one line of lineCount's) moves into the last column, bold where it was,
+// and wraps there; then the rows are fitted as fitRows does for that
+// column. The captions are measured in parts as fitRows measures.
 constexpr double kOutlineNameWidth = 20;
-void fitOutline(SheetImage &image, const xlsx::Workbook &workbook, int firstColumn, int modelRow, int firstRow);
+void fitOutline(SheetImage &image, const xlsx::Workbook &workbook, int firstColumn, int modelRow, int firstRow,
+                std::ptrdiff_t rowsPerPart = 0);
 
 // Gives the row the height that the image's text in its cell at `column`
 // takes when it wraps over the cells merged with it in the workbook (a line
