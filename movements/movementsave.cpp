@@ -83,7 +83,6 @@ SaveOutcome saveInTransaction(DB_KELD1 &db, const DocumentCounter &counter, cons
     // server's start time, which tell the save's outcome should the
     // commit's answer be lost (5.).
     const bool returning = dbaccess::updateReturnsRows(db.dialect(), db.throughOdbc());
-    const bool serverId = db.dialect() == dbconn::Dialect::PostgreSQL;
     QString year;
     qint64 after = 0;
     const auto takeNumber = [&] {
@@ -97,15 +96,14 @@ SaveOutcome saveInTransaction(DB_KELD1 &db, const DocumentCounter &counter, cons
             != 1)
             return out;
         takeNumber();
-        if (serverId)
-            tx.takeServerMarks();
+        tx.takeServerMarks();
     } else {
         db.GS_CLEARSTATEMENT();
         db.gsAddBound(counter.increment, {});
         db.gsExpectRows(1);
         if (db.SQLEXECUTERUNAUTO() <= 0)
             return out;
-        if (serverId && !tx.readServerId())
+        if (!tx.readServerId())
             return out;
     }
 

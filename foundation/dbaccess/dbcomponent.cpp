@@ -24,62 +24,20 @@
 
 namespace {
 
-// Ends the PostgreSQL server session `pid` from a fresh connection made with
-// the same connection settings (dbconn::Spec) and waits until it is gone
-// from pg_stat_activity, at most waitMs after the connection opened. True
-// when it is gone (or was gone already). A backend leaves pg_stat_activity
-// only after it has ended its transaction and let go of its locks; a COMMIT
-// that reaches its socket afterwards finds nobody.
-bool endServerSession(const dbconn::Spec &spec, int pid, int waitMs, QString *why)
-{
-    QSqlDatabase fresh = dbconn::open(spec, why);
-    PGconn *c = dbconn::postgresHandle(fresh);
-    bool gone = false;
-    if (c) {
-        const dbconn::AnswerDeadline limit(fresh, waitMs);
-        QElapsedTimer clock;
-        clock.start();
-        const QByteArray id = QByteArray::number(pid);
-        const char *values[] = {id.constData()};
-        const auto ask = [&](const char *sql, int *rows) {
-            PGresult *r = PQexecParams(c, sql, 1, nullptr, values, nullptr, nullptr, 0);
-            const bool ok = r && PQresultStatus(r) == PGRES_TUPLES_OK;
-            if (ok)
-                *rows = PQntuples(r);
-            else
-                *why = QString::fromUtf8(PQerrorMessage(c));
-            PQclear(r);
-            return ok;
-        };
-        int rows = 0;
-        if (ask("select pg_terminate_backend($1::int)", &rows)) {
-            for (int pause = 5;; pause = qMin(100, pause * 2)) {
-                if (!ask("select 1 from pg_stat_activity where pid = $1::int", &rows))
-                    break;
-                gone = rows == 0;
-                if (gone || limit.passed() || clock.elapsed() >= waitMs)
-                    break;
-                QThread::msleep(pause);
-            }
-            if (!gone && why->isEmpty())
-                *why = QStringLiteral("server process %1 still there after %2 ms").arg(pid).arg(clock.elapsed());
-        }
-    }
-    dbconn::close(fresh);
-    return gone;
-}
-
-// Ends the server session `session` of an ODBC connection from a fresh
-// connection made with the same settings, and waits until it is gone, at
-// most waitMs after the connection opened; true when it is gone (or was gone
-// already). Each answer is waited for within waitMs where the fresh
-// connection's socket is known (answerdeadline.h).
-//   PostgreSQL (psqlODBC): pg_terminate_backend, then pg_stat_activity;
+// Ends the server session `session` of a lost connection from a fresh
+// connection made with the same settings (dbconn::Spec), and waits until it
+// is gone, at most waitMs after the fresh connection opened; true when it is
+// gone (or was gone already). A session leaves the server's list only after
+// it has ended its transaction and let go of its locks: a COMMIT that
+// reaches its socket afterwards finds nobody. The answers are waited for
+// within the same waitMs where the fresh connection's socket is known
+// (answerdeadline.h).
+//   PostgreSQL (QPSQL, psqlODBC): pg_terminate_backend, then pg_stat_activity;
 //   SQL Server: KILL, then sys.dm_exec_sessions, where the login may end
 //     sessions (ALTER ANY CONNECTION) and see them (VIEW SERVER STATE;
 //     without it every other session looks gone already).
 // Other sources: false.
-bool endOdbcSession(const dbconn::Spec &spec, dbconn::Dialect dialect, int session, int waitMs, QString *why)
+bool endServerSession(const dbconn::Spec &spec, dbconn::Dialect dialect, int session, int waitMs, QString *why)
 {
     if (dialect != dbconn::Dialect::PostgreSQL && dialect != dbconn::Dialect::SqlServer) {
         *why = QStringLiteral("the program cannot end a session of this database");
@@ -88,10 +46,12 @@ bool endOdbcSession(const dbconn::Spec &spec, dbconn::Dialect dialect, int sessi
     QSqlDatabase fresh = dbconn::open(spec, why);
     bool gone = false;
     if (fresh.isOpen()) {
+        const dbconn::AnswerDeadline limit(fresh, waitMs);
+        QElapsedTimer clock;
+        clock.start();
         // sql with the session id bound to its one "?" (when bind); *value:
         // the first column of its first row.
         const auto ask = [&](const QString &sql, bool bind, qint64 *value) {
-            const dbconn::AnswerDeadline limit(fresh, waitMs);
             QSqlQuery q(fresh);
             bool ok = false;
             if (bind) {
@@ -110,8 +70,6 @@ bool endOdbcSession(const dbconn::Spec &spec, dbconn::Dialect dialect, int sessi
                        + (limit.passed() ? QStringLiteral(" (no answer from the server within the limit)") : QString());
             return ok;
         };
-        QElapsedTimer clock;
-        clock.start();
         bool ended = false;
         QString stillThere;
         if (dialect == dbconn::Dialect::PostgreSQL) {
@@ -133,7 +91,7 @@ bool endOdbcSession(const dbconn::Spec &spec, dbconn::Dialect dialect, int sessi
                 if (!ask(stillThere, true, &rows))
                     break;
                 gone = rows == 0;
-                if (gone || clock.elapsed() >= waitMs)
+                if (gone || limit.passed() || clock.elapsed() >= waitMs)
                     break;
                 QThread::msleep(pause);
             }
@@ -435,7 +393,7 @@ struct DbComponent::Private
             return false;
         QString why;
         const int waitMs = dbconn::limits().answerWaitMs;
-        if (odbc() ? endOdbcSession(spec, dialect, pid, waitMs, &why) : endServerSession(spec, pid, waitMs, &why))
+        if (endServerSession(spec, dialect, pid, waitMs, &why))
             return true;
         fail(dialect == dbconn::Dialect::SqlServer ? QStringLiteral("KILL %1").arg(pid)
                                                    : QStringLiteral("select pg_terminate_backend(%1)").arg(pid),

@@ -92,6 +92,8 @@ QString TransactionGuard::serverMarkColumns() const
 
 void TransactionGuard::takeServerMarks()
 {
+    if (m_db.dialect() != dbconn::Dialect::PostgreSQL)
+        return;
     m_serverId = m_db.FIELDVALUE(0, 0, QStringLiteral("txid")).toLongLong();
     m_serverRun = DB_KELD1::valueText(m_db.FIELDVALUE(0, 0, QStringLiteral("server_run"))).trimmed();
 }

@@ -59,7 +59,8 @@ public:
     // PostgreSQL: the same columns for a statement of the caller's own
     // (", txid_current() as txid, ... as server_run"), to add to its select
     // list or RETURNING clause; takeServerMarks() takes them from row 0 of
-    // the connection's held result. Empty elsewhere.
+    // the connection's held result. Empty elsewhere, where
+    // takeServerMarks() takes nothing.
     QString serverMarkColumns() const;
     void takeServerMarks();
 

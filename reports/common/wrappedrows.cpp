@@ -65,6 +65,12 @@ QRawFont rawFont(const QFont &font)
     return raw;
 }
 
+// The height of one line of the font, in points.
+double lineHeightOf(const QRawFont &raw)
+{
+    return raw.ascent() + raw.descent();
+}
+
 // The font as the layouts take it: on the device of 72 dots per inch,
 // without hinting.
 QFont layoutFont(const QFont &font)
@@ -130,7 +136,7 @@ public:
     explicit QuickWidth(const QFont &font) : m_raw(rawFont(font)) {}
 
     // The height of one line of the font (lineHeight), in points.
-    double lineHeight() const { return m_raw.ascent() + m_raw.descent(); }
+    double lineHeight() const { return lineHeightOf(m_raw); }
 
     double of(QStringView text)
     {
@@ -457,8 +463,7 @@ int lineCount(const QString &text, const QFont &font, double widthPoints)
 
 double lineHeight(const QFont &font)
 {
-    const QRawFont raw = rawFont(font);
-    return raw.ascent() + raw.descent();
+    return lineHeightOf(rawFont(font));
 }
 
 double roomOf(const xlsx::Workbook &workbook, int firstColumn, int lastColumn)
