@@ -19,7 +19,7 @@
 //     if (!ok && limit.passed()) ... // no answer in time: the outcome is unknown
 //
 // The same for an ODBC connection whose socket is known (dbconn::odbcSocket:
-// a driver such as psqlODBC waits for a COMMIT's answer without end, and
+// a driver such as psqlODBC waits for any answer without end, and
 // keeps no connection time-out). Other drivers, an ODBC connection whose
 // socket is not known, a closed connection or a limit of 0 or below:
 // nothing is watched and passed() stays false.

@@ -198,9 +198,13 @@ Dialect dialectOf(const QString &driver, const QString &database)
     return Dialect::OtherOdbc;
 }
 
+QString odbcDriverName() { return QStringLiteral("QODBC"); }
+
+bool isOdbc(const QSqlDatabase &db) { return db.driverName() == odbcDriverName(); }
+
 Dialect reportedDialect(const QSqlDatabase &open, Dialect guessed)
 {
-    if (open.driverName() != QLatin1String("QODBC") || !open.isOpen() || !open.driver())
+    if (!isOdbc(open) || !open.isOpen() || !open.driver())
         return guessed;
     switch (open.driver()->dbmsType()) {
     case QSqlDriver::PostgreSQL:
@@ -246,7 +250,7 @@ SQLHANDLE odbcHandle(const QVariant &handle)
 
 SQLHDBC odbcConnectionHandle(const QSqlDatabase &db)
 {
-    return db.driverName() == QLatin1String("QODBC") && db.driver() ? odbcHandle(db.driver()->handle()) : nullptr;
+    return isOdbc(db) && db.driver() ? odbcHandle(db.driver()->handle()) : nullptr;
 }
 
 // The ODBC query time-out as the connection's default for its statements
@@ -284,14 +288,45 @@ OdbcDiagnostic diagnosticOf(SQLSMALLINT type, SQLHANDLE handle)
     return out;
 }
 
-// The socket of each open ODBC connection, where it could be told (by Qt
-// connection name): the descriptor the driver holds and the socket it named
-// when the connection opened.
+// A socket by its descriptor and by what the descriptor named when it was
+// noted: a descriptor number is given again to the next file or socket that
+// any thread opens once it is closed, while the device and inode name that
+// one socket for as long as it lives.
 struct OdbcSocket
 {
     int fd = -1;
+    dev_t device = 0;
     ino_t inode = 0;
+
+    // The descriptor still names the socket it named when it was noted.
+    bool stillNamed() const
+    {
+        struct stat st;
+        return fd >= 0 && ::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode) && st.st_dev == device
+               && st.st_ino == inode;
+    }
 };
+
+// The socket that descriptor fd names now, when it is a TCP socket (IPv4 or
+// IPv6); nullopt for anything else.
+std::optional<OdbcSocket> tcpSocket(int fd)
+{
+    struct stat st;
+    int type = 0;
+    int protocol = 0;
+    socklen_t length = sizeof type;
+    if (::fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)
+        || ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM)
+        return std::nullopt;
+    length = sizeof protocol;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PROTOCOL, &protocol, &length) != 0 || protocol != IPPROTO_TCP)
+        return std::nullopt;
+    return OdbcSocket{fd, st.st_dev, st.st_ino};
+}
+
+// The socket of each open ODBC connection, where it could be told (by Qt
+// connection name): the descriptor the driver holds and the socket it named
+// when the connection opened.
 QMutex g_odbcSocketsLock;
 QHash<QString, OdbcSocket> g_odbcSockets;
 
@@ -351,7 +386,7 @@ QString limitOptions(const QString &driver, const QString &given, const Limits &
                      .arg(l.lockWaitMs)
                      .arg(l.statementMs)
                      .arg(serverSessionOptions(l).join(QLatin1Char(' ')));
-    } else if (driver == QLatin1String("QODBC")) {
+    } else if (driver == odbcDriverName()) {
         if (!given.contains(QLatin1String("SQL_ATTR_LOGIN_TIMEOUT")))
             extra << QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(l.connectSeconds);
         // The wait for any answer other than a statement's (a COMMIT, a
@@ -372,7 +407,7 @@ QString limitOptions(const QString &driver, const QString &given, const Limits &
 
 bool applySessionSettings(QSqlDatabase &db, Dialect dialect, QString *error)
 {
-    if (db.driverName() != QLatin1String("QODBC"))
+    if (!isOdbc(db))
         return true; // the connect options did it
     const Limits l = limits();
     QStringList statements;
@@ -552,11 +587,12 @@ struct Opening
 };
 thread_local Opening *t_opening = nullptr;
 
-// An ODBC connection that open() is opening in this thread: the sockets the
-// thread connected meanwhile (connect() below), whatever the driver.
+// An ODBC connection that open() is opening in this thread: the TCP sockets
+// the thread connected meanwhile (connect() below), whatever the driver, each
+// as its descriptor named it when connect() returned.
 struct OdbcOpening
 {
-    std::vector<int> sockets;
+    std::vector<OdbcSocket> sockets;
 };
 thread_local OdbcOpening *t_odbcOpening = nullptr;
 
@@ -579,23 +615,27 @@ private:
 
 // The socket of the ODBC connection qtName: of the TCP sockets the opening
 // connected, the one still connected to its peer (a driver may try several
-// addresses, and give up those that fail); none when that is not one.
+// addresses, and give up those that fail); none when that is not one. A
+// socket given up is closed, and its descriptor number may name another
+// thread's socket by now (another connection opening at the same time): a
+// descriptor counts only while it names the socket it named when it was
+// connected.
 void keepOdbcSocket(const QString &qtName, const OdbcOpening &opening)
 {
-    std::map<ino_t, int> connected;
-    for (const int fd : opening.sockets) {
-        struct stat st;
+    std::optional<OdbcSocket> kept;
+    for (const OdbcSocket &s : opening.sockets) {
         sockaddr_storage peer{};
         socklen_t peerLength = sizeof peer;
-        if (::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode)
-            && ::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &peerLength) == 0
-            && (peer.ss_family == AF_INET || peer.ss_family == AF_INET6))
-            connected[st.st_ino] = fd;
+        if (!s.stillNamed() || ::getpeername(s.fd, reinterpret_cast<sockaddr *>(&peer), &peerLength) != 0)
+            continue;
+        if (kept && (kept->device != s.device || kept->inode != s.inode))
+            return; // two sockets still connected: which one serves the connection cannot be told
+        kept = s;
     }
-    if (connected.size() != 1)
+    if (!kept)
         return;
     const QMutexLocker hold(&g_odbcSocketsLock);
-    g_odbcSockets.insert(qtName, OdbcSocket{connected.begin()->second, connected.begin()->first});
+    g_odbcSockets.insert(qtName, *kept);
 }
 
 // libpq's own PQconnectdb as one look-up found it, with the reason the
@@ -651,11 +691,8 @@ QSqlDatabase open(const Spec &spec, QString *error, bool create)
     auto fail = [&](const QString &why) {
         if (error)
             *error = why;
-        if (db.isValid()) {
-            db.close();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(qtName);
-        }
+        if (db.isValid())
+            dbconn::close(db);
         return QSqlDatabase();
     };
     if (!QSqlDatabase::isDriverAvailable(spec.driver))
@@ -698,7 +735,7 @@ QSqlDatabase open(const Spec &spec, QString *error, bool create)
         // ODBC: the socket by which the driver reaches its server is the one
         // that this thread connects while the driver opens (no driver tells
         // it; connect() below).
-        const bool odbc = spec.driver == QLatin1String("QODBC");
+        const bool odbc = spec.driver == odbcDriverName();
         OdbcOpening odbcOpening;
         {
             const CurrentOpening<Opening> current(t_opening, spec.driver == QLatin1String("QPSQL") ? &opening : nullptr);
@@ -718,9 +755,15 @@ QSqlDatabase open(const Spec &spec, QString *error, bool create)
             return fail(QStringLiteral("%1: %2").arg(spec.name, db.lastError().text()));
     }
     {
+        // ODBC: the session statements' answers within the answer limit,
+        // where the socket is known (other drivers send none here).
+        const AnswerDeadline limit(db, isOdbc(db) ? l.answerWaitMs : 0);
         QString why;
         if (!applySessionSettings(db, reportedDialect(db, spec.dialect), &why))
-            return fail(QStringLiteral("%1: %2").arg(spec.name, why));
+            return fail(QStringLiteral("%1: %2%3")
+                            .arg(spec.name, why,
+                                 limit.passed() ? QStringLiteral(" (no answer from the server within the limit)")
+                                                : QString()));
     }
     if (spec.driver == QLatin1String("QSQLITE")) {
         if (!create && !QFileInfo::exists(spec.misDatabase))
@@ -758,30 +801,26 @@ void testing::setLibpqConnectName(const char *name)
 
 OdbcDiagnostic odbcDiagnostic(const QSqlDatabase &db) { return diagnosticOf(SQL_HANDLE_DBC, odbcConnectionHandle(db)); }
 
-OdbcDiagnostic odbcDiagnostic(const QSqlQuery &query)
+OdbcDiagnostic odbcDiagnostic(const QSqlDatabase &db, const QSqlQuery &query)
 {
     const QSqlResult *result = query.result();
-    if (!result || !query.driver() || !query.driver()->handle().isValid()
-        || qstrcmp(query.driver()->metaObject()->className(), "QODBCDriver") != 0)
+    if (!result || !isOdbc(db) || !db.driver() || query.driver() != db.driver())
         return {};
     return diagnosticOf(SQL_HANDLE_STMT, odbcHandle(result->handle()));
 }
 
 int odbcSocket(const QSqlDatabase &db)
 {
-    if (db.driverName() != QLatin1String("QODBC"))
+    if (!isOdbc(db))
         return -1;
     OdbcSocket known;
     {
         const QMutexLocker hold(&g_odbcSocketsLock);
         known = g_odbcSockets.value(db.connectionName());
     }
-    struct stat st;
     // The driver closes its descriptor when it gives the connection up, and
     // the number may name another file since.
-    if (known.fd < 0 || ::fstat(known.fd, &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_ino != known.inode)
-        return -1;
-    return known.fd;
+    return known.stillNamed() ? known.fd : -1;
 }
 
 void close(QSqlDatabase &db)
@@ -789,7 +828,7 @@ void close(QSqlDatabase &db)
     if (!db.isValid())
         return;
     const QString qtName = db.connectionName();
-    if (db.driverName() == QLatin1String("QODBC")) {
+    if (isOdbc(db)) {
         const QMutexLocker hold(&g_odbcSocketsLock);
         g_odbcSockets.remove(qtName);
     }
@@ -830,10 +869,14 @@ extern "C" PGconn *PQconnectdb(const char *conninfo)
     return c;
 }
 
-// The sockets an ODBC driver connects while open() opens its connection in
-// the calling thread are noted (dbconn::odbcSocket), so that the wait for a
-// COMMIT's answer can be bounded by a watch of the socket (answerdeadline.h):
-// psqlODBC waits without end and keeps no connection time-out. This
+// The TCP sockets an ODBC driver connects while open() opens its connection
+// in the calling thread are noted (dbconn::odbcSocket), each by what its
+// descriptor names when connect() returns (a non-blocking connect() returns
+// before the connection is made; the socket is the same afterwards), so
+// that the wait for every answer on the connection can be bounded by a
+// watch of the socket (answerdeadline.h): psqlODBC waits without end and
+// keeps no connection time-out. Other sockets (a Unix socket, UDP) are not
+// noted. This
 // definition takes the place of the C library's for every library of the
 // process (every executable that links this library exports it:
 // foundation/dbaccess/CMakeLists.txt) and calls the C library's, the next
@@ -850,7 +893,8 @@ extern "C" int connect(int fd, const sockaddr *address, socklen_t length)
     const int answer = next(fd, address, length);
     if (dbconn::t_odbcOpening && address && (address->sa_family == AF_INET || address->sa_family == AF_INET6)) {
         const int saved = errno;
-        dbconn::t_odbcOpening->sockets.push_back(fd);
+        if (const std::optional<dbconn::OdbcSocket> s = dbconn::tcpSocket(fd))
+            dbconn::t_odbcOpening->sockets.push_back(*s);
         errno = saved;
     }
     return answer;

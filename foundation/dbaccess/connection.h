@@ -60,6 +60,11 @@ struct Spec
 // connection string (PostgreSQL, SQLite, SQL Server by FreeTDS, else other).
 Dialect dialectOf(const QString &driver, const QString &database);
 
+// Qt's name of its ODBC driver, and whether a connection goes through it:
+// the one way the program tells an ODBC connection.
+QString odbcDriverName();
+bool isOdbc(const QSqlDatabase &db);
+
 // The dialect of an open connection: for QODBC the database the driver
 // reports it reached (a DSN name tells nothing), else `guessed`.
 Dialect reportedDialect(const QSqlDatabase &open, Dialect guessed);
@@ -212,14 +217,18 @@ struct OdbcDiagnostic
     int native = 0;
 };
 OdbcDiagnostic odbcDiagnostic(const QSqlDatabase &db);
-OdbcDiagnostic odbcDiagnostic(const QSqlQuery &query);
+// query: one that ran on the ODBC connection db.
+OdbcDiagnostic odbcDiagnostic(const QSqlDatabase &db, const QSqlQuery &query);
 
 // ODBC: the descriptor of the TCP socket by which the connection reaches its
 // server, the one socket that the driver connected and kept while the
-// connection opened (no driver tells it; open() notes the sockets the
-// opening thread connects meanwhile), and only while that descriptor still
-// names that socket; -1 when it cannot be told (a source reached another
-// way than by TCP) and for other drivers.
+// connection opened (no driver tells it; open() notes each TCP socket the
+// opening thread connects meanwhile by the socket its descriptor names, and
+// keeps the one of them still connected once the driver is done, so that a
+// descriptor number that another thread's socket took over meanwhile does
+// not count), and only while that descriptor still names that socket; -1
+// when it cannot be told (a source reached another way than by TCP, a
+// driver that kept more than one) and for other drivers.
 int odbcSocket(const QSqlDatabase &db);
 
 // Closes the connection and removes it from Qt's registry.

@@ -324,12 +324,12 @@ struct DbComponent::Private
         const dbconn::Limits l = dbconn::limits();
         if (l.answerWaitMs <= 0)
             return 0;
-        // ODBC: the answers to BEGIN, COMMIT and ROLLBACK, where the
-        // connection's socket is known; statements keep the driver's query
-        // time-out.
-        if (odbc())
-            return w == Wait::Ending ? l.answerWaitMs : 0;
-        if (!postgres)
+        // ODBC as PostgreSQL, where the connection's socket is known
+        // (answerdeadline.h): the driver may send the BEGIN together with
+        // the first statement (psqlODBC: "BEGIN;update ..."), and the
+        // driver's query time-out ends a statement that the server works on,
+        // not a wait for a server or network that stopped answering.
+        if (!postgres && !odbc())
             return 0;
         if (w == Wait::Ending)
             return l.answerWaitMs;
@@ -595,7 +595,7 @@ struct DbComponent::Private
             return q.exec();
         });
         if (!ok) {
-            failed(text, q.lastError(), limit, dbconn::odbcDiagnostic(q));
+            failed(text, q.lastError(), limit, dbconn::odbcDiagnostic(db, q));
             return false;
         }
         *changed = qMax(0, q.numRowsAffected());
@@ -603,7 +603,7 @@ struct DbComponent::Private
     }
 
     bool sqlite() const { return db.driverName() == QLatin1String("QSQLITE"); }
-    bool odbc() const { return db.driverName() == QLatin1String("QODBC"); }
+    bool odbc() const { return dbconn::isOdbc(db); }
 
     // ODBC: the connection's server session, read once per connection
     // outside a transaction (one round trip), so that the session of a
@@ -619,11 +619,18 @@ struct DbComponent::Private
                                                                      : QString();
         if (sql.isEmpty())
             return 0;
+        const dbconn::AnswerDeadline limit(db, answerLimitMs());
         QSqlQuery q(db);
-        if (q.exec(sql) && q.next())
+        if (q.exec(sql) && q.next()) {
             odbcSession = q.value(0).toInt();
-        else
-            fail(sql, q.lastError().text());
+            return odbcSession;
+        }
+        // Reported; only a lost connection counts as the transaction's
+        // failure (it is closed, and the BEGIN is not tried).
+        const dbconn::OdbcDiagnostic diagnostic = dbconn::odbcDiagnostic(db, q);
+        fail(sql, q.lastError().text() + noAnswerNote(limit));
+        if (classify(q.lastError().nativeErrorCode(), &limit, &diagnostic) == DbComponent::Failure::Lost)
+            noteLost();
         return odbcSession;
     }
 
@@ -653,7 +660,7 @@ struct DbComponent::Private
             haveTurn = true;
         }
         const int session = odbc() && ready() ? readOdbcSession() : 0;
-        const bool begun = beginNow();
+        const bool begun = !lost && beginNow();
         if (!begun) {
             endLockBudget();
             giveTurn();
@@ -1000,7 +1007,7 @@ struct DbComponent::Private
             return q.exec();
         });
         if (!ran) {
-            failed(text, q.lastError(), limit, dbconn::odbcDiagnostic(q));
+            failed(text, q.lastError(), limit, dbconn::odbcDiagnostic(db, q));
             q.clear(); // the driver lets go of the connection first
             readFailed();
             return -1;
@@ -1024,7 +1031,7 @@ struct DbComponent::Private
                 }
             }
             if (q.lastError().isValid()) {
-                failed(text, q.lastError(), limit, dbconn::odbcDiagnostic(q));
+                failed(text, q.lastError(), limit, dbconn::odbcDiagnostic(db, q));
                 clearTable();
                 q.clear(); // the driver lets go of the connection first
                 readFailed();
@@ -1151,7 +1158,7 @@ void DbComponent::DESTROY()
 
 bool DbComponent::isOpen() const { return d->open; }
 dbconn::Dialect DbComponent::dialect() const { return d->dialect; }
-bool DbComponent::throughOdbc() const { return d->db.driverName() == QLatin1String("QODBC"); }
+bool DbComponent::throughOdbc() const { return dbconn::isOdbc(d->db); }
 QString DbComponent::connectionName() const { return d->name; }
 void DbComponent::gsExpectRows(int rows) { d->expectLast(d->batch, rows); }
 void DbComponent::apExpectRows(int rows) { d->expectLast(d->list, rows); }

@@ -127,13 +127,16 @@ public:
     // connection is lost that way (or breaks) has its server session ended
     // from a fresh connection before the call answers, so that its locks go
     // at once and nothing of it can commit later (see commitLoss()).
-    // ODBC: the answers to BEGIN, COMMIT and ROLLBACK are waited for up to
-    // answerWaitMs where the connection's socket is known
-    // (dbconn::odbcSocket), and the driver's connection time-out is set to
-    // the same; statements keep the driver's query time-out. The
+    // ODBC: the same limits where the connection's socket is known
+    // (dbconn::odbcSocket): every statement's answer, the first statement
+    // of a transaction included, which a driver may send in one message
+    // with the BEGIN (psqlODBC), and the answers to BEGIN, COMMIT and
+    // ROLLBACK; the driver's connection time-out is set to answerWaitMs
+    // too, and statements keep the driver's query time-out besides. The
     // connection's server session (PostgreSQL, SQL Server) is read once,
     // before its first transaction, so that the session of a transaction
-    // whose connection is lost can be ended the same way.
+    // whose connection is lost can be ended the same way (a transaction
+    // lost before its COMMIT was sent then stores nothing).
     bool beginTransaction();
     bool commitTransaction();
     void rollbackTransaction();

@@ -64,9 +64,9 @@ std::unique_ptr<OdbcConnection> QZ_SQLCONNECTION()
     const dbaccess::OdbcLogin login = dbaccess::odbcLogin();
     std::unique_ptr<OdbcConnection> c(new OdbcConnection);
     c->m_source = redacted(login.dsn);
-    c->m_dialect = dbconn::dialectOf(QStringLiteral("QODBC"), login.dsn);
+    c->m_dialect = dbconn::dialectOf(dbconn::odbcDriverName(), login.dsn);
     const QString qtName = QStringLiteral("ODBC#%1").arg(++dbaccess::g_serial);
-    c->m_db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), qtName);
+    c->m_db = QSqlDatabase::addDatabase(dbconn::odbcDriverName(), qtName);
     c->m_db.setDatabaseName(login.dsn);
     if (!login.user.isEmpty())
         c->m_db.setUserName(login.user);

@@ -17,12 +17,17 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include <libpq-fe.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -50,6 +55,16 @@ bool odbcDriverRegistered(const QString &name)
         && QString::fromUtf8(f.readAll()).contains(QLatin1Char('[') + name + QLatin1Char(']'));
 }
 
+// Why PostgreSQL cannot be reached through psqlODBC here; nullptr when it can.
+const char *postgresOdbcMissing()
+{
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
+        return "Qt's QODBC driver is not installed";
+    if (!TestBackend::postgresAvailable() || !odbcDriverRegistered(QStringLiteral("PostgreSQL Unicode")))
+        return "PostgreSQL or psqlODBC is not available";
+    return nullptr;
+}
+
 // The PostgreSQL database name a TestBackend gave a connection name.
 QString pgDatabaseOf(const QString &name)
 {
@@ -71,6 +86,7 @@ private slots:
     void limitsFromTheSettingsFile();
     void backslashStaysInsideQuotes();
     void odbcDsnReportsItsDatabase();
+    void odbcSocketOfEachConnection();
     void sqlErrorRecordIsBounded();
 };
 
@@ -232,10 +248,8 @@ void TstConnectionSettings::backslashStaysInsideQuotes()
 // the program are then adapted for PostgreSQL, and the limits hold there too.
 void TstConnectionSettings::odbcDsnReportsItsDatabase()
 {
-    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
-        QSKIP("Qt's QODBC driver is not installed");
-    if (!TestBackend::postgresAvailable() || !odbcDriverRegistered(QStringLiteral("PostgreSQL Unicode")))
-        QSKIP("PostgreSQL or psqlODBC is not available");
+    if (const char *missing = postgresOdbcMissing())
+        QSKIP(missing);
     TestBackend b(QStringLiteral("postgres"));
     QString why;
     QVERIFY2(b.create({QStringLiteral("DB_PGO")}, &why), qPrintable(why));
@@ -310,6 +324,131 @@ void TstConnectionSettings::odbcDsnReportsItsDatabase()
 
 // A long run with many failures keeps only the latest; watches still count
 // every failure of their lifetime.
+namespace {
+
+// While it lives, a thread of its own keeps opening TCP connections on the
+// loopback interface (to a listener of its own) and closing them a little
+// later: the other work of a process, whose sockets take descriptor numbers
+// as they are freed.
+class SocketChurn
+{
+public:
+    SocketChurn()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0
+            || ::listen(m_listener, 64) != 0 || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&a), &len) != 0)
+            return;
+        m_thread = std::thread([this, a] {
+            std::deque<std::pair<int, int>> open;
+            while (!m_stop.load()) {
+                const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+                if (client >= 0 && ::connect(client, reinterpret_cast<const sockaddr *>(&a), sizeof a) == 0)
+                    open.emplace_back(client, ::accept(m_listener, nullptr, nullptr));
+                else if (client >= 0)
+                    ::close(client);
+                while (open.size() > 16 || (m_stop.load() && !open.empty())) {
+                    ::close(open.front().first);
+                    if (open.front().second >= 0)
+                        ::close(open.front().second);
+                    open.pop_front();
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(300));
+            }
+            for (const auto &[client, server] : open) {
+                ::close(client);
+                if (server >= 0)
+                    ::close(server);
+            }
+        });
+    }
+    ~SocketChurn()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_listener >= 0)
+            ::close(m_listener);
+    }
+
+private:
+    int m_listener = -1;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+} // namespace
+
+// Connections through psqlODBC to a server named by two addresses, the
+// first of which refuses (SERVER=::1,<server>: the test server listens on
+// IPv4 only), opened two at a time from two threads at the same moment,
+// many times, while another thread opens and closes sockets of its own.
+// Each opening connects a socket to ::1 first and gives it up, and its
+// descriptor number may go to another thread's socket at once. Every
+// connection still knows its own socket: the one whose local port is the
+// port the server sees the connection come from (inet_client_port()).
+void TstConnectionSettings::odbcSocketOfEachConnection()
+{
+    if (const char *missing = postgresOdbcMissing())
+        QSKIP(missing);
+    TestBackend b(QStringLiteral("postgres"));
+    QString why;
+    QVERIFY2(b.create({QStringLiteral("DB_PGS")}, &why), qPrintable(why));
+    dbconn::Spec spec;
+    spec.name = QStringLiteral("DB_PGS");
+    spec.driver = QStringLiteral("QODBC");
+    spec.database = QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=::1,%1;PORT=%2;DATABASE=%3;UID=%4")
+                        .arg(qEnvironmentVariable("BUDGET_PG_HOST"), qEnvironmentVariable("BUDGET_PG_PORT"),
+                             pgDatabaseOf(QStringLiteral("DB_PGS")), qEnvironmentVariable("BUDGET_PG_USER"));
+    spec.dialect = dbconn::dialectOf(spec.driver, spec.database);
+    constexpr int kRounds = 50;
+    const SocketChurn churn;
+    int opened = 0;
+    int own = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        std::mutex lock;
+        std::condition_variable wake;
+        int ready = 0;
+        std::atomic<int> openedHere{0};
+        std::atomic<int> ownHere{0};
+        const auto client = [&] {
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                ++ready;
+                wake.notify_all();
+                wake.wait(hold, [&] { return ready == 2; });
+            }
+            QSqlDatabase db = dbconn::open(spec);
+            if (!db.isOpen())
+                return;
+            ++openedHere;
+            const int fd = dbconn::odbcSocket(db);
+            sockaddr_storage local{};
+            socklen_t length = sizeof local;
+            int localPort = -1;
+            if (fd >= 0 && ::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &length) == 0)
+                localPort = local.ss_family == AF_INET ? ntohs(reinterpret_cast<sockaddr_in *>(&local)->sin_port)
+                                                       : ntohs(reinterpret_cast<sockaddr_in6 *>(&local)->sin6_port);
+            if (localPort > 0 && scalar(db, QStringLiteral("select inet_client_port()")) == QString::number(localPort))
+                ++ownHere;
+            dbconn::close(db);
+        };
+        std::thread first(client);
+        std::thread second(client);
+        first.join();
+        second.join();
+        opened += openedHere;
+        own += ownHere;
+    }
+    qInfo("%d of %d connections opened; %d know their own socket", opened, 2 * kRounds, own);
+    QCOMPARE(opened, 2 * kRounds);
+    QCOMPARE(own, 2 * kRounds);
+}
+
 void TstConnectionSettings::sqlErrorRecordIsBounded()
 {
     dbaccess::clearSqlErrors();

@@ -43,6 +43,7 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QSettings>
 #include <QtTest>
 
 #include <atomic>
@@ -166,6 +167,16 @@ void onPostgres()
 
 qint64 direct(budgetdb::TestDb *db, const QString &sql) { return db->scalar("DB_DIRECT", sql).toLongLong(); }
 
+// A save of 1.00 on a new DB_MIS1 connection, after a fault; false when it
+// did not end on its own (within 30 s).
+bool nextSave(TcpProxy &proxy, movements::SaveOutcome *next)
+{
+    return endsOnItsOwn(proxy, 30000, [&] {
+        DB_MIS1 conn;
+        *next = movements::saveDisbursement(conn, movtest::disbursementInput(kActA, 100)).outcome;
+    });
+}
+
 // What becomes of a COMMIT on its way through the proxy.
 enum class CommitFate {
     AnswerCut,   // it reaches the server; the client's end is closed at once
@@ -249,6 +260,7 @@ void onPostgresOverOdbc(const QStringList &kinds)
 } // namespace
 
 Q_DECLARE_METATYPE(CommitFate)
+Q_DECLARE_METATYPE(TcpProxy::Fault)
 
 class TstNetworkFaults : public QObject
 {
@@ -267,6 +279,10 @@ private slots:
     void lostCommitOverOdbc();
     void lostCancelOverOdbc_data();
     void lostCancelOverOdbc();
+    void odbcStatementAnswer_data();
+    void odbcStatementAnswer();
+    void odbcConnectionsOpenedAtOnce_data();
+    void odbcConnectionsOpenedAtOnce();
     void stalledWhileOpening_data();
     void stalledWhileOpening();
     void stalledAtTheFirstPrepare_data();
@@ -680,6 +696,183 @@ void TstNetworkFaults::lostCancelOverOdbc()
              0);
 }
 
+void TstNetworkFaults::odbcStatementAnswer_data()
+{
+    movtest::addBackendColumn();
+    QTest::addColumn<QByteArray>("pattern");
+    QTest::addColumn<TcpProxy::Fault>("fault");
+    // psqlODBC sends the BEGIN of a transaction in one message with its
+    // first statement, a disbursement's counter update.
+    const QByteArray first = "BEGIN;update  mis.runno";
+    QTest::newRow("postgres over odbc: BEGIN with the first statement lost before the server")
+        << "postgres" << first << TcpProxy::Fault::Stall;
+    QTest::newRow("postgres over odbc: the answer to BEGIN with the first statement held")
+        << "postgres" << first << TcpProxy::Fault::HoldAnswer;
+    QTest::newRow("postgres over odbc: a later statement's answer held (the payment's row)")
+        << "postgres" << QByteArray("INSERT INTO mis.ActivityPaid") << TcpProxy::Fault::HoldAnswer;
+}
+
+// A disbursement saved over ODBC (psqlODBC through the proxy) whose
+// statement before the COMMIT gets no answer: the first message of the
+// transaction (BEGIN together with the counter update) never reaches the
+// server, or does and its answer is held, or a later statement's answer
+// (the payment's row) is held. The statement limit is 5 s and the driver's
+// query time-out with it; neither ends a wait for an answer held on the
+// network. The save is told within its own limit (the lock wait and the
+// answer limit, 3 s here), long before the proxy's cut (30 s), that it was
+// not saved: its COMMIT was never sent, and its server session is ended, so
+// nothing of it is stored, the counter stands where it stood, and nobody
+// waits for its locks. The next save goes through with the number.
+void TstNetworkFaults::odbcStatementAnswer()
+{
+    QFETCH(QByteArray, pattern);
+    QFETCH(TcpProxy::Fault, fault);
+    MOVTEST_USE(m_dbs, db);
+    if (!ThroughProxy::odbcAvailable())
+        QSKIP("Qt's ODBC driver or psqlODBC is not installed");
+    const ShortLimits limits;
+    dbconn::Limits l = dbconn::limits();
+    l.statementMs = 5000;
+    dbconn::setLimits(l);
+    ThroughProxy route(ThroughProxy::Route::Odbc);
+    QVERIFY(route.proxy->listening());
+    route.proxy->arm(pattern, fault);
+    movements::SaveOutcome out;
+    QElapsedTimer clock;
+    clock.start();
+    const bool onItsOwn = endsOnItsOwn(*route.proxy, 30000, [&] {
+        DB_MIS1 conn;
+        QVERIFY(conn.throughOdbc());
+        out = movements::saveDisbursement(conn, movtest::disbursementInput(kActA, 10000)).outcome;
+    });
+    const qint64 waited = clock.elapsed();
+    qInfo("the save answered %s %s (cause %d) after %lld ms",
+          out.kind == movements::SaveOutcome::Saved ? "saved" : "failed", qPrintable(out.number), int(out.cause),
+          waited);
+    QVERIFY2(route.proxy->struck(), route.proxy->clientData().right(400).constData());
+    QVERIFY2(onItsOwn, "the save waited for the statement's answer until the proxy cut the connection");
+    QCOMPARE(out.kind, movements::SaveOutcome::Failed);
+    QCOMPARE(out.number, QString());
+    QCOMPARE(out.cause, movements::FailureCause::NoCause);
+    QCOMPARE(direct(db, "select count(*) from mis.ActivityPaid where CutPaid_No > '62000041'"), 0);
+    QCOMPARE(direct(db, "select CutPaid_No from mis.RunNo"), 41);
+    QCOMPARE(movtest::satang(db->scalar("DB_DIRECT", "select paid_amt from mis.Activity where act_id='" + kActA + "'")),
+             30000);
+    QCOMPARE(direct(db, "select count(*) from pg_stat_activity where state like 'idle in transaction%'"
+                        " and datname = current_database()"),
+             0);
+
+    movements::SaveOutcome next;
+    QVERIFY2(nextSave(*route.proxy, &next), "the next save waited without end");
+    QCOMPARE(next.kind, movements::SaveOutcome::Saved);
+    QCOMPARE(next.number, QStringLiteral("62000042"));
+    QCOMPARE(direct(db, "select count(*) from mis.ActivityPaid where CutPaid_No > '62000041'"), 1);
+}
+
+void TstNetworkFaults::odbcConnectionsOpenedAtOnce_data() { onPostgres(); }
+
+// Two connections over ODBC opened at the same moment from two threads,
+// again and again, to a server named by two addresses of which the first
+// refuses (SERVER=::1,<proxy's address>: the proxy listens on IPv4 only).
+// Each opening tries ::1 first and gives that socket up; its descriptor
+// number may go to the other thread's socket at once. Every connection
+// still watches its own socket: a COMMIT whose answer is held is told on
+// each within the answer limit (1 s here), long before the proxy's cut, and
+// once its session is ended the outcome stands (the COMMIT reached the
+// server: stored, once).
+void TstNetworkFaults::odbcConnectionsOpenedAtOnce()
+{
+    MOVTEST_USE(m_dbs, db);
+    if (!ThroughProxy::odbcAvailable())
+        QSKIP("Qt's ODBC driver or psqlODBC is not installed");
+    const ShortLimits limits(60000);
+    dbconn::Limits l = dbconn::limits();
+    l.answerWaitMs = 1000;
+    dbconn::setLimits(l);
+    ThroughProxy route(ThroughProxy::Route::Odbc);
+    QVERIFY(route.proxy->listening());
+    {
+        QSettings ini(dbconn::connectionsFile(), QSettings::IniFormat);
+        const QString host = ini.value(QStringLiteral("DB_DIRECT/host")).toString();
+        QString source = ini.value(QStringLiteral("DB_MIS1/database")).toString();
+        const QString one = QStringLiteral("SERVER=%1;").arg(host);
+        QVERIFY2(source.contains(one), qPrintable(source));
+        source.replace(one, QStringLiteral("SERVER=::1,%1;").arg(host));
+        ini.setValue(QStringLiteral("DB_MIS1/database"), source);
+        ini.sync();
+    }
+    constexpr int kPairs = 10;
+    struct Told
+    {
+        bool opened = false;
+        bool committed = true;
+        DbComponent::CommitLoss loss = DbComponent::CommitLoss::None;
+        DbComponent::Failure failure = DbComponent::Failure::None;
+        bool struck = false;
+        qint64 ms = -1;
+    };
+    QList<Told> told;
+    qint64 longest = 0;
+    for (int pair = 0; pair < kPairs; ++pair) {
+        Told a, b;
+        std::mutex lock;
+        std::condition_variable wake;
+        int ready = 0;
+        std::mutex turn; // one held COMMIT at a time: the proxy holds one connection's
+        const auto client = [&](Told *t) {
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                ++ready;
+                wake.notify_all();
+                wake.wait(hold, [&] { return ready == 2; });
+            }
+            DB_MIS1 conn; // the two open at the same moment
+            t->opened = conn.CONNECTED() && conn.throughOdbc();
+            if (!t->opened)
+                return;
+            const std::lock_guard<std::mutex> mine(turn);
+            route.proxy->arm("COMMIT", TcpProxy::Fault::HoldAnswer);
+            if (!conn.beginTransaction()
+                || conn.SQLEXECUTE(QStringLiteral("update mis.RunNo set CutPaid_No = CutPaid_No + 1")) != 1) {
+                t->opened = false;
+                return;
+            }
+            QElapsedTimer clock;
+            clock.start();
+            t->committed = conn.commitTransaction();
+            t->ms = clock.elapsed();
+            t->loss = conn.commitLoss();
+            t->failure = conn.transactionFailure();
+            t->struck = route.proxy->struck();
+        };
+        const bool onItsOwn = endsOnItsOwn(*route.proxy, 30000, [&] {
+            std::thread first(client, &a);
+            std::thread second(client, &b);
+            first.join();
+            second.join();
+        });
+        QVERIFY2(onItsOwn, qPrintable(QStringLiteral("pair %1: a held COMMIT waited until the proxy cut it").arg(pair)));
+        told << a << b;
+    }
+    for (int i = 0; i < told.size(); ++i) {
+        const Told &t = told.at(i);
+        const QByteArray which = QByteArray::number(i);
+        QVERIFY2(t.opened, which.constData());
+        QVERIFY2(t.struck, which.constData());
+        QVERIFY2(!t.committed, which.constData());
+        QCOMPARE(t.failure, DbComponent::Failure::Lost);
+        QCOMPARE(t.loss, DbComponent::CommitLoss::Settled);
+        longest = qMax(longest, t.ms);
+    }
+    qInfo("%d connections opened two at a time; the longest held COMMIT was told after %lld ms", int(told.size()),
+          longest);
+    // Every COMMIT reached the server and was stored once.
+    QCOMPARE(direct(db, "select CutPaid_No from mis.RunNo"), 41 + 2 * kPairs);
+    QCOMPARE(direct(db, "select count(*) from pg_stat_activity where state like 'idle in transaction%'"
+                        " and datname = current_database()"),
+             0);
+}
+
 void TstNetworkFaults::stalledWhileOpening_data() { onPostgres(); }
 
 // The server stops answering right after it let a new connection in, while
@@ -744,12 +937,7 @@ void TstNetworkFaults::stalledAtTheFirstPrepare()
     QCOMPARE(direct(db, "select count(*) from mis.ActivityPaid where CutPaid_No='62000042'"), 0);
 
     movements::SaveOutcome next;
-    QVERIFY2(endsOnItsOwn(*route.proxy, 30000,
-                          [&] {
-                              DB_MIS1 conn;
-                              next = movements::saveDisbursement(conn, movtest::disbursementInput(kActA, 100)).outcome;
-                          }),
-             "the next save was given the stalled connection");
+    QVERIFY2(nextSave(*route.proxy, &next), "the next save was given the stalled connection");
     QCOMPARE(next.kind, movements::SaveOutcome::Saved);
     QCOMPARE(next.number, QStringLiteral("62000042"));
     QCOMPARE(movtest::satang(db->scalar("DB_DIRECT", "select paid_amt from mis.Activity where act_id='" + kActA + "'")),
