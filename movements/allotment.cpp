@@ -32,7 +32,7 @@ AllotmentSaved saveAllotment(DB_KELD1 &db, const AllotmentInput &in)
         db.gsExpectRows(1);
         queueSumUpdate(db, QStringLiteral("income_amt"), QStringLiteral("+"), in.amount, in.budgetYear, in.actId);
     };
-    result.outcome = saveMovement(db, kAllotmentCounter, in.budgetYear, check, queue);
+    result.outcome = saveMovement(db, kAllotmentCounter, check, queue);
     return result;
 }
 

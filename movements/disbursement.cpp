@@ -120,7 +120,7 @@ DisbursementSaved saveDisbursement(DB_KELD1 &db, const DisbursementInput &in)
         db.gsExpectRows(1);
         queueSumUpdate(db, QStringLiteral("paid_amt"), QStringLiteral("+"), in.amount, in.budgetYear, in.actId);
     };
-    result.outcome = saveMovement(db, kDisbursementCounter, in.budgetYear, check, queue);
+    result.outcome = saveMovement(db, kDisbursementCounter, check, queue);
     return result;
 }
 

@@ -27,30 +27,19 @@
 //      stored is not known from this connection. The connection ends the
 //      server session that held the transaction first (DbComponent::
 //      commitLoss: Settled), so that a COMMIT still on its way can no
-//      longer store it afterwards. The outcome is then told from this
-//      transaction alone, never from the number by itself: once the session
-//      is gone, another user's save may take the freed number.
-//        - PostgreSQL: the increment of step 1 also answers the
-//          transaction's id (txid_current()) and the server's start time;
-//          a fresh connection asks the server what became of it
-//          (txid_status(), TransactionGuard::lostOutcome()): committed:
-//          Saved; aborted: Failed; anything else (the server no longer
-//          knows it, the look-up failed): the cause OutcomeUnknown. A
-//          server that started again since may have handed the id to
-//          another transaction: its row decides then, as below.
-//          PostgreSQL behind ODBC too.
-//        - Elsewhere (SQLite, SQL Server): the movement's row under the
-//          number counts as this save's only when it holds every value the
-//          save's insert wrote (documentStored()): Saved. No row while the counter still
-//          stands below what the increment made of it: Failed. Anything
-//          else (another row under the number, the look-up failed): the
-//          cause OutcomeUnknown.
+//      longer store it afterwards. The outcome is then told by the mark
+//      that the transaction wrote (dbaccess::TransactionGuard: on
+//      PostgreSQL with the increment of step 1, elsewhere a statement of
+//      its own after it), never by the number: once the session is gone,
+//      another user's save may take the freed number. The mark there:
+//      Saved; not there: Failed; the look-up failed, or the database has
+//      no mark table yet: the cause OutcomeUnknown.
 //      So the user is never asked to save a stored payment again, nor told
 //      that another user's document is theirs. When the session could not
 //      be ended (the server out of reach, or a login that may not end it),
-//      the save fails with the cause OutcomeUnknown unless the movement's
-//      row, on a database without transaction ids, holds what it wrote: the
-//      user is told to look at the list before entering the document again.
+//      the save fails with the cause OutcomeUnknown unless its mark is
+//      there already: the user is told to look at the list before entering
+//      the document again.
 // Nothing is shown to the user while the transaction holds its locks: the
 // caller shows the boxes after saveMovement() returns.
 //
@@ -67,14 +56,10 @@
 //     switch (out.kind) { case SaveOutcome::Saved: ... out.number ... }
 //
 // A cancellation (cancelMovement) runs the same way without the counter: it
-// re-reads the stored document locked, lets the movement judge it, then runs
-// the movement's statement list (AP_ADD, each followed by apExpectRows(1)).
-// On PostgreSQL it reads its transaction's id after the stored document
-// (one more round trip), so that a commit whose answer is lost is told as
-// the save's is: Cancelled, Failed, or Failed with the cause OutcomeUnknown.
-// Elsewhere, and where the server has started again since, a lost answer
-// is OutcomeUnknown: nothing the cancellation changed tells it apart from
-// another user's work.
+// re-reads the stored document locked, writes its mark, lets the movement
+// judge it, then runs the movement's statement list (AP_ADD, each followed
+// by apExpectRows(1)). A lost answer is told by the mark as the save's is:
+// Cancelled, Failed, or Failed with the cause OutcomeUnknown.
 #include "foundation/dbaccess/db_keld1.h"
 #include "foundation/dbaccess/transactionguard.h"
 #include "foundation/value.h"
@@ -93,7 +78,6 @@ struct DocumentCounter
     QString column;
     QString increment;
     int addToCounter = 0;
-    QString table; // the movement table whose column of the same name holds the numbers
 };
 
 extern const DocumentCounter kDisbursementCounter; // CutPaid_No, counter + 1
@@ -132,27 +116,8 @@ struct SaveOutcome
 using MovementCheck = std::function<QString(DB_KELD1 &db)>;
 using MovementQueue = std::function<void(DB_KELD1 &db, const QString &number)>;
 
-// budgetYear: the Budget_Year of the row the queue inserts (for the look-up
-// after a lost commit answer).
-SaveOutcome saveMovement(DB_KELD1 &db, const DocumentCounter &counter, const QString &budgetYear,
-                         const MovementCheck &check, const MovementQueue &queue);
-
-// Whether a save's document is stored, for a database that keeps no
-// transaction ids, read on a fresh connection of the given name once the
-// save's transaction is over:
-//   Stored     the row under the year and number holds every value the
-//              save's insert wrote (`written`);
-//   NotStored  no row under the number, and the counter still stands below
-//              counterAfter, the value the save's increment gave it (the
-//              counter never goes back, so the increment was undone);
-//   Unknown    anything else: another row under the number (another save
-//              took the number after this one was undone, or this save's
-//              row was changed since), no row while the counter has passed
-//              counterAfter, or the look-up failed.
-enum class StoredDocument { Stored, NotStored, Unknown };
-StoredDocument documentStored(const QString &connectionName, const DocumentCounter &counter,
-                              const QString &budgetYear, const QString &number, qint64 counterAfter,
-                              const QList<QPair<QString, Value>> &written);
+SaveOutcome saveMovement(DB_KELD1 &db, const DocumentCounter &counter, const MovementCheck &check,
+                         const MovementQueue &queue);
 
 struct CancelOutcome
 {

@@ -79,7 +79,7 @@ TransferSaved saveTransfer(DB_KELD1 &db, const TransferInput &in)
         queueSumUpdate(db, QStringLiteral("TransferOut_Amt"), QStringLiteral("+"), in.amount, in.budgetYear, sender);
         queueSumUpdate(db, QStringLiteral("TransferIn_Amt"), QStringLiteral("+"), in.amount, in.budgetYear, receiver);
     };
-    result.outcome = saveMovement(db, kTransferCounter, in.budgetYear, check, queue);
+    result.outcome = saveMovement(db, kTransferCounter, check, queue);
     return result;
 }
 

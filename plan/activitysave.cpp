@@ -131,25 +131,23 @@ void queueGf(DB_KELD1 &db, const ActivityRows &r, int gfActivityRows, GfBudgetWr
     }
 }
 
-// What became of one run of the save.
-enum class Written { Yes, No, NotKnown };
-
-// One run of the save in a transaction on a connection of its own: Yes when
-// it committed. A commit whose answer was lost is told from the transaction
-// itself (its id, on PostgreSQL): Yes, No, or NotKnown where nothing can tell
-// it. *codeTaken: it failed after reading that the GF budget code had no
-// row, and the code's row is there now (another save inserted it
-// meanwhile), so that running again finds that row and its users. *busy: it
-// failed because another user held a row it needed up to the lock wait limit.
-Written writeOnce(const ActivityRows &r, bool *codeTaken, bool *busy)
+// One run of the save in a transaction on a connection of its own: Stored
+// when it committed. A commit whose answer was lost is told by the
+// transaction's mark (dbaccess::TransactionGuard): Stored, NotStored, or
+// NotKnown where nothing can tell it. *codeTaken: it failed after reading
+// that the GF budget code had no row, and the code's row is there now
+// (another save inserted it meanwhile), so that running again finds that
+// row and its users. *busy: it failed because another user held a row it
+// needed up to the lock wait limit.
+dbaccess::Outcome writeOnce(const ActivityRows &r, bool *codeTaken, bool *busy)
 {
     *codeTaken = false;
     DB_MIS1 db;
     const auto noteBusy = qScopeGuard(
         [&] { *busy = db.transactionFailure() == DbComponent::Failure::LockWait; });
     dbaccess::TransactionGuard tx(db);
-    if (!tx.begun() || !tx.readServerId())
-        return Written::No;
+    if (!tx.begun() || !tx.writeMark())
+        return dbaccess::Outcome::NotStored;
     int gfActivityRows = 0;
     int gfBudgetRows = 0;
     GfBudgetWrite budgetWrite = GfBudgetWrite::Leave;
@@ -158,56 +156,34 @@ Written writeOnce(const ActivityRows &r, bool *codeTaken, bool *busy)
             gfActivityRows = db.SQLSELECT(QStringLiteral("select act_id from mis.gf_Activity where act_id=")
                                           + QZ_SQLSTRING(r.actId));
             if (gfActivityRows < 0)
-                return Written::No;
+                return dbaccess::Outcome::NotStored;
         }
         const int otherUsers = db.SQLSELECT(gfBudgetUsersSelect(r));
         if (otherUsers < 0)
-            return Written::No;
+            return dbaccess::Outcome::NotStored;
         if (otherUsers == 0) {
             gfBudgetRows = db.SQLSELECT(gfBudgetSelect(r));
             if (gfBudgetRows < 0)
-                return Written::No;
+                return dbaccess::Outcome::NotStored;
             budgetWrite = gfBudgetRows > 0 ? GfBudgetWrite::Update : GfBudgetWrite::Insert;
         }
     }
     queueActivity(db, r);
     if (r.withGf)
         queueGf(db, r, gfActivityRows, budgetWrite, gfBudgetRows);
-    const QList<QPair<QString, Value>> added = db.gsQueuedInsert(QStringLiteral("mis.Activity"));
     if (db.SQLEXECUTERUNAUTO() <= 0) {
         if (budgetWrite == GfBudgetWrite::Insert) {
             tx.rollback();
             *codeTaken = db.SQLSELECT(gfBudgetSelect(r)) > 0;
         }
-        return Written::No;
+        return dbaccess::Outcome::NotStored;
     }
     if (tx.commit())
-        return Written::Yes;
-    // Where the transaction's id cannot tell, an added sub-activity is told
-    // by its row: holding what this save wrote, saved; no row under its id,
-    // not saved (the id was free when this save began, and the transaction
-    // is over); anything else: not known. An edit leaves nothing to tell it
-    // by.
-    const auto rows = [&] {
-        DB_MIS1 fresh;
-        if (dbaccess::rowsHolding(fresh, QStringLiteral("mis.Activity"), added) > 0)
-            return dbaccess::TransactionGuard::Outcome::Committed;
-        const int under = dbaccess::rowsHolding(
-            fresh, QStringLiteral("mis.Activity"), {{QStringLiteral("Budget_Year"), r.year}, {QStringLiteral("Act_Id"), r.actId}});
-        return under == 0 ? dbaccess::TransactionGuard::Outcome::NotCommitted
-                          : dbaccess::TransactionGuard::Outcome::NotKnown;
-    };
-    switch (tx.lostOutcome(added.isEmpty() ? dbaccess::TransactionGuard::RowsCheck() : rows)) {
-    case dbaccess::TransactionGuard::Outcome::Committed:
-        return Written::Yes;
-    case dbaccess::TransactionGuard::Outcome::NotKnown:
-        return Written::NotKnown;
-    case dbaccess::TransactionGuard::Outcome::NotCommitted:
-        break;
-    }
-    if (budgetWrite == GfBudgetWrite::Insert && db.isOpen())
+        return dbaccess::Outcome::Stored;
+    const dbaccess::Outcome lost = tx.lostOutcome();
+    if (lost == dbaccess::Outcome::NotStored && budgetWrite == GfBudgetWrite::Insert && db.isOpen())
         *codeTaken = db.SQLSELECT(gfBudgetSelect(r)) > 0;
-    return Written::No;
+    return lost;
 }
 
 } // namespace
@@ -289,13 +265,13 @@ ActivitySaved saveActivity(const ActivityEntry &entry, const ZeroAmountQuestion 
     rows.gfFunctionId = entry.gfFunctionId.trimmed();
     rows.gfFundId = gfFund.trimmed();
 
-    Written written = Written::No;
+    dbaccess::Outcome written = dbaccess::Outcome::NotStored;
     bool codeTaken = true;
     bool busy = false;
-    for (int attempt = 1; attempt <= 2 && written == Written::No && codeTaken; ++attempt)
+    for (int attempt = 1; attempt <= 2 && written == dbaccess::Outcome::NotStored && codeTaken; ++attempt)
         written = writeOnce(rows, &codeTaken, &busy);
 
-    const bool saved = written == Written::Yes;
+    const bool saved = written == dbaccess::Outcome::Stored;
     out.kind = saved ? ActivitySaved::Saved : ActivitySaved::Failed;
     if (rows.adding) {
         out.message = saved ? QStringLiteral("ทำการเพิ่มข้อมูลเรียบร้อยแล้ว") : QStringLiteral("ไม่สามารถทำการเพิ่มข้อมูลได้");
@@ -305,7 +281,7 @@ ActivitySaved saveActivity(const ActivityEntry &entry, const ZeroAmountQuestion 
                             : QStringLiteral("ไม่สามารถทำการปรับปรุงข้อมูลได้");
         out.caption = saved ? QStringLiteral("การปรับปรุงข้อมูล") : QString();
     }
-    if (written == Written::NotKnown)
+    if (written == dbaccess::Outcome::NotKnown)
         out.message = shell::kMsgSaveUnknown;
     else if (!saved && busy)
         out.message = shell::kMsgRecordBusy;

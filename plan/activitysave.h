@@ -28,18 +28,13 @@
 // box of its path ("ไม่สามารถทำการเพิ่มข้อมูลได้" / "...ปรับปรุงข้อมูลได้"),
 // or, when another user held a row it needed up to the lock wait limit
 // (connection.h), the box the movement saves show for that.
-// A commit whose answer is lost is told from the transaction itself: on
-// PostgreSQL its id, read inside it, is asked of the server once the session
-// that held it is gone (dbaccess::TransactionGuard::lostOutcome()): stored,
-// the save's success box; not stored, its failure box; the server cannot
-// tell: a failure box that says the outcome is not known and asks the user
-// to look before saving again. Where there is no such id (SQLite), or the
-// server has started again since the id was read (it may have handed the id
-// to another transaction), an added sub-activity is told by its row:
-// holding what the save wrote, saved; no row under its id, not saved;
-// anything else, and every edit, not known. A save whose outcome is not
-// known is not run once more.
-//
+// A commit whose answer is lost is told by the mark that the transaction
+// wrote (dbaccess::TransactionGuard), once the server session that held it
+// is gone: the mark there, the save's success box; not there, its failure
+// box; the look-up failed, or the database has no mark table yet: a
+// failure box that says the outcome is not known and asks the user to look
+// before saving again. A save whose outcome is not known is not run once
+// more.
 //     plan::ActivityEntry in = ...;   // the form's fields and the shared state
 //     const plan::ActivitySaved out = plan::saveActivity(in, [&](const QString &question) {
 //         return CONFIRMBOX::ask(form, question) == 1;

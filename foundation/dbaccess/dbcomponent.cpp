@@ -126,8 +126,6 @@ struct Statement
     int expectRows = -1; // -1: any number
     QString error;       // set when the statement could not be built
     bool keep = false;   // prepared once per pooled connection, even without values
-    QString insertInto = {}; // GS_CREATEINSERT: its table and columns (values in order)
-    QStringList columns = {};
 };
 
 bool isUpdate(const QString &sql)
@@ -1139,6 +1137,12 @@ void DbComponent::rollbackTransaction()
 
 bool DbComponent::inTransaction() const { return d->outer; }
 
+void DbComponent::forgetKeptSelects()
+{
+    if (d->open && !d->outer)
+        dbconn::forgetKeptSelects(d->db);
+}
+
 void DbComponent::releaseTable() { d->clearTable(); }
 
 void DbComponent::DESTROY()
@@ -1254,27 +1258,12 @@ void DbComponent::GS_CREATEINSERT(const QString &CTABLE)
         st.values << p.second;
     }
     d->pairs.clear();
-    st.insertInto = CTABLE.trimmed();
-    st.columns = names;
     st.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(CTABLE.trimmed(), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
     if (names.isEmpty())
         st.error = QStringLiteral("INSERT into %1 without fields").arg(CTABLE);
     else if (!bad.isEmpty())
         st.error = QStringLiteral("not a table or column name: %1").arg(bad);
     d->batch.append(st);
-}
-
-QList<QPair<QString, Value>> DbComponent::gsQueuedInsert(const QString &table) const
-{
-    QList<QPair<QString, Value>> row;
-    for (const Statement &st : std::as_const(d->batch)) {
-        if (st.insertInto.compare(table.trimmed(), Qt::CaseInsensitive) != 0 || !st.error.isEmpty())
-            continue;
-        for (int i = 0; i < st.columns.size() && i < st.values.size(); ++i)
-            row.append({st.columns.at(i), st.values.at(i)});
-        break;
-    }
-    return row;
 }
 
 void DbComponent::GS_CREATEUPDATE(const QString &CTABLE, const QString &CWHERE)

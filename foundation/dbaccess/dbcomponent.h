@@ -82,11 +82,12 @@ public:
     // once per kept connection, also without values (a save's counter).
     void gsAddBound(const QString &sql, const QVariantList &values);
 
+    // The connection's kept selects (selectKept, gsAddBound) are prepared
+    // afresh at their next use: the schema changed under the program. Only
+    // outside a transaction; nothing happens inside one.
+    void forgetKeptSelects();
+
     void gsExpectRows(int rows);
-    // The columns and values, in order, of the first INSERT into `table`
-    // queued on the batch (GS_CREATEINSERT) and not yet run; empty when
-    // there is none.
-    QList<QPair<QString, Value>> gsQueuedInsert(const QString &table) const;
     void apExpectRows(int rows);
     QList<int> lastRunRowCounts() const;
 

@@ -1,41 +1,144 @@
 #include "foundation/dbaccess/transactionguard.h"
 
+#include "foundation/dbaccess/connectionpool.h"
 #include "foundation/dbaccess/db_keld1.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QSet>
+
+#include <mutex>
 
 namespace dbaccess {
 
 namespace {
-// PostgreSQL: the server's start time as text, read with a transaction's id
-// and again at the look-up: it tells one run of the server from the next.
-const QString kServerRun = QStringLiteral("cast(pg_postmaster_start_time() as text)");
+const QString kInsertMark = QStringLiteral("insert into mis.SaveMark (Token) values (?)");
+const QString kFindMark = QStringLiteral("select count(*) as n from mis.SaveMark where Token = ?");
 
-// PostgreSQL: what the server says of a transaction id, asked on a fresh
-// connection of the given name (txid_status()), and whether it still runs
-// as it did when the id was read (serverRun).
-enum class ServerRecord { Committed, Aborted, Unknown, OtherRun };
-ServerRecord serverRecord(const QString &connectionName, qint64 serverId, const QString &serverRun)
+// Old marks are removed at most this often per connection name and process.
+constexpr qint64 kRemoveEveryMs = 4 * 3600 * 1000;
+
+// What this process knows of the mark tables, by connection name and
+// dialect: the databases that hold one (asked again while they do not),
+// those found without one, and when their old marks were last removed.
+struct MarkTables
 {
-    DB_KELD1 fresh;
-    if (!fresh.OPEN(connectionName) || fresh.dialect() != dbconn::Dialect::PostgreSQL)
-        return ServerRecord::Unknown;
-    // The id is a number this program read from the server, never outside
-    // input; bound all the same.
-    if (fresh.selectBound(QStringLiteral("select txid_status(cast(? as bigint)) as status, ") + kServerRun
-                              + QStringLiteral(" as server_run"),
-                          {serverId})
-        != 1)
-        return ServerRecord::Unknown;
-    const QString status = DB_KELD1::valueText(fresh.FIELDVALUE(0, 0, QStringLiteral("status"))).trimmed();
-    const QString run = DB_KELD1::valueText(fresh.FIELDVALUE(0, 0, QStringLiteral("server_run"))).trimmed();
-    // Aborted stays aborted: a later run hands an id out again only when
-    // nothing of it reached the disk, so this transaction stored nothing.
-    if (status == QLatin1String("aborted"))
-        return ServerRecord::Aborted;
-    if (status.isEmpty()) // an id too old for the server, or in its future
-        return ServerRecord::Unknown;
-    if (run.isEmpty() || run != serverRun)
-        return ServerRecord::OtherRun;
-    return status == QLatin1String("committed") ? ServerRecord::Committed : ServerRecord::Unknown;
+    std::mutex lock;
+    QSet<QString> there;
+    QSet<QString> missing;
+    QHash<QString, qint64> removed; // ms of clock()
+};
+MarkTables &markTables()
+{
+    static MarkTables tables;
+    return tables;
+}
+qint64 clockMs()
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer c;
+        c.start();
+        return c;
+    }();
+    return clock.elapsed();
+}
+QString tableKey(const DbComponent &db)
+{
+    return db.connectionName() + QLatin1Char('\n') + QString::number(int(db.dialect()));
+}
+
+// Whether the connection's database holds a mark table that this login may
+// write and read (asked outside the transaction, before its BEGIN); a
+// question that failed counts as no. A table that appears while the program
+// runs came with an upgrade, which may have changed the columns that the
+// connections' kept selects read: they are prepared afresh (PostgreSQL
+// tells a kept select whose result changed only at its next run, and
+// inside a transaction that has run something else it cannot run again).
+bool markTable(DbComponent &db)
+{
+    const QString key = tableKey(db);
+    {
+        std::lock_guard<std::mutex> hold(markTables().lock);
+        if (markTables().there.contains(key))
+            return true;
+    }
+    QString ask;
+    switch (db.dialect()) {
+    case dbconn::Dialect::SQLite:
+        ask = QStringLiteral("select count(*) as n from mis.sqlite_master where type = 'table' and lower(name) = 'savemark'");
+        break;
+    case dbconn::Dialect::PostgreSQL:
+        ask = QStringLiteral("select case when to_regclass('mis.savemark') is null then 0"
+                             " when has_table_privilege('mis.savemark', 'INSERT')"
+                             " and has_table_privilege('mis.savemark', 'SELECT') then 1 else 0 end as n");
+        break;
+    case dbconn::Dialect::SqlServer:
+        ask = QStringLiteral("select case when HAS_PERMS_BY_NAME('mis.SaveMark', 'OBJECT', 'INSERT') = 1"
+                             " and HAS_PERMS_BY_NAME('mis.SaveMark', 'OBJECT', 'SELECT') = 1 then 1 else 0 end as n");
+        break;
+    case dbconn::Dialect::OtherOdbc:
+        return false;
+    }
+    if (db.selectBound(ask, {}) != 1)
+        return false;
+    const bool there = db.FIELDVALUE(0, 0, QStringLiteral("n")).toInt() > 0;
+    db.releaseTable();
+    bool appeared = false;
+    {
+        std::lock_guard<std::mutex> hold(markTables().lock);
+        if (there) {
+            markTables().there.insert(key);
+            appeared = markTables().missing.remove(key);
+        } else {
+            markTables().missing.insert(key);
+        }
+    }
+    if (appeared) {
+        db.forgetKeptSelects();
+        dbconn::forgetIdle();
+    }
+    return there;
+}
+
+// Marks older than a day, by the database's own clock, after a commit on
+// `db` (outside any transaction), at most every kRemoveEveryMs per
+// connection name. No look-up lasts that long: a lost answer is settled
+// within the one call that lost it.
+void removeOldMarks(DbComponent &db)
+{
+    const QString key = tableKey(db);
+    {
+        std::lock_guard<std::mutex> hold(markTables().lock);
+        const auto at = markTables().removed.constFind(key);
+        const qint64 now = clockMs();
+        if (at != markTables().removed.constEnd() && now - at.value() < kRemoveEveryMs)
+            return;
+        markTables().removed.insert(key, now);
+    }
+    QString sql;
+    switch (db.dialect()) {
+    case dbconn::Dialect::SQLite:
+        sql = QStringLiteral("delete from mis.SaveMark where Made < datetime('now', '-1 day')");
+        break;
+    case dbconn::Dialect::PostgreSQL:
+        sql = QStringLiteral("delete from mis.SaveMark where Made < current_timestamp - interval '1 day'");
+        break;
+    case dbconn::Dialect::SqlServer:
+        sql = QStringLiteral("delete from mis.SaveMark where Made < dateadd(day, -1, current_timestamp)");
+        break;
+    case dbconn::Dialect::OtherOdbc:
+        return;
+    }
+    db.SQLEXECUTE(sql);
+}
+
+// 128 random bits as 32 hexadecimal digits.
+QString newToken()
+{
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex());
 }
 
 std::function<bool(DbComponent &)> &commitFault()
@@ -47,9 +150,18 @@ std::function<bool(DbComponent &)> &commitFault()
 
 void testing::setCommitFault(std::function<bool(DbComponent &db)> fault) { commitFault() = std::move(fault); }
 
+void testing::forgetMarkTables()
+{
+    std::lock_guard<std::mutex> hold(markTables().lock);
+    markTables().there.clear();
+    markTables().missing.clear();
+    markTables().removed.clear();
+}
+
 TransactionGuard::TransactionGuard(DbComponent &db)
     : m_db(db)
 {
+    m_markTable = markTable(m_db);
     m_begun = m_db.beginTransaction();
 }
 
@@ -60,11 +172,16 @@ bool TransactionGuard::commit()
     if (!m_begun || m_done)
         return false;
     m_done = true;
+    bool committed = false;
     if (commitFault()) {
         m_faultLost = !commitFault()(m_db);
-        return !m_faultLost;
+        committed = !m_faultLost;
+    } else {
+        committed = m_db.commitTransaction();
     }
-    return m_db.commitTransaction();
+    if (committed && m_marked)
+        removeOldMarks(m_db);
+    return committed;
 }
 
 DbComponent::CommitLoss TransactionGuard::loss() const
@@ -72,91 +189,75 @@ DbComponent::CommitLoss TransactionGuard::loss() const
     return m_faultLost ? DbComponent::CommitLoss::Settled : m_db.commitLoss();
 }
 
-bool TransactionGuard::readServerId()
+bool TransactionGuard::writeMark()
 {
-    if (!m_begun || m_done || m_db.dialect() != dbconn::Dialect::PostgreSQL)
-        return m_begun && !m_done;
-    if (m_db.selectKept(QStringLiteral("select ") + serverMarkColumns().mid(2), {}) != 1)
+    if (!m_begun || m_done || !m_db.inTransaction())
         return false;
-    takeServerMarks();
-    m_db.releaseTable();
-    return m_serverId > 0;
+    if (m_marked || !m_markTable)
+        return true;
+    const QString token = newToken();
+    m_db.GS_CLEARSTATEMENT();
+    m_db.gsAddBound(kInsertMark, {token});
+    m_db.gsExpectRows(1);
+    if (m_db.SQLEXECUTERUNAUTO() <= 0)
+        return false;
+    m_token = token;
+    m_marked = true;
+    return true;
 }
 
-QString TransactionGuard::serverMarkColumns() const
+bool TransactionGuard::withMark(QString *statement, QVariantList *values)
 {
-    if (m_db.dialect() != dbconn::Dialect::PostgreSQL)
-        return QString();
-    return QStringLiteral(", txid_current() as txid, ") + kServerRun + QStringLiteral(" as server_run");
+    if (!m_begun || m_done || !m_db.inTransaction())
+        return false;
+    if (m_marked || !m_markTable || m_db.dialect() != dbconn::Dialect::PostgreSQL)
+        return true;
+    m_token = newToken();
+    m_marked = true;
+    *statement = QStringLiteral("with mark as (") + kInsertMark + QStringLiteral(") ") + *statement;
+    values->prepend(m_token);
+    return true;
 }
 
-void TransactionGuard::takeServerMarks()
+TransactionGuard::Mark TransactionGuard::lookUpMark() const
 {
-    if (m_db.dialect() != dbconn::Dialect::PostgreSQL)
-        return;
-    m_serverId = m_db.FIELDVALUE(0, 0, QStringLiteral("txid")).toLongLong();
-    m_serverRun = DB_KELD1::valueText(m_db.FIELDVALUE(0, 0, QStringLiteral("server_run"))).trimmed();
+    if (!m_marked)
+        return Mark::NotAsked;
+    DB_KELD1 fresh;
+    if (!fresh.OPEN(m_db.connectionName()) || fresh.selectBound(kFindMark, {m_token}) != 1)
+        return Mark::NotAsked;
+    const int n = fresh.FIELDVALUE(0, 0, QStringLiteral("n")).toInt();
+    return n > 0 ? Mark::Found : Mark::Missing;
 }
 
-TransactionGuard::Outcome TransactionGuard::lostOutcome(const RowsCheck &rows) const
+Outcome TransactionGuard::lostOutcome() const
 {
-    const auto askRows = [&rows] { return rows ? rows() : Outcome::NotKnown; };
     switch (loss()) {
     case DbComponent::CommitLoss::None:
     case DbComponent::CommitLoss::Refused:
-        return Outcome::NotCommitted;
+        return Outcome::NotStored;
     case DbComponent::CommitLoss::Open:
         // PostgreSQL lets a user end its own sessions: the session stayed
         // because no fresh connection reached the server, and a look-up
         // would only wait for the same. Elsewhere the login may not be
-        // allowed to end it (SQL Server's KILL) while the rows can be read:
-        // rows that hold what it wrote prove it stored; nothing proves that
-        // it never will be.
+        // allowed to end it (SQL Server's KILL) while the mark can be read:
+        // a mark that is there proves the transaction stored; none proves
+        // nothing while the COMMIT may still arrive.
         if (m_db.dialect() == dbconn::Dialect::PostgreSQL)
             return Outcome::NotKnown;
-        return askRows() == Outcome::Committed ? Outcome::Committed : Outcome::NotKnown;
+        return lookUpMark() == Mark::Found ? Outcome::Stored : Outcome::NotKnown;
     case DbComponent::CommitLoss::Settled:
         break;
     }
-    if (m_serverId <= 0)
-        return askRows();
-    switch (serverRecord(m_db.connectionName(), m_serverId, m_serverRun)) {
-    case ServerRecord::Committed:
-        return Outcome::Committed;
-    case ServerRecord::Aborted:
-        return Outcome::NotCommitted;
-    case ServerRecord::Unknown:
-        return Outcome::NotKnown;
-    case ServerRecord::OtherRun:
+    switch (lookUpMark()) {
+    case Mark::Found:
+        return Outcome::Stored;
+    case Mark::Missing:
+        return Outcome::NotStored;
+    case Mark::NotAsked:
         break;
     }
-    return askRows();
-}
-
-int rowsHolding(DbComponent &db, const QString &table, const QList<QPair<QString, Value>> &values)
-{
-    if (values.isEmpty())
-        return -1;
-    QStringList same;
-    QVariantList bound;
-    for (const auto &[column, value] : values) {
-        // Bound as NULL, as the insert bound it.
-        const bool null = isEmptyValue(value) || (value.typeId() == QMetaType::QString && value.toString().isNull());
-        if (null) {
-            same << column + QStringLiteral(" is null");
-        } else {
-            same << column + QStringLiteral("=?");
-            bound << value;
-        }
-    }
-    if (db.selectBound(QStringLiteral("select count(*) as n from ") + table + QStringLiteral(" where ")
-                           + same.join(QStringLiteral(" and ")),
-                       bound)
-        != 1)
-        return -1;
-    const int n = db.FIELDVALUE(0, 0, QStringLiteral("n")).toInt();
-    db.releaseTable();
-    return n;
+    return Outcome::NotKnown;
 }
 
 void TransactionGuard::rollback()

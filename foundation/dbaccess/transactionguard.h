@@ -6,24 +6,36 @@
 //
 //     DB_MIS1 db;
 //     dbaccess::TransactionGuard tx(db);
-//     if (!tx.begun())
+//     if (!tx.begun() || !tx.writeMark())
 //         return failed;
 //     ... reads and the statement batch (SQLEXECUTERUNAUTO) ...
 //     if (!tx.commit())
-//         switch (tx.lostOutcome(rowsCheck)) { ... } // what became of a failed commit
+//         switch (tx.lostOutcome()) { ... } // what became of a failed commit
 //
-// A commit whose answer is lost is told from the transaction itself, never
-// from rows another transaction may have written since: on PostgreSQL the
-// guard reads the transaction's id inside it, together with the start time
-// of the server that handed it out (readServerId(), or the caller's own
-// statement reads both with serverMarkColumns() and hands them over with
-// takeServerMarks()), and once the server session that held it is gone
-// (DbComponent::CommitLoss::Settled) asks the server on a fresh connection
-// of the same name what became of that id (txid_status()). A server that
-// restarted after a crash hands out again the ids whose work never reached
-// its disk: a "committed" from a later run of the server may be another
-// transaction's. Where no id tells it, the caller's own look-up of what it
-// wrote decides.
+// A commit whose answer is lost is told from a mark that the transaction
+// wrote itself, never from what the server remembers of transaction ids (a
+// server that recovers from a crash hands the ids of lost work out again)
+// nor from rows that another transaction may have written since. The mark
+// is a row of mis.SaveMark under a token of 128 random bits made here,
+// written inside the transaction (writeMark(), or on PostgreSQL with the
+// caller's own first statement: withMark()), so that it is stored exactly
+// when the transaction is. Once the server session that held the
+// transaction is gone (DbComponent::CommitLoss::Settled), a fresh
+// connection of the same name looks the token up: there, the transaction
+// is stored; not there, it is not, and nothing can store it any more.
+//
+// A database made before the mark table (not yet brought up to date by
+// `budgetdb upgrade`), or whose table this login may not write and read,
+// gets no mark: its transactions run as before, and a lost answer is not
+// known. Whether the table is there is asked before the BEGIN, once per
+// connection name and process while it is (each guarded transaction asks
+// while it is not).
+//
+// Marks are asked about only while a lost answer is being settled, within
+// the answer and connection limits of that one call. After a commit, marks
+// older than a day (by the database's clock) are removed on the same
+// connection, at most once per connection name and process every few
+// hours.
 //
 // A batch or list run that fails inside the transaction has ended it already
 // (dbcomponent.h); the guard's rollback then does nothing more.
@@ -32,6 +44,14 @@
 #include <functional>
 
 namespace dbaccess {
+
+// What became of a transaction whose commit was asked for (also of a save
+// that runs one):
+//   Stored     it is committed;
+//   NotStored  refused or rolled back: nothing of it is stored, and nothing
+//              can store it any more;
+//   NotKnown   its answer was lost and nothing can tell.
+enum class Outcome { Stored, NotStored, NotKnown };
 
 class TransactionGuard
 {
@@ -50,61 +70,46 @@ public:
     // When commit() answered false: what is known of it (DbComponent::commitLoss).
     DbComponent::CommitLoss loss() const;
 
-    // PostgreSQL: reads the transaction's id (txid_current()) and the
-    // server's start time (pg_postmaster_start_time()) inside it, in one
-    // round trip; false when the read failed (on PostgreSQL the transaction
-    // is then over). Other databases have no such id: true, and nothing is
-    // read.
-    bool readServerId();
-    // PostgreSQL: the same columns for a statement of the caller's own
-    // (", txid_current() as txid, ... as server_run"), to add to its select
-    // list or RETURNING clause; takeServerMarks() takes them from row 0 of
-    // the connection's held result. Empty elsewhere, where
-    // takeServerMarks() takes nothing.
-    QString serverMarkColumns() const;
-    void takeServerMarks();
+    // Writes the transaction's mark: an INSERT of its own, through the
+    // connection's statement batch (call it with nothing queued there).
+    // Nothing is written where the mark went with an earlier statement
+    // (withMark()) or the database has no mark table. False when the
+    // transaction is not open or the INSERT failed (the transaction is then
+    // over).
+    bool writeMark();
+    // PostgreSQL, where the mark table is there: *statement (the caller's
+    // UPDATE, INSERT or DELETE, with or without RETURNING) gets the mark's
+    // INSERT in front of it, as a data-modifying WITH, and the token goes
+    // first in *values; the mark counts as written from then on (should the
+    // statement fail, so does the transaction). Elsewhere both stay as they
+    // are, and writeMark() writes the mark. False as writeMark().
+    bool withMark(QString *statement, QVariantList *values);
+    // The transaction holds a mark (it will be stored with it).
+    bool marked() const { return m_marked; }
 
     // What became of the transaction when commit() answered false:
-    //   NotCommitted  refused or rolled back: nothing of it is stored;
-    //   Committed     its answer was lost, but it is stored;
-    //   NotKnown      its answer was lost and nothing can tell.
-    enum class Outcome { NotCommitted, Committed, NotKnown };
-    // The caller's own look-up of what the transaction wrote, on a fresh
-    // connection: Committed when the rows hold what it wrote, NotCommitted
-    // only when it is certain that they do not, else NotKnown.
-    using RowsCheck = std::function<Outcome()>;
-    // A lost answer is settled in this order:
-    //   - the session that held the transaction is over (CommitLoss::
-    //     Settled) and the id was read: the server's record of the id, asked
-    //     on a fresh connection at each call: committed, Committed; aborted,
-    //     NotCommitted; an id it no longer knows, or no answer, NotKnown.
-    //     Where the server has started again since the id was read, the id
-    //     may have gone to another transaction, and a COMMIT that did not
-    //     reach the disk before the restart is not stored: anything but
-    //     aborted is asked of `rows`;
-    //   - the session is over and no id was read (a database without one):
-    //     `rows`;
+    //   - refused or never sent (CommitLoss::Refused): NotStored;
+    //   - the session that held it is over (CommitLoss::Settled): its mark,
+    //     looked up on a fresh connection: there, Stored; not there,
+    //     NotStored; a look-up that failed, or no mark written, NotKnown;
     //   - the session could not be ended (CommitLoss::Open: a COMMIT still
-    //     on its way may store it later): on PostgreSQL, where that means
-    //     that no fresh connection reached the server, NotKnown; elsewhere
-    //     `rows`, of which only Committed counts, anything else NotKnown.
-    // Without `rows`, each of its cases is NotKnown.
-    Outcome lostOutcome(const RowsCheck &rows = {}) const;
+    //     on its way may store it later): NotKnown, unless the mark is
+    //     there already (Stored). PostgreSQL is not asked: the session
+    //     stayed because no fresh connection reached the server.
+    Outcome lostOutcome() const;
 
 private:
+    enum class Mark { Found, Missing, NotAsked };
+    Mark lookUpMark() const;
+
     DbComponent &m_db;
     bool m_begun = false;
     bool m_done = false;
     bool m_faultLost = false;
-    qint64 m_serverId = 0; // 0: none read
-    QString m_serverRun;   // the server's start time, read with the id
+    bool m_markTable = false; // the database holds the mark table
+    bool m_marked = false;
+    QString m_token; // the mark's token, once one is written
 };
-
-// For databases without such ids: how many rows of `table` hold every value
-// of `values` (a column and the value an insert bound to it, NULL as NULL),
-// read on `db`; -1 when the read failed or `values` is empty. The column
-// names come from the program's own statements, never from input.
-int rowsHolding(DbComponent &db, const QString &table, const QList<QPair<QString, Value>> &values);
 
 namespace testing {
 // A fault for tests: while set, it runs in place of a guarded transaction's
@@ -112,6 +117,9 @@ namespace testing {
 // back the connection's transaction itself, then answer false to act as a
 // lost answer, which loss() reports as Settled). An empty function removes it.
 void setCommitFault(std::function<bool(DbComponent &db)> fault);
+// Whether the mark table is there is asked again of every database, and
+// the old marks are removed again at the next commit.
+void forgetMarkTables();
 } // namespace testing
 
 } // namespace dbaccess

@@ -13,6 +13,7 @@
 #include "movements/disbursement.h"
 
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -141,7 +142,7 @@ bool makeOld(const TestDb &db, QString *error)
         if (s.startsWith(QLatin1String("CREATE VIEW")) && !s.contains(QLatin1String("v_Activity2 AS")))
             st << s;
     }
-    st << oldActivity2(d) << QStringLiteral("DROP INDEX mis.ix_activitypaid_sums")
+    st << oldActivity2(d) << QStringLiteral("DROP TABLE mis.SaveMark") << QStringLiteral("DROP INDEX mis.ix_activitypaid_sums")
        << QStringLiteral("DROP INDEX mis.ix_activity_dep")
        << (pg ? QStringLiteral("CREATE INDEX ix_activity_dep ON mis.Activity (Dep_Id)")
               : QStringLiteral("CREATE INDEX mis.ix_activity_dep ON Activity (Dep_Id)"));
@@ -369,6 +370,21 @@ private slots:
                                                 " ScheduleMonth, BudgetSubType, Project_Id, Chk)")),
                  pg);
         QCOMPARE(before.contains(QStringLiteral("codes as text: Operator (user_id)")), pg);
+        QVERIFY(before.contains(QStringLiteral("table added: mis.SaveMark")));
+        // On PostgreSQL the users who save (who may change mis.RunNo) get the
+        // rights on the new table.
+        const QString clerk = QStringLiteral("budget_clerk_%1").arg(QRandomGenerator::global()->bounded(1000000));
+        const auto dropClerk = qScopeGuard([&] {
+            if (pg) {
+                db.exec(kYear, QStringLiteral("DROP OWNED BY %1").arg(clerk));
+                db.exec(kYear, QStringLiteral("DROP ROLE IF EXISTS %1").arg(clerk));
+            }
+        });
+        if (pg) {
+            QVERIFY2(db.exec(kYear, QStringLiteral("CREATE ROLE %1").arg(clerk), &error), qPrintable(error));
+            QVERIFY2(db.exec(kYear, QStringLiteral("GRANT SELECT, UPDATE ON mis.RunNo TO %1").arg(clerk), &error),
+                     qPrintable(error));
+        }
 
         // The look-up view of before has fewer columns.
         QCOMPARE(column(db, "SELECT count(*) FROM mis.v_Activity2 WHERE Dep_Name IS NOT NULL"), QStringList{"2"});
@@ -401,6 +417,18 @@ private slots:
                                 + dbaccess::typedCode(QStringLiteral("b01101010124")) + "'"),
                  QStringList{"1"});
         QCOMPARE(indexList(db), currentIndexes);
+        // The marks of the saves' transactions are kept from now on.
+        QVERIFY2(db.exec(kYear, "INSERT INTO mis.SaveMark (Token) VALUES ('0123456789abcdef0123456789abcdef')", &error),
+                 qPrintable(error));
+        QCOMPARE(column(db, "SELECT Token FROM mis.SaveMark WHERE Made IS NOT NULL"),
+                 QStringList{"0123456789abcdef0123456789abcdef"});
+        if (pg)
+            QCOMPARE(column(db, QStringLiteral("SELECT has_table_privilege('%1', 'mis.savemark', 'INSERT'),"
+                                               " has_table_privilege('%1', 'mis.savemark', 'SELECT'),"
+                                               " has_table_privilege('%1', 'mis.savemark', 'DELETE'),"
+                                               " has_table_privilege('%1', 'mis.savemark', 'UPDATE')")
+                                    .arg(clerk)),
+                     QStringList{"true|true|true|false"});
         // A code written in lower case from now on still meets its rows
         // (PostgreSQL stores it upper case).
         QVERIFY2(db.exec(kYear, "INSERT INTO mis.ActivityPaid (Budget_Year, CutPaid_No, CutPaid_Date, Act_Id, Cut_Amt, chk)"

@@ -157,6 +157,8 @@ private slots:
     void amountCutOnSaveIsNotSaved();
     void lostCommitAnswer_data();
     void lostCommitAnswer();
+    void lostCommitWithoutMarkTable_data();
+    void lostCommitWithoutMarkTable();
     void lostCommitWhileAnotherSaves_data();
     void lostCommitWhileAnotherSaves();
     void lostCancelAnswer_data();
@@ -409,6 +411,58 @@ void TstSaveFaults::lostCommitAnswer()
     }
 }
 
+void TstSaveFaults::lostCommitWithoutMarkTable_data()
+{
+    movtest::addBackendColumn();
+    QTest::addColumn<bool>("storedBeforeLost");
+    forEachBackend([](const QString &b) {
+        QTest::newRow(qPrintable(b + ": stored, answer lost")) << b << true;
+        QTest::newRow(qPrintable(b + ": undone, answer lost")) << b << false;
+    });
+}
+
+// A database made before the table of the transactions' marks, not yet
+// upgraded: saves go on as before, without a mark, and a save whose commit
+// answer is lost is told that its outcome is not known, stored or not.
+void TstSaveFaults::lostCommitWithoutMarkTable()
+{
+    QFETCH(bool, storedBeforeLost);
+    MOVTEST_USE(m_dbs, db);
+    dbaccess::SqlErrorGuard guard;
+    QString error;
+    QVERIFY2(movtest::run(*db, QStringLiteral("DB_MIS1"), {QStringLiteral("ALTER TABLE mis.SaveMark RENAME TO SaveMarkAway")},
+                          &error),
+             qPrintable(error));
+    dbaccess::testing::forgetMarkTables();
+    const auto putBack = qScopeGuard([db] {
+        QString why;
+        movtest::run(*db, QStringLiteral("DB_MIS1"), {QStringLiteral("ALTER TABLE mis.SaveMarkAway RENAME TO SaveMark")}, &why);
+        dbaccess::testing::forgetMarkTables();
+    });
+    {
+        DB_MIS1 conn;
+        const movements::TransferSaved saved = movements::saveTransfer(conn, transfer(kActA, kActB, 1000));
+        QCOMPARE(saved.outcome.kind, movements::SaveOutcome::Saved);
+    }
+    movements::TransferSaved lost;
+    {
+        CommitFault fault([storedBeforeLost](DbComponent &c) {
+            if (storedBeforeLost)
+                c.commitTransaction();
+            else
+                c.rollbackTransaction();
+            return false;
+        });
+        DB_MIS1 conn;
+        lost = movements::saveTransfer(conn, transfer(kActA, kActB, 500));
+    }
+    QCOMPARE(lost.outcome.kind, movements::SaveOutcome::Failed);
+    QCOMPARE(lost.outcome.number, QString());
+    QCOMPARE(lost.outcome.cause, movements::FailureCause::OutcomeUnknown);
+    QCOMPARE(count(db, "select count(*) from mis.ActivityTransfer where Transfer_Amt = 5"), storedBeforeLost ? 1 : 0);
+    QCOMPARE(count(db, "select count(*) from mis.ActivityTransfer where Transfer_Amt = 10"), 1);
+}
+
 void TstSaveFaults::lostCommitWhileAnotherSaves_data()
 {
     movtest::addBackendColumn();
@@ -423,16 +477,14 @@ void TstSaveFaults::lostCommitWhileAnotherSaves_data()
 // what became of it, its transaction is over (undone: its session was ended
 // before the COMMIT reached the server; or stored) and a second clerk saves a
 // transfer of another amount on the same counter. Undone: the second clerk
-// gets the freed number, and the first clerk is told the save failed
-// (PostgreSQL: its transaction id says aborted) or that its outcome is not
-// known (SQLite: the row under the number is not the one it wrote), never
-// "saved" under the other's number. Stored: the first clerk is told saved
+// gets the freed number, and the first clerk is told the save failed (its
+// transaction's mark is not stored), never "saved" under the other's
+// number. Stored: the first clerk is told saved
 // with its own number, the second gets the next one.
 void TstSaveFaults::lostCommitWhileAnotherSaves()
 {
     QFETCH(bool, storedBeforeLost);
     MOVTEST_USE(m_dbs, db);
-    const bool postgres = backend == QLatin1String("postgres");
     dbaccess::SqlErrorGuard guard;
     const qint64 rowsBefore = count(db, "select count(*) from mis.ActivityTransfer");
     const qint64 counterBefore = count(db, "select Transfer_No from mis.RunNo");
@@ -477,8 +529,7 @@ void TstSaveFaults::lostCommitWhileAnotherSaves()
     } else {
         QCOMPARE(first.outcome.kind, movements::SaveOutcome::Failed);
         QCOMPARE(first.outcome.number, QString());
-        QCOMPARE(first.outcome.cause,
-                 postgres ? movements::FailureCause::NoCause : movements::FailureCause::OutcomeUnknown);
+        QCOMPARE(first.outcome.cause, movements::FailureCause::NoCause);
         QCOMPARE(firstRows, 0);
         QCOMPARE(count(db, "select count(*) from mis.ActivityTransfer"), rowsBefore + 1);
         QCOMPARE(count(db, "select Transfer_No from mis.RunNo"), counterBefore + 1);
@@ -499,17 +550,15 @@ void TstSaveFaults::lostCancelAnswer_data()
     });
 }
 
-// A cancellation from the movement's list whose commit answer is lost.
-// PostgreSQL tells it from the transaction's id: the cancelled box (and a
-// disbursement's procurement documents marked as after any cancellation)
-// when stored, the failure box when undone. SQLite has nothing to tell it
-// by: the box says the outcome is not known.
+// A cancellation from the movement's list whose commit answer is lost,
+// told by its transaction's mark: the cancelled box (and a disbursement's
+// procurement documents marked as after any cancellation) when stored, the
+// failure box when undone.
 void TstSaveFaults::lostCancelAnswer()
 {
     QFETCH(bool, disbursement);
     QFETCH(bool, storedBeforeLost);
     MOVTEST_USE(m_dbs, db);
-    const bool postgres = backend == QLatin1String("postgres");
     dbaccess::SqlErrorGuard guard;
     QString number = QStringLiteral("62000001"); // the fixture's disbursement of 150.00, with procurement heads
     if (!disbursement) {
@@ -550,11 +599,8 @@ void TstSaveFaults::lostCancelAnswer()
         answerConfirm(ui, true);
         click(form.get(), "DEL");
     }
-    const bool cancelled = postgres && storedBeforeLost;
-    const QString box = cancelled  ? kMsgCancelled
-                        : postgres ? kMsgCancelFailed
-                                   : QStringLiteral("การติดต่อฐานข้อมูลขาดหาย จึงไม่ทราบว่าลบข้อมูลสำเร็จหรือไม่ "
-                                                    "กรุณาตรวจสอบรายการก่อนลบซ้ำ");
+    const bool cancelled = storedBeforeLost;
+    const QString box = cancelled ? kMsgCancelled : kMsgCancelFailed;
     QCOMPARE(ui.boxes.texts(), QStringList{box});
     QCOMPARE(ui.boxes.shown.first().kind, cancelled ? seam::BoxKind::Information : seam::BoxKind::Error);
     const QString chk = db->scalar("DB_MIS1", QStringLiteral("select chk from %1 where %2='%3'")
@@ -1022,7 +1068,7 @@ void TstSaveFaults::slowSaveIsNoBusyRecord()
 
     DB_MIS1 conn;
     const movements::SaveOutcome out = movements::saveMovement(
-        conn, movements::kDisbursementCounter, QStringLiteral("2562"),
+        conn, movements::kDisbursementCounter,
         [&](DB_KELD1 &d) {
             if (cancelled && d.SQLSELECT(QStringLiteral("select pg_backend_pid()")) == 1)
                 pid = int(DB_KELD1::valueText(d.FIELDVALUE(0, 0, 0)).toInt());
@@ -1096,7 +1142,7 @@ void TstSaveFaults::watchCancelThatEndedNoWait()
     qint64 caught = -1;
     DB_MIS1 conn;
     const movements::SaveOutcome out = movements::saveMovement(
-        conn, movements::kDisbursementCounter, QStringLiteral("2562"),
+        conn, movements::kDisbursementCounter,
         [&](DB_KELD1 &d) {
             if (d.SQLSELECT(QStringLiteral("select public.wait_until_cancelled() as caught")) == 1)
                 caught = d.FIELDVALUE(0, 0, QStringLiteral("caught")).toLongLong();

@@ -12,29 +12,40 @@
 // COMMIT; the answer is lost (the commit fault of the transaction guard
 // stands for the network); the server restarts; another clerk saves a
 // disbursement, under the id handed out again; then the first clerk's save
-// settles its lost answer. It must not be told done:
-//   - a disbursement: its number holds the other clerk's row, so its outcome
-//     is not known;
-//   - a cancellation: not known;
-//   - an added sub-activity: not saved (no row under its id);
-//   - an edited sub-activity: not known.
+// settles its lost answer. Its transaction's mark is not stored, so each is
+// told not done: a disbursement (whose number now holds the other clerk's
+// row), a cancellation, an added and an edited sub-activity.
 // Each case checks first that the id was really handed out again.
+//
+// The same when one ordinary server process is killed (SIGKILL, as the
+// kernel's out-of-memory killer or a crash would end it) while a clerk's
+// COMMIT is held on its way (a proxy, tcpproxy.h): the server ends every
+// session and recovers without starting again, so its start time stays;
+// the clerk's transaction is lost, its id is handed out again to another
+// clerk's save, and the clerk must not be told done. And a role whose time
+// zone changes between a save and its look-up: a done save is told done.
+#include "foundation/dbaccess/connectionpool.h"
 #include "foundation/dbaccess/transactionguard.h"
 #include "formdriver.h"
 #include "movementfixture.h"
 #include "movements/disbursement.h"
 #include "movements/form_cutbudget1.h"
 #include "plan/activitysave.h"
-#include "shell/savemessages.h"
+#include "tcpproxy.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <pwd.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace formdriver;
@@ -42,9 +53,6 @@ using movtest::kActA;
 using movtest::kActB;
 
 namespace {
-
-const QString kMsgCancelUnknown = QStringLiteral("การติดต่อฐานข้อมูลขาดหาย จึงไม่ทราบว่าลบข้อมูลสำเร็จหรือไม่ "
-                                                 "กรุณาตรวจสอบรายการก่อนลบซ้ำ");
 
 // A PostgreSQL server of the test's own, as tools/pgtest.sh starts one (as
 // the user postgres when the test runs as root), on a loopback port.
@@ -157,6 +165,177 @@ struct CommitFault
 
 qint64 rowsOf(budgetdb::TestDb *db, const QString &sql) { return db->scalar("DB_MIS1", sql).toLongLong(); }
 
+const QString kMsgUpdated = QStringLiteral("ทำการปรับปรุงข้อมูลเรียบร้อยแล้ว");
+const QString kMsgUpdateFailed = QStringLiteral("ไม่สามารถทำการปรับปรุงข้อมูลได้");
+const QString kUnsavedName = QStringLiteral("ชื่อที่ไม่ได้บันทึก");
+
+// Short waits for the connections opened while it lives; connections that
+// the proxy holds wait for the test to let them through.
+class ShortLimits
+{
+public:
+    ShortLimits() : m_old(dbconn::limits())
+    {
+        dbconn::Limits l = m_old;
+        l.lockWaitMs = 1000;
+        l.answerWaitMs = 2000;
+        l.connectSeconds = 60;
+        dbconn::setLimits(l);
+        dbconn::forgetIdle();
+        dbconn::closeIdle();
+    }
+    ~ShortLimits()
+    {
+        dbconn::setLimits(m_old);
+        dbconn::forgetIdle();
+        dbconn::closeIdle();
+    }
+
+private:
+    dbconn::Limits m_old;
+};
+
+// One clerk's work on DB_MIS1, the cases of the data tables: a disbursement
+// of 100.00 from kActA, the cancellation of kActA's 62000001, a new
+// sub-activity (kNewActivity) or the edit of kActA's name, to kUnsavedName.
+const QString kNewActivity = QStringLiteral("101001010322");
+struct Work
+{
+    movements::SaveOutcome saved;
+    QStringList boxes;
+    plan::ActivitySaved activity;
+};
+Work doWork(const QString &work)
+{
+    Work w;
+    if (work == QLatin1String("disbursement")) {
+        DB_MIS1 conn;
+        w.saved = movements::saveDisbursement(conn, movtest::disbursementInput(kActA, 10000)).outcome;
+    } else if (work == QLatin1String("cancellation")) {
+        ScriptedSeams ui;
+        FORM_CUTBUDGET1 form;
+        if (trackDocument(ui, form, kActA, QStringLiteral("62000001"))) {
+            click(&form, "DEL");
+            w.boxes = ui.boxes.texts();
+        }
+    } else {
+        const bool adding = work == QLatin1String("sub-activity added");
+        plan::ActivityEntry e;
+        e.budgetYear = QStringLiteral("2562");
+        e.mainActivityId = QStringLiteral("10100101");
+        e.editId = adding ? QString() : kActA;
+        e.activityId = adding ? QStringLiteral("03") : QStringLiteral("01");
+        e.category = QStringLiteral("22");
+        e.name = kUnsavedName;
+        e.amount = Amount::fromSatang(50000);
+        e.budgetSubType = QStringLiteral("0");
+        e.scheduleMonth = QStringLiteral("111111111111");
+        e.depId = QStringLiteral("01000");
+        e.fundId = QStringLiteral("F01");
+        w.activity = plan::saveActivity(e, {});
+    }
+    return w;
+}
+
+// A select of one value on a connection of its own to the server, past the
+// proxy; an invalid value when it failed.
+QVariant directValue(const QString &sql)
+{
+    QVariant v;
+    {
+        QSqlDatabase c = dbconn::open(dbconn::resolve(QStringLiteral("DB_DIRECT")));
+        if (c.isOpen()) {
+            QSqlQuery q(c);
+            if (q.exec(sql) && q.next())
+                v = q.value(0);
+        }
+        dbconn::close(c);
+    }
+    return v;
+}
+
+// The server's crash while a clerk's COMMIT is held by the proxy: 0.5 s
+// after the proxy held it, the backend of an idle session (idlePid) is
+// killed; once the server has ended every session and recovered, another
+// clerk saves a disbursement of 1.00 from kActA past the proxy; then the
+// connections that the first clerk opened meanwhile (to end its session and
+// look its transaction up) are let through.
+class CrashWhileHeld
+{
+public:
+    CrashWhileHeld(TcpProxy &proxy, qint64 idlePid)
+        : m_thread([this, &proxy, idlePid] {
+            run(proxy, idlePid);
+            proxy.releaseHeld(false);
+            dbconn::closeIdle();
+        })
+    {
+    }
+    ~CrashWhileHeld() { join(); }
+    void join()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    QString failure; // why the crash did not go as planned; empty when it did
+    qint64 lostId = 0; // the held transaction's id
+    movements::SaveOutcome other;
+
+private:
+    void run(TcpProxy &proxy, qint64 idlePid)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!proxy.struck() && clock.elapsed() < 60000)
+            QThread::msleep(10);
+        if (!proxy.struck()) {
+            failure = QStringLiteral("the COMMIT was never held");
+            return;
+        }
+        QThread::msleep(500);
+        // The held transaction: idle in it, with an id of its own.
+        qint64 heldPid = 0;
+        {
+            QSqlDatabase c = dbconn::open(dbconn::resolve(QStringLiteral("DB_DIRECT")));
+            QSqlQuery q(c);
+            if (q.exec(QStringLiteral("select pid, cast(cast(backend_xid as text) as bigint) from pg_stat_activity"
+                                      " where state = 'idle in transaction' and backend_xid is not null"))
+                && q.next()) {
+                heldPid = q.value(0).toLongLong();
+                lostId = q.value(1).toLongLong();
+            }
+            q.finish();
+            dbconn::close(c);
+        }
+        if (heldPid == 0) {
+            failure = QStringLiteral("no transaction idle with an id");
+            return;
+        }
+        if (::kill(pid_t(idlePid), SIGKILL) != 0) {
+            failure = QStringLiteral("kill failed");
+            return;
+        }
+        // The server ends every session, the held one too, and recovers.
+        clock.restart();
+        bool back = false;
+        while (!back && clock.elapsed() < 120000) {
+            QThread::msleep(100);
+            back = directValue(QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(heldPid))
+                   == QVariant(qint64(0));
+        }
+        if (!back) {
+            failure = QStringLiteral("the server did not recover");
+            return;
+        }
+        dbconn::forgetIdle();
+        DB_KELD1 clerk;
+        if (clerk.OPEN(QStringLiteral("DB_DIRECT")))
+            other = movements::saveDisbursement(clerk, movtest::disbursementInput(kActA, 100)).outcome;
+    }
+
+    std::thread m_thread;
+};
+
 } // namespace
 
 class TstServerRestart : public QObject
@@ -166,6 +345,10 @@ private slots:
     void initTestCase();
     void lostCommitAcrossARestart_data();
     void lostCommitAcrossARestart();
+    void backendKilledWhileCommitHeld_data();
+    void backendKilledWhileCommitHeld();
+    void roleTimeZoneChanged_data();
+    void roleTimeZoneChanged();
 
 private:
     OwnServer m_server;
@@ -218,35 +401,10 @@ void TstServerRestart::lostCommitAcrossARestart()
         return false;
     });
 
-    movements::SaveOutcome first;
-    QStringList boxes;
-    plan::ActivitySaved activity;
-    const QString newActivity = QStringLiteral("101001010322");
-    if (work == QLatin1String("disbursement")) {
-        DB_MIS1 conn;
-        first = movements::saveDisbursement(conn, movtest::disbursementInput(kActA, 10000)).outcome;
-    } else if (work == QLatin1String("cancellation")) {
-        ScriptedSeams ui;
-        FORM_CUTBUDGET1 form;
-        QVERIFY(trackDocument(ui, form, kActA, QStringLiteral("62000001")));
-        click(&form, "DEL");
-        boxes = ui.boxes.texts();
-    } else {
-        const bool adding = work == QLatin1String("sub-activity added");
-        plan::ActivityEntry e;
-        e.budgetYear = QStringLiteral("2562");
-        e.mainActivityId = QStringLiteral("10100101");
-        e.editId = adding ? QString() : kActA;
-        e.activityId = adding ? QStringLiteral("03") : QStringLiteral("01");
-        e.category = QStringLiteral("22");
-        e.name = QStringLiteral("ชื่อที่ไม่ได้บันทึก");
-        e.amount = Amount::fromSatang(50000);
-        e.budgetSubType = QStringLiteral("0");
-        e.scheduleMonth = QStringLiteral("111111111111");
-        e.depId = QStringLiteral("01000");
-        e.fundId = QStringLiteral("F01");
-        activity = plan::saveActivity(e, {});
-    }
+    const Work done = doWork(work);
+    const movements::SaveOutcome &first = done.saved;
+    const QStringList &boxes = done.boxes;
+    const plan::ActivitySaved &activity = done.activity;
 
     QVERIFY2(restarted, qPrintable(why));
     // The premise: the other clerk's save committed under the id of the
@@ -260,23 +418,153 @@ void TstServerRestart::lostCommitAcrossARestart()
     // Nothing of the first clerk's work is stored, and it is not told done.
     QCOMPARE(rowsOf(db, "select count(*) from mis.ActivityPaid where Act_Id='" + kActA + "' and CutPaid_No > '62000003'"), 0);
     QCOMPARE(rowsOf(db, "select count(*) from mis.ActivityPaid where CutPaid_No='62000001' and chk='X'"), 0);
-    QCOMPARE(rowsOf(db, "select count(*) from mis.Activity where Act_Id='" + newActivity + "'"), 0);
-    QCOMPARE(rowsOf(db, "select count(*) from mis.Activity where Act_Name='ชื่อที่ไม่ได้บันทึก'"), 0);
+    QCOMPARE(rowsOf(db, "select count(*) from mis.Activity where Act_Id='" + kNewActivity + "'"), 0);
+    QCOMPARE(rowsOf(db, "select count(*) from mis.Activity where Act_Name='" + kUnsavedName + "'"), 0);
     QCOMPARE(movtest::satang(db->scalar("DB_MIS1", "select paid_amt from mis.Activity where act_id='" + kActA + "'")),
              30000);
     if (work == QLatin1String("disbursement")) {
         // 62000042 holds the other clerk's row, not what this save wrote.
         QCOMPARE(first.kind, movements::SaveOutcome::Failed);
         QCOMPARE(first.number, QString());
-        QCOMPARE(first.cause, movements::FailureCause::OutcomeUnknown);
+        QCOMPARE(first.cause, movements::FailureCause::NoCause);
     } else if (work == QLatin1String("cancellation")) {
-        QCOMPARE(boxes, QStringList{kMsgCancelUnknown});
+        QCOMPARE(boxes, QStringList{kMsgCancelFailed});
     } else if (work == QLatin1String("sub-activity added")) {
         QCOMPARE(activity.kind, plan::ActivitySaved::Failed);
         QCOMPARE(activity.message, kMsgAddFailed);
     } else {
         QCOMPARE(activity.kind, plan::ActivitySaved::Failed);
-        QCOMPARE(activity.message, shell::kMsgSaveUnknown);
+        QCOMPARE(activity.message, kMsgUpdateFailed);
+    }
+}
+
+void TstServerRestart::backendKilledWhileCommitHeld_data()
+{
+    movtest::addBackendColumn();
+    QTest::addColumn<QString>("work");
+    QTest::addColumn<bool>("odbc");
+    for (const char *work : {"disbursement", "cancellation", "sub-activity added", "sub-activity edited"})
+        QTest::newRow(work) << "postgres" << QString::fromLatin1(work) << false;
+    if (ThroughProxy::odbcAvailable())
+        for (const char *work : {"disbursement", "cancellation"})
+            QTest::newRow(qPrintable(QStringLiteral("over odbc: ") + QLatin1String(work)))
+                << "postgres" << QString::fromLatin1(work) << true;
+}
+
+// A clerk's COMMIT is held before the server; an idle session's server
+// process is killed, the server recovers without starting again, and
+// another clerk's save takes the lost transaction's id, all before the
+// first clerk looks its transaction up. Nothing of the first clerk's work
+// is stored, and it is told not done.
+void TstServerRestart::backendKilledWhileCommitHeld()
+{
+    QFETCH(QString, work);
+    QFETCH(bool, odbc);
+    MOVTEST_USE(m_dbs, db);
+    const ShortLimits limits;
+    ThroughProxy route(odbc ? ThroughProxy::Route::Odbc : ThroughProxy::Route::Native);
+    QVERIFY(route.proxy->listening());
+
+    // An idle session, whose server process is the one killed.
+    QSqlDatabase idle = dbconn::open(dbconn::resolve(QStringLiteral("DB_DIRECT")));
+    const auto closeIdleSession = qScopeGuard([&] { dbconn::close(idle); });
+    qint64 idlePid = 0;
+    {
+        QSqlQuery q(idle);
+        QVERIFY(q.exec(QStringLiteral("select pg_backend_pid()")) && q.next());
+        idlePid = q.value(0).toLongLong();
+    }
+    QVERIFY(idlePid > 0);
+
+    route.proxy->arm("COMMIT", TcpProxy::Fault::Stall);
+    route.proxy->holdAfterStrike();
+    CrashWhileHeld crash(*route.proxy, idlePid);
+    const Work first = doWork(work);
+    crash.join();
+    QVERIFY2(crash.failure.isEmpty(), qPrintable(crash.failure));
+
+    // The premise: the other clerk's save committed under the id of the
+    // first clerk's transaction, handed out again after the recovery.
+    QCOMPARE(crash.other.kind, movements::SaveOutcome::Saved);
+    QCOMPARE(crash.other.number, QStringLiteral("62000042"));
+    QVERIFY(crash.lostId > 0);
+    QCOMPARE(directValue(QStringLiteral("select txid_status(%1)").arg(crash.lostId)).toString(),
+             QStringLiteral("committed"));
+
+    // Nothing of the first clerk's work is stored, and it is told not done.
+    const auto count = [](const QString &sql) { return directValue(sql).toLongLong(); };
+    QCOMPARE(count("select count(*) from mis.ActivityPaid where Act_Id='" + kActA + "'"), 4); // 3 + the other's
+    QCOMPARE(count("select count(*) from mis.ActivityPaid where CutPaid_No='62000001' and chk='X'"), 0);
+    QCOMPARE(count("select count(*) from mis.Activity where Act_Id='" + kNewActivity + "'"), 0);
+    QCOMPARE(count("select count(*) from mis.Activity where Act_Name='" + kUnsavedName + "'"), 0);
+    QCOMPARE(movtest::satang(directValue("select paid_amt from mis.Activity where act_id='" + kActA + "'")), 30100);
+    if (work == QLatin1String("disbursement")) {
+        QCOMPARE(first.saved.kind, movements::SaveOutcome::Failed);
+        QCOMPARE(first.saved.number, QString());
+        QCOMPARE(first.saved.cause, movements::FailureCause::NoCause);
+    } else if (work == QLatin1String("cancellation")) {
+        QCOMPARE(first.boxes, QStringList{kMsgCancelFailed});
+    } else if (work == QLatin1String("sub-activity added")) {
+        QCOMPARE(first.activity.kind, plan::ActivitySaved::Failed);
+        QCOMPARE(first.activity.message, kMsgAddFailed);
+    } else {
+        QCOMPARE(first.activity.kind, plan::ActivitySaved::Failed);
+        QCOMPARE(first.activity.message, kMsgUpdateFailed);
+    }
+}
+
+void TstServerRestart::roleTimeZoneChanged_data()
+{
+    movtest::addBackendColumn();
+    QTest::addColumn<QString>("work");
+    for (const char *work : {"disbursement", "cancellation", "sub-activity edited"})
+        QTest::newRow(work) << "postgres" << QString::fromLatin1(work);
+}
+
+// A save commits, its answer is lost (the commit fault of the transaction
+// guard), and the time zone of the role changes before the look-up, whose
+// connection is new and takes it up: the save is told done.
+void TstServerRestart::roleTimeZoneChanged()
+{
+    QFETCH(QString, work);
+    MOVTEST_USE(m_dbs, db);
+    const QString zone = db->scalar("DB_MIS1", QStringLiteral("show timezone")).toString() == QLatin1String("Pacific/Kiritimati")
+                             ? QStringLiteral("Pacific/Pago_Pago")
+                             : QStringLiteral("Pacific/Kiritimati");
+    const auto resetZone = qScopeGuard([db] {
+        db->exec(QStringLiteral("DB_MIS1"), QStringLiteral("alter role current_user reset timezone"));
+        dbconn::forgetIdle();
+        dbconn::closeIdle();
+    });
+    bool struck = false;
+    QString why;
+    CommitFault fault([&](DbComponent &c) {
+        if (std::exchange(struck, true))
+            return c.commitTransaction();
+        if (!c.commitTransaction())
+            why = QStringLiteral("the commit failed");
+        else if (!db->exec(QStringLiteral("DB_MIS1"), QStringLiteral("alter role current_user set timezone = '%1'").arg(zone), &why))
+            why = QStringLiteral("alter role: ") + why;
+        // No connection opened before the change is used again.
+        dbconn::forgetIdle();
+        dbconn::closeIdle();
+        return false;
+    });
+    const Work first = doWork(work);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    QVERIFY(struck);
+    QCOMPARE(db->scalar("DB_MIS1", QStringLiteral("select current_setting('timezone')")).toString(), zone);
+    if (work == QLatin1String("disbursement")) {
+        QCOMPARE(first.saved.kind, movements::SaveOutcome::Saved);
+        QCOMPARE(first.saved.number, QStringLiteral("62000042"));
+        QCOMPARE(rowsOf(db, "select count(*) from mis.ActivityPaid where CutPaid_No='62000042'"), 1);
+    } else if (work == QLatin1String("cancellation")) {
+        QCOMPARE(first.boxes, QStringList{kMsgCancelled});
+        QCOMPARE(rowsOf(db, "select count(*) from mis.ActivityPaid where CutPaid_No='62000001' and chk='X'"), 1);
+    } else {
+        QCOMPARE(first.activity.kind, plan::ActivitySaved::Saved);
+        QCOMPARE(first.activity.message, kMsgUpdated);
+        QCOMPARE(rowsOf(db, "select count(*) from mis.Activity where Act_Name='" + kUnsavedName + "'"), 1);
     }
 }
 

@@ -758,25 +758,40 @@ private slots:
     }
 
     // A commit whose answer is lost, the transaction stored or undone
-    // before the save learns of it. PostgreSQL tells it from the
-    // transaction's id; SQLite from the added sub-activity's row (holding
-    // what the save wrote: saved; none: not saved), and an edit not at all
-    // (not known). A save whose outcome is not known runs once only.
+    // before the save learns of it: told by the transaction's mark, an
+    // added and an edited sub-activity alike. A database without the mark
+    // table (not yet upgraded) cannot tell: not known. The save runs once
+    // only.
     void lostCommitAnswer_data()
     {
         QTest::addColumn<bool>("adding");
         QTest::addColumn<bool>("stored");
-        QTest::newRow("add, stored") << true << true;
-        QTest::newRow("add, undone") << true << false;
-        QTest::newRow("edit, stored") << false << true;
-        QTest::newRow("edit, undone") << false << false;
+        QTest::addColumn<bool>("markTable");
+        QTest::newRow("add, stored") << true << true << true;
+        QTest::newRow("add, undone") << true << false << true;
+        QTest::newRow("edit, stored") << false << true << true;
+        QTest::newRow("edit, undone") << false << false << true;
+        QTest::newRow("add, stored, no mark table") << true << true << false;
+        QTest::newRow("edit, undone, no mark table") << false << false << false;
     }
     void lostCommitAnswer()
     {
         QFETCH(bool, adding);
         QFETCH(bool, stored);
-        const bool postgres = m_backend == TestDb::PostgreSQL;
+        QFETCH(bool, markTable);
         dbaccess::SqlErrorGuard guard;
+        const QString away = QStringLiteral("ALTER TABLE mis.SaveMark RENAME TO SaveMarkAway");
+        const QString back = QStringLiteral("ALTER TABLE mis.SaveMarkAway RENAME TO SaveMark");
+        QString error;
+        if (!markTable) {
+            QVERIFY2(m_db->exec(QStringLiteral("DB_MIS1"), away, &error), qPrintable(error));
+            dbaccess::testing::forgetMarkTables();
+        }
+        const auto putBack = qScopeGuard([&] {
+            if (!markTable)
+                m_db->exec(QStringLiteral("DB_MIS1"), back);
+            dbaccess::testing::forgetMarkTables();
+        });
         const QString actId = QStringLiteral("H01101T9Q122");
         ActivityEntry e = entry(actId.left(8));
         if (!adding) {
@@ -792,12 +807,11 @@ private slots:
             return false;
         });
         const ActivitySaved out = plan::saveActivity(e, {});
-        const bool known = postgres || adding;
         QCOMPARE(commits.calls, 1);
-        QCOMPARE(out.kind, known && stored ? ActivitySaved::Saved : ActivitySaved::Failed);
-        QCOMPARE(out.message, !known ? kSaveUnknown
-                              : adding ? (stored ? kAdded : kAddFailed)
-                                       : (stored ? kUpdated : kUpdateFailed));
+        QCOMPARE(out.kind, markTable && stored ? ActivitySaved::Saved : ActivitySaved::Failed);
+        QCOMPARE(out.message, !markTable ? kSaveUnknown
+                              : adding   ? (stored ? kAdded : kAddFailed)
+                                         : (stored ? kUpdated : kUpdateFailed));
         const QVariant name = planenv::scalar(*m_db, QStringLiteral("select Act_Name from mis.Activity where Act_Id='%1'")
                                                          .arg(actId));
         QCOMPARE(name.toString(), stored ? e.name : adding ? QString() : QStringLiteral("ชื่อเดิม"));
