@@ -20,6 +20,7 @@
 #include "foundation/xlsx/arena.h"
 #include "foundation/xlsx/package.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -108,6 +109,12 @@ public:
     void setText(int row, int column, QStringView text);
     void setFormula(int row, int column, const QString &formulaWithoutEquals);
     void setBoolean(int row, int column, bool value);
+    // The serial day number of the date as this workbook counts days: from
+    // 30 December 1899 (serial 1 is 1 January 1900), or from 1 January 1904
+    // (serial 0) when the workbook keeps the 1904 date system
+    // (workbookPr date1904, as workbooks made on a Macintosh may).
+    double dateSerial(const QDate &date) const;
+    bool date1904() const;
     void setError(int row, int column, const QString &errorText);
     void clearValue(int row, int column);
     // Gives the cell a bold variant of its own style (font bold, all else kept).

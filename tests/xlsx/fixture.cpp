@@ -120,6 +120,14 @@ bool encodePart(const QString &path, const std::string &part, const QString &enc
     }
 }
 
+bool copyReportTemplate(const QString &name, const QString &path, const std::string &workbookPr)
+{
+    QFile::remove(path);
+    const QString source = qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/reports_out/%1.xlsx").arg(name);
+    return QFile::copy(source, path) && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner)
+        && (workbookPr.empty() || editPart(path, "xl/workbook.xml", "<workbookPr", workbookPr));
+}
+
 bool addCalcChain(const QString &path)
 {
     try {

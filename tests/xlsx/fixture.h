@@ -17,6 +17,10 @@ bool writeTemplate(const QString &path);
 // rows 1-2 and columns A:B repeated on every page, a page begun by hand at
 // row 40.
 bool writePagedTemplate(const QString &path);
+// A copy of the program's report template `name` ("TFReport1", made at
+// build time) at path, writable, to be edited; with workbookPr, the first
+// "<workbookPr" of its workbook part made that ("<workbookPr date1904=\"1\"").
+bool copyReportTemplate(const QString &name, const QString &path, const std::string &workbookPr = {});
 // Adds a calculation chain part to a workbook (as spreadsheet programs write one).
 bool addCalcChain(const QString &path);
 // Edits a part of the workbook at path in place: the first `find` replaced
