@@ -9,14 +9,16 @@
 // data validations, hyperlinks, print areas and other defined names.
 //
 // Every part it writes is well-formed XML, whatever the texts hold: see
-// setText. The parts of a template are read in their encoding (UTF-8 or
-// UTF-16), and an element's text is all of its character data, whatever
-// comments or instructions stand between its pieces. What a template holds
-// that XML does not allow (character references such as &#xFFFF; or &#0;,
-// such characters as bytes, bytes that are no UTF-8), in whatever part of
-// XML, the parts copied as they stand among them, is read as U+FFFD, and
-// the rest of the part stays as it was (xmlpart.h: mendPart); a template
-// with such a character in a name of an element or attribute is refused.
+// setText. The parts of a template are read in their encoding (UTF-8,
+// UTF-16, or another that a part's declaration names and iconv knows, such
+// a part kept in UTF-8), and an element's text is all of its character
+// data, whatever comments or instructions stand between its pieces. What a
+// template holds that XML does not allow (character references such as
+// &#xFFFF; or &#0;, such characters as bytes, bytes that are no UTF-8), in
+// whatever part of XML, the parts copied as they stand among them, is read
+// as U+FFFD, and the rest of the part stays as it was (xmlpart.h:
+// mendPart); a template with such a character in a name of an element or
+// attribute is refused.
 #include "foundation/xlsx/arena.h"
 #include "foundation/xlsx/package.h"
 

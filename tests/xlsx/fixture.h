@@ -29,7 +29,9 @@ bool addCalcChain(const QString &path);
 bool editPart(const QString &path, const std::string &part, const std::string &find, const std::string &replacement);
 // Writes the part of the workbook at path in another encoding, as a program
 // may: "UTF-16LE" or "UTF-16BE" with a byte order mark, its declaration
-// naming "UTF-16"; "UTF-8 BOM", the same bytes after a byte order mark.
-// False when the part is missing.
+// naming "UTF-16"; "UTF-8 BOM", the same bytes after a byte order mark;
+// another name ("windows-874", "TIS-620"), the bytes of Windows-874 (the
+// Thai letters are the same bytes in all three Thai encodings), the
+// declaration naming that encoding. False when the part is missing.
 bool encodePart(const QString &path, const std::string &part, const QString &encoding);
 } // namespace fixture
