@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
+#include <string_view>
 #include <vector>
 #include <iconv.h>
 
@@ -9,20 +11,21 @@ namespace {
 
 // Runs iconv over the whole input. At a sequence the target cannot hold (or
 // the source does not define) it writes `replacement` and skips `skip(in)`
-// bytes of the input.
+// bytes of the input. Nothing when iconv knows one of the encodings not
+// (an empty input is not looked at).
 template<typename Skip>
-QByteArray convert(const char *to, const char *from, const QByteArray &input,
-                   const QByteArray &replacement, Skip skip)
+std::optional<QByteArray> convert(const char *to, const char *from, std::string_view input,
+                                  const QByteArray &replacement, Skip skip)
 {
-    QByteArray out;
-    if (input.isEmpty())
-        return out;
+    if (input.empty())
+        return QByteArray();
     iconv_t cd = iconv_open(to, from);
     if (cd == iconv_t(-1))
-        return out;
-    out.reserve(input.size() * 3);
-    char *in = const_cast<char *>(input.constData());
-    size_t inLeft = size_t(input.size());
+        return std::nullopt;
+    QByteArray out;
+    out.reserve(qsizetype(input.size()) * 3);
+    char *in = const_cast<char *>(input.data());
+    size_t inLeft = input.size();
     char buffer[4096];
     while (inLeft > 0) {
         char *dst = buffer;
@@ -79,12 +82,20 @@ bool isCp874Character(char32_t c)
 
 QByteArray toCp874(const QString &text)
 {
-    return convert("CP874", "UTF-8", text.toUtf8(), QByteArray("?"), utf8Length);
+    const QByteArray utf8 = text.toUtf8();
+    return convert("CP874", "UTF-8", std::string_view(utf8.constData(), size_t(utf8.size())), QByteArray("?"),
+                   utf8Length)
+        .value_or(QByteArray());
 }
 
 QString fromCp874(const QByteArray &bytes)
 {
-    const QByteArray utf8 = convert("UTF-8", "CP874", bytes, QString(QChar::ReplacementCharacter).toUtf8(),
-                                    [](const char *, size_t) { return size_t(1); });
-    return QString::fromUtf8(utf8);
+    return QString::fromUtf8(utf8FromEncoding("CP874", std::string_view(bytes.constData(), size_t(bytes.size())))
+                                 .value_or(QByteArray()));
+}
+
+std::optional<QByteArray> utf8FromEncoding(const char *encoding, std::string_view bytes)
+{
+    return convert("UTF-8", encoding, bytes, QString(QChar::ReplacementCharacter).toUtf8(),
+                   [](const char *, size_t) { return size_t(1); });
 }

@@ -2,22 +2,11 @@
 
 #include "foundation/xlsx/workbook.h"
 
-#include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
 #include <new>
-
-namespace {
-
-// The serial day number of a date as workbooks count it (1900 date system).
-double serialOf(const QDate &date)
-{
-    return double(QDate(1899, 12, 30).daysTo(date));
-}
-
-} // namespace
 
 namespace xlsx {
 
@@ -147,7 +136,7 @@ void Spreadsheet::SETCELLS(int row, int column, const Value &value)
     } else if (isLogical(value)) {
         wb.setBoolean(row, column, value.toBool());
     } else if (isDate(value)) {
-        wb.setNumber(row, column, serialOf(value.toDate()));
+        wb.setNumber(row, column, wb.dateSerial(value.toDate()));
     } else if (isNumber(value)) {
         wb.setNumber(row, column, value.toDouble());
     } else if (value.canConvert<QString>()) {

@@ -99,7 +99,8 @@ public:
     // A number goes in as a number, a text as a text, whatever it begins with
     // ("=1+1", "+66", "-", "@x" stay texts: the texts of a report come from
     // the data, and a workbook must not compute what a user typed). A date
-    // goes in as the date's serial number, a logical as a logical; no value
+    // goes in as the date's serial number in the workbook's date system
+    // (Workbook::dateSerial), a logical as a logical; no value
     // and the empty text clear the cell's value (its style stays).
     void SETCELLS(int row, int column, const Value &value);
     // SETCELLS with a number or a text, without a Value on the way (the same

@@ -2155,6 +2155,17 @@ QString Workbook::workbookAttribute(const char *element, const char *attribute) 
     return textFromUtf8(n.attribute(attribute).value());
 }
 
+bool Workbook::date1904() const
+{
+    const std::string_view flag = childLocal(d->workbookDoc.document_element(), "workbookPr").attribute("date1904").value();
+    return flag == "1" || flag == "true";
+}
+
+double Workbook::dateSerial(const QDate &date) const
+{
+    return double((date1904() ? QDate(1904, 1, 1) : QDate(1899, 12, 30)).daysTo(date));
+}
+
 bool Workbook::hasPart(const QString &name) const
 {
     const std::string *p = d->package.find(name.toStdString());

@@ -9,17 +9,20 @@
 // data validations, hyperlinks, print areas and other defined names.
 //
 // Every part it writes is well-formed XML, whatever the texts hold: see
-// setText. The parts of a template are read in their encoding (UTF-8 or
-// UTF-16), and an element's text is all of its character data, whatever
-// comments or instructions stand between its pieces. What a template holds
-// that XML does not allow (character references such as &#xFFFF; or &#0;,
-// such characters as bytes, bytes that are no UTF-8), in whatever part of
-// XML, the parts copied as they stand among them, is read as U+FFFD, and
-// the rest of the part stays as it was (xmlpart.h: mendPart); a template
-// with such a character in a name of an element or attribute is refused.
+// setText. The parts of a template are read in their encoding (UTF-8,
+// UTF-16, or another that a part's declaration names and iconv knows, such
+// a part kept in UTF-8), and an element's text is all of its character
+// data, whatever comments or instructions stand between its pieces. What a
+// template holds that XML does not allow (character references such as
+// &#xFFFF; or &#0;, such characters as bytes, bytes that are no UTF-8), in
+// whatever part of XML, the parts copied as they stand among them, is read
+// as U+FFFD, and the rest of the part stays as it was (xmlpart.h:
+// mendPart); a template with such a character in a name of an element or
+// attribute is refused.
 #include "foundation/xlsx/arena.h"
 #include "foundation/xlsx/package.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -108,6 +111,12 @@ public:
     void setText(int row, int column, QStringView text);
     void setFormula(int row, int column, const QString &formulaWithoutEquals);
     void setBoolean(int row, int column, bool value);
+    // The serial day number of the date as this workbook counts days: from
+    // 30 December 1899 (serial 1 is 1 January 1900), or from 1 January 1904
+    // (serial 0) when the workbook keeps the 1904 date system
+    // (workbookPr date1904, as workbooks made on a Macintosh may).
+    double dateSerial(const QDate &date) const;
+    bool date1904() const;
     void setError(int row, int column, const QString &errorText);
     void clearValue(int row, int column);
     // Gives the cell a bold variant of its own style (font bold, all else kept).

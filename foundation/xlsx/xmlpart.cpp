@@ -1,5 +1,6 @@
 #include "foundation/xlsx/xmlpart.h"
 
+#include "foundation/cp874.h"
 #include "foundation/xlsx/package.h"
 #include "foundation/xmlchars.h"
 
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace xlsx {
 namespace {
@@ -271,8 +273,13 @@ struct Declaration
 {
     size_t at = std::string::npos; // in the mended text
     size_t length = 0;
-    bool damaged = false;      // a character that XML does not allow, or no declaration's form
-    bool otherEncoding = false; // it names an encoding other than the part's
+    // A character that XML does not allow, a reference, not the form of a
+    // declaration (a version 1.x, then an encoding's name, then standalone
+    // yes or no, the last two optional, each after a space), or it names
+    // an encoding other than the one the part's bytes are read in (UTF-8,
+    // or UTF-16 as the part begins): a strict reader cannot read it.
+    bool damaged = false;
+    std::string encoding; // the encoding it names, when that is a name
     std::string standalone;
 
     // The declaration as it is written again: version, the part's
@@ -295,17 +302,48 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
            });
 }
 
+bool isLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// An encoding's name as XML writes one: a letter, then letters, digits,
+// '.', '_' and '-' (no '/' nor ':', so that iconv takes it as a name and
+// nothing more), of a sensible length.
+bool isEncodingName(std::string_view name)
+{
+    return !name.empty() && name.size() <= 40 && isLetter(name[0])
+        && std::all_of(name.begin() + 1, name.end(),
+                       [](char c) { return isLetter(c) || isDigit(c) || c == '.' || c == '_' || c == '-'; });
+}
+
+bool isUtf8Name(std::string_view name)
+{
+    return equalsIgnoringCase(name, "UTF-8") || equalsIgnoringCase(name, "UTF8");
+}
+
+// The declaration from "<?xml" to "?>", whole.
 Declaration readDeclaration(std::string_view text, bool utf16)
 {
     Declaration d;
-    d.damaged = !isXmlText(text);
+    d.damaged = !isXmlText(text) || text.find('&') != std::string_view::npos;
     size_t i = 5; // after "<?xml"
     const size_t end = text.size() - 2; // before "?>"
+    int last = 0; // 1 version, 2 encoding, 3 standalone: the order XML writes them in
+    bool hasVersion = false;
     while (true) {
+        const size_t spaceFrom = i;
         while (i < end && isSpace(text[i]))
             ++i;
         if (i >= end)
             break;
+        if (i == spaceFrom)
+            d.damaged = true;
         const size_t nameFrom = i;
         while (i < end && !isSpace(text[i]) && text[i] != '=')
             ++i;
@@ -325,13 +363,70 @@ Declaration readDeclaration(std::string_view text, bool utf16)
             break;
         }
         const std::string_view value = text.substr(i + 1, close - i - 1);
-        if (name == "encoding")
-            d.otherEncoding = !equalsIgnoringCase(value, utf16 ? "UTF-16" : "UTF-8");
-        else if (name == "standalone")
+        const int rank = name == "version" ? 1 : name == "encoding" ? 2 : name == "standalone" ? 3 : 0;
+        if (rank <= last)
+            d.damaged = true;
+        last = std::max(last, rank);
+        if (name == "version") {
+            hasVersion = true;
+            d.damaged = d.damaged || value.size() < 3 || !value.starts_with("1.")
+                || !std::all_of(value.begin() + 2, value.end(), isDigit);
+        } else if (name == "encoding") {
+            const bool same = utf16 ? equalsIgnoringCase(value, "UTF-16") || equalsIgnoringCase(value, "UTF-16LE")
+                                          || equalsIgnoringCase(value, "UTF-16BE")
+                                    : isUtf8Name(value);
+            if (isEncodingName(value))
+                d.encoding = std::string(value);
+            d.damaged = d.damaged || !same || d.encoding.empty();
+        } else if (name == "standalone") {
             d.standalone = std::string(value);
+            d.damaged = d.damaged || (value != "yes" && value != "no");
+        }
         i = close + 1;
     }
+    d.damaged = d.damaged || !hasVersion;
     return d;
+}
+
+// The declaration that begins the text, if any (at 0); none when the text
+// begins otherwise or the declaration is not closed.
+Declaration leadingDeclaration(std::string_view text, bool utf16)
+{
+    if (!text.starts_with("<?xml") || text.size() < 7 || !(isSpace(text[5]) || text.substr(5, 2) == "?>"))
+        return {};
+    const size_t end = text.find("?>", 5);
+    if (end == std::string_view::npos)
+        return {};
+    Declaration d = readDeclaration(text.substr(0, end + 2), utf16);
+    d.at = 0;
+    d.length = end + 2;
+    return d;
+}
+
+// A part of 8-bit bytes, without a byte order mark, whose declaration
+// names an encoding other than UTF-8 ("windows-874", "TIS-620",
+// "ISO-8859-11"): its text as UTF-8 after utf8, its declaration saying
+// UTF-8 (the bytes read in that encoding, as glibc's iconv reads them; a
+// byte the encoding leaves undefined read as U+FFFD). A declaration that
+// does not read the same in the encoding it names (a lenient program's
+// "UTF-16" over bytes of UTF-8) names none of the part's: the bytes are
+// UTF-8, and the declaration is written again so. Whether the text was
+// made anew; false for a part in UTF-8 or without an encoding's name.
+// Throws Error when iconv knows no encoding of that name.
+bool textFromDeclaredEncoding(std::string_view text, const Declaration &declaration, std::string &utf8,
+                              const std::string &partName)
+{
+    if (declaration.at != 0 || declaration.encoding.empty() || isUtf8Name(declaration.encoding))
+        return false;
+    const std::optional<QByteArray> converted = utf8FromEncoding(declaration.encoding.c_str(), text);
+    if (!converted)
+        throw Error(QStringLiteral("the part %1 of the workbook is in the encoding %2, which the program cannot read")
+                        .arg(QString::fromStdString(partName), QString::fromStdString(declaration.encoding)));
+    const std::string_view read(converted->constData(), size_t(converted->size()));
+    const std::string_view body = read.starts_with(text.substr(0, declaration.length)) ? read : text;
+    utf8 = declaration.written(false);
+    utf8 += body.substr(declaration.length);
+    return true;
 }
 
 // A start or end tag from s[at] ("<") after out: its names as they are (a
@@ -457,9 +552,9 @@ bool mendXml(std::string_view s, bool utf16, std::string &out, const std::string
             i = mendTag(s, i, out, changed, partName);
         }
     }
-    // A damaged declaration is written again; so is one that names another
-    // encoding than the mended part's bytes are in.
-    if (declaration.at != std::string::npos && (declaration.damaged || (changed && declaration.otherEncoding))) {
+    // A damaged declaration is written again (one that names another
+    // encoding than the part's bytes are in among them).
+    if (declaration.at != std::string::npos && declaration.damaged) {
         out.replace(declaration.at, declaration.length, declaration.written(utf16));
         changed = true;
     }
@@ -543,18 +638,22 @@ QString textFromUtf8(std::string_view utf8)
 void mendPart(std::string &data, const std::string &partName)
 {
     const PartEncoding encoding = encodingOf(data);
-    if (!encoding.utf16() && isXmlText(data, true))
-        return;
     std::string utf8;
     std::string_view text = std::string_view(data).substr(encoding.bom);
     if (encoding.utf16()) {
         utf8 = utf8FromUtf16(text, encoding.kind);
         text = utf8;
-        if (isXmlText(text, true))
-            return;
     }
+    const Declaration declaration = leadingDeclaration(text, encoding.utf16());
+    std::string converted;
+    const bool anew = !encoding.utf16() && !encoding.bom
+        && textFromDeclaredEncoding(text, declaration, converted, partName);
+    if (anew)
+        text = converted;
+    else if (!declaration.damaged && isXmlText(text, true))
+        return;
     std::string mended;
-    if (!mendXml(text, encoding.utf16(), mended, partName))
+    if (!mendXml(text, encoding.utf16(), mended, partName) && !anew)
         return; // what the scan found was none: a reference in a comment or a CDATA section
     pugi::xml_document check;
     parseUtf8(check, mended, partName);

@@ -6,8 +6,11 @@
 // (little or big endian, as its byte order mark or its first character
 // says), as ECMA-376 allows. A part that holds nothing XML forbids stays as
 // its bytes are; one that a lenient program wrote with such characters is
-// mended where they stand and keeps everything else (see mendPart). The
-// parts that the workbook writes again from a tree go out in UTF-8.
+// mended where they stand and keeps everything else (see mendPart). A part
+// of 8-bit bytes whose declaration names another encoding (a Thai
+// program's "windows-874" or "TIS-620") is read in it and kept in UTF-8,
+// which every reader reads. The parts that the workbook writes again from
+// a tree go out in UTF-8.
 //
 // Internal to the workbook engine (foundation/xlsx/).
 #include <QString>
@@ -52,9 +55,16 @@ QString textFromUtf8(std::string_view utf8);
 // and nothing else changes: the encoding, the other references (a carriage
 // return, a tab, a line feed among them), the comments, instructions and
 // CDATA sections, every attribute. A reference inside a comment or a CDATA
-// section is none, and stays as it is. Throws Error when the part cannot be
-// mended: such a character stands in a name of an element or attribute, or
-// the part is no well-formed XML.
+// section is none, and stays as it is. A declaration that a strict reader
+// cannot read (a reference or a character XML does not allow in it, no
+// version, a pseudo-attribute out of place) is written again, naming the
+// part's encoding. A part whose declaration names an encoding other than
+// UTF-8 or UTF-16, over 8-bit bytes without a byte order mark, is read in
+// that encoding (glibc's iconv; a byte it leaves undefined becomes U+FFFD)
+// and becomes UTF-8, its declaration saying so. Throws Error when the part
+// cannot be mended: such a character stands in a name of an element or
+// attribute, the part is no well-formed XML, or iconv knows no encoding of
+// the name its declaration gives.
 void mendPart(std::string &data, const std::string &partName);
 
 // How the parts are parsed: comments, instructions and the whitespace of a

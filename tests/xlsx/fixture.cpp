@@ -1,5 +1,6 @@
 #include "fixture.h"
 
+#include "foundation/cp874.h"
 #include "foundation/xlsx/package.h"
 
 #include <QFile>
@@ -104,6 +105,10 @@ bool encodePart(const QString &path, const std::string &part, const QString &enc
             return false;
         if (encoding == QLatin1String("UTF-8 BOM")) {
             xml->insert(0, "\xEF\xBB\xBF");
+        } else if (!encoding.startsWith(QLatin1String("UTF-16"))) {
+            QString text = QString::fromStdString(*xml);
+            text.replace(QLatin1String("encoding=\"UTF-8\""), QStringLiteral("encoding=\"%1\"").arg(encoding));
+            *xml = toCp874(text).toStdString();
         } else {
             QString text = QString::fromStdString(*xml);
             text.replace(QLatin1String("encoding=\"UTF-8\""), QLatin1String("encoding=\"UTF-16\""));
@@ -118,6 +123,14 @@ bool encodePart(const QString &path, const std::string &part, const QString &enc
     } catch (const xlsx::Error &) {
         return false;
     }
+}
+
+bool copyReportTemplate(const QString &name, const QString &path, const std::string &workbookPr)
+{
+    QFile::remove(path);
+    const QString source = qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/reports_out/%1.xlsx").arg(name);
+    return QFile::copy(source, path) && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner)
+        && (workbookPr.empty() || editPart(path, "xl/workbook.xml", "<workbookPr", workbookPr));
 }
 
 bool addCalcChain(const QString &path)

@@ -17,6 +17,10 @@ bool writeTemplate(const QString &path);
 // rows 1-2 and columns A:B repeated on every page, a page begun by hand at
 // row 40.
 bool writePagedTemplate(const QString &path);
+// A copy of the program's report template `name` ("TFReport1", made at
+// build time) at path, writable, to be edited; with workbookPr, the first
+// "<workbookPr" of its workbook part made that ("<workbookPr date1904=\"1\"").
+bool copyReportTemplate(const QString &name, const QString &path, const std::string &workbookPr = {});
 // Adds a calculation chain part to a workbook (as spreadsheet programs write one).
 bool addCalcChain(const QString &path);
 // Edits a part of the workbook at path in place: the first `find` replaced
@@ -25,7 +29,9 @@ bool addCalcChain(const QString &path);
 bool editPart(const QString &path, const std::string &part, const std::string &find, const std::string &replacement);
 // Writes the part of the workbook at path in another encoding, as a program
 // may: "UTF-16LE" or "UTF-16BE" with a byte order mark, its declaration
-// naming "UTF-16"; "UTF-8 BOM", the same bytes after a byte order mark.
-// False when the part is missing.
+// naming "UTF-16"; "UTF-8 BOM", the same bytes after a byte order mark;
+// another name ("windows-874", "TIS-620"), the bytes of Windows-874 (the
+// Thai letters are the same bytes in all three Thai encodings), the
+// declaration naming that encoding. False when the part is missing.
 bool encodePart(const QString &path, const std::string &part, const QString &encoding);
 } // namespace fixture

@@ -1687,6 +1687,97 @@ private slots:
         }
     }
 
+    // A date goes in as the serial day number of the workbook's own date
+    // system: days since 30/12/1899, or since 1/1/1904 in a workbook that
+    // keeps the 1904 system (workbookPr date1904). 2026-01-01 is 46023
+    // (2000-01-01 is 36526, then 26 years of which 7 leap years: 9497
+    // days), so 31/01/2026 is 46053, and 1462 days less from 1904 on:
+    // 44591. 15/05/2019 is 43600 and 42138.
+    void datesInTheWorkbooksDateSystem_data()
+    {
+        QTest::addColumn<QByteArray>("workbookPr"); // what "<workbookPr" becomes; empty: the template as it is
+        QTest::addColumn<double>("serial2026");      // of 31/01/2026
+        QTest::addColumn<double>("serial2019");      // of 15/05/2019
+        QTest::newRow("1900, the program's template") << QByteArray() << 46053.0 << 43600.0;
+        QTest::newRow("1904, date1904=\"1\"") << QByteArray("<workbookPr date1904=\"1\"") << 44591.0 << 42138.0;
+        QTest::newRow("1904, date1904=\"true\"") << QByteArray("<workbookPr date1904=\"true\"") << 44591.0 << 42138.0;
+        QTest::newRow("1900, date1904=\"0\"") << QByteArray("<workbookPr date1904=\"0\"") << 46053.0 << 43600.0;
+    }
+
+    void datesInTheWorkbooksDateSystem()
+    {
+        QFETCH(QByteArray, workbookPr);
+        QFETCH(double, serial2026);
+        QFETCH(double, serial2019);
+        const QString templ = path(QStringLiteral("TFReport1.xlsx"));
+        QVERIFY(fixture::copyReportTemplate(QStringLiteral("TFReport1"), templ, workbookPr.toStdString()));
+
+        ScriptedSeams ui;
+        SpreadsheetComponent sheet;
+        sheet.FILEOPEN(templ, copyPath(), QStringLiteral("Sheet1"), false);
+        sheet.SETCELLS(4, 2, QDate(2026, 1, 31));  // a prepared row
+        sheet.SETCELLS(40, 2, QDate(2019, 5, 15)); // past them: the column's style
+        QVERIFY(sheet.SETVISIBLE(false));
+
+        Reader filled(copyPath());
+        QVERIFY2(filled.isOpen(), qPrintable(filled.errorString()));
+        QCOMPARE(filled.value(4, 2), Value(serial2026));
+        QCOMPARE(filled.value(40, 2), Value(serial2019));
+        QCOMPARE(filled.numberFormat(4, 2), QStringLiteral("dd/mm/yyyy"));
+        QCOMPARE(filled.numberFormat(40, 2), QStringLiteral("dd/mm/yyyy"));
+
+        OpenpyxlDump dump(copyPath());
+        if (!dump.available())
+            QSKIP(qPrintable(dump.skipReason()));
+        QVERIFY2(dump.ok(), qPrintable(dump.error()));
+        QCOMPARE(dump.cell(QStringLiteral("B4")).value(QStringLiteral("value")).toString(), QStringLiteral("2026-01-31T00:00:00"));
+        QCOMPARE(dump.cell(QStringLiteral("B40")).value(QStringLiteral("value")).toString(), QStringLiteral("2019-05-15T00:00:00"));
+    }
+
+    // The program's own templates filled: every part that the workbook does
+    // not write again (the shared strings, the styles, the theme, the
+    // document properties, the relationships, the content types) comes out
+    // as the template holds it, byte for byte, and those it writes again
+    // keep the template's declaration: a sound template is never mended.
+    void ownTemplatesKeptAsWritten_data()
+    {
+        QTest::addColumn<QString>("file");
+        const QDir out(qEnvironmentVariable("BUDGET_BINARY_DIR") + QStringLiteral("/reports_out"));
+        const QStringList names = out.entryList({QStringLiteral("*.xlsx")}, QDir::Files, QDir::Name);
+        const QDir definitions(qEnvironmentVariable("BUDGET_SOURCE_DIR") + QStringLiteral("/resources/templates"));
+        QCOMPARE(names.size(), definitions.entryList({QStringLiteral("*.json")}, QDir::Files).size());
+        for (const QString &name : names)
+            QTest::newRow(qPrintable(name)) << out.filePath(name);
+    }
+
+    void ownTemplatesKeptAsWritten()
+    {
+        QFETCH(QString, file);
+        ScriptedSeams ui;
+        SpreadsheetComponent sheet;
+        sheet.FILEOPEN(file, copyPath(), QStringLiteral("Sheet1"), false);
+        sheet.SETCELLS(5, 2, QStringLiteral("คณะวิทยาศาสตร์"));
+        sheet.SETCELLS(5, 3, 1234.5);
+        QVERIFY(sheet.SETVISIBLE(false));
+
+        const xlsx::Package before = xlsx::Package::fromFile(file);
+        const xlsx::Package after = xlsx::Package::fromFile(copyPath());
+        int same = 0;
+        for (const xlsx::Package::Part &part : before.parts()) {
+            const std::string *saved = after.find(part.name);
+            QVERIFY2(saved, part.name.c_str());
+            if (part.name == "xl/worksheets/sheet1.xml" || part.name == "xl/workbook.xml") {
+                const std::string declaration = part.data.substr(0, part.data.find("?>") + 2);
+                QVERIFY2(declaration.starts_with("<?xml"), part.name.c_str());
+                QVERIFY2(saved->starts_with(declaration), part.name.c_str());
+                continue;
+            }
+            QVERIFY2(*saved == part.data, part.name.c_str());
+            ++same;
+        }
+        QVERIFY(same >= 6);
+    }
+
     // The report templates made at build time from resources/templates/.
     void templates_data()
     {

@@ -8,6 +8,7 @@
 #include "foundation/testing/scripted.h"
 #include "reports/common/spreadsheetcomponent.h"
 
+#include <QDate>
 #include <QFile>
 #include <QLocale>
 #include <QProcess>
@@ -319,6 +320,13 @@ private slots:
         QTest::newRow("shared strings mended, a heading with &#xD;")
             << strings << QList<QByteArray>{"ยอดเงินตั้ง", "ยอดเงิน&#xD;ตั้ง", "ร้อยละ", "ร้อย&#1;ละ"} << "" << 3 << 3
             << "ยอดเงิน\rตั้ง";
+        // A part in windows-874, declared so; one whose declaration strict
+        // readers cannot read.
+        QTest::newRow("shared strings, windows-874") << strings << none << "windows-874" << 3 << 3 << "ยอดเงินตั้ง";
+        QTest::newRow("shared strings, TIS-620") << strings << none << "TIS-620" << 3 << 2 << "คณะ / หน่วยงาน";
+        QTest::newRow("shared strings, a reference in the declaration")
+            << strings << QList<QByteArray>{"encoding=\"UTF-8\"", "encoding=\"UTF&#xFFFF;-8\""} << "" << 3 << 3
+            << "ยอดเงินตั้ง";
         QTest::newRow("sheet, a formula cut by a comment")
             << sheetPart << QList<QByteArray>{"<c r=\"C5\" s=\"9\"/>", "<c r=\"C5\" s=\"9\"><f>1<!-- c -->+2</f></c>"} << ""
             << 5 << 3 << "3.00";
@@ -346,6 +354,42 @@ private slots:
         QCOMPARE(csvFields(lines[0]).value(0), QStringLiteral("รายงานยอดการตัดจ่ายงบประมาณ (แยกตามแหล่งเงิน)"));
         QCOMPARE(csvFields(lines[5]).value(1), QStringLiteral("คณะวิทยาศาสตร์"));
         QCOMPARE(csvFields(lines[row - 1]).value(column - 1), expected);
+    }
+
+    // A date shows as the date it is, in a workbook of the 1904 date system
+    // (workbookPr date1904) as in one of the 1900 system (the program's
+    // templates); in TFReport1's column B ("dd/mm/yyyy").
+    void readsDatesInTheWorkbooksDateSystem_data()
+    {
+        QTest::addColumn<QByteArray>("workbookPr"); // what "<workbookPr" becomes; empty: the template as it is
+        QTest::newRow("1900, the program's template") << QByteArray();
+        QTest::newRow("1904") << QByteArray("<workbookPr date1904=\"1\"");
+    }
+
+    void readsDatesInTheWorkbooksDateSystem()
+    {
+        QFETCH(QByteArray, workbookPr);
+        const QString templ = m_dir.filePath(QStringLiteral("dates_template.xlsx"));
+        QVERIFY(fixture::copyReportTemplate(QStringLiteral("TFReport1"), templ, workbookPr.toStdString()));
+
+        ScriptedSeams ui;
+        SpreadsheetComponent sheet;
+        const QString workbook = m_dir.filePath(QStringLiteral("dates_p.xlsx"));
+        const QString csv = m_dir.filePath(QStringLiteral("out/dates_p.csv"));
+        QFile::remove(csv);
+        sheet.FILEOPEN(templ, workbook, QStringLiteral("Sheet1"), false);
+        sheet.SETCELLS(4, 2, QDate(2026, 1, 31));
+        sheet.SETCELLS(5, 2, QDate(2024, 2, 29));
+        sheet.SETCELLS(6, 2, QDate(2019, 5, 15));
+        QVERIFY(sheet.SETVISIBLE(false));
+
+        QString error;
+        QVERIFY2(convert(QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), &error, workbook), qPrintable(error));
+        const QList<QByteArray> lines = csvFile(csv);
+        QVERIFY2(lines.size() >= 6, qPrintable(error));
+        QCOMPARE(csvFields(lines[3]).value(1), QStringLiteral("31/01/2026"));
+        QCOMPARE(csvFields(lines[4]).value(1), QStringLiteral("29/02/2024"));
+        QCOMPARE(csvFields(lines[5]).value(1), QStringLiteral("15/05/2019"));
     }
 
     // A carriage return of a text reads back as a carriage return, not a

@@ -148,6 +148,21 @@ private:
         return cells;
     }
 
+    // The template is refused as one that cannot be read, its message
+    // holding each of the texts (the part's name among them).
+    void checkRefused(const QString &templ, const QStringList &named) const
+    {
+        xlsx::Spreadsheet sheet;
+        try {
+            sheet.FILEOPEN(templ, copyPath(), QStringLiteral("Sheet1"));
+            QFAIL("the template was opened");
+        } catch (const xlsx::OpenError &e) {
+            QCOMPARE(e.kind(), xlsx::OpenError::Kind::TemplateUnreadable);
+            for (const QString &text : named)
+                QVERIFY2(QString::fromUtf8(e.what()).contains(text), e.what());
+        }
+    }
+
     // Every part well-formed and openpyxl reads the workbook.
     static void checkReadable(const QJsonObject &root)
     {
@@ -438,14 +453,26 @@ private slots:
         if (part == QLatin1String("xl/sharedStrings.xml")) // its element and the closing one
             QVERIFY(fixture::editPart(templ, part.toStdString(), "</t>", "</t\xEF\xBF\xBF>"));
         QVERIFY(fixture::editPart(templ, part.toStdString(), find.toStdString(), replacement.toStdString()));
-        xlsx::Spreadsheet sheet;
-        try {
-            sheet.FILEOPEN(templ, copyPath(), QStringLiteral("Sheet1"));
-            QFAIL("the template was opened");
-        } catch (const xlsx::OpenError &e) {
-            QCOMPARE(e.kind(), xlsx::OpenError::Kind::TemplateUnreadable);
-            QVERIFY2(QString::fromUtf8(e.what()).contains(part), e.what());
-        }
+        checkRefused(templ, {part});
+    }
+
+    // A part in an encoding that iconv does not know cannot be read: the
+    // template is refused, its message naming the part and the encoding.
+    void refusesUnknownEncoding_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::newRow("shared strings") << "xl/sharedStrings.xml";
+        QTest::newRow("sheet") << "xl/worksheets/sheet1.xml";
+        QTest::newRow("document properties, copied as they stand") << "docProps/core.xml";
+    }
+
+    void refusesUnknownEncoding()
+    {
+        QFETCH(QString, part);
+        const QString templ = path(QStringLiteral("unknown_encoding.xlsx"));
+        QVERIFY(copyTemplate(templ));
+        QVERIFY(fixture::encodePart(templ, part.toStdString(), QStringLiteral("x-no-such-code")));
+        checkRefused(templ, {part, QStringLiteral("x-no-such-code")});
     }
 
     void templateTexts()
@@ -742,6 +769,57 @@ private slots:
                                  "<dc:title my:x=\"a&#9;b&#10;c&#13;d\" xmlns:my=\"urn:example:more\">"
                                  "<![CDATA[<b>&#0;</b>]]><!-- sound --></dc:title>"}
             << QList<QByteArray>{"&#1;"};
+        // A part in a Thai encoding of 8-bit bytes, declared so: read in it
+        // and written in UTF-8, its declaration saying so (expat, and so
+        // openpyxl, knows no "windows-874"). Windows-874 holds "…" (0x85);
+        // TIS-620 leaves that byte undefined.
+        const QByteArray utf8Declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
+        const QList<QByteArray> ellipsis{strings, "<t>หัว…ตาราง</t>"};
+        QTest::newRow("shared strings, windows-874")
+            << stringsPart << ellipsis << "windows-874" << false
+            << QList<QByteArray>{utf8Declaration, "<t>หัว…ตาราง</t>", "<t>รายงานทดสอบ</t>"}
+            << QList<QByteArray>{"windows-874"};
+        QTest::newRow("shared strings, TIS-620")
+            << stringsPart << ellipsis << "TIS-620" << false
+            << QList<QByteArray>{utf8Declaration, "<t>หัว" + fffd + "ตาราง</t>", "<t>รายงานทดสอบ</t>"}
+            << QList<QByteArray>{"TIS-620"};
+        QTest::newRow("shared strings, windows-874, mended")
+            << stringsPart << mendStrings << "windows-874" << false
+            << QList<QByteArray>{utf8Declaration, "<t>ร" + fffd + "วม</t>", "<t>หัวตาราง</t>"}
+            << QList<QByteArray>{"windows-874", "&#1;"};
+        QTest::newRow("sheet, windows-874")
+            << sheetPart
+            << QList<QByteArray>{"<pageMargins", "<headerFooter><oddHeader>หน้าแรก</oddHeader></headerFooter><pageMargins"}
+            << "windows-874" << false << QList<QByteArray>{"encoding=\"UTF-8\"", "<oddHeader>หน้าแรก</oddHeader>"}
+            << QList<QByteArray>{"windows-874"};
+        QTest::newRow("workbook part, ISO-8859-11")
+            << "xl/workbook.xml"
+            << QList<QByteArray>{"<definedNames>", "<definedNames><definedName name=\"Note\">\"หมายเหตุ\"</definedName>"}
+            << "ISO-8859-11" << false
+            << QList<QByteArray>{"encoding=\"UTF-8\"", "<definedName name=\"Note\">", "หมายเหตุ"}
+            << QList<QByteArray>{"ISO-8859-11"};
+        QTest::newRow("document properties, TIS-620")
+            << corePart << QList<QByteArray>{"<dc:creator></dc:creator>", "<dc:creator>ผู้จัดทำ</dc:creator>"}
+            << "TIS-620" << false << QList<QByteArray>{utf8Declaration, "<dc:creator>ผู้จัดทำ</dc:creator>"}
+            << QList<QByteArray>{"TIS-620"};
+        // A declaration that strict readers cannot read is written again,
+        // the rest of the part as it was.
+        QTest::newRow("shared strings, a reference in the declaration")
+            << stringsPart << QList<QByteArray>{"encoding=\"UTF-8\"", "encoding=\"UTF&#xFFFF;-8\""} << "" << false
+            << QList<QByteArray>{utf8Declaration, "<t>หัวตาราง</t>"} << QList<QByteArray>{"&#xFFFF;"};
+        QTest::newRow("shared strings, a declaration without its version")
+            << stringsPart << QList<QByteArray>{"version=\"1.0\" ", ""} << "" << false
+            << QList<QByteArray>{utf8Declaration, "<t>หัวตาราง</t>"} << none;
+        QTest::newRow("shared strings, windows-874 declared after a byte order mark of UTF-8")
+            << stringsPart << QList<QByteArray>{"encoding=\"UTF-8\"", "encoding=\"windows-874\""} << "UTF-8 BOM" << false
+            << QList<QByteArray>{"\xEF\xBB\xBF" + utf8Declaration, "<t>หัวตาราง</t>"} << QList<QByteArray>{"windows-874"};
+        QTest::newRow("shared strings, TIS-620 declared in UTF-16LE")
+            << stringsPart << QList<QByteArray>{"encoding=\"UTF-8\"", "encoding=\"TIS-620\""} << "UTF-16LE" << false
+            << QList<QByteArray>{"<?xml version=\"1.0\" encoding=\"UTF-16\" standalone=\"yes\"?>", "<t>หัวตาราง</t>"}
+            << QList<QByteArray>{"TIS-620"};
+        QTest::newRow("document properties, UTF-16 declared over UTF-8")
+            << corePart << QList<QByteArray>{"encoding=\"UTF-8\"", "encoding=\"UTF-16\""} << "" << false
+            << QList<QByteArray>{utf8Declaration} << QList<QByteArray>{"UTF-16"};
         QTest::newRow("sheet, a cell's attributes of another namespace")
             << sheetPart
             << QList<QByteArray>{"<c r=\"C6\" s=\"3\">",
