@@ -362,7 +362,12 @@ void LinkedParts::Impl::find()
         }
     }
     std::vector<std::string> pivotCaches;
-    if (const std::string *types = package.find("[Content_Types].xml")) {
+    // Read only when it names a chart or a pivot cache at all (the program's
+    // own templates hold neither).
+    const std::string *types = package.find("[Content_Types].xml");
+    if (types && types->find("chart") == std::string::npos && types->find("pivotCache") == std::string::npos)
+        types = nullptr;
+    if (types) {
         pugi::xml_document doc;
         parsePart(doc, *types, "[Content_Types].xml");
         for (pugi::xml_node o : doc.document_element().children()) {
