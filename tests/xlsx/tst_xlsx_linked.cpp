@@ -19,6 +19,21 @@
 
 #include <optional>
 
+namespace {
+// The eight numbers of the first <x:Anchor> of a VML part.
+QList<int> anchorNumbers(const std::string &vml)
+{
+    const size_t begin = vml.find("<x:Anchor>");
+    const size_t end = vml.find("</x:Anchor>");
+    if (begin == std::string::npos || end == std::string::npos)
+        return {};
+    QList<int> out;
+    for (const QString &n : QString::fromStdString(vml.substr(begin + 10, end - begin - 10)).split(u','))
+        out << n.trimmed().toInt();
+    return out;
+}
+} // namespace
+
 class TestXlsxLinked : public QObject
 {
     Q_OBJECT
@@ -116,11 +131,48 @@ private slots:
         QCOMPARE(ownLinks[0]["location"].toString(), QStringLiteral("Sheet1!") + totals);
         QCOMPARE(summary["links"][0]["location"].toString(), QStringLiteral("Sheet1!") + totals);
 
-        // The note's shape (VML) on the totals row, counted from 0.
+        // The chart keeps its height.
+        OpenpyxlDump before(m_template, QStringLiteral("Sheet1"), QStringLiteral("tests/xlsx/linked_check.py"));
+        QVERIFY2(before.ok(), qPrintable(before.error()));
+        QCOMPARE(chart["to"].toInt(), before.root()["sheets"]["Sheet1"]["charts"][0]["to"].toInt() + shift);
+
+        // The note's shape (VML) on the totals row, counted from 0, its box
+        // (rows 3 and 7 of its anchor) moved as far.
         const xlsx::Package package = xlsx::Package::fromFile(copy);
         const std::string *vml = package.find("xl/drawings/vmlDrawing1.vml");
         QVERIFY(vml);
         QVERIFY2(vml->find("<x:Row>" + std::to_string(totalsRow - 1) + "</x:Row>") != std::string::npos, vml->c_str());
+        const std::string *vmlBefore = xlsx::Package::fromFile(m_template).find("xl/drawings/vmlDrawing1.vml");
+        QVERIFY(vmlBefore);
+        const QList<int> anchor = anchorNumbers(*vml), anchorBefore = anchorNumbers(*vmlBefore);
+        QCOMPARE(anchor.size(), 8);
+        QCOMPARE(anchorBefore.size(), 8);
+        for (int i = 0; i < 8; ++i)
+            QCOMPARE(anchor[i], anchorBefore[i] + (i == 2 || i == 6 ? shift : 0));
+    }
+
+    // A shared formula of another sheet over the filled sheet: each of its
+    // cells follows the rows as its own references say. B3 holds
+    // "Sheet1!C5", B4 shares it (Sheet1!C6); 5 rows inserted before row 6
+    // leave C5 and move C6 to C11 (rows 15-16 deleted below it).
+    void sharedFormulaOfAnotherSheet()
+    {
+        const QString templ = path(QStringLiteral("shared.xlsx"));
+        QFile::remove(templ);
+        QVERIFY(QFile::copy(m_template, templ));
+        QFile::setPermissions(templ, QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY(fixture::editPart(templ, "xl/worksheets/sheet2.xml", "<f>Sheet1!C12</f>",
+                                  "<f t=\"shared\" ref=\"B3:B4\" si=\"0\">Sheet1!C5</f>"));
+        QVERIFY(fixture::editPart(templ, "xl/worksheets/sheet2.xml", "<f>B2*2</f>", "<f t=\"shared\" si=\"0\"/>"));
+        const QString copy = path(QStringLiteral("shared_p.xlsx"));
+        fixture::fillLinked(templ, copy, {5, 10, 15, 16});
+        OpenpyxlDump dump(copy, QStringLiteral("Sheet1"), QStringLiteral("tests/xlsx/linked_check.py"));
+        if (!dump.available())
+            QSKIP(qPrintable(dump.skipReason()));
+        QVERIFY2(dump.ok(), qPrintable(dump.error()));
+        const QJsonObject summary = dump.root()["sheets"]["Summary"].toObject();
+        QCOMPARE(summary["cells"]["B3"].toString(), QStringLiteral("=Sheet1!C5"));
+        QCOMPARE(summary["cells"]["B4"].toString(), QStringLiteral("=Sheet1!C11"));
     }
 
     // A note on a row that goes goes with it, and its shape too.
