@@ -310,7 +310,6 @@ struct LinkedParts::Impl
     std::vector<std::unique_ptr<Doc>> tables;
     // Of the package, through the content types.
     std::vector<std::string> chartPaths;
-    std::vector<std::string> chartExPaths;
 
     bool loaded = false;
     std::unique_ptr<Doc> drawing;
@@ -318,7 +317,6 @@ struct LinkedParts::Impl
     std::vector<std::unique_ptr<Doc>> threaded;
     std::vector<std::unique_ptr<Doc>> pivotTables;
     std::vector<std::unique_ptr<Doc>> charts;
-    std::vector<std::unique_ptr<Doc>> chartExs;
     std::vector<std::unique_ptr<Doc>> sheets; // the other sheets with formulas or hyperlinks
     std::vector<std::string> sheetNames;      // of `sheets`
 
@@ -362,6 +360,7 @@ void LinkedParts::Impl::find()
         }
     }
     std::vector<std::string> pivotCaches;
+    std::vector<std::string> chartExPaths;
     // Read only when it names a chart or a pivot cache at all (the program's
     // own templates hold neither).
     const std::string *types = package.find("[Content_Types].xml");
@@ -386,6 +385,14 @@ void LinkedParts::Impl::find()
             else if (type == kPivotCacheType)
                 pivotCaches.push_back(part);
         }
+    }
+    // A chart of the newer kind keeps its data in the part beside its
+    // references: one over the filled sheet would show the template's.
+    for (const std::string &path : chartExPaths) {
+        const std::unique_ptr<Doc> chart = parsed(package, path);
+        for (pugi::xml_node n = chart->root(); n; n = nextInOrder(chart->root(), n))
+            if (isLocal(n, "f") && refersToSheet(elementText(n), filled.name, false))
+                throw UnkeptPartError(UnkeptPartError::Kind::Chart, path);
     }
     for (const std::string &path : pivotCaches) {
         const std::unique_ptr<Doc> cache = parsed(package, path);
@@ -427,8 +434,6 @@ void LinkedParts::Impl::load()
         pivotTables.push_back(parsed(package, p));
     for (const std::string &p : chartPaths)
         charts.push_back(parsed(package, p));
-    for (const std::string &p : chartExPaths)
-        chartExs.push_back(parsed(package, p));
     for (const Sheet &s : others) {
         const std::string *data = package.find(s.path);
         if (!data)
@@ -548,10 +553,6 @@ void LinkedParts::apply(const RowEdit &edit)
         if (adjustRangeList(ref.value(), edit) != ref.value())
             throw UnkeptPartError(UnkeptPartError::Kind::PivotTable, pivot->path);
     }
-    for (const auto &chart : d->chartExs)
-        for (pugi::xml_node n = chart->root(); n; n = nextInOrder(chart->root(), n))
-            if (isLocal(n, "f") && refersToSheet(elementText(n), d->filled.name, false))
-                throw UnkeptPartError(UnkeptPartError::Kind::Chart, chart->path);
     for (const auto &table : d->tables)
         d->moveTable(*table, edit);
 

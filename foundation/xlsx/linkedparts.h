@@ -15,10 +15,11 @@
 // reader that shows cached results would show the template's.
 //
 // A part that cannot be kept right refuses the template (UnkeptPartError,
-// workbook.h): a pivot table's cache over the filled sheet (its records are
-// the template's), a pivot table on the filled sheet that the rows would
-// move, a table whose data rows would all go, a chart of the newer kind
-// (chartEx) over the filled sheet.
+// workbook.h): at the opening a pivot table's cache over the filled sheet
+// (its records are the template's) and a chart of the newer kind (chartEx)
+// over it (its data lies in the part), at a row edit a pivot table on the
+// filled sheet that the rows would move and a table whose data rows would
+// all go.
 //
 // Only the parts that a template holds are read, and only those that change
 // are written again; the others stay as their bytes are.
@@ -44,7 +45,7 @@ public:
     // Finds the parts (through the filled sheet's relationships and the
     // package's content types). namesOnSheet: the defined names whose
     // formulas refer to the filled sheet. Throws UnkeptPartError for a pivot
-    // cache over the filled sheet.
+    // cache or a chartEx chart over the filled sheet.
     LinkedParts(Package &package, Sheet filled, std::vector<Sheet> others, std::vector<std::string> namesOnSheet);
     ~LinkedParts();
     LinkedParts(const LinkedParts &) = delete;

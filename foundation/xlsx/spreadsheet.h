@@ -91,7 +91,8 @@ public:
     // (the copy or its folder is not writable, or the disk is full), or when
     // the template is missing, is no workbook or has no such sheet; its kind
     // says which. Throws UnkeptPartError (workbook.h) when the template holds
-    // a pivot table over the sheet. The flag has no meaning here.
+    // a pivot table or a chartEx chart over the sheet. The flag has no
+    // meaning here.
     void FILEOPEN(const QString &templatePath, const QString &workingCopyPath, const QString &sheetName,
                   bool flag = false);
     // count empty rows before row; they take the style of the row above.

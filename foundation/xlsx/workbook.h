@@ -107,7 +107,8 @@ class Workbook
 public:
     // Loads the workbook from bytes or a file and selects the named sheet.
     // Throws Error when it is no workbook or has no such sheet,
-    // UnkeptPartError when it holds a pivot table over the sheet.
+    // UnkeptPartError when it holds a pivot table or a chartEx chart over
+    // the sheet.
     static std::unique_ptr<Workbook> fromBytes(const QByteArray &bytes, const QString &sheetName);
     static std::unique_ptr<Workbook> fromFile(const QString &path, const QString &sheetName);
     ~Workbook();

@@ -136,9 +136,9 @@ void fillLinked(const QString &templ, const QString &copy, const LinkedFill &fil
 }
 
 namespace {
-// Adds a part of the workbook (xl/<name>) with its relationship from the
-// workbook part (of type officeDocument/2006/relationships/<type>) and its
-// content type.
+// Adds a part of the workbook (xl/<name>) with its content type and, unless
+// relId is empty, its relationship from the workbook part (of type
+// officeDocument/2006/relationships/<type>).
 bool addWorkbookPart(const QString &path, const std::string &name, const std::string &bytes, const std::string &relId,
                      const std::string &type, const std::string &contentType)
 {
@@ -149,9 +149,10 @@ bool addWorkbookPart(const QString &path, const std::string &name, const std::st
         std::string *types = package.find("[Content_Types].xml");
         if (!rels || !types)
             return false;
-        rels->insert(rels->rfind("</Relationships>"),
-                     "<Relationship Id=\"" + relId + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-                         "relationships/" + type + "\" Target=\"" + name + "\"/>");
+        if (!relId.empty())
+            rels->insert(rels->rfind("</Relationships>"),
+                         "<Relationship Id=\"" + relId + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+                             "2006/relationships/" + type + "\" Target=\"" + name + "\"/>");
         types->insert(types->rfind("</Types>"),
                       "<Override PartName=\"/xl/" + name + "\" ContentType=\"" + contentType + "\"/>");
         package.save(path);
@@ -161,6 +162,20 @@ bool addWorkbookPart(const QString &path, const std::string &name, const std::st
     }
 }
 } // namespace
+
+bool addChartEx(const QString &path, const std::string &reference)
+{
+    return addWorkbookPart(path, "charts/chartEx1.xml",
+                           "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                           "<cx:chartSpace xmlns:cx=\"http://schemas.microsoft.com/office/drawing/2014/chartex\">"
+                           "<cx:chartData><cx:data id=\"0\"><cx:numDim type=\"val\"><cx:f>"
+                               + reference
+                               + "</cx:f><cx:lvl ptCount=\"1\"><cx:pt idx=\"0\">1</cx:pt></cx:lvl></cx:numDim>"
+                                 "</cx:data></cx:chartData><cx:chart><cx:plotArea><cx:plotAreaRegion>"
+                                 "<cx:series layoutId=\"waterfall\"><cx:dataId val=\"0\"/></cx:series>"
+                                 "</cx:plotAreaRegion></cx:plotArea></cx:chart></cx:chartSpace>",
+                           "", "", "application/vnd.ms-office.chartex+xml");
+}
 
 bool addPivotCache(const QString &path, const std::string &sheet, const std::string &ref)
 {

@@ -42,6 +42,10 @@ void fillLinked(const QString &templ, const QString &copy, const LinkedFill &fil
 // part xl/pivotCache/pivotCacheDefinition1.xml, its content type and its
 // relationship from the workbook).
 bool addPivotCache(const QString &path, const std::string &sheet, const std::string &ref);
+// Adds a chart of the newer kind (a waterfall) with one series over
+// `reference` ("Sheet1!$C$5:$C$11") to the workbook at path: the part
+// xl/charts/chartEx1.xml with its content type (placed on no sheet).
+bool addChartEx(const QString &path, const std::string &reference);
 // Adds a calculation chain part to a workbook (as spreadsheet programs write one).
 bool addCalcChain(const QString &path);
 // Edits a part of the workbook at path in place: the first `find` replaced

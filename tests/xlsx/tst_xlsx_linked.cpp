@@ -192,23 +192,29 @@ private slots:
     void refusesWhatCannotFollow_data()
     {
         QTest::addColumn<QString>("pivotSheet"); // a pivot cache over rows 4-11 of this sheet; none when empty
+        QTest::addColumn<QString>("chartEx");    // the reference of a chartEx chart's series; none when empty
         QTest::addColumn<int>("deleteFirst");
         QTest::addColumn<int>("deleteLast");
         QTest::addColumn<QString>("part"); // the part refused; empty when the template is filled
         QTest::addColumn<int>("kind");
 
-        QTest::newRow("pivot over the filled sheet") << "Sheet1" << 10 << 11
+        QTest::newRow("pivot over the filled sheet") << "Sheet1" << "" << 10 << 11
                                                      << "xl/pivotCache/pivotCacheDefinition1.xml"
                                                      << int(xlsx::UnkeptPartError::Kind::PivotTable);
-        QTest::newRow("pivot over another sheet") << "Summary" << 10 << 11 << "" << 0;
-        QTest::newRow("table without data rows") << "" << 5 << 11 << "xl/tables/table1.xml"
+        QTest::newRow("pivot over another sheet") << "Summary" << "" << 10 << 11 << "" << 0;
+        QTest::newRow("chartEx over the filled sheet") << "" << "Sheet1!$C$5:$C$11" << 0 << 0
+                                                       << "xl/charts/chartEx1.xml"
+                                                       << int(xlsx::UnkeptPartError::Kind::Chart);
+        QTest::newRow("chartEx over another sheet") << "" << "Summary!$B$2:$B$4" << 10 << 11 << "" << 0;
+        QTest::newRow("table without data rows") << "" << "" << 5 << 11 << "xl/tables/table1.xml"
                                                  << int(xlsx::UnkeptPartError::Kind::Table);
-        QTest::newRow("table with one data row") << "" << 6 << 11 << "" << 0;
+        QTest::newRow("table with one data row") << "" << "" << 6 << 11 << "" << 0;
     }
 
     void refusesWhatCannotFollow()
     {
         QFETCH(QString, pivotSheet);
+        QFETCH(QString, chartEx);
         QFETCH(int, deleteFirst);
         QFETCH(int, deleteLast);
         QFETCH(QString, part);
@@ -219,6 +225,8 @@ private slots:
         QFile::setPermissions(templ, QFile::ReadOwner | QFile::WriteOwner);
         if (!pivotSheet.isEmpty())
             QVERIFY(fixture::addPivotCache(templ, pivotSheet.toStdString(), "A4:C11"));
+        if (!chartEx.isEmpty())
+            QVERIFY(fixture::addChartEx(templ, chartEx.toStdString()));
         std::optional<xlsx::UnkeptPartError> refused;
         try {
             fixture::fillLinked(templ, path(QStringLiteral("refused_p.xlsx")), {0, 0, deleteFirst, deleteLast});
