@@ -315,8 +315,11 @@ int RowEdit::mapColumn(int column, bool absolute) const
     return column;
 }
 
-std::string adjustFormula(std::string_view s, const RowEdit &edit, std::string_view sheet, bool unqualifiedIsSheet)
+std::string adjustFormula(std::string_view s, const RowEdit &edit, std::string_view sheet, bool unqualifiedIsSheet,
+                          bool *refersToSheet)
 {
+    if (refersToSheet)
+        *refersToSheet = false;
     std::string out;
     out.reserve(s.size() + 8);
     size_t i = 0;
@@ -326,7 +329,10 @@ std::string adjustFormula(std::string_view s, const RowEdit &edit, std::string_v
     auto ours = [&]() {
         if (external)
             return false;
-        return qualified ? sameSheet(qualifier, sheet) : unqualifiedIsSheet;
+        const bool mine = qualified ? sameSheet(qualifier, sheet) : unqualifiedIsSheet;
+        if (mine && refersToSheet)
+            *refersToSheet = true;
+        return mine || edit.isTranslation();
     };
     auto resetQualifier = [&]() {
         qualified = false;
@@ -487,6 +493,13 @@ std::string adjustFormula(std::string_view s, const RowEdit &edit, std::string_v
         resetQualifier();
     }
     return out;
+}
+
+bool refersToSheet(std::string_view formula, std::string_view sheet, bool unqualifiedIsSheet)
+{
+    bool refers = false;
+    adjustFormula(formula, RowEdit::insert(kMaxRows, 1), sheet, unqualifiedIsSheet, &refers);
+    return refers;
 }
 
 std::string adjustRangeList(std::string_view list, const RowEdit &edit)

@@ -40,6 +40,11 @@ public:
     // A span of rows first..last; false when all of it is gone.
     bool mapRows(int &first, bool absFirst, int &last, bool absLast) const;
     int mapColumn(int column, bool absolute) const;
+    // A translation moves the references to every sheet alike.
+    bool isTranslation() const { return m_kind == Kind::Translate; }
+    // The first row inserted or removed (after the edit: the first row
+    // after the removed ones).
+    int firstRow() const { return m_first; }
 
 private:
     enum class Kind { Insert, Delete, Translate };
@@ -51,11 +56,18 @@ private:
     int m_columns = 0;
 };
 
-// The formula (without its "=") with every reference to `sheet` adjusted.
+// The formula (without its "=") with every reference to `sheet` adjusted
+// (by a translation, every reference to any sheet of the workbook).
 // References without a sheet name count as references to `sheet` when
 // unqualifiedIsSheet. A reference whose cells are gone becomes "#REF!".
+// refersToSheet, when given, tells whether the formula holds a reference to
+// `sheet` (whether the edit moved it or not).
 std::string adjustFormula(std::string_view formula, const RowEdit &edit, std::string_view sheet,
-                          bool unqualifiedIsSheet);
+                          bool unqualifiedIsSheet, bool *refersToSheet = nullptr);
+// Whether the formula holds a reference to a cell, a range or whole rows or
+// columns of `sheet` (references without a sheet name count when
+// unqualifiedIsSheet).
+bool refersToSheet(std::string_view formula, std::string_view sheet, bool unqualifiedIsSheet);
 
 // A list of cells and ranges separated by blanks ("A1:B2 D4"); the ranges that
 // are gone are left out, so the result may be empty.

@@ -55,6 +55,8 @@ void Spreadsheet::FILEOPEN(const QString &templatePath, const QString &workingCo
         workbook = xlsx::Workbook::fromBytes(bytes, sheetName);
     } catch (const std::bad_alloc &) {
         throw;
+    } catch (const xlsx::UnkeptPartError &) {
+        throw; // told with the part it names
     } catch (const std::exception &e) {
         throw xlsx::OpenError(Kind::TemplateUnreadable, QString::fromStdString(e.what()));
     }

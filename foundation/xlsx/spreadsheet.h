@@ -90,7 +90,9 @@ public:
     // live lock lies beside it; the error carries it) or cannot be replaced
     // (the copy or its folder is not writable, or the disk is full), or when
     // the template is missing, is no workbook or has no such sheet; its kind
-    // says which. The flag has no meaning here.
+    // says which. Throws UnkeptPartError (workbook.h) when the template holds
+    // a pivot table or a chartEx chart over the sheet. The flag has no
+    // meaning here.
     void FILEOPEN(const QString &templatePath, const QString &workingCopyPath, const QString &sheetName,
                   bool flag = false);
     // count empty rows before row; they take the style of the row above.

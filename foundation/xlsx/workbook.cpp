@@ -3,7 +3,9 @@
 #include "foundation/xlsx/arena.h"
 #include "foundation/xlsx/cellref.h"
 #include "foundation/xlsx/keptpool.h"
+#include "foundation/xlsx/linkedparts.h"
 #include "foundation/xlsx/xmlpart.h"
+#include "foundation/xlsx/xmltree.h"
 #include "foundation/xmlchars.h"
 
 #include <pugixml.hpp>
@@ -36,25 +38,6 @@ constexpr int kMaxOutlineLevel = 7;
 // The rows of a sheet go out in pieces of about this much XML each.
 constexpr size_t kPieceBytes = size_t(512) << 10;
 
-const char *localName(const char *name)
-{
-    const char *colon = std::strchr(name, ':');
-    return colon ? colon + 1 : name;
-}
-
-bool isLocal(const pugi::xml_node &node, const char *name)
-{
-    return node.type() == pugi::node_element && std::strcmp(localName(node.name()), name) == 0;
-}
-
-pugi::xml_node childLocal(const pugi::xml_node &parent, const char *name)
-{
-    for (pugi::xml_node c : parent.children())
-        if (isLocal(c, name))
-            return c;
-    return {};
-}
-
 // The namespace prefix of an element's name ("x:" of "x:workbook"; "" when none).
 std::string prefixOf(const pugi::xml_node &node)
 {
@@ -78,22 +61,6 @@ pugi::xml_node insertInOrder(pugi::xml_node parent, const char *name, std::initi
     }
     const std::string full = prefixOf(parent) + name;
     return before ? parent.insert_child_before(full.c_str(), before) : parent.append_child(full.c_str());
-}
-
-// The node after `node` in document order below `root`, skipping the
-// children of `node` when `intoChildren` is false; an empty node at the end.
-// Walks without recursion.
-pugi::xml_node nextInOrder(const pugi::xml_node &root, pugi::xml_node node, bool intoChildren = true)
-{
-    if (intoChildren)
-        if (pugi::xml_node child = node.first_child())
-            return child;
-    while (node != root) {
-        if (pugi::xml_node sibling = node.next_sibling())
-            return sibling;
-        node = node.parent();
-    }
-    return {};
 }
 
 // The first element below root (in document order) with that local name.
@@ -125,55 +92,6 @@ bool isXmlPart(std::string_view name)
     const QLatin1StringView bytes(name.data(), qsizetype(name.size()));
     return bytes.endsWith(QLatin1StringView(".xml"), Qt::CaseInsensitive)
         || bytes.endsWith(QLatin1StringView(".rels"), Qt::CaseInsensitive);
-}
-
-// Folder of a part ("xl/workbook.xml" -> "xl/").
-std::string folderOf(const std::string &part)
-{
-    const size_t slash = part.rfind('/');
-    return slash == std::string::npos ? std::string() : part.substr(0, slash + 1);
-}
-
-std::string relsPathOf(const std::string &part)
-{
-    const size_t slash = part.rfind('/');
-    const std::string file = slash == std::string::npos ? part : part.substr(slash + 1);
-    return folderOf(part) + "_rels/" + file + ".rels";
-}
-
-// A relationship target resolved against the folder of its source part.
-std::string resolveTarget(const std::string &sourcePart, const std::string &target)
-{
-    if (!target.empty() && target.front() == '/')
-        return target.substr(1);
-    std::vector<std::string> pieces;
-    std::string path = folderOf(sourcePart) + target;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
-        const std::string piece = path.substr(start, end - start);
-        if (piece == "..") {
-            if (!pieces.empty())
-                pieces.pop_back();
-        } else if (!piece.empty() && piece != ".") {
-            pieces.push_back(piece);
-        }
-        start = end + 1;
-    }
-    std::string out;
-    for (const auto &p : pieces) {
-        if (!out.empty())
-            out += '/';
-        out += p;
-    }
-    return out;
-}
-
-bool endsWith(std::string_view s, std::string_view suffix)
-{
-    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
 // The text of a value as XML writes it: a carriage return as a reference
@@ -705,6 +623,9 @@ struct Workbook::Impl
     mutable bool stringsLoaded = false;
     mutable std::vector<std::string> sharedStrings;
 
+    // The other parts that name the sheet's rows.
+    std::unique_ptr<LinkedParts> linked;
+
     void load(const QByteArray &bytes, const QString &name);
     void loadSheetData(pugi::xml_node sheetData);
     // The attributes that the cell of that column of the row brought from
@@ -793,9 +714,12 @@ void Workbook::Impl::load(const QByteArray &bytes, const QString &name)
         throw Error(QStringLiteral("the file is no workbook (%1 is missing)").arg(QString::fromStdString(relsPath)));
     pugi::xml_document rels;
     parsePart(rels, *relsData, relsPath);
+    std::map<std::string, std::string> sheetTargets; // of every sheet by its relationship
     for (pugi::xml_node rel : rels.document_element().children()) {
         const std::string type = rel.attribute("Type").value();
         const std::string target = resolveTarget(workbookPath, rel.attribute("Target").value());
+        if (endsWith(type, "/worksheet"))
+            sheetTargets[rel.attribute("Id").value()] = target;
         if (sheetRelId == rel.attribute("Id").value())
             sheetPath = target;
         else if (endsWith(type, "/styles"))
@@ -825,6 +749,18 @@ void Workbook::Impl::load(const QByteArray &bytes, const QString &name)
     while (pugi::xml_node c = data.first_child())
         data.remove_child(c);
     data.append_child(pugi::node_pcdata).set_value(kSheetDataMarker);
+
+    std::vector<LinkedParts::Sheet> others;
+    for (pugi::xml_node sheet : childLocal(workbookDoc.document_element(), "sheets").children())
+        if (isLocal(sheet, "sheet") && sheetRelId != relIdAttribute(sheet).value())
+            if (auto it = sheetTargets.find(relIdAttribute(sheet).value()); it != sheetTargets.end())
+                others.push_back({sheet.attribute("name").value(), it->second});
+    std::vector<std::string> namesOnSheet;
+    for (pugi::xml_node n : childLocal(workbookDoc.document_element(), "definedNames").children())
+        if (isLocal(n, "definedName") && refersToSheet(elementText(n), sheetName, false))
+            namesOnSheet.push_back(n.attribute("name").value());
+    linked = std::make_unique<LinkedParts>(package, LinkedParts::Sheet{sheetName, sheetPath}, std::move(others),
+                                           std::move(namesOnSheet));
 
     // The parts read later (bold cells, texts, the save) are read now, so
     // that a damaged one fails the opening and not the filling.
@@ -1111,6 +1047,8 @@ bool Workbook::Impl::adjustNode(pugi::xml_node node, const RowEdit &edit)
                     remove = true;
                 else
                     a.set_value(adjusted.c_str());
+            } else if (!std::strcmp(an, "location") && !std::strcmp(ln, "hyperlink")) {
+                a.set_value(adjustFormula(a.value(), edit, sheetName, true).c_str());
             } else if (!std::strcmp(an, "activeCell") || !std::strcmp(an, "topLeftCell")) {
                 const std::string adjusted = adjustRangeList(a.value(), edit);
                 a.set_value(adjusted.empty() ? "A1" : adjusted.c_str());
@@ -1477,6 +1415,14 @@ void Workbook::Impl::prepareWorkbookForSave()
     calcChainPath.clear();
 }
 
+UnkeptPartError::UnkeptPartError(Kind kind, const std::string &part)
+    : Error(QStringLiteral("the part %1 of the workbook cannot follow the rows that the report inserts or deletes")
+                .arg(QString::fromStdString(part))),
+      m_kind(kind),
+      m_part(QString::fromStdString(part))
+{
+}
+
 Workbook::Workbook() : d(std::make_unique<Impl>()) {}
 Workbook::~Workbook() = default;
 
@@ -1659,6 +1605,7 @@ void Workbook::insertRows(int at, int count)
             model.cells.push_back(std::move(blank));
         }
     }
+    d->linked->apply(RowEdit::insert(at, count)); // first: a part that cannot follow leaves the rows
     d->rows.insert(at, count, model);
     d->adjustReferences(RowEdit::insert(at, count));
 }
@@ -1667,6 +1614,7 @@ void Workbook::deleteRows(int first, int last)
 {
     if (first < 1 || last < first || last > kMaxRows)
         throw Error(QStringLiteral("cannot delete rows %1 to %2").arg(first).arg(last));
+    d->linked->apply(RowEdit::remove(first, last)); // first: a part that cannot follow leaves the rows
     d->rows.remove(first, last);
     d->adjustReferences(RowEdit::remove(first, last));
 }
@@ -1751,6 +1699,7 @@ void Workbook::save(const QString &path, QTemporaryFile *temporary)
     d->package.set(d->workbookPath, serialize(d->workbookDoc));
     if (d->stylesChanged)
         d->package.set(d->stylesPath, serialize(d->stylesDoc));
+    d->linked->writeInto();
     d->package.save(path, temporary);
 }
 

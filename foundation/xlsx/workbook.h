@@ -6,7 +6,10 @@
 //
 // Row insertion and deletion move cells, rows (with their heights, styles and
 // outline levels), merged ranges, formulas' references, conditional formats,
-// data validations, hyperlinks, print areas and other defined names.
+// data validations, hyperlinks, print areas and other defined names, and
+// what the other parts of the workbook say of those rows: the formulas and
+// hyperlinks of the other sheets, charts, tables, drawings, notes
+// (linkedparts.h).
 //
 // Every part it writes is well-formed XML, whatever the texts hold: see
 // setText. The parts of a template are read in their encoding (UTF-8,
@@ -33,6 +36,24 @@
 #include <vector>
 
 namespace xlsx {
+
+// A part of the template that cannot be kept right while the report fills
+// the sheet: a pivot table over the filled sheet's rows, or on them where
+// they move; a table whose data rows would all go; a chart of the newer
+// kind (chartEx) over the filled sheet. The template is refused rather than
+// printed with stale figures; part() names the part of the package.
+class UnkeptPartError : public Error
+{
+public:
+    enum class Kind { PivotTable, Table, Chart };
+    UnkeptPartError(Kind kind, const std::string &part);
+    Kind kind() const { return m_kind; }
+    QString part() const { return m_part; }
+
+private:
+    Kind m_kind;
+    QString m_part;
+};
 
 struct Cell
 {
@@ -88,7 +109,9 @@ class Workbook
 {
 public:
     // Loads the workbook from bytes or a file and selects the named sheet.
-    // Throws Error when it is no workbook or has no such sheet.
+    // Throws Error when it is no workbook or has no such sheet,
+    // UnkeptPartError when it holds a pivot table or a chartEx chart over
+    // the sheet.
     static std::unique_ptr<Workbook> fromBytes(const QByteArray &bytes, const QString &sheetName);
     static std::unique_ptr<Workbook> fromFile(const QString &path, const QString &sheetName);
     ~Workbook();
@@ -123,10 +146,12 @@ public:
     void setBold(int row, int column);
 
     // count empty rows before `row`; they take the style of the row above.
+    // Throws UnkeptPartError when a part of the workbook cannot follow.
     void insertRows(int row, int count);
     // Removes rows first..last. A name of the workbook's own (the print area,
     // the print titles) loses the areas whose rows are all gone and goes
-    // with its last one; a name of the user's keeps its "#REF!".
+    // with its last one; a name of the user's keeps its "#REF!". Throws
+    // UnkeptPartError when a part of the workbook cannot follow.
     void deleteRows(int first, int last);
     // Rows first..last one level deeper in the outline (at most 7 levels).
     void groupRows(int first, int last);

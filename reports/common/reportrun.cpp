@@ -7,6 +7,7 @@
 #include "foundation/parallel.h"
 #include "foundation/seams.h"
 #include "foundation/textfile.h"
+#include "foundation/xlsx/workbook.h"
 #include "shell/errorguard.h"
 #include "reports/common/viewer.h"
 #include "reports/core/sheetimage.h"
@@ -144,6 +145,8 @@ void ReportRun::execute(QWidget *dialog, QAbstractButton *printButton,
             body(run);
         } catch (const ReadFailure &e) {
             failure = dbaccess::readFailureText(e.reason());
+        } catch (const xlsx::UnkeptPartError &e) {
+            failure = unkeptPartText(e, run.m_templatePath);
         } catch (const ConnectionNotChosen &e) {
             qCritical("ReportRun: %s", e.what());
             failure = noConnectionText();
@@ -410,6 +413,27 @@ QString ReportRun::folderNotWritableText(const QString &filePath)
         .arg(file.fileName(), file.absolutePath());
 }
 
+QString ReportRun::unkeptPartText(const xlsx::UnkeptPartError &error, const QString &templatePath)
+{
+    QString what;
+    switch (error.kind()) {
+    case xlsx::UnkeptPartError::Kind::PivotTable:
+        what = QStringLiteral("ตารางสรุปข้อมูล (PivotTable) ที่สรุปจากแถวของรายงาน หรืออยู่ในแถวที่รายงานเพิ่มหรือลบ");
+        break;
+    case xlsx::UnkeptPartError::Kind::Table:
+        what = QStringLiteral("ตาราง (Table) ที่จะไม่เหลือแถวข้อมูลเมื่อรายงานลบแถวที่ไม่ได้ใช้");
+        break;
+    case xlsx::UnkeptPartError::Kind::Chart:
+        what = QStringLiteral("แผนภูมิแบบใหม่ (เช่น Waterfall, Treemap) ที่แสดงข้อมูลจากแถวของรายงาน");
+        break;
+    }
+    const QFileInfo file(templatePath);
+    return QStringLiteral("แบบฟอร์มรายงาน %1 ในโฟลเดอร์รายงาน %2 มี%3 (ส่วน %4 ของไฟล์) "
+                          "ซึ่งโปรแกรมปรับให้ตรงกับตัวเลขของรายงานไม่ได้ จึงไม่สร้างรายงาน เพื่อไม่ให้แสดงตัวเลขที่ผิด\n"
+                          "กรุณานำส่วนนี้ออกจากแบบฟอร์ม หรือทำไว้ในไฟล์อื่น")
+        .arg(file.fileName(), file.absolutePath(), what, error.part());
+}
+
 QString ReportRun::saveFailureText(const QString &filePath, int error)
 {
     switch (writeFailureOf(error)) {
@@ -449,6 +473,8 @@ bool ReportRun::open(const QString &templateName, const QString &copyName)
     bool failed = false;
     bool outOfMemory = false;
     std::optional<xlsx::OpenError> cause;
+    std::optional<xlsx::UnkeptPartError> unkept;
+    const QString templatePath = SpreadsheetComponent::workbookPath(folder + templateName);
     const qint64 start = m_clock.nsecsElapsed();
     std::unique_ptr<SpreadsheetComponent> sheet;
     shell::guarded(
@@ -459,6 +485,9 @@ bool ReportRun::open(const QString &templateName, const QString &copyName)
             } catch (const xlsx::OpenError &e) {
                 cause = e;
                 throw;
+            } catch (const xlsx::UnkeptPartError &e) {
+                unkept = e;
+                throw;
             } catch (const std::bad_alloc &) {
                 outOfMemory = true;
                 throw;
@@ -467,12 +496,13 @@ bool ReportRun::open(const QString &templateName, const QString &copyName)
         [&](const shell::RuntimeError &) { failed = true; });
     if (failed) {
         seam::errorBox(m_dialog, outOfMemory ? outOfMemoryText()
-                                             : openFailureText(cause ? &*cause : nullptr,
-                                                               SpreadsheetComponent::workbookPath(folder + templateName),
+                                 : unkept    ? unkeptPartText(*unkept, templatePath)
+                                             : openFailureText(cause ? &*cause : nullptr, templatePath,
                                                                SpreadsheetComponent::workbookPath(folder + copyName)));
         return false;
     }
     m_sheet = std::move(sheet);
+    m_templatePath = templatePath;
     m_openedAt = m_clock.nsecsElapsed();
     m_times.openMs = millisSince(m_clock, start);
     return true;

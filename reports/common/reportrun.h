@@ -50,7 +50,10 @@
 // reads to end, as they wait for one another.
 //
 // Only the opening of the workbook is guarded (MYHANDLER, shell/errorguard.h).
-// Its failure says what failed (openFailureText) and nothing is written.
+// Its failure says what failed (openFailureText) and nothing is written. A
+// template with a part that cannot follow the report's rows is refused at
+// the opening or at the row edit, and the box names the part
+// (unkeptPartText).
 // Reports with more than one prepared area call planRows once per area, the
 // lower area first; reports that remove unused rows call deleteUnusedRows
 // or removeUnfilledRows once, after the last cell.
@@ -74,6 +77,9 @@
 #include <stdexcept>
 
 class SheetImage;
+namespace xlsx {
+class UnkeptPartError;
+}
 
 // A select of a run that has no connection yet.
 class ConnectionNotChosen : public std::logic_error
@@ -192,6 +198,10 @@ public:
     // of the report folder.
     static QString openFailureText(const xlsx::OpenError *error, const QString &templatePath,
                                    const QString &copyPath);
+    // A template that holds a part which cannot follow the rows the report
+    // inserts or deletes (xlsx::UnkeptPartError): the template, the kind of
+    // part and the part's name in the package, and what to do about it.
+    static QString unkeptPartText(const xlsx::UnkeptPartError &error, const QString &templatePath);
     // A report file that cannot be written into the report folder for want
     // of rights (a read-only folder or file, a folder that is missing): the
     // workbooks' working copy and the spending plan's page alike.
@@ -230,6 +240,7 @@ private:
     QPointer<QAbstractButton> m_button;
     std::unique_ptr<DB_KELD1> m_db;
     std::unique_ptr<SpreadsheetComponent> m_sheet;
+    QString m_templatePath; // of the workbook opened, as the report folder names it
     RunTimes m_times; // told to the run observer as the run ends (runobserver.h)
     qint64 m_openedAt = -1; // elapsed time at the end of the opening
     QElapsedTimer m_clock;

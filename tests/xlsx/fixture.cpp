@@ -2,6 +2,7 @@
 
 #include "foundation/cp874.h"
 #include "foundation/xlsx/package.h"
+#include "foundation/xlsx/spreadsheet.h"
 
 #include <QFile>
 #include <QStringEncoder>
@@ -80,6 +81,117 @@ bool writePagedTemplate(const QString &path)
     return workbook_close(wb) == LXW_NO_ERROR;
 }
 
+bool writeLinkedTemplate(const QString &path)
+{
+    lxw_workbook *wb = workbook_new(QFile::encodeName(path).constData());
+    if (!wb)
+        return false;
+    lxw_worksheet *ws = workbook_add_worksheet(wb, "Sheet1");
+    lxw_worksheet *summary = workbook_add_worksheet(wb, "Summary");
+    worksheet_write_string(ws, 0, 0, "รายงานทดสอบ", nullptr);
+    worksheet_write_string(ws, 3, 2, "จำนวนเงิน", nullptr);
+    for (int k = 1; k <= 7; ++k) {
+        const lxw_row_t row = lxw_row_t(3 + k); // rows 5..11
+        worksheet_write_string(ws, row, 0, QStringLiteral("รายการ %1").arg(k).toUtf8().constData(), nullptr);
+        worksheet_write_number(ws, row, 2, k, nullptr);
+        worksheet_write_number(ws, row, 9, k, nullptr);
+    }
+    worksheet_write_string(ws, 11, 0, "รวม", nullptr);
+    worksheet_write_formula_num(ws, 11, 2, "=SUM(C5:C11)", nullptr, 28);
+    worksheet_write_comment(ws, 11, 2, "ยอดรวมทั้งสิ้น");
+    worksheet_write_url_opt(ws, 13, 0, "internal:Sheet1!C12", nullptr, "ไปที่ยอดรวม", nullptr);
+
+    lxw_table_column amount = {};
+    amount.header = const_cast<char *>("ยอด");
+    lxw_table_column *columns[] = {&amount, nullptr};
+    lxw_table_options table = {};
+    table.name = const_cast<char *>("Amounts");
+    table.columns = columns;
+    worksheet_add_table(ws, 3, 9, 10, 9, &table);
+
+    lxw_chart *chart = workbook_add_chart(wb, LXW_CHART_COLUMN);
+    chart_add_series(chart, "=Sheet1!$A$5:$A$11", "=Sheet1!$C$5:$C$11");
+    worksheet_insert_chart(ws, 15, 0, chart);
+
+    worksheet_write_string(summary, 1, 0, "รวม", nullptr);
+    worksheet_write_formula_num(summary, 1, 1, "=SUM(Sheet1!C5:C11)", nullptr, 28);
+    worksheet_write_formula_num(summary, 2, 1, "=Sheet1!C12", nullptr, 28);
+    worksheet_write_formula_num(summary, 3, 1, "=B2*2", nullptr, 56);
+    worksheet_write_url_opt(summary, 5, 0, "internal:Sheet1!C12", nullptr, "ยอดรวม", nullptr);
+    return workbook_close(wb) == LXW_NO_ERROR;
+}
+
+void fillLinked(const QString &templ, const QString &copy, const LinkedFill &fill)
+{
+    xlsx::Spreadsheet sheet;
+    sheet.FILEOPEN(templ, copy, QStringLiteral("Sheet1"));
+    sheet.INSERTROWS(6, fill.inserted);
+    for (int k = 1; k <= fill.filled; ++k) {
+        sheet.setText(4 + k, 1, QStringLiteral("แถว %1").arg(k));
+        sheet.setNumber(4 + k, 3, k * 10.25);
+        sheet.setNumber(4 + k, 10, k);
+    }
+    if (fill.deleteFirst > 0)
+        sheet.DELETEROWSM(fill.deleteFirst, fill.deleteLast);
+    sheet.save();
+}
+
+namespace {
+// Adds a part of the workbook (xl/<name>) with its content type and, unless
+// relId is empty, its relationship from the workbook part (of type
+// officeDocument/2006/relationships/<type>).
+bool addWorkbookPart(const QString &path, const std::string &name, const std::string &bytes, const std::string &relId,
+                     const std::string &type, const std::string &contentType)
+{
+    try {
+        xlsx::Package package = xlsx::Package::fromFile(path);
+        package.set("xl/" + name, bytes);
+        std::string *rels = package.find("xl/_rels/workbook.xml.rels");
+        std::string *types = package.find("[Content_Types].xml");
+        if (!rels || !types)
+            return false;
+        if (!relId.empty())
+            rels->insert(rels->rfind("</Relationships>"),
+                         "<Relationship Id=\"" + relId + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+                             "2006/relationships/" + type + "\" Target=\"" + name + "\"/>");
+        types->insert(types->rfind("</Types>"),
+                      "<Override PartName=\"/xl/" + name + "\" ContentType=\"" + contentType + "\"/>");
+        package.save(path);
+        return true;
+    } catch (const xlsx::Error &) {
+        return false;
+    }
+}
+} // namespace
+
+bool addChartEx(const QString &path, const std::string &reference)
+{
+    return addWorkbookPart(path, "charts/chartEx1.xml",
+                           "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                           "<cx:chartSpace xmlns:cx=\"http://schemas.microsoft.com/office/drawing/2014/chartex\">"
+                           "<cx:chartData><cx:data id=\"0\"><cx:numDim type=\"val\"><cx:f>"
+                               + reference
+                               + "</cx:f><cx:lvl ptCount=\"1\"><cx:pt idx=\"0\">1</cx:pt></cx:lvl></cx:numDim>"
+                                 "</cx:data></cx:chartData><cx:chart><cx:plotArea><cx:plotAreaRegion>"
+                                 "<cx:series layoutId=\"waterfall\"><cx:dataId val=\"0\"/></cx:series>"
+                                 "</cx:plotAreaRegion></cx:plotArea></cx:chart></cx:chartSpace>",
+                           "", "", "application/vnd.ms-office.chartex+xml");
+}
+
+bool addPivotCache(const QString &path, const std::string &sheet, const std::string &ref)
+{
+    return addWorkbookPart(
+        path, "pivotCache/pivotCacheDefinition1.xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<pivotCacheDefinition xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "recordCount=\"0\"><cacheSource type=\"worksheet\"><worksheetSource ref=\""
+            + ref + "\" sheet=\"" + sheet
+            + "\"/></cacheSource><cacheFields count=\"1\"><cacheField name=\"k\" numFmtId=\"0\">"
+              "<sharedItems/></cacheField></cacheFields></pivotCacheDefinition>",
+        "rId98", "pivotCacheDefinition",
+        "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheDefinition+xml");
+}
+
 bool editPart(const QString &path, const std::string &part, const std::string &find, const std::string &replacement)
 {
     try {
@@ -135,27 +247,11 @@ bool copyReportTemplate(const QString &name, const QString &path, const std::str
 
 bool addCalcChain(const QString &path)
 {
-    try {
-        xlsx::Package package = xlsx::Package::fromFile(path);
-        package.set("xl/calcChain.xml",
-                    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                    "<calcChain xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-                    "<c r=\"C12\" i=\"1\"/><c r=\"D12\"/><c r=\"C13\"/></calcChain>");
-        std::string *rels = package.find("xl/_rels/workbook.xml.rels");
-        std::string *types = package.find("[Content_Types].xml");
-        if (!rels || !types)
-            return false;
-        rels->insert(rels->rfind("</Relationships>"),
-                     "<Relationship Id=\"rId99\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-                     "relationships/calcChain\" Target=\"calcChain.xml\"/>");
-        types->insert(types->rfind("</Types>"),
-                      "<Override PartName=\"/xl/calcChain.xml\" ContentType=\"application/"
-                      "vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml\"/>");
-        package.save(path);
-        return true;
-    } catch (const xlsx::Error &) {
-        return false;
-    }
+    return addWorkbookPart(path, "calcChain.xml",
+                           "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                           "<calcChain xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                           "<c r=\"C12\" i=\"1\"/><c r=\"D12\"/><c r=\"C13\"/></calcChain>",
+                           "rId99", "calcChain", "application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml");
 }
 
 } // namespace fixture

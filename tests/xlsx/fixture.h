@@ -21,6 +21,35 @@ bool writePagedTemplate(const QString &path);
 // build time) at path, writable, to be edited; with workbookPr, the first
 // "<workbookPr" of its workbook part made that ("<workbookPr date1904=\"1\"").
 bool copyReportTemplate(const QString &name, const QString &path, const std::string &workbookPr = {});
+// A template as a site edits one, laid out as BGReport1 is: Sheet1 with
+// prepared rows 5-11 (A "รายการ k", C and J the number k), C12 "=SUM(C5:C11)"
+// with its cached result 28 and a note "ยอดรวมทั้งสิ้น", a link in A14 to
+// Sheet1!C12, a table "Amounts" over J4:J11 (heading "ยอด"), and a column
+// chart of Sheet1!$C$5:$C$11 by Sheet1!$A$5:$A$11 with its caches, placed
+// at A16 (its anchor's row 15, counted from 0); a sheet "Summary" with
+// B2 "=SUM(Sheet1!C5:C11)", B3 "=Sheet1!C12", B4 "=B2*2" (cached 28, 28,
+// 56) and a link in A6 to Sheet1!C12.
+bool writeLinkedTemplate(const QString &path);
+// A report's fill of the linked template into copy: rows inserted before
+// row 6 (none when 0), "แถว k" in A, k * 10.25 in C and k in J of row 4 + k
+// for k = 1..filled, then rows first..last deleted (none when first is 0).
+// Throws what the engine throws.
+struct LinkedFill
+{
+    int inserted = 0;
+    int filled = 0;
+    int deleteFirst = 0;
+    int deleteLast = 0;
+};
+void fillLinked(const QString &templ, const QString &copy, const LinkedFill &fill);
+// Adds a pivot cache over `ref` of `sheet` to the workbook at path (the
+// part xl/pivotCache/pivotCacheDefinition1.xml, its content type and its
+// relationship from the workbook).
+bool addPivotCache(const QString &path, const std::string &sheet, const std::string &ref);
+// Adds a chart of the newer kind (a waterfall) with one series over
+// `reference` ("Sheet1!$C$5:$C$11") to the workbook at path: the part
+// xl/charts/chartEx1.xml with its content type (placed on no sheet).
+bool addChartEx(const QString &path, const std::string &reference);
 // Adds a calculation chain part to a workbook (as spreadsheet programs write one).
 bool addCalcChain(const QString &path);
 // Edits a part of the workbook at path in place: the first `find` replaced

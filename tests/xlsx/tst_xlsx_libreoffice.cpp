@@ -4,12 +4,15 @@
 // not allow shows every row, and one whose template's parts held such
 // characters shows its title and headings.
 #include "fixture.h"
+#include "openpyxl_dump.h"
 
 #include "foundation/testing/scripted.h"
 #include "reports/common/spreadsheetcomponent.h"
 
 #include <QDate>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLocale>
 #include <QProcess>
 #include <QStandardPaths>
@@ -413,6 +416,74 @@ private slots:
         QCOMPARE(csvFields(lines[4]).value(1), QStringLiteral("ก่อน\rหลัง"));
         QCOMPARE(csvFields(lines[5]).value(1), QStringLiteral("ก่อน\x7fหลัง"));
         QCOMPARE(csvFields(lines[6]).value(1), QStringLiteral("ท้าย"));
+    }
+
+    // A template that a site edited (fixture::writeLinkedTemplate: a summary
+    // sheet, a table, a chart, a note and links over the rows), filled as a
+    // report fills it, read by LibreOffice: the summary's totals are those of
+    // the rows written, and LibreOffice's own copy of the workbook keeps the
+    // table, the chart's series, the note and the link on the totals.
+    void linkedTemplateFollowsRows_data()
+    {
+        QTest::addColumn<int>("inserted");
+        QTest::addColumn<int>("filled");
+        QTest::addColumn<int>("deleteFirst");
+        QTest::addColumn<int>("deleteLast");
+        QTest::addColumn<int>("totalsRow");
+        QTest::addColumn<QString>("sum"); // of k * 10.25, k = 1..filled, as the CSV shows it
+
+        // BGReport1's case: 12 planned of 7 prepared, 10 filled: 10.25 * 55.
+        QTest::newRow("12 planned, 10 filled") << 5 << 10 << 15 << 16 << 15 << "563.75";
+        QTest::newRow("12 planned and filled") << 5 << 12 << 0 << 0 << 17 << "799.5"; // 10.25 * 78
+        QTest::newRow("5 filled of 7 prepared") << 0 << 5 << 10 << 11 << 10 << "153.75"; // 10.25 * 15
+    }
+
+    void linkedTemplateFollowsRows()
+    {
+        QFETCH(int, inserted);
+        QFETCH(int, filled);
+        QFETCH(int, deleteFirst);
+        QFETCH(int, deleteLast);
+        QFETCH(int, totalsRow);
+        QFETCH(QString, sum);
+        const QString templ = m_dir.filePath(QStringLiteral("linked.xlsx"));
+        QFile::remove(templ);
+        QVERIFY(fixture::writeLinkedTemplate(templ));
+        const QString workbook = m_dir.filePath(QStringLiteral("linked_p.xlsx"));
+        fixture::fillLinked(templ, workbook, {inserted, filled, deleteFirst, deleteLast});
+
+        // The second sheet as CSV (the filter's last option: the sheet's number).
+        const QString csv = m_dir.filePath(QStringLiteral("out/linked_p-Summary.csv"));
+        QFile::remove(csv);
+        QString error;
+        QVERIFY2(convert(QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,2"),
+                         &error, workbook),
+                 qPrintable(error));
+        const QList<QByteArray> lines = csvFile(csv);
+        QVERIFY2(lines.size() >= 4, qPrintable(error));
+        QCOMPARE(csvFields(lines[1]).value(1), sum); // =SUM(Sheet1!C5:C..)
+        QCOMPARE(csvFields(lines[2]).value(1), sum); // =Sheet1!C<totals>
+        QCOMPARE(csvFields(lines[3]).value(1), QString::number(2 * sum.toDouble()));
+
+        // LibreOffice's own copy, read by openpyxl.
+        const QString saved = m_dir.filePath(QStringLiteral("out/linked_p.xlsx"));
+        QFile::remove(saved);
+        QVERIFY2(convert(QStringLiteral("xlsx:Calc MS Excel 2007 XML"), &error, workbook), qPrintable(error));
+        OpenpyxlDump dump(saved, QStringLiteral("Sheet1"), QStringLiteral("tests/xlsx/linked_check.py"));
+        if (!dump.available())
+            QSKIP(qPrintable(dump.skipReason()));
+        QVERIFY2(dump.ok(), qPrintable(dump.error()));
+        const QJsonObject sheet1 = dump.root()["sheets"]["Sheet1"].toObject();
+        const int lastData = totalsRow - 1;
+        const QString totals = QStringLiteral("C%1").arg(totalsRow);
+        QCOMPARE(sheet1["tables"].toObject().begin()->toObject()["ref"].toString(), QStringLiteral("J4:J%1").arg(lastData));
+        QCOMPARE(sheet1["charts"][0]["series"][0]["val"].toString(), QStringLiteral("Sheet1!$C$5:$C$%1").arg(lastData));
+        QCOMPARE(sheet1["charts"][0]["from"].toInt(), 15 + totalsRow - 12);
+        QCOMPARE(sheet1["notes"].toObject().keys(), QStringList{totals});
+        const QJsonArray links = sheet1["links"].toArray();
+        QCOMPARE(links.size(), 1);
+        QCOMPARE(links[0]["ref"].toString(), QStringLiteral("A%1").arg(14 + totalsRow - 12));
+        QVERIFY2(links[0]["location"].toString().endsWith(totals), qPrintable(links[0]["location"].toString()));
     }
 };
 
