@@ -813,6 +813,12 @@ struct Sheets
 // A part that begins a sheet takes at least its first line there; one
 // that begins below other rows, at least its first two.
 const int kFewestLines = 2;
+// A browser's first page holds fewer lines of the table than LibreOffice's
+// first sheet: its title block and its lines are a little taller (Chromium
+// printed 8 of the 10 lines that LibreOffice's first sheet held of a row
+// at 6.75 pt). A part cut at the foot of the first sheet leaves so many
+// lines more for the next.
+const int kBrowserFirstSheetLines = 3;
 
 // Lays the rows out on sheets as LibreOffice does: below the title block
 // and the repeated headings, each row as high as its lines, every row kept
@@ -896,7 +902,7 @@ Sheets laidOut(const Table &table, qsizetype subActivities, const TitleBlock &ti
                 place(sub, first, rest, lines);
                 break;
             }
-            int fit = linesBelow(at);
+            int fit = linesBelow(at) - (sheet == 0 ? kBrowserFirstSheetLines : 0);
             // The last sub-activity leaves its last lines (up to two) for
             // the sheet of the totals.
             if (last && at + rowPt(table.fontPt, lines) <= foot)
