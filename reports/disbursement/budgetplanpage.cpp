@@ -268,12 +268,9 @@ public:
         return out;
     }
 
-    // The lines a text that breaks between words takes in the column at
-    // the table's font size, as LibreOffice prints it.
-    int lines(int column, const QString &text, bool bold = false) const
-    {
-        return linesIn(text, bold, textPt(column) / m_fontPt);
-    }
+    // The room for the text of a cell of the column, in ems of the
+    // table's font.
+    double roomEms(int column) const { return textPt(column) / m_fontPt; }
 
     // The text with room to break inside a piece wider than the column
     // (printedlines::breakable).
@@ -293,6 +290,13 @@ public:
     static int linesIn(const QString &text, bool bold, double ems)
     {
         return int(printedlines::lines(text, font(bold), ems * kMeasuredAt).size());
+    }
+
+    // The text cut after its first `count` lines in a width of `ems`
+    // (printedlines::cutAfter): those lines and the rest.
+    static std::pair<QString, QString> cutAfter(const QString &text, bool bold, double ems, int count)
+    {
+        return printedlines::cutAfter(text, font(bold), ems * kMeasuredAt, count);
     }
 
 private:
@@ -358,24 +362,6 @@ private:
     std::vector<int> m_widths;
 };
 
-// The ruled table: its columns and font, the heading rows, the rows of the
-// sub-activities (in the expense-category layout in groups, each opened by
-// its group row), a filler row and the totals row. For the room the table
-// takes: the lines of each heading row, and of each row of the groups in
-// order.
-struct Table
-{
-    QString columns;
-    double fontPt = kLargestTablePt;
-    QString headings;
-    QList<int> headingLines;
-    QList<QStringList> groups;
-    bool groupRows = false; // each group opened by its group row
-    QList<int> rowLines;
-    QString filler;
-    QString total;
-};
-
 // The texts of a row of the table that break between words: its name and
 // its output (a group row's name, bold, alone).
 struct WrappedTexts
@@ -385,40 +371,76 @@ struct WrappedTexts
     bool bold = false;
 };
 
-// Where a row's name (part 0) or output (part 1) goes in its HTML until the
-// columns' widths are known (fillWrapped()); the texts hold no control
-// characters (printable()).
-QString wrappedSlot(qsizetype row, int part)
-{
-    return QChar(1) + QString::number(row * 2 + part) + QChar(2);
-}
+// Where a row's name and output go in its HTML (page()); the texts hold no
+// control characters (printable()).
+const QChar kNameSlot(1);
+const QChar kOutputSlot(2);
 
-// Puts the names and outputs of the rows into their HTML, each breakable
-// in its column (printedlines::breakable), and gives each row as many lines
-// as its name or its output takes there, whichever takes more.
-void fillWrapped(Table *table, const TableLayout &layout, int nameColumn, int outputColumn,
-                 const QList<WrappedTexts> &rows)
+// The ruled table: its columns and font, the heading rows, the rows of the
+// sub-activities (in the expense-category layout in groups, each opened by
+// its group row), a filler row and the totals row. A row's HTML has slots
+// for its name and its output; so has the row that goes on with the rest
+// of them on another sheet, which repeats the sub-activity's id and leaves
+// the other cells empty. For the room the table takes: the lines of each
+// heading row, and the texts of the rows (breakable in their columns) and
+// their lines, in order.
+struct Table
 {
-    QStringList texts;
+    QString columns;
+    double fontPt = kLargestTablePt;
+    QString headings;
+    QList<int> headingLines;
+    QList<QStringList> groups;
+    QStringList continued; // of each row, in order
+    bool groupRows = false; // each group opened by its group row
+    QList<WrappedTexts> wrapped;
+    QList<int> rowLines;
+    double nameEms = 0, outputEms = 0; // the room of the texts in their columns
+    QString filler;
+    QString total;
+
+    // The lines that the texts take: their name's or their output's,
+    // whichever takes more.
+    int linesOf(const WrappedTexts &texts) const
+    {
+        return std::max(TableLayout::linesIn(texts.name, texts.bold, nameEms),
+                        TableLayout::linesIn(texts.output, false, outputEms));
+    }
+    // The texts cut after their first `count` lines: those lines and the rest.
+    std::pair<WrappedTexts, WrappedTexts> cutAfter(const WrappedTexts &texts, int count) const
+    {
+        const auto name = TableLayout::cutAfter(texts.name, texts.bold, nameEms, count);
+        const auto output = TableLayout::cutAfter(texts.output, false, outputEms, count);
+        return {WrappedTexts{name.first, output.first, texts.bold}, WrappedTexts{name.second, output.second, texts.bold}};
+    }
+};
+
+// Makes the names and outputs of the rows breakable in their columns
+// (printedlines::breakable) and gives each row as many lines as its name or
+// its output takes there, whichever takes more.
+void measureWrapped(Table *table, const TableLayout &layout, int nameColumn, int outputColumn,
+                    const QList<WrappedTexts> &rows)
+{
+    table->nameEms = layout.roomEms(nameColumn);
+    table->outputEms = layout.roomEms(outputColumn);
+    table->wrapped.clear();
     table->rowLines.clear();
     for (const WrappedTexts &r : rows) {
-        const QString name = layout.breakable(nameColumn, r.name, r.bold);
-        const QString output = layout.breakable(outputColumn, r.output);
-        table->rowLines << std::max(layout.lines(nameColumn, name, r.bold), layout.lines(outputColumn, output));
-        texts << escaped(name) << escaped(output);
+        table->wrapped << WrappedTexts{layout.breakable(nameColumn, r.name, r.bold), layout.breakable(outputColumn, r.output),
+                                       r.bold};
+        table->rowLines << table->linesOf(table->wrapped.last());
     }
-    static const QRegularExpression slot(QStringLiteral("\\x01(\\d+)\\x02"));
-    for (QStringList &group : table->groups)
-        for (QString &row : group) {
-            QString filled;
-            qsizetype at = 0;
-            for (auto it = slot.globalMatch(row); it.hasNext();) {
-                const QRegularExpressionMatch m = it.next();
-                filled += row.mid(at, m.capturedStart() - at) + texts.at(m.captured(1).toInt());
-                at = m.capturedEnd();
-            }
-            row = filled + row.mid(at);
-        }
+}
+
+// The row that goes on with the rest of a sub-activity's name and output
+// on another sheet: the sub-activity's id (as HTML), the slots of the
+// texts, and the cells after them (empty).
+QString continuedRow(const QString &id, const QString &cellsAfter)
+{
+    return QStringLiteral("<tr><td nowrap align=center>") + id
+           + QStringLiteral("</td><td align=center>&nbsp</td><td align=center>&nbsp</td><td ALIGN=left>") + kNameSlot
+           + QStringLiteral("</td><td ALIGN=Left>") + kOutputSlot + QStringLiteral("</td>") + cellsAfter
+           + QStringLiteral("</tr>");
 }
 
 // The spending-plan layout: header, data, filler and totals rows. Codes,
@@ -462,9 +484,10 @@ void spendingPlanRows(const RowSet &rows, const QString &year, Table *table)
         s = QStringLiteral("<tr><td nowrap align=center>") + field(r, kActId);
         s += QStringLiteral("</td><td nowrap align=center>") + field(r, kDepId);
         s += QStringLiteral("</td><td nowrap align=center>") + field(r, kFundId);
-        s += QStringLiteral("</td><td ALIGN=left>") + wrappedSlot(wrapped.size() - 1, 0);
-        s += QStringLiteral("</td><td ALIGN=Left>") + wrappedSlot(wrapped.size() - 1, 1);
+        s += QStringLiteral("</td><td ALIGN=left>") + kNameSlot;
+        s += QStringLiteral("</td><td ALIGN=Left>") + kOutputSlot;
         s += QStringLiteral("</td><td nowrap align=right>") + amountText(budget) + QStringLiteral("</td>");
+        table->continued << continuedRow(field(r, kActId), repeated(kNbspCell, 13));
         layout.keep(kCode, text(r, kActId));
         layout.keep(kDep, text(r, kDepId));
         layout.keep(kFund, text(r, kFundId));
@@ -496,7 +519,7 @@ void spendingPlanRows(const RowSet &rows, const QString &year, Table *table)
     layout.finish();
     table->columns = layout.columns();
     table->fontPt = layout.fontPt();
-    fillWrapped(table, layout, kName, kOutput, wrapped);
+    measureWrapped(table, layout, kName, kOutput, wrapped);
 }
 
 struct Category
@@ -564,9 +587,9 @@ void expenseRows(const RowSet &rows, QString *budgetLine, Table *table)
             table->groups << QStringList{
                 QStringLiteral("<tr><td align=center>&nbsp</td><td ALIGN=center>&nbsp</td><td ALIGN=center>&nbsp</td>"
                                "<td ALIGN=center><b>")
-                + wrappedSlot(wrapped.size() - 1, 0)
-                + QStringLiteral("</b></td><td ALIGN=Left>&nbsp</td><td ALIGN=center>&nbsp</td>")
+                + kNameSlot + QStringLiteral("</b></td><td ALIGN=Left>&nbsp</td><td ALIGN=center>&nbsp</td>")
                 + repeated(kNbspRight, 16) + QStringLiteral("</tr>")};
+            table->continued << table->groups.last().first();
         }
         previousMain = actId.left(8);
 
@@ -575,9 +598,10 @@ void expenseRows(const RowSet &rows, QString *budgetLine, Table *table)
         QString data = QStringLiteral("<tr><td nowrap align=center>") + field(r, kActId);
         data += QStringLiteral("</td><td nowrap align=center>") + field(r, kDepId);
         data += QStringLiteral("</td><td nowrap align=center>") + field(r, kFundId);
-        data += QStringLiteral("</td><td ALIGN=left>") + wrappedSlot(wrapped.size() - 1, 0);
-        data += QStringLiteral("</td><td ALIGN=Left>") + wrappedSlot(wrapped.size() - 1, 1);
+        data += QStringLiteral("</td><td ALIGN=left>") + kNameSlot;
+        data += QStringLiteral("</td><td ALIGN=Left>") + kOutputSlot;
         data += QStringLiteral("</td><td nowrap align=center>") + escaped(type) + QStringLiteral("</td>");
+        table->continued << continuedRow(field(r, kActId), repeated(kNbspRight, 17));
         layout.keep(kCode, text(r, kActId));
         layout.keep(kDep, text(r, kDepId));
         layout.keep(kFund, text(r, kFundId));
@@ -648,7 +672,7 @@ void expenseRows(const RowSet &rows, QString *budgetLine, Table *table)
     layout.finish();
     table->columns = layout.columns();
     table->fontPt = layout.fontPt();
-    fillWrapped(table, layout, kName, kOutput, wrapped);
+    measureWrapped(table, layout, kName, kOutput, wrapped);
 }
 
 // The room on a sheet, in points, as LibreOffice lays the page out (a
@@ -660,6 +684,31 @@ void expenseRows(const RowSet &rows, QString *budgetLine, Table *table)
 // lower than in the header, and the budget line, a little higher than
 // they. A row of the table: its lines of the table's font and the rules;
 // the table adds a little above its rows.
+//
+// These measures are LibreOffice's (Writer's HTML import and layout, 7.4 of
+// Debian 12) with Laksaman of fonts-thai-tlwg 0.7.3, read off its PDFs
+// (pdftotext -bbox):
+//   - kLineEms, 1.714: the distance between two lines of a cell's text, in
+//     ems of the table's font. It is the font's typographic line (OS/2
+//     ascender 1279, descender 376 and line gap 60 of 1000 units: 1.715),
+//     which LibreOffice takes for a line; every other height here rests on
+//     it.
+//   - 17.2 (in kBodyPt): the page footer, one line of 10 pt (10 x 1.714),
+//     between the foot of the sheet's body and its bottom margin.
+//   - kHeadingLinePt, 23.35: a 12 pt line of the page header's borderless
+//     table (12 x 1.714 and its cell's spacing), the distance between two
+//     such lines; kFirstSheetLinePt and kBudgetLinePt are the same lines
+//     above the first sheet's table, kTitleRowPt the title's rows.
+// Line breaks (ICU's, printedlines.h) do not enter these; they decide how
+// many lines a row takes. When LibreOffice, ICU or the font changes, run
+// tst_budgetplan (printedLinesAsExpected compares each row's lines and
+// sheet with LibreOffice's PDF, sheetsFilledRowsWhole the room left at each
+// sheet's foot) and budgetplan_sweep.py (--long-names, and the demo year's
+// pages) before and after; where rows begin on other sheets than expected,
+// measure again on a printed page: the distance between two lines of a
+// cell at a known font size (kLineEms), between two heading lines
+// (kHeadingLinePt and its kin), and from the lowest row of a full sheet to
+// the page footer (17.2).
 const double kBodyPt = (210.0 - 2 * 10.0) * 72.0 / 25.4 - 17.2;
 const double kTitleRowPt = 100.0;
 const double kHeadingLinePt = 23.35;
@@ -678,9 +727,6 @@ const double kSlackPt = 2.0;
 // table (1 pt high, style()): where it does not fit, it takes a sheet of
 // its own.
 const double kEndParagraphPt = 3.0;
-// An empty paragraph above a table (1 pt high, style()), which a gap above
-// the table takes besides its margin.
-const double kGapParagraphPt = 1.7;
 
 double rowPt(double fontPt, int lines)
 {
@@ -743,41 +789,56 @@ TitleBlock titleBlock(const PageInput &input)
     return block;
 }
 
-// How the rows of the table lie on LibreOffice's sheets, and where the page
-// cuts the table so that they lie as they should. The rows are those of
-// the groups, in order, from 0.
-struct Sheets
+// A part of a row as the page prints it: the whole row, or the part of a
+// row taller than a sheet holds that stands on one sheet (the first with
+// the row's cells, the others with its id and the rest of its texts).
+struct Part
 {
-    QList<int> cuts;    // the rows that begin a table of the same columns and headings on a new sheet
-    QList<bool> broken; // the rows printed without being kept whole
-    QList<int> sheetOf; // the sheet (from 0) on which each row begins
-    int fillerRows = 0;
-    int gapBefore = -1; // the row with a gap above its table (the first row of that table)
-    double gapPt = 0;   // the gap's margin
+    int row = 0;        // from 0, in order
+    bool first = true;  // the row's first part, or its only one
+    WrappedTexts texts; // the part's name and output
+    int lines = 0;
+    int sheet = 0;      // from 0
+    bool cut = false;   // it begins a table of the same columns and headings on a new sheet
 };
 
+// How the rows of the table lie on the sheets, in parts, and the filler
+// rows before the totals.
+struct Sheets
+{
+    QList<Part> parts;
+    int fillerRows = 0;
+};
+
+// A part that begins a sheet takes at least its first line there; one
+// that begins below other rows, at least its first two.
+const int kFewestLines = 2;
+// A browser's first page holds fewer lines of the table than LibreOffice's
+// first sheet: its title block and its lines are a little taller (Chromium
+// printed 8 of the 10 lines that LibreOffice's first sheet held of a row
+// at 6.75 pt). A part cut at the foot of the first sheet leaves so many
+// lines more for the next.
+const int kBrowserFirstSheetLines = 3;
+
 // Lays the rows out on sheets as LibreOffice does: below the title block
-// and the repeated headings, each row as high as its lines, a row that
-// does not fit beginning the next sheet. Neither program keeps a row with
-// the one before it at every break (LibreOffice never does), so the page
-// lays out blocks of rows that must stand together on one sheet: a group
-// row with the first sub-activity of its group, and the last sub-activity
-// with the totals. A block that does not fit below the rows before it
-// begins the next sheet; the page cuts the table before it where a break
-// would not come there anyway (before a group row, before the totals' block,
-// and where the estimate is too close to the sheet's foot to tell). A block
-// taller than a whole sheet holds (a name of hundreds of characters in the
-// narrow column of the expense-category layout) cannot stand whole on one:
-// it begins a sheet, and its sub-activity is printed without being kept
-// whole, so that LibreOffice breaks it between two lines at the sheet's
-// foot rather than cut off its lines there. The last block may fit a sheet
-// but not with the totals: then it begins below the rows before it, where
-// its sub-activity does not fit, or, where no room is left there for its
-// first lines, below a gap above the table of its sheet, so that
-// LibreOffice breaks it at the sheet's foot and its last lines stand with
-// the totals. The filler rows that make up 11 rows are as many as leave
-// the totals on the sheet of the last sub-activity, and none after one that
-// breaks.
+// and the repeated headings, each row as high as its lines, every row kept
+// whole. Neither program keeps a row with the one before it at every break
+// (LibreOffice never does), so the page lays out blocks of rows that must
+// stand together on one sheet, a group row with the first sub-activity of
+// its group and the last sub-activity with the totals, and ends the table
+// where such a block begins a sheet: the next sheet begins a table of the same columns
+// and headings (a cut) where LibreOffice could break elsewhere. A block
+// that does not fit below the rows before it begins the next sheet. A block taller than a sheet holds (a name of
+// hundreds of characters in the narrow column of the expense-category
+// layout, or a group row and its first sub-activity that fill more than a
+// sheet together) cannot stand whole on one: its sub-activity goes on over
+// as many sheets as it takes, in parts between two lines, each part a row
+// of its own that begins the next sheet with the sub-activity's id, the
+// last standing with the totals where it is the last sub-activity. Such a
+// block begins below the rows before it where its group row and the first
+// lines of its sub-activity fit there, else on the next sheet. The filler
+// rows that make up 11 rows are as many as leave the totals on the sheet
+// of the last sub-activity, and none after one that is printed in parts.
 Sheets laidOut(const Table &table, qsizetype subActivities, const TitleBlock &title)
 {
     Sheets out;
@@ -786,101 +847,88 @@ Sheets laidOut(const Table &table, qsizetype subActivities, const TitleBlock &ti
     if (table.groupRows)
         for (qsizetype g = 0, i = 0; g < table.groups.size() && i < n; i += table.groups.at(g++).size())
             groupRow[i] = true;
-    out.broken = QList<bool>(n, false);
-    out.sheetOf = QList<int>(n, 0);
-    const double room = kBodyPt - title.header - kTablePt;
+    // The foot of the room for rows, less what the estimate leaves free.
+    const double foot = kBodyPt - title.header - kTablePt - kSlackPt;
     const double top = headingsPt(table);
-    const double firstTop = top + title.firstSheet;
     const double line = kLineEms * table.fontPt;
     const double totals = rowPt(table.fontPt, 1) + kEndParagraphPt;
     int sheet = 0;
-    double at = firstTop;
-    // How far off the estimate of `at` may be beyond kSlackPt: a line after
-    // a row that LibreOffice broke, until the next sheet begins.
-    double unsure = 0;
-    const auto nextSheet = [&] {
+    double sheetTop = top + title.firstSheet;
+    double at = sheetTop;
+    bool cut = false;
+    const auto nextSheet = [&](bool cutHere) {
         ++sheet;
-        at = top;
-        unsure = 0;
+        at = sheetTop = top;
+        cut = cutHere;
     };
-    // Places row i from `at`: whole, or broken over as many sheets as its
-    // lines take.
-    const auto place = [&](int i) {
-        out.sheetOf[i] = sheet;
-        if (!out.broken.at(i)) {
-            at += rowPt(table.fontPt, table.rowLines.at(i));
-            return;
-        }
-        int rest = table.rowLines.at(i);
-        for (;;) {
-            const int fit = int(std::floor((room - at - kRowRulesPt) / line));
-            if (rest <= fit) {
-                at += rest * line + kRowRulesPt;
-                unsure = line;
-                return;
-            }
-            rest -= std::max(fit, 0);
-            nextSheet();
-        }
+    const auto place = [&](int row, bool first, const WrappedTexts &texts, int lines) {
+        out.parts.append({row, first, texts, lines, sheet, cut});
+        cut = false;
+        at += rowPt(table.fontPt, lines);
     };
+    // The lines that fit below `from` in a row.
+    const auto linesBelow = [&](double from) { return int(std::floor((foot - from - kRowRulesPt) / line)); };
     for (int i = 0; i < n;) {
-        const int end = groupRow.at(i) && i + 1 < n ? i + 1 : i;
-        double height = 0;
-        for (int j = i; j <= end; ++j)
-            height += rowPt(table.fontPt, table.rowLines.at(j));
-        const bool last = end == n - 1;
-        if (last)
-            height += totals;
-        const bool sheetBegun = at > (sheet == 0 ? firstTop : top);
-        const double subActivity = rowPt(table.fontPt, table.rowLines.at(end));
-        // A last block that fits a sheet, but not with the totals: its
-        // sub-activity is to break at the sheet's foot, its last two lines
-        // (fewer for a shorter one) standing with the totals on the next.
-        const bool tooTallForTotals = last && top + height > room - kSlackPt && top + height - totals <= room - kSlackPt;
-        const auto gapAbove = [&] {
-            const int rest = std::clamp(table.rowLines.at(end) - 1, 0, 2);
-            out.gapBefore = i;
-            out.gapPt = std::max(0.0, room - at - (height - totals) + rest * line + kSlackPt - kGapParagraphPt);
-            at += out.gapPt + kGapParagraphPt;
-            out.broken[end] = true;
-        };
-        if (at + height <= room - kSlackPt - unsure) {
-            // It fits below the rows before it.
-        } else if (!sheetBegun) {
-            // Too tall for a sheet of its own (the first sheet holds less).
-            if (tooTallForTotals && at + height - totals <= room - kSlackPt)
-                gapAbove();
-            else
-                out.broken[end] = true;
-        } else if (top + height <= room - kSlackPt) {
-            // A break before a lone sub-activity that surely does not fit
-            // comes without a cut.
-            if (groupRow.at(i) || last || at + height <= room + kSlackPt + unsure)
-                out.cuts << i;
-            nextSheet();
-        } else if (tooTallForTotals && at + height - subActivity + rowPt(table.fontPt, 2) <= room - kSlackPt - unsure) {
-            // It begins below the rows before it, where its sub-activity
-            // does not fit.
-            out.broken[end] = true;
-        } else if (tooTallForTotals) {
-            out.cuts << i;
-            nextSheet();
-            gapAbove();
-        } else {
-            out.broken[end] = true;
-            out.cuts << i;
-            nextSheet();
+        const int sub = groupRow.at(i) && i + 1 < n ? i + 1 : i;
+        const bool last = sub == n - 1;
+        const double group = sub > i ? rowPt(table.fontPt, table.rowLines.at(i)) : 0.0;
+        const double after = last ? totals : 0.0;
+        const double height = group + rowPt(table.fontPt, table.rowLines.at(sub)) + after;
+        const bool begun = at > sheetTop;
+        // The table is cut before a block that begins the next sheet where
+        // LibreOffice could break elsewhere: before a group row or the
+        // last sub-activity, which it would not keep with the rows after or
+        // before them, and where the estimate is too close to the sheet's
+        // foot to tell. A lone sub-activity that surely does not fit begins
+        // the next sheet without a cut, so that a browser, which has more
+        // room on a sheet, fills its pages.
+        if (at + height > foot && top + height <= foot && begun)
+            nextSheet(sub > i || last || at + height <= foot + 2 * kSlackPt);
+        if (at + height <= foot) {
+            for (int r = i; r <= sub; ++r)
+                place(r, true, table.wrapped.at(r), table.rowLines.at(r));
+            i = sub + 1;
+            continue;
         }
-        for (int j = i; j <= end; ++j)
-            place(j);
-        i = end + 1;
+        // Taller than a sheet holds: in parts.
+        if (linesBelow(at + group) < (begun ? kFewestLines : 1) && at > top)
+            nextSheet(true);
+        if (sub > i)
+            place(i, true, table.wrapped.at(i), table.rowLines.at(i));
+        WrappedTexts rest = table.wrapped.at(sub);
+        int lines = table.rowLines.at(sub);
+        for (bool first = true;; first = false) {
+            if (at + rowPt(table.fontPt, lines) + after <= foot || lines <= 1) {
+                place(sub, first, rest, lines);
+                break;
+            }
+            int fit = linesBelow(at) - (sheet == 0 ? kBrowserFirstSheetLines : 0);
+            // The last sub-activity leaves its last lines (up to two) for
+            // the sheet of the totals.
+            if (last && at + rowPt(table.fontPt, lines) <= foot)
+                fit = std::min(fit, lines - std::min(2, lines - 1));
+            // A part's text laid out alone may take more lines than it did
+            // in the row (a line break that depends on what follows).
+            std::pair<WrappedTexts, WrappedTexts> parts;
+            int partLines = 0;
+            for (fit = std::max(fit, 1);; --fit) {
+                parts = table.cutAfter(rest, fit);
+                partLines = table.linesOf(parts.first);
+                if (partLines <= fit || fit == 1)
+                    break;
+            }
+            place(sub, first, parts.first, partLines);
+            rest = parts.second;
+            lines = table.linesOf(rest);
+            nextSheet(true);
+        }
+        i = sub + 1;
     }
-    // No filler rows after a sub-activity that breaks across sheets: a
-    // browser, which has more room, keeps it whole, and the filler rows
-    // that fit below its last lines in LibreOffice would not fit below it
-    // there.
-    const int wanted = n > 0 && out.broken.last() ? 0 : std::max(0, 11 - int(subActivities));
-    const int fit = int(std::floor((room - kSlackPt - unsure - at - totals) / rowPt(table.fontPt, 1)));
+    // No filler rows after a sub-activity printed in parts: a browser, which
+    // has more room, might not hold them below its last part.
+    const bool inParts = !out.parts.isEmpty() && !out.parts.last().first;
+    const int wanted = inParts ? 0 : std::max(0, 11 - int(subActivities));
+    const int fit = int(std::floor((foot - at - totals) / rowPt(table.fontPt, 1)));
     out.fillerRows = std::clamp(fit, 0, wanted);
     return out;
 }
@@ -958,7 +1006,6 @@ QString style(double tableFontPt, const QString &runningTitle, const QString &ru
                           "page-break-after: avoid } thead { break-after: avoid; page-break-after: avoid } "
                           "tbody.group > tr:first-child { break-after: avoid; page-break-after: avoid } "
                           "tr.end { break-before: avoid; page-break-before: avoid } "
-                          "p.gap { display: none } table.gap { break-before: page; page-break-before: always } "
                           "@page { @bottom-right { content: \"หน้า \" counter(page) \" / \" counter(pages); %4 "
                           "font-size: 10pt; vertical-align: top } "
                           "@top-left { content: %2; %4 font-size: 9pt; vertical-align: top; padding-top: 6mm; "
@@ -997,10 +1044,18 @@ PrintedTable printedTable(const PageInput &input)
     const Planned p = planned(input, escaped(printable(input.budgetYear.trimmed())));
     PrintedTable out;
     out.fontPt = p.table.fontPt;
-    out.rowLines = p.table.rowLines;
-    for (int sheet : p.sheets.sheetOf)
-        out.sheetOf << sheet + 1;
-    out.broken = p.sheets.broken;
+    out.linePt = kLineEms * p.table.fontPt;
+    for (const Part &part : p.sheets.parts) {
+        if (part.first) {
+            out.rowLines << 0;
+            out.sheetOf << part.sheet + 1;
+            out.parts << 0;
+        }
+        out.rowLines.last() += part.lines;
+        ++out.parts.last();
+    }
+    for (int parts : std::as_const(out.parts))
+        out.broken << (parts > 1);
     out.fillerRows = p.sheets.fillerRows;
     return out;
 }
@@ -1038,7 +1093,6 @@ QString page(const PageInput &input)
     s += QStringLiteral("</table></div>");
     // Up to 11 rows, with filler rows (laidOut()).
     const QString fillers = repeated(table.filler, plan.sheets.fillerRows);
-    const QList<int> &cuts = plan.sheets.cuts;
 
     // LibreOffice's page footer: the page number and the number of pages
     // (fields of its own). A browser does not show it; it prints the
@@ -1068,59 +1122,55 @@ QString page(const PageInput &input)
     // broken across pages. LibreOffice keeps a row whole only when the row
     // holds a section and the table lies in a section: the table is a
     // division with an id, and so is the content of the first cell of each
-    // row (the filler and totals rows are one line high), but for a row
-    // taller than a sheet holds (laidOut()), which it would cut off at the
-    // sheet's foot: that one it breaks between two lines. A browser keeps
-    // a group row with the row after it and the filler and totals rows
-    // (class end) with the last sub-activity (style()), but only rows of
-    // one body of the table: each group is a body of its own, the last one
-    // with the filler and totals rows. A browser would draw the table's own
-    // border around each page's part of the table down to the foot of the
-    // page: the cells' borders frame it instead.
+    // row (the filler and totals rows are one line high). A row taller than
+    // a sheet holds, which LibreOffice would cut off at the sheet's foot and
+    // a browser would break with nothing to tell what goes on, is printed in
+    // parts that each fit a sheet (laidOut()), each part after the first
+    // with the sub-activity's id. A browser keeps a group row with the row
+    // after it and the filler and totals rows (class end) with the last
+    // sub-activity (style()), but only rows of one body of the table: each
+    // group is a body of its own, the last one with the filler and totals
+    // rows. A browser would draw the table's own border around each page's
+    // part of the table down to the foot of the page: the cells' borders
+    // frame it instead.
     //
-    // Where a sheet would end with a group row, or the last sub-activity
-    // and the totals would not fit on one sheet (laidOut()), the table
-    // ends there, and a table of the same columns and headings on the next
-    // sheet goes on: neither program keeps a row with the one before it at
-    // every break (LibreOffice never does).
+    // Where the next sheet is to begin with a group row, the last
+    // sub-activity or a part of a row (laidOut()), the table ends, and a
+    // table of the same columns and headings on the next sheet goes on:
+    // neither program keeps a row with the one before it at every break
+    // (LibreOffice never does).
     // (The headings hold the year: no arg() over them.)
-    const auto tableStart = [&table](const QString &style, bool afterGap = false) {
-        return QStringLiteral("<table ") + (afterGap ? QStringLiteral("class=gap ") : QString())
-               + QStringLiteral("border=1 width=100% bordercolor=#000000 cellpadding=0 cellspacing=0 "
+    const auto tableStart = [&table](const QString &style) {
+        return QStringLiteral("<table border=1 width=100% bordercolor=#000000 cellpadding=0 cellspacing=0 "
                               "bordercolordark=white style=\"border: none")
                + style + QStringLiteral("\">") + table.columns + QStringLiteral("<thead>") + table.headings
                + QStringLiteral("</thead>");
     };
     const QString body = input.spendingPlan ? QStringLiteral("<tbody>") : QStringLiteral("<tbody class=group>");
-    // Where the last sub-activity is to break at a sheet's foot so that its
-    // last lines stand with the totals (laidOut()), a gap above its table.
-    // A browser leaves the gap out (style()), the table after it beginning
-    // a page all the same.
-    const auto gap = [&plan](const QString &pageBreak) {
-        return QStringLiteral("<p class=gap style=\"%1margin-top: %2pt\">&nbsp</p>")
-            .arg(pageBreak, QString::number(plan.sheets.gapPt, 'f', 1));
-    };
-    const QString pageBreak = QStringLiteral("page-break-before: always; break-before: page");
-    s += QStringLiteral("<div id=plan>")
-         + (plan.sheets.gapBefore == 0 && !cuts.contains(0) ? gap(QString()) + tableStart(QString())
-                                                            : tableStart(QString()));
-    int row = 0;
-    for (qsizetype g = 0; g < table.groups.size(); ++g) {
-        if (g > 0)
-            s += QStringLiteral("</tbody>");
-        s += body;
-        for (const QString &r : table.groups.at(g)) {
-            if (cuts.contains(row))
-                s += QStringLiteral("</tbody></table></div><div id=part%1>").arg(cuts.indexOf(row) + 2)
-                     + (plan.sheets.gapBefore == row ? gap(pageBreak + QStringLiteral("; ")) + tableStart(QString(), true)
-                                                     : tableStart(QStringLiteral("; ") + pageBreak))
-                     + body;
-            s += plan.sheets.broken.at(row) ? r : keptWhole(r, QStringLiteral("r%1").arg(row + 1));
-            ++row;
+    const QString pageBreak = QStringLiteral("; page-break-before: always; break-before: page");
+    // The rows in order, and those that open a group.
+    QStringList rows;
+    QList<bool> opensGroup;
+    for (const QStringList &group : table.groups)
+        for (qsizetype i = 0; i < group.size(); ++i) {
+            opensGroup << (i == 0);
+            rows << group.at(i);
         }
+    s += QStringLiteral("<div id=plan>") + tableStart(QString()) + body;
+    int tables = 1;
+    for (qsizetype p = 0; p < plan.sheets.parts.size(); ++p) {
+        const Part &part = plan.sheets.parts.at(p);
+        if (part.cut)
+            s += QStringLiteral("</tbody></table></div><div id=part%1>").arg(++tables) + tableStart(pageBreak) + body;
+        else if (p > 0 && part.first && opensGroup.at(part.row))
+            s += QStringLiteral("</tbody>") + body;
+        const auto cellText = [&part](const QString &text) {
+            return text.isEmpty() && !part.first ? QStringLiteral("&nbsp") : escaped(text);
+        };
+        QString r = part.first ? rows.at(part.row) : table.continued.at(part.row);
+        r.replace(kNameSlot, cellText(part.texts.name)).replace(kOutputSlot, cellText(part.texts.output));
+        s += keptWhole(r, QStringLiteral("r%1").arg(p + 1));
     }
-    if (table.groups.isEmpty())
-        s += QStringLiteral("<tbody>");
     s += fillers + table.total + QStringLiteral("</tbody>");
     s += QStringLiteral("</table></div></body></html>");
     return s;

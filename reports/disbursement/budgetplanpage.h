@@ -16,12 +16,15 @@
 // stay on their lines and names and outputs break between words. Printed
 // over several pages, every page names the report and carries the column
 // headings and its page number ("หน้า n / N"), no row breaks across two
-// pages (but one taller than a whole page holds), a group row stands with
-// the first sub-activity of its group, and the last page holds the last
-// sub-activity with the totals. The first page holds the headings and the
-// first rows below the title block; filler rows make up 11 rows only where
-// they leave the totals on the sheet of the last sub-activity. Nothing is
-// printed within 5 mm of the sheet's edges.
+// pages, a group row stands with the first sub-activity of its group, the
+// last page holds the last sub-activity with the totals, and a page ends
+// only where the next rows do not fit on it. A row taller than a page holds
+// is printed in parts, one to a page, each after the first headed by the
+// sub-activity's id; the last part of the last sub-activity stands with the
+// totals. The first page holds the headings and the first rows below the
+// title block; filler rows make up 11 rows only where they leave the totals
+// on the sheet of the last sub-activity. Nothing is printed within 5 mm of
+// the sheet's edges.
 #include "foundation/value.h"
 
 #include <QList>
@@ -60,9 +63,11 @@ QString page(const PageInput &input);
 struct PrintedTable
 {
     double fontPt = 0;     // the table's font size
-    QList<int> rowLines;   // the lines of each row: its name's or its output's, whichever takes more
+    double linePt = 0;     // the height of a line of it, as LibreOffice prints it
+    QList<int> rowLines;   // the lines of each row: its name's or its output's, whichever takes more (of all its parts)
     QList<int> sheetOf;    // the sheet (from 1) on which each row begins
-    QList<bool> broken;    // the rows taller than a sheet holds, which break across sheets
+    QList<int> parts;      // the parts each row is printed in, one to a sheet from sheetOf on
+    QList<bool> broken;    // the rows printed in more than one part (taller than a sheet holds)
     int fillerRows = 0;
 };
 PrintedTable printedTable(const PageInput &input);
@@ -96,8 +101,7 @@ QString escaped(const QString &text);
 // not broken across pages, the title block (the page header and the lines
 // below it, class lines) and the heading rows stay with the first rows, a
 // group row stays with the row after it and the filler and totals rows
-// (class end) with the row before them, a gap that LibreOffice takes above
-// a table (class gap) is left out and the table begins a page, the page number
+// (class end) with the row before them, the page number
 // and the number of pages stand at the top of the bottom margin, and on
 // the pages after the first the running title and the running line (the
 // department, for the spending plan also the main activity) in the top

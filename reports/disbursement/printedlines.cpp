@@ -74,17 +74,27 @@ qsizetype nextCluster(const QString &text, qsizetype from)
 
 } // namespace
 
-QStringList lines(const QString &text, const QFont &font, double widthPixels)
+namespace {
+
+// The text as HTML shows it (blanks, tabs and line ends as one blank, none
+// at either end) and where each of its lines begins, in order.
+struct Broken
 {
-    const QString t = QString(text).replace(blanks(), QStringLiteral(" ")).trimmed();
+    QString text;
+    std::vector<qsizetype> starts;
+};
+
+Broken brokenLines(const QString &text, const QFont &font, double widthPixels)
+{
+    Broken out{QString(text).replace(blanks(), QStringLiteral(" ")).trimmed(), {}};
+    const QString &t = out.text;
     if (t.isEmpty())
-        return {QString()};
+        return out;
     const QFontMetricsF metrics(font);
     const auto fits = [&](qsizetype from, qsizetype to) {
         return metrics.horizontalAdvance(withoutEndBlanks(t.mid(from, to - from))) <= widthPixels;
     };
     const std::vector<qsizetype> breaks = breakOpportunities(t);
-    QStringList out;
     qsizetype start = 0;
     auto next = breaks.cbegin();
     while (start < t.size()) {
@@ -100,10 +110,34 @@ QStringList lines(const QString &text, const QFont &font, double widthPixels)
             for (qsizetype p = nextCluster(t, end); end < *next && p <= *next && fits(start, p); p = nextCluster(t, p))
                 end = p;
         }
-        out << withoutEndBlanks(t.mid(start, end - start));
+        out.starts.push_back(start);
         start = end;
     }
     return out;
+}
+
+} // namespace
+
+QStringList lines(const QString &text, const QFont &font, double widthPixels)
+{
+    const Broken broken = brokenLines(text, font, widthPixels);
+    if (broken.starts.empty())
+        return {QString()};
+    QStringList out;
+    for (size_t i = 0; i < broken.starts.size(); ++i) {
+        const qsizetype end = i + 1 < broken.starts.size() ? broken.starts[i + 1] : broken.text.size();
+        out << withoutEndBlanks(broken.text.mid(broken.starts[i], end - broken.starts[i]));
+    }
+    return out;
+}
+
+std::pair<QString, QString> cutAfter(const QString &text, const QFont &font, double widthPixels, int count)
+{
+    const Broken broken = brokenLines(text, font, widthPixels);
+    if (count < 0 || size_t(count) >= broken.starts.size())
+        return {broken.text, QString()};
+    const qsizetype at = broken.starts[size_t(count)];
+    return {withoutEndBlanks(broken.text.left(at)), broken.text.mid(at)};
 }
 
 QString breakable(const QString &text, const QFont &font, double widthPixels)

@@ -11,12 +11,20 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 namespace printedlines {
 
 // The lines of the text, in order, in a width of `widthPixels` of the font
 // (which measures in pixels: a font set by pixel size gives widths free of
 // the screen's resolution). An empty text takes one empty line.
 QStringList lines(const QString &text, const QFont &font, double widthPixels);
+
+// The text cut after its first `count` lines as lines() breaks it: those
+// lines and the rest, each as HTML shows it (blanks, tabs and line ends as
+// one blank, none at either end of the first). With `count` at least the
+// lines of the text, the whole text and an empty rest.
+std::pair<QString, QString> cutAfter(const QString &text, const QFont &font, double widthPixels, int count);
 
 // The text with a zero-width space (U+200B) between the characters
 // (grapheme clusters) of each piece that no line may end inside and that is

@@ -11,9 +11,12 @@ and with LibreOffice Writer, and checks every printed sheet:
 
 A sheet without a sub-activity is told as blank but for the title block,
 of only a group row, of only the totals, or of only the rest of a
-sub-activity too tall for one sheet, which the page lets LibreOffice break
+sub-activity too tall for one sheet, which the page prints in parts
 across sheets; a group row of the long-names pages (its main activity
-begins with GA<n> and ends with GZ<n>) that ends a sheet is told as well.
+begins with GA<n> and ends with GZ<n>) that ends a sheet is told as well,
+and so are, on those pages (whose names end with Z<n>), a sub-activity
+printed across sheets that the page expected on one, and a sheet that
+goes on with a sub-activity without its id.
 With LibreOffice it also compares the sheet on which each sub-activity is
 printed with the one the page expected (the .rows file beside each page).
 
@@ -131,6 +134,21 @@ def check(pdf, rows, names):
         for sheet, lines, broken, ident in rows:
             if ident != '-' and 'Z%d' % int(ident[8:10]) not in printed:
                 faults.append('the end of %s\'s name is not printed' % ident)
+        # A sub-activity on the sheets from its id to the end of its name:
+        # one sheet unless the page expected it to break, and each sheet
+        # it goes on to carries its id.
+        for sheet, lines, broken, ident in rows:
+            if ident == '-':
+                continue
+            with_id = sorted(set(i for i, (_, words) in enumerate(pages, 1) for w in words if w[0] == ident))
+            ends = [i for i, (_, words) in enumerate(pages, 1) for w in words if w[0] == 'Z%d' % int(ident[8:10])]
+            if not with_id or not ends:
+                continue
+            if not broken and (len(with_id) > 1 or ends[-1] != with_id[0]):
+                faults.append('%s is a row broken across sheets %d to %d' % (ident, with_id[0], ends[-1]))
+            for i in range(with_id[0] + 1, ends[-1] + 1):
+                if i not in with_id:
+                    faults.append('sheet %d/%d goes on with %s without its id' % (i, n, ident))
     elsewhere = ['%s on sheet %d, expected on %d' % (ident, printed_on.get(ident, 0), sheet)
                  for sheet, lines, broken, ident in rows if ident != '-' and printed_on.get(ident) != sheet]
     return n, faults, elsewhere, sum(1 for r in rows if r[3] != '-'), sum(1 for r in rows if r[2])
@@ -138,7 +156,7 @@ def check(pdf, rows, names):
 
 # The kinds of sheet that the summary counts.
 KINDS = ('only a group row', 'totals only', 'blank but for the title block', 'ends with a group row',
-         'the rest of a broken one', 'name is not printed')
+         'the rest of a broken one', 'name is not printed', 'without its id', 'a row broken')
 
 
 def chromium(page, out):

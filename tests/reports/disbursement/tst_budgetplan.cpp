@@ -235,6 +235,8 @@ private slots:
     void printedRowsStayWhole();
     void printedLinesAsExpected_data();
     void printedLinesAsExpected();
+    void sheetsFilledRowsWhole_data();
+    void sheetsFilledRowsWhole();
     void columnsFillTheTable();
     void unprintableCharactersLeftOut();
     void charactersOutsideTheCodePage_data();
@@ -1690,7 +1692,7 @@ void TstBudgetPlan::printedLinesAsExpected()
     const double scale = 277.0 * 72.0 / 25.4 / std::accumulate(widths.cbegin(), widths.cend(), 0);
     const double left = 10.0 * 72.0 / 25.4 + (widths.at(0) + widths.at(1) + widths.at(2)) * scale;
     const double right = left + widths.at(3) * scale;
-    const double lineHeight = 1.714 * expected.fontPt;
+    const double lineHeight = expected.linePt;
 
     // Its rows' pieces, sheet by sheet: each piece's text, lines and sheet.
     struct Piece
@@ -1752,6 +1754,222 @@ void TstBudgetPlan::printedLinesAsExpected()
                  qPrintable(where + QStringLiteral("on sheet %1, expected on %2").arg(sheet).arg(expected.sheetOf.at(r))));
         QVERIFY2(parts == 1 || expected.broken.at(r),
                  qPrintable(where + QStringLiteral("broken across %1 sheets").arg(parts)));
+    }
+}
+
+void TstBudgetPlan::sheetsFilledRowsWhole_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<bool>("spendingPlan");
+    QTest::addColumn<int>("count"); // sub-activities with wrapped names (longnames.h)
+    QTest::addColumn<bool>("run");  // the last one named by a run of 2,000 Thai characters without a blank
+    QTest::addColumn<QStringList>("inParts"); // the sub-activities taller than their sheet holds
+    for (const char *program : {"chromium", "libreoffice"}) {
+        const QString p = QString::fromLatin1(program);
+        // Names of up to five phrases take up to 10 lines at 10 pt; a
+        // sheet after the first holds about 19.
+        for (int count : {6, 7, 8, 17})
+            QTest::addRow("%s, spending plan, %d sub-activities", program, count) << p << true << count << false
+                                                                                 << QStringList();
+        // Six groups of one sub-activity each, at 6.5 to 6.75 pt: a sheet
+        // after the first holds about 28 lines, the first about 20. The
+        // first group row (9 lines) and its sub-activity (12) do not fit
+        // the first sheet, which holds nothing else; the last group row
+        // (9) and its sub-activity (18) fit a sheet, but not with the
+        // totals.
+        QTest::addRow("%s, expense categories, six groups of one", program)
+            << p << false << 6 << false << QStringList{"101010102411", "601010102351"};
+        // A run of 2,000 characters takes far more lines than a sheet
+        // holds in either layout. By expense category (7 pt, the first
+        // sheet holds about 18 lines) the first group row (10 lines) and its
+        // sub-activity (9) do not fit the first sheet either.
+        QTest::addRow("%s, spending plan, a name of 2,000 characters without a blank", program)
+            << p << true << 3 << true << QStringList{"501010102241"};
+        QTest::addRow("%s, expense categories, a name of 2,000 characters without a blank", program)
+            << p << false << 3 << true << QStringList{"301010102031", "501010102241"};
+    }
+}
+
+// Plans of sub-activities with wrapped names (longnames.h), printed by
+// Chromium and by LibreOffice: the totals stand with the last lines of the
+// last sub-activity, never alone on a sheet; a sub-activity that fits a
+// sheet is printed whole on one, a group row with it; one taller than its
+// sheet holds goes on over the next sheets, each of which it begins with
+// its id; and in LibreOffice, whose sheets the page is laid out for, a
+// sheet ends only where the rows that begin the next would not fit below
+// its last row (the room read off the PDF: down to the page footer).
+void TstBudgetPlan::sheetsFilledRowsWhole()
+{
+    QFETCH(QString, program);
+    QFETCH(bool, spendingPlan);
+    QFETCH(int, count);
+    QFETCH(bool, run);
+    QFETCH(QStringList, inParts);
+    QString skip;
+    const QString executable = printingProgram(program, &skip);
+    if (executable.isEmpty())
+        QSKIP(qPrintable(skip));
+    FixtureYear year{TestDb::SQLite};
+    BUDGETDB_REQUIRE(year);
+    QString error;
+    QVERIFY2(longnames::addPlan(year, count, &error), qPrintable(error));
+    // Sub-activity 22 (the last of a plan of 3) named by a run of Thai words without a blank.
+    const QString runName = QStringLiteral("โครงการพัฒนาศักยภาพบุคลากรด้านการเงินและการบัญชีของมหาวิทยาลัย").repeated(40).left(2000);
+    QCOMPARE(runName.size(), 2000);
+    if (run)
+        QVERIFY2(year.db().exec("DB_MIS1",
+                                QStringLiteral("update mis.Activity set Act_Name='%1 Z22' where Act_Id='501010102241'")
+                                    .arg(runName),
+                                &error),
+                 qPrintable(error));
+    budgetplan::PageInput input;
+    {
+        DB_MIS1 conn;
+        input = planinput::read(conn, spendingPlan, QStringLiteral("2562"), longnames::kMainActivity,
+                                longnames::kDepartment);
+    }
+    QCOMPARE(input.rows.size(), count);
+    const budgetplan::PrintedTable expected = budgetplan::printedTable(input);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("BgRep1.html"));
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QVERIFY(out.write(toCp874(budgetplan::page(input))) > 0);
+    }
+    QString pdf = dir.filePath(QStringLiteral("BgRep1.pdf"));
+    if (program == QLatin1String("chromium"))
+        printedByChromium(executable, file, pdf, &error);
+    else
+        pdf = printedByOffice(executable, m_officeProfile.path(), file, dir.path(), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    // Left in build/report_samples/ for a look.
+    const QString sample = qEnvironmentVariable("BUDGET_BINARY_DIR")
+                           + QStringLiteral("/report_samples/spending_plan_%1_%2%3")
+                                 .arg(spendingPlan ? QStringLiteral("months") : QStringLiteral("categories"))
+                                 .arg(count)
+                                 .arg(run ? QStringLiteral("_run") : QString());
+    if (QDir().mkpath(QFileInfo(sample).path())) {
+        QFile::remove(sample + QStringLiteral(".html"));
+        QFile::copy(file, sample + QStringLiteral(".html"));
+        QFile::remove(sample + u'_' + program + QStringLiteral(".pdf"));
+        QFile::copy(pdf, sample + u'_' + program + QStringLiteral(".pdf"));
+    }
+    const QList<BoxedWord> words = boxedWords(pdf, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const int sheets = words.isEmpty() ? 0 : words.last().sheet;
+    QVERIFY(sheets >= 2);
+
+    // The ids, in order, and the words of each sheet.
+    QStringList ids;
+    for (const Row &r : std::as_const(input.rows))
+        ids << QZ_ASSTRING(r.value(1));
+    QList<QList<BoxedWord>> onSheet(sheets + 1);
+    for (const BoxedWord &w : words)
+        onSheet[w.sheet] << w;
+    const auto isId = [](const BoxedWord &w) { return kSubActivityId.match(w.text).hasMatch(); };
+
+    // The totals with a sub-activity's last lines.
+    const QList<BoxedWord> &lastSheet = onSheet.at(sheets);
+    QVERIFY2(std::any_of(lastSheet.cbegin(), lastSheet.cend(), isId),
+             qPrintable(QStringLiteral("the totals without a sub-activity's id on sheet %1").arg(sheets)));
+    QString lastText;
+    for (const BoxedWord &w : lastSheet)
+        lastText += w.text;
+    QVERIFY(comparable(lastText).contains(comparable(QStringLiteral("รวมทั้งสิ้น"))));
+
+    // Each sub-activity on the sheets from its id to the last word of its
+    // name (Z<n>), with its id at the head of each one after the first.
+    for (const QString &id : std::as_const(ids)) {
+        const QString last = QStringLiteral("Z%1").arg(id.mid(8, 2).toInt());
+        QList<int> idSheets;
+        int lastSheetOfName = 0;
+        for (const BoxedWord &w : words) {
+            if (w.text == id)
+                idSheets << w.sheet;
+            if (w.text == last)
+                lastSheetOfName = w.sheet;
+        }
+        QVERIFY2(!idSheets.isEmpty() && lastSheetOfName > 0, qPrintable(id + QStringLiteral(" not printed")));
+        const int first = idSheets.first();
+        if (!inParts.contains(id)) {
+            QVERIFY2(idSheets.size() == 1 && lastSheetOfName == first,
+                     qPrintable(QStringLiteral("%1 broken: its id on sheets %2, its name ending on sheet %3")
+                                    .arg(id)
+                                    .arg(QString::number(first))
+                                    .arg(lastSheetOfName)));
+            continue;
+        }
+        QVERIFY2(lastSheetOfName > first, qPrintable(id + QStringLiteral(" on one sheet")));
+        for (int sheet = first + 1; sheet <= lastSheetOfName; ++sheet) {
+            double idTop = -1;
+            for (const BoxedWord &w : onSheet.at(sheet))
+                if (w.text == id)
+                    idTop = w.top;
+            QVERIFY2(idTop >= 0, qPrintable(QStringLiteral("sheet %1 goes on with %2 without its id").arg(sheet).arg(id)));
+            // (The spending plan's running line in a browser's top margin
+            // holds the main activity, GA<n> too.)
+            for (const BoxedWord &w : onSheet.at(sheet))
+                QVERIFY2(!(isId(w) || (!spendingPlan && w.text.startsWith(QLatin1String("GA")))) || w.top >= idTop - 0.5,
+                         qPrintable(QStringLiteral("sheet %1 goes on with %2 below %3").arg(sheet).arg(id, w.text)));
+        }
+    }
+    QCOMPARE(expected.broken.count(true), inParts.size());
+
+    if (program != QLatin1String("libreoffice"))
+        return;
+    // In LibreOffice: the room left on a sheet, from the lowest word of its
+    // table down to its page footer, is less than the rows that begin the
+    // next sheet take (the lines the page counts for them, in the table's
+    // line height, and the rules of each row) and half a line more (the
+    // room measured so takes in a little of the last line and of the
+    // footer's), unless the next sheet goes on with a sub-activity taller
+    // than a sheet.
+    const double line = expected.linePt;
+    // The rows in order (a group row before each main activity of the
+    // expense-category layout), each with its sub-activity's id ("-" for a group row).
+    QStringList rowIds;
+    for (const QString &id : std::as_const(ids)) {
+        if (!spendingPlan && (rowIds.isEmpty() || rowIds.last().left(8) != id.left(8)))
+            rowIds << QStringLiteral("-");
+        rowIds << id;
+    }
+    QCOMPARE(expected.rowLines.size(), rowIds.size());
+    for (int sheet = 1; sheet < sheets; ++sheet) {
+        double footer = -1, lowest = 0;
+        for (const BoxedWord &w : onSheet.at(sheet))
+            if (w.text == QStringLiteral("หน้า"))
+                footer = w.top;
+        QVERIFY2(footer > 0, qPrintable(QStringLiteral("sheet %1 without its page number").arg(sheet)));
+        for (const BoxedWord &w : onSheet.at(sheet))
+            if (w.top < footer - 1)
+                lowest = std::max(lowest, w.bottom);
+        // The rows that begin the next sheet: a group row with its first
+        // sub-activity, the last sub-activity with the totals.
+        const bool goesOn = std::any_of(onSheet.at(sheet + 1).cbegin(), onSheet.at(sheet + 1).cend(), [&](const BoxedWord &w) {
+            return isId(w) && std::any_of(words.cbegin(), words.cend(),
+                                          [&](const BoxedWord &o) { return o.text == w.text && o.sheet <= sheet; });
+        });
+        const int next = int(expected.sheetOf.indexOf(sheet + 1));
+        if (goesOn || next < 0)
+            continue;
+        int lines = expected.rowLines.at(next), rows = 1;
+        if (rowIds.at(next) == QLatin1String("-") && next + 1 < rowIds.size()) {
+            lines += expected.rowLines.at(next + 1);
+            ++rows;
+        }
+        if (next + rows == rowIds.size()) {
+            ++lines;
+            ++rows;
+        }
+        const double needed = lines * line + rows * 3.0;
+        QVERIFY2(footer - lowest < needed + line / 2,
+                 qPrintable(QStringLiteral("sheet %1 ends with %2 pt free, the %3 lines that begin sheet %4 take %5 pt")
+                                .arg(sheet)
+                                .arg(footer - lowest, 0, 'f', 1)
+                                .arg(lines)
+                                .arg(sheet + 1)
+                                .arg(needed, 0, 'f', 1)));
     }
 }
 
