@@ -1423,6 +1423,13 @@ UnkeptPartError::UnkeptPartError(Kind kind, const std::string &part)
 {
 }
 
+UnkeptPartError::UnkeptPartError(Kind kind, const std::string &part, const QString &message)
+    : Error(message),
+      m_kind(kind),
+      m_part(QString::fromStdString(part))
+{
+}
+
 Workbook::Workbook() : d(std::make_unique<Impl>()) {}
 Workbook::~Workbook() = default;
 

@@ -40,13 +40,16 @@ namespace xlsx {
 // A part of the template that cannot be kept right while the report fills
 // the sheet: a pivot table over the filled sheet's rows, or on them where
 // they move; a table whose data rows would all go; a chart of the newer
-// kind (chartEx) over the filled sheet. The template is refused rather than
-// printed with stale figures; part() names the part of the package.
+// kind (chartEx) over the filled sheet; a part in an encoding that the
+// program cannot read (Encoding: the message names the encoding too). The
+// template is refused rather than printed with stale or garbled figures;
+// part() names the part of the package.
 class UnkeptPartError : public Error
 {
 public:
-    enum class Kind { PivotTable, Table, Chart };
+    enum class Kind { PivotTable, Table, Chart, Encoding };
     UnkeptPartError(Kind kind, const std::string &part);
+    UnkeptPartError(Kind kind, const std::string &part, const QString &message);
     Kind kind() const { return m_kind; }
     QString part() const { return m_part; }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/cp874.h"
 #include "foundation/xlsx/package.h"
+#include "foundation/xlsx/workbook.h"
 #include "foundation/xmlchars.h"
 
 #include <QStringEncoder>
@@ -412,7 +413,8 @@ Declaration leadingDeclaration(std::string_view text, bool utf16)
 // "UTF-16" over bytes of UTF-8) names none of the part's: the bytes are
 // UTF-8, and the declaration is written again so. Whether the text was
 // made anew; false for a part in UTF-8 or without an encoding's name.
-// Throws Error when iconv knows no encoding of that name.
+// Throws UnkeptPartError (Encoding) when iconv knows no encoding of that
+// name.
 bool textFromDeclaredEncoding(std::string_view text, const Declaration &declaration, std::string &utf8,
                               const std::string &partName)
 {
@@ -420,8 +422,10 @@ bool textFromDeclaredEncoding(std::string_view text, const Declaration &declarat
         return false;
     const std::optional<QByteArray> converted = utf8FromEncoding(declaration.encoding.c_str(), text);
     if (!converted)
-        throw Error(QStringLiteral("the part %1 of the workbook is in the encoding %2, which the program cannot read")
-                        .arg(QString::fromStdString(partName), QString::fromStdString(declaration.encoding)));
+        throw UnkeptPartError(
+            UnkeptPartError::Kind::Encoding, partName,
+            QStringLiteral("the part %1 of the workbook is in the encoding %2, which the program cannot read")
+                .arg(QString::fromStdString(partName), QString::fromStdString(declaration.encoding)));
     const std::string_view read(converted->constData(), size_t(converted->size()));
     const std::string_view body = read.starts_with(text.substr(0, declaration.length)) ? read : text;
     utf8 = declaration.written(false);

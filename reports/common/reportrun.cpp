@@ -426,6 +426,11 @@ QString ReportRun::unkeptPartText(const xlsx::UnkeptPartError &error, const QStr
     case xlsx::UnkeptPartError::Kind::Chart:
         what = QStringLiteral("แผนภูมิแบบใหม่ (เช่น Waterfall, Treemap) ที่แสดงข้อมูลจากแถวของรายงาน");
         break;
+    case xlsx::UnkeptPartError::Kind::Encoding:
+        return QStringLiteral("แบบฟอร์มรายงาน %1 ในโฟลเดอร์รายงาน %2 มีส่วน %3 ของไฟล์ที่บันทึกด้วยรหัสอักขระที่โปรแกรมอ่านไม่ได้ "
+                              "จึงไม่สร้างรายงาน เพื่อไม่ให้แสดงข้อความที่ผิด\n"
+                              "กรุณาเปิดแบบฟอร์มด้วยโปรแกรมตารางคำนวณแล้วบันทึกใหม่")
+            .arg(QFileInfo(templatePath).fileName(), QFileInfo(templatePath).absolutePath(), error.part());
     }
     const QFileInfo file(templatePath);
     return QStringLiteral("แบบฟอร์มรายงาน %1 ในโฟลเดอร์รายงาน %2 มี%3 (ส่วน %4 ของไฟล์) "

@@ -702,19 +702,20 @@ void TstNetworkFaults::odbcStatementAnswer_data()
     QTest::addColumn<QByteArray>("pattern");
     QTest::addColumn<TcpProxy::Fault>("fault");
     // psqlODBC sends the BEGIN of a transaction in one message with its
-    // first statement, a disbursement's counter update.
-    const QByteArray first = "BEGIN;update  mis.runno";
-    QTest::newRow("postgres over odbc: BEGIN with the first statement lost before the server")
-        << "postgres" << first << TcpProxy::Fault::Stall;
-    QTest::newRow("postgres over odbc: the answer to BEGIN with the first statement held")
-        << "postgres" << first << TcpProxy::Fault::HoldAnswer;
+    // first statement when that one has no parameters; a disbursement's
+    // first statement, the counter update with the save's mark, has one, and
+    // the BEGIN goes on its own. Either message may get no answer.
+    QTest::newRow("postgres over odbc: BEGIN lost before the server")
+        << "postgres" << QByteArray("BEGIN") << TcpProxy::Fault::Stall;
+    QTest::newRow("postgres over odbc: the answer to the first statement held")
+        << "postgres" << QByteArray("with mark as (insert into mis.SaveMark") << TcpProxy::Fault::HoldAnswer;
     QTest::newRow("postgres over odbc: a later statement's answer held (the payment's row)")
         << "postgres" << QByteArray("INSERT INTO mis.ActivityPaid") << TcpProxy::Fault::HoldAnswer;
 }
 
 // A disbursement saved over ODBC (psqlODBC through the proxy) whose
 // statement before the COMMIT gets no answer: the first message of the
-// transaction (BEGIN together with the counter update) never reaches the
+// transaction (its BEGIN) never reaches the
 // server, or does and its answer is held, or a later statement's answer
 // (the payment's row) is held. The statement limit is 5 s and the driver's
 // query time-out with it; neither ends a wait for an answer held on the

@@ -12,6 +12,7 @@
 #include "foundation/xlsx/reader.h"
 #include "foundation/xlsx/spreadsheet.h"
 #include "foundation/xlsx/workbook.h"
+#include "reports/common/reportrun.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -457,7 +458,8 @@ private slots:
     }
 
     // A part in an encoding that iconv does not know cannot be read: the
-    // template is refused, its message naming the part and the encoding.
+    // template is refused, its message naming the part and the encoding,
+    // and the clerk's box the template and the part.
     void refusesUnknownEncoding_data()
     {
         QTest::addColumn<QString>("part");
@@ -472,7 +474,18 @@ private slots:
         const QString templ = path(QStringLiteral("unknown_encoding.xlsx"));
         QVERIFY(copyTemplate(templ));
         QVERIFY(fixture::encodePart(templ, part.toStdString(), QStringLiteral("x-no-such-code")));
-        checkRefused(templ, {part, QStringLiteral("x-no-such-code")});
+        xlsx::Spreadsheet sheet;
+        try {
+            sheet.FILEOPEN(templ, copyPath(), QStringLiteral("Sheet1"));
+            QFAIL("the template was opened");
+        } catch (const xlsx::UnkeptPartError &e) {
+            QCOMPARE(e.kind(), xlsx::UnkeptPartError::Kind::Encoding);
+            QCOMPARE(e.part(), part);
+            QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("x-no-such-code")), e.what());
+            const QString box = ReportRun::unkeptPartText(e, templ);
+            QVERIFY2(box.contains(QStringLiteral("แบบฟอร์มรายงาน unknown_encoding.xlsx")), qPrintable(box));
+            QVERIFY2(box.contains(part), qPrintable(box));
+        }
     }
 
     void templateTexts()

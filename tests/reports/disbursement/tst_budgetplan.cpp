@@ -27,6 +27,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -1543,7 +1544,9 @@ void TstBudgetPlan::printedRowsStayWhole()
             }
             QVERIFY2(!pageOf.contains(word) || !QRegularExpression(QStringLiteral("^Z\\d+$")).match(word).hasMatch(),
                      qPrintable(word + QStringLiteral(" printed twice")));
-            pageOf.insert(word, i);
+            // A row printed in parts repeats its id: the page of its first part.
+            if (!pageOf.contains(word))
+                pageOf.insert(word, i);
         }
         if (idsOnPage == 0)
             withoutIds << i;
@@ -1560,16 +1563,20 @@ void TstBudgetPlan::printedRowsStayWhole()
                                 .arg(pages.size())
                                 .arg(pages.at(i))));
     QCOMPARE(ids, printed.ids);
+    // A row printed in parts carries its id on each part: count each
+    // sub-activity once.
+    const qsizetype distinctIds = QSet<QString>(ids.cbegin(), ids.cend()).size();
     if (printed.year == QLatin1String("fixture"))
-        QCOMPARE(ids.size(), 2 + extraRows);
+        QCOMPARE(distinctIds, 2 + extraRows);
     if (printed.year == QLatin1String("20004 wrapped names"))
-        QCOMPARE(ids.size(), extraRows);
+        QCOMPARE(distinctIds, extraRows);
     for (int n = 20; n < 20 + extraRows; ++n) {
         const QString id = ids.value(ids.indexOf(QRegularExpression(QStringLiteral("^\\d0101010%1\\d\\d$").arg(n))));
         const QString last = QStringLiteral("Z%1").arg(n);
         QVERIFY2(!id.isEmpty() && pageOf.contains(last), qPrintable(QStringLiteral("row %1 missing").arg(n)));
-        QVERIFY2(pageOf.value(id) == pageOf.value(last)
-                     || (printed.broken.contains(id) && pageOf.value(id) < pageOf.value(last)),
+        // A row the page prints in parts has its id on each part.
+        const bool inParts = printed.broken.contains(id) || ids.count(id) > 1;
+        QVERIFY2(pageOf.value(id) == pageOf.value(last) || (inParts && pageOf.value(id) < pageOf.value(last)),
                  qPrintable(QStringLiteral("row %1 (%2) broken: page %3 and %4")
                                 .arg(n)
                                 .arg(id)
@@ -1580,7 +1587,7 @@ void TstBudgetPlan::printedRowsStayWhole()
     // or of its last lines where it breaks across pages.
     const QString lastId = printed.ids.last();
     QVERIFY2(pageOf.value(lastId) == pages.size() - 1
-                 || (printed.broken.contains(lastId) && pageOf.value(lastWordOf(lastId), -1) == pages.size() - 1),
+                 || ((printed.broken.contains(lastId) || ids.count(lastId) > 1) && pageOf.value(lastWordOf(lastId), -1) == pages.size() - 1),
              qPrintable(QStringLiteral("the last sub-activity %1 on page %2 of %3").arg(lastId).arg(pageOf.value(lastId) + 1).arg(pages.size())));
     if (!printed.spendingPlan && extraRows > 0)
         for (int type = 1; type <= 6; ++type) {
