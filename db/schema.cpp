@@ -83,6 +83,11 @@ struct Table
     std::vector<Col> cols;
     const char *keys = ""; // table constraints, same text on both backends
     bool madeByUpgrade = false; // a database that lacks it gets it from upgradeSchema
+    // SQLite: the rows are kept in the key's own tree (WITHOUT ROWID), one
+    // tree instead of the table's and its key's: an insert changes one page
+    // less, which for a table written by every save is a page less to
+    // journal and sync at each commit.
+    bool keyedRows = false;
 };
 
 constexpr const char *kActive = "NOT NULL DEFAULT ' '";
@@ -329,7 +334,7 @@ std::vector<Table> yearTables()
         // lost is stored; removed after a day.
         {"SaveMark", true,
          {{"Token", T::Text, 32, "NOT NULL"}, {"Made", T::Stamp, 0, "NOT NULL DEFAULT CURRENT_TIMESTAMP"}},
-         "PRIMARY KEY (Token)", true},
+         "PRIMARY KEY (Token)", true, true},
     };
     t.insert(t.end(), more.begin(), more.end());
     return t;
@@ -474,7 +479,10 @@ QString createTable(const Table &t, Dialect d, bool withKeys = true)
     QStringList parts = columnLines(t, d);
     if (*t.keys && withKeys)
         parts << QStringLiteral("    ") + QLatin1String(t.keys);
-    return QStringLiteral("CREATE TABLE %1 (\n%2\n)").arg(qualified(t), parts.join(QStringLiteral(",\n")));
+    QString sql = QStringLiteral("CREATE TABLE %1 (\n%2\n)").arg(qualified(t), parts.join(QStringLiteral(",\n")));
+    if (t.keyedRows && *t.keys && withKeys && d == Dialect::SQLite)
+        sql += QStringLiteral(" WITHOUT ROWID");
+    return sql;
 }
 
 // Indexes for the lookups the forms and reports make.

@@ -578,4 +578,37 @@ bool SqlDialect::sumsManyGroupsOnClient() const
     return m_dialect == dbconn::Dialect::PostgreSQL;
 }
 
+QString SqlDialect::markTableQuestion() const
+{
+    switch (m_dialect) {
+    case dbconn::Dialect::SQLite:
+        return QStringLiteral("select count(*) as n from mis.sqlite_master where type = 'table' and lower(name) = 'savemark'");
+    case dbconn::Dialect::PostgreSQL:
+        return QStringLiteral("select case when to_regclass('mis.savemark') is null then 0"
+                              " when has_table_privilege('mis.savemark', 'INSERT')"
+                              " and has_table_privilege('mis.savemark', 'SELECT') then 1 else 0 end as n");
+    case dbconn::Dialect::SqlServer:
+        return QStringLiteral("select case when HAS_PERMS_BY_NAME('mis.SaveMark', 'OBJECT', 'INSERT') = 1"
+                              " and HAS_PERMS_BY_NAME('mis.SaveMark', 'OBJECT', 'SELECT') = 1 then 1 else 0 end as n");
+    case dbconn::Dialect::OtherOdbc:
+        break;
+    }
+    return QString();
+}
+
+QString SqlDialect::oldMarksRemoval() const
+{
+    switch (m_dialect) {
+    case dbconn::Dialect::SQLite:
+        return QStringLiteral("delete from mis.SaveMark where Made < datetime('now', '-1 day')");
+    case dbconn::Dialect::PostgreSQL:
+        return QStringLiteral("delete from mis.SaveMark where Made < current_timestamp - interval '1 day'");
+    case dbconn::Dialect::SqlServer:
+        return QStringLiteral("delete from mis.SaveMark where Made < dateadd(day, -1, current_timestamp)");
+    case dbconn::Dialect::OtherOdbc:
+        break;
+    }
+    return QString();
+}
+
 } // namespace dbaccess

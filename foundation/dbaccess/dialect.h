@@ -110,6 +110,16 @@ public:
     // items.
     bool sumsManyGroupsOnClient() const;
 
+    // The select that answers, in a column n, 1 when the database holds the
+    // table of saves' marks (mis.SaveMark) and this login may write and read
+    // it, else 0; empty where that cannot be asked (ODBC sources of unknown
+    // kind), which then save without a mark.
+    QString markTableQuestion() const;
+
+    // The delete of the marks older than a day by the database's own clock;
+    // empty where there is no mark table to keep.
+    QString oldMarksRemoval() const;
+
 private:
     dbconn::Dialect m_dialect;
 };

@@ -63,23 +63,9 @@ bool markTable(DbComponent &db)
         if (markTables().there.contains(key))
             return true;
     }
-    QString ask;
-    switch (db.dialect()) {
-    case dbconn::Dialect::SQLite:
-        ask = QStringLiteral("select count(*) as n from mis.sqlite_master where type = 'table' and lower(name) = 'savemark'");
-        break;
-    case dbconn::Dialect::PostgreSQL:
-        ask = QStringLiteral("select case when to_regclass('mis.savemark') is null then 0"
-                             " when has_table_privilege('mis.savemark', 'INSERT')"
-                             " and has_table_privilege('mis.savemark', 'SELECT') then 1 else 0 end as n");
-        break;
-    case dbconn::Dialect::SqlServer:
-        ask = QStringLiteral("select case when HAS_PERMS_BY_NAME('mis.SaveMark', 'OBJECT', 'INSERT') = 1"
-                             " and HAS_PERMS_BY_NAME('mis.SaveMark', 'OBJECT', 'SELECT') = 1 then 1 else 0 end as n");
-        break;
-    case dbconn::Dialect::OtherOdbc:
+    const QString ask = db.sqlDialect().markTableQuestion();
+    if (ask.isEmpty())
         return false;
-    }
     if (db.selectBound(ask, {}) != 1)
         return false;
     const bool there = db.FIELDVALUE(0, 0, QStringLiteral("n")).toInt() > 0;
@@ -116,20 +102,9 @@ void removeOldMarks(DbComponent &db)
             return;
         markTables().removed.insert(key, now);
     }
-    QString sql;
-    switch (db.dialect()) {
-    case dbconn::Dialect::SQLite:
-        sql = QStringLiteral("delete from mis.SaveMark where Made < datetime('now', '-1 day')");
-        break;
-    case dbconn::Dialect::PostgreSQL:
-        sql = QStringLiteral("delete from mis.SaveMark where Made < current_timestamp - interval '1 day'");
-        break;
-    case dbconn::Dialect::SqlServer:
-        sql = QStringLiteral("delete from mis.SaveMark where Made < dateadd(day, -1, current_timestamp)");
-        break;
-    case dbconn::Dialect::OtherOdbc:
+    const QString sql = db.sqlDialect().oldMarksRemoval();
+    if (sql.isEmpty())
         return;
-    }
     db.SQLEXECUTE(sql);
 }
 

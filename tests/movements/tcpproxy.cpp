@@ -436,3 +436,23 @@ ThroughProxy::~ThroughProxy()
     ini.remove(QStringLiteral("DB_DIRECT"));
     ini.sync();
 }
+
+ShortLimits::ShortLimits(int idleInTransactionMs, Connect connect)
+    : m_old(dbconn::limits())
+{
+    dbconn::Limits l = m_old;
+    l.lockWaitMs = 1000;
+    l.answerWaitMs = 2000;
+    l.connectSeconds = connect == HeldConnections ? 60 : 2;
+    l.idleInTransactionMs = idleInTransactionMs;
+    dbconn::setLimits(l);
+    dbconn::forgetIdle();
+    dbconn::closeIdle();
+}
+
+ShortLimits::~ShortLimits()
+{
+    dbconn::setLimits(m_old);
+    dbconn::forgetIdle();
+    dbconn::closeIdle();
+}

@@ -31,7 +31,9 @@
 //
 // ThroughProxy routes the connection name DB_MIS1 of the working folder
 // through a proxy while it lives, with Qt's PostgreSQL driver or through
-// ODBC (psqlODBC).
+// ODBC (psqlODBC). ShortLimits gives the connections short waits meanwhile.
+#include "foundation/dbaccess/connection.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -86,4 +88,22 @@ public:
     ThroughProxy &operator=(const ThroughProxy &) = delete;
 
     std::unique_ptr<TcpProxy> proxy;
+};
+
+// The limits of the connections opened while it lives: short waits (a lock
+// 1 s, an answer 2 s, a connection 2 s), so that the faults show quickly; no
+// idle connection kept from before is used again.
+// HeldConnections: connections held by the proxy wait for the test to let
+// them through (60 s), not for a short limit.
+class ShortLimits
+{
+public:
+    enum Connect { Quick, HeldConnections };
+    explicit ShortLimits(int idleInTransactionMs = 60000, Connect connect = Quick);
+    ~ShortLimits();
+    ShortLimits(const ShortLimits &) = delete;
+    ShortLimits &operator=(const ShortLimits &) = delete;
+
+private:
+    dbconn::Limits m_old;
 };

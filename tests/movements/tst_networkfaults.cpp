@@ -59,36 +59,6 @@ namespace {
 const QString kMsgSaveUnknown = QStringLiteral("การติดต่อฐานข้อมูลขาดหาย จึงไม่ทราบว่าบันทึกสำเร็จหรือไม่ "
                                                "กรุณาตรวจสอบรายการก่อนบันทึกซ้ำ");
 
-// The limits of the connections opened while it lives: short waits, so that
-// the faults show quickly.
-// HeldConnections: connections held by the proxy wait for the test to let
-// them through, not for a short limit.
-class ShortLimits
-{
-public:
-    enum Connect { Quick, HeldConnections };
-    explicit ShortLimits(int idleInTransactionMs = 60000, Connect connect = Quick) : m_old(dbconn::limits())
-    {
-        dbconn::Limits l = m_old;
-        l.lockWaitMs = 1000;
-        l.answerWaitMs = 2000;
-        l.connectSeconds = connect == HeldConnections ? 60 : 2;
-        l.idleInTransactionMs = idleInTransactionMs;
-        dbconn::setLimits(l);
-        dbconn::forgetIdle();
-        dbconn::closeIdle();
-    }
-    ~ShortLimits()
-    {
-        dbconn::setLimits(m_old);
-        dbconn::forgetIdle();
-        dbconn::closeIdle();
-    }
-
-private:
-    dbconn::Limits m_old;
-};
-
 // Cuts every connection of the proxy unless done() comes within ms: a save
 // that waits without end is set free (and the test fails).
 class Rescue

@@ -157,8 +157,6 @@ private slots:
     void amountCutOnSaveIsNotSaved();
     void lostCommitAnswer_data();
     void lostCommitAnswer();
-    void lostCommitWithoutMarkTable_data();
-    void lostCommitWithoutMarkTable();
     void lostCommitWhileAnotherSaves_data();
     void lostCommitWhileAnotherSaves();
     void lostCancelAnswer_data();
@@ -369,20 +367,48 @@ void TstSaveFaults::lostCommitAnswer_data()
 {
     movtest::addBackendColumn();
     QTest::addColumn<bool>("storedBeforeLost");
+    QTest::addColumn<bool>("markTable");
     forEachBackend([](const QString &b) {
-        QTest::newRow(qPrintable(b + ": stored, answer lost")) << b << true;
-        QTest::newRow(qPrintable(b + ": not stored, answer lost")) << b << false;
+        QTest::newRow(qPrintable(b + ": stored, answer lost")) << b << true << true;
+        QTest::newRow(qPrintable(b + ": not stored, answer lost")) << b << false << true;
+        QTest::newRow(qPrintable(b + ": no mark table, stored, answer lost")) << b << true << false;
+        QTest::newRow(qPrintable(b + ": no mark table, undone, answer lost")) << b << false << false;
     });
 }
 
 // The commit's answer does not arrive: when the document reached the
 // database the save reports it saved with its number (a second save would
 // pay twice); when it did not, the save failed and the number stays free.
+// A database made before the table of the transactions' marks, not yet
+// upgraded, saves as before, without a mark, and a save whose commit answer
+// is lost is told that its outcome is not known, stored or not.
 void TstSaveFaults::lostCommitAnswer()
 {
     QFETCH(bool, storedBeforeLost);
+    QFETCH(bool, markTable);
     MOVTEST_USE(m_dbs, db);
     dbaccess::SqlErrorGuard guard;
+    if (!markTable) {
+        QString error;
+        QVERIFY2(movtest::run(*db, QStringLiteral("DB_MIS1"),
+                              {QStringLiteral("ALTER TABLE mis.SaveMark RENAME TO SaveMarkAway")}, &error),
+                 qPrintable(error));
+    }
+    dbaccess::testing::forgetMarkTables();
+    const auto putBack = qScopeGuard([db, markTable] {
+        if (!markTable) {
+            QString why;
+            movtest::run(*db, QStringLiteral("DB_MIS1"),
+                         {QStringLiteral("ALTER TABLE mis.SaveMarkAway RENAME TO SaveMark")}, &why);
+        }
+        dbaccess::testing::forgetMarkTables();
+    });
+    if (!markTable) {
+        // Saves without the table go on as before.
+        DB_MIS1 conn;
+        const movements::TransferSaved saved = movements::saveTransfer(conn, transfer(kActA, kActB, 1000));
+        QCOMPARE(saved.outcome.kind, movements::SaveOutcome::Saved);
+    }
     const qint64 rowsBefore = count(db, "select count(*) from mis.ActivityTransfer");
     const qint64 counterBefore = count(db, "select Transfer_No from mis.RunNo");
     movements::TransferSaved saved;
@@ -395,72 +421,23 @@ void TstSaveFaults::lostCommitAnswer()
             return false;
         });
         DB_MIS1 conn;
-        saved = movements::saveTransfer(conn, transfer(kActA, kActB, 1000));
+        saved = movements::saveTransfer(conn, transfer(kActA, kActB, 500));
     }
-    const QString expected = QStringLiteral("62%1").arg(counterBefore, 6, 10, QLatin1Char('0'));
-    if (storedBeforeLost) {
+    const qint64 stored = storedBeforeLost ? 1 : 0;
+    QCOMPARE(count(db, "select count(*) from mis.ActivityTransfer"), rowsBefore + stored);
+    QCOMPARE(count(db, "select Transfer_No from mis.RunNo"), counterBefore + stored);
+    if (!markTable) {
+        QCOMPARE(saved.outcome.kind, movements::SaveOutcome::Failed);
+        QCOMPARE(saved.outcome.number, QString());
+        QCOMPARE(saved.outcome.cause, movements::FailureCause::OutcomeUnknown);
+    } else if (storedBeforeLost) {
         QCOMPARE(saved.outcome.kind, movements::SaveOutcome::Saved);
-        QCOMPARE(saved.outcome.number, expected);
-        QCOMPARE(count(db, "select count(*) from mis.ActivityTransfer"), rowsBefore + 1);
-        QCOMPARE(count(db, "select Transfer_No from mis.RunNo"), counterBefore + 1);
+        QCOMPARE(saved.outcome.number, QStringLiteral("62%1").arg(counterBefore, 6, 10, QLatin1Char('0')));
     } else {
         QCOMPARE(saved.outcome.kind, movements::SaveOutcome::Failed);
         QCOMPARE(saved.outcome.number, QString());
-        QCOMPARE(count(db, "select count(*) from mis.ActivityTransfer"), rowsBefore);
-        QCOMPARE(count(db, "select Transfer_No from mis.RunNo"), counterBefore);
+        QCOMPARE(saved.outcome.cause, movements::FailureCause::NoCause);
     }
-}
-
-void TstSaveFaults::lostCommitWithoutMarkTable_data()
-{
-    movtest::addBackendColumn();
-    QTest::addColumn<bool>("storedBeforeLost");
-    forEachBackend([](const QString &b) {
-        QTest::newRow(qPrintable(b + ": stored, answer lost")) << b << true;
-        QTest::newRow(qPrintable(b + ": undone, answer lost")) << b << false;
-    });
-}
-
-// A database made before the table of the transactions' marks, not yet
-// upgraded: saves go on as before, without a mark, and a save whose commit
-// answer is lost is told that its outcome is not known, stored or not.
-void TstSaveFaults::lostCommitWithoutMarkTable()
-{
-    QFETCH(bool, storedBeforeLost);
-    MOVTEST_USE(m_dbs, db);
-    dbaccess::SqlErrorGuard guard;
-    QString error;
-    QVERIFY2(movtest::run(*db, QStringLiteral("DB_MIS1"), {QStringLiteral("ALTER TABLE mis.SaveMark RENAME TO SaveMarkAway")},
-                          &error),
-             qPrintable(error));
-    dbaccess::testing::forgetMarkTables();
-    const auto putBack = qScopeGuard([db] {
-        QString why;
-        movtest::run(*db, QStringLiteral("DB_MIS1"), {QStringLiteral("ALTER TABLE mis.SaveMarkAway RENAME TO SaveMark")}, &why);
-        dbaccess::testing::forgetMarkTables();
-    });
-    {
-        DB_MIS1 conn;
-        const movements::TransferSaved saved = movements::saveTransfer(conn, transfer(kActA, kActB, 1000));
-        QCOMPARE(saved.outcome.kind, movements::SaveOutcome::Saved);
-    }
-    movements::TransferSaved lost;
-    {
-        CommitFault fault([storedBeforeLost](DbComponent &c) {
-            if (storedBeforeLost)
-                c.commitTransaction();
-            else
-                c.rollbackTransaction();
-            return false;
-        });
-        DB_MIS1 conn;
-        lost = movements::saveTransfer(conn, transfer(kActA, kActB, 500));
-    }
-    QCOMPARE(lost.outcome.kind, movements::SaveOutcome::Failed);
-    QCOMPARE(lost.outcome.number, QString());
-    QCOMPARE(lost.outcome.cause, movements::FailureCause::OutcomeUnknown);
-    QCOMPARE(count(db, "select count(*) from mis.ActivityTransfer where Transfer_Amt = 5"), storedBeforeLost ? 1 : 0);
-    QCOMPARE(count(db, "select count(*) from mis.ActivityTransfer where Transfer_Amt = 10"), 1);
 }
 
 void TstSaveFaults::lostCommitWhileAnotherSaves_data()

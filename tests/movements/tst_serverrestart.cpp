@@ -169,32 +169,6 @@ const QString kMsgUpdated = QStringLiteral("ทำการปรับปรุ
 const QString kMsgUpdateFailed = QStringLiteral("ไม่สามารถทำการปรับปรุงข้อมูลได้");
 const QString kUnsavedName = QStringLiteral("ชื่อที่ไม่ได้บันทึก");
 
-// Short waits for the connections opened while it lives; connections that
-// the proxy holds wait for the test to let them through.
-class ShortLimits
-{
-public:
-    ShortLimits() : m_old(dbconn::limits())
-    {
-        dbconn::Limits l = m_old;
-        l.lockWaitMs = 1000;
-        l.answerWaitMs = 2000;
-        l.connectSeconds = 60;
-        dbconn::setLimits(l);
-        dbconn::forgetIdle();
-        dbconn::closeIdle();
-    }
-    ~ShortLimits()
-    {
-        dbconn::setLimits(m_old);
-        dbconn::forgetIdle();
-        dbconn::closeIdle();
-    }
-
-private:
-    dbconn::Limits m_old;
-};
-
 // One clerk's work on DB_MIS1, the cases of the data tables: a disbursement
 // of 100.00 from kActA, the cancellation of kActA's 62000001, a new
 // sub-activity (kNewActivity) or the edit of kActA's name, to kUnsavedName.
@@ -461,7 +435,7 @@ void TstServerRestart::backendKilledWhileCommitHeld()
     QFETCH(QString, work);
     QFETCH(bool, odbc);
     MOVTEST_USE(m_dbs, db);
-    const ShortLimits limits;
+    const ShortLimits limits(60000, ShortLimits::HeldConnections);
     ThroughProxy route(odbc ? ThroughProxy::Route::Odbc : ThroughProxy::Route::Native);
     QVERIFY(route.proxy->listening());
 
