@@ -114,7 +114,7 @@ SaveOutcome saveInTransaction(DB_KELD1 &db, const DocumentCounter &counter, cons
     // 5. Commit. A lost answer is told by the transaction's mark, once its
     // server session is gone; never by the number, which another save may
     // have taken once this one was undone.
-    const dbaccess::Outcome outcome = tx.commit() ? dbaccess::Outcome::Stored : tx.lostOutcome();
+    const dbaccess::Outcome outcome = tx.commitOutcome();
     if (outcome == dbaccess::Outcome::Stored) {
         out.kind = SaveOutcome::Saved;
         out.number = number;
@@ -152,7 +152,7 @@ CancelOutcome cancelInTransaction(DB_KELD1 &db, const QString &selectStored, con
     if (db.SQLEXECUTESETAUTO() <= 0)
         return out;
     // A lost answer is told by the transaction's mark.
-    const dbaccess::Outcome outcome = tx.commit() ? dbaccess::Outcome::Stored : tx.lostOutcome();
+    const dbaccess::Outcome outcome = tx.commitOutcome();
     if (outcome == dbaccess::Outcome::Stored)
         out.kind = CancelOutcome::Cancelled;
     else if (outcome == dbaccess::Outcome::NotKnown)

@@ -178,12 +178,10 @@ dbaccess::Outcome writeOnce(const ActivityRows &r, bool *codeTaken, bool *busy)
         }
         return dbaccess::Outcome::NotStored;
     }
-    if (tx.commit())
-        return dbaccess::Outcome::Stored;
-    const dbaccess::Outcome lost = tx.lostOutcome();
-    if (lost == dbaccess::Outcome::NotStored && budgetWrite == GfBudgetWrite::Insert && db.isOpen())
+    const dbaccess::Outcome outcome = tx.commitOutcome();
+    if (outcome == dbaccess::Outcome::NotStored && budgetWrite == GfBudgetWrite::Insert && db.isOpen())
         *codeTaken = db.SQLSELECT(gfBudgetSelect(r)) > 0;
-    return lost;
+    return outcome;
 }
 
 } // namespace

@@ -170,4 +170,9 @@ AnswerDeadline::~AnswerDeadline()
 
 bool AnswerDeadline::passed() const { return m_watch && Watcher::instance().fired(m_watch->due); }
 
+QString AnswerDeadline::note() const
+{
+    return passed() ? QStringLiteral(" (no answer from the server within the limit)") : QString();
+}
+
 } // namespace dbconn

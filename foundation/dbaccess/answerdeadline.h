@@ -24,6 +24,7 @@
 // socket is not known, a closed connection or a limit of 0 or below:
 // nothing is watched and passed() stays false.
 #include <QSqlDatabase>
+#include <QString>
 
 #include <chrono>
 #include <functional>
@@ -57,6 +58,9 @@ public:
 
     // The limit passed and the socket was shut down.
     bool passed() const;
+    // What an error's text gets when the limit passed: " (no answer from
+    // the server within the limit)"; else nothing.
+    QString note() const;
 
     struct Watch;
 

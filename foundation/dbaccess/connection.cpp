@@ -760,10 +760,7 @@ QSqlDatabase open(const Spec &spec, QString *error, bool create)
         const AnswerDeadline limit(db, isOdbc(db) ? l.answerWaitMs : 0);
         QString why;
         if (!applySessionSettings(db, reportedDialect(db, spec.dialect), &why))
-            return fail(QStringLiteral("%1: %2%3")
-                            .arg(spec.name, why,
-                                 limit.passed() ? QStringLiteral(" (no answer from the server within the limit)")
-                                                : QString()));
+            return fail(QStringLiteral("%1: %2%3").arg(spec.name, why, limit.note()));
     }
     if (spec.driver == QLatin1String("QSQLITE")) {
         if (!create && !QFileInfo::exists(spec.misDatabase))

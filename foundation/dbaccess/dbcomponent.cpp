@@ -66,8 +66,7 @@ bool endServerSession(const dbconn::Spec &spec, dbconn::Dialect dialect, int ses
                 *value = ok ? q.value(0).toLongLong() : 0;
             }
             if (!ok)
-                *why = q.lastError().text()
-                       + (limit.passed() ? QStringLiteral(" (no answer from the server within the limit)") : QString());
+                *why = q.lastError().text() + limit.note();
             return ok;
         };
         bool ended = false;
@@ -488,7 +487,7 @@ struct DbComponent::Private
                                 const dbconn::OdbcDiagnostic &odbcDiagnostic = {})
     {
         const DbComponent::Failure f = classify(error.nativeErrorCode(), &limit, &odbcDiagnostic);
-        fail(sql, error.text() + noAnswerNote(limit));
+        fail(sql, error.text() + limit.note());
         if (f == DbComponent::Failure::Lost)
             noteLost();
         else
@@ -496,10 +495,6 @@ struct DbComponent::Private
         return f;
     }
 
-    static QString noAnswerNote(const dbconn::AnswerDeadline &limit)
-    {
-        return limit.passed() ? QStringLiteral(" (no answer from the server within the limit)") : QString();
-    }
 
     // PostgreSQL: one statement (or several in one text) through libpq,
     // its answer waited for within the limit for w; a connection lost on it
@@ -517,7 +512,7 @@ struct DbComponent::Private
         QString why;
         if (postgresCommand(c, sql, &why, firstValue))
             return true;
-        why += noAnswerNote(limit);
+        why += limit.note();
         if (classify(QString(), &limit) == DbComponent::Failure::Lost) {
             noteLost();
             closedBy = why; // the callers report it after this
@@ -626,7 +621,7 @@ struct DbComponent::Private
         // Reported; only a lost connection counts as the transaction's
         // failure (it is closed, and the BEGIN is not tried).
         const dbconn::OdbcDiagnostic diagnostic = dbconn::odbcDiagnostic(db, q);
-        fail(sql, q.lastError().text() + noAnswerNote(limit));
+        fail(sql, q.lastError().text() + limit.note());
         if (classify(q.lastError().nativeErrorCode(), &limit, &diagnostic) == DbComponent::Failure::Lost)
             noteLost();
         return odbcSession;
@@ -958,7 +953,7 @@ struct DbComponent::Private
                 if (direct == dbaccess::detail::DirectRead::Failed) {
                     code = dbaccess::detail::postgresState(why);
                     if (classify(code, &limit) == DbComponent::Failure::Lost) {
-                        fail(text, why + noAnswerNote(limit));
+                        fail(text, why + limit.note());
                         noteLost();
                         clearTable();
                         return -1;

@@ -52,9 +52,7 @@ struct LockWaitWatch::State
         if (!ok)
             dbaccess::reportSqlError({spec.name, QString::fromLatin1(kCancelWhileWaiting).replace(
                                                      QLatin1String("$1::int"), QString::number(pid)),
-                                      QString::fromUtf8(PQerrorMessage(c))
-                                          + (limit.passed() ? QStringLiteral(" (no answer from the server within the limit)")
-                                                            : QString())});
+                                      QString::fromUtf8(PQerrorMessage(c)) + limit.note()});
         PQclear(r);
         return ok;
     }

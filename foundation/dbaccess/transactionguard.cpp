@@ -154,7 +154,7 @@ bool TransactionGuard::commit()
     } else {
         committed = m_db.commitTransaction();
     }
-    if (committed && m_marked)
+    if (committed && !m_token.isEmpty())
         removeOldMarks(m_db);
     return committed;
 }
@@ -168,7 +168,7 @@ bool TransactionGuard::writeMark()
 {
     if (!m_begun || m_done || !m_db.inTransaction())
         return false;
-    if (m_marked || !m_markTable)
+    if (!m_token.isEmpty() || !m_markTable)
         return true;
     const QString token = newToken();
     m_db.GS_CLEARSTATEMENT();
@@ -177,7 +177,6 @@ bool TransactionGuard::writeMark()
     if (m_db.SQLEXECUTERUNAUTO() <= 0)
         return false;
     m_token = token;
-    m_marked = true;
     return true;
 }
 
@@ -185,10 +184,9 @@ bool TransactionGuard::withMark(QString *statement, QVariantList *values)
 {
     if (!m_begun || m_done || !m_db.inTransaction())
         return false;
-    if (m_marked || !m_markTable || m_db.dialect() != dbconn::Dialect::PostgreSQL)
+    if (!m_token.isEmpty() || !m_markTable || m_db.dialect() != dbconn::Dialect::PostgreSQL)
         return true;
     m_token = newToken();
-    m_marked = true;
     *statement = QStringLiteral("with mark as (") + kInsertMark + QStringLiteral(") ") + *statement;
     values->prepend(m_token);
     return true;
@@ -196,7 +194,7 @@ bool TransactionGuard::withMark(QString *statement, QVariantList *values)
 
 TransactionGuard::Mark TransactionGuard::lookUpMark() const
 {
-    if (!m_marked)
+    if (m_token.isEmpty())
         return Mark::NotAsked;
     DB_KELD1 fresh;
     if (!fresh.OPEN(m_db.connectionName()) || fresh.selectBound(kFindMark, {m_token}) != 1)

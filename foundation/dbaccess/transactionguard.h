@@ -84,9 +84,6 @@ public:
     // statement fail, so does the transaction). Elsewhere both stay as they
     // are, and writeMark() writes the mark. False as writeMark().
     bool withMark(QString *statement, QVariantList *values);
-    // The transaction holds a mark (it will be stored with it).
-    bool marked() const { return m_marked; }
-
     // What became of the transaction when commit() answered false:
     //   - refused or never sent (CommitLoss::Refused): NotStored;
     //   - the session that held it is over (CommitLoss::Settled): its mark,
@@ -97,6 +94,8 @@ public:
     //     there already (Stored). PostgreSQL is not asked: the session
     //     stayed because no fresh connection reached the server.
     Outcome lostOutcome() const;
+    // Commits: Stored when the commit answered, else lostOutcome().
+    Outcome commitOutcome() { return commit() ? Outcome::Stored : lostOutcome(); }
 
 private:
     enum class Mark { Found, Missing, NotAsked };
@@ -107,8 +106,7 @@ private:
     bool m_done = false;
     bool m_faultLost = false;
     bool m_markTable = false; // the database holds the mark table
-    bool m_marked = false;
-    QString m_token; // the mark's token, once one is written
+    QString m_token; // the mark's token, once one is written (the transaction holds a mark)
 };
 
 namespace testing {

@@ -69,11 +69,6 @@ bool moveFormulaText(pugi::xml_node element, const RowEdit &edit, const std::str
     return true;
 }
 
-bool isFormulaElement(const pugi::xml_node &node)
-{
-    return isLocal(node, "f") || isLocal(node, "formula") || isLocal(node, "formula1") || isLocal(node, "formula2");
-}
-
 // The first and last row of a range ("J4:J11", "C12"); false when it is none.
 bool rowsOf(std::string_view range, int &first, int &last)
 {
@@ -88,13 +83,13 @@ bool rowsOf(std::string_view range, int &first, int &last)
 // A marker of a drawing (a corner of an anchor): a row counted from 0 and
 // an offset into it. The marker after the edit; a marker inside rows that
 // are gone moves to the top of the first row after them.
-void moveMarker(long long &row0, long long &offset, bool isEnd, const RowEdit &edit, int deletedAt)
+void moveMarker(long long &row0, long long &offset, bool isEnd, const RowEdit &edit)
 {
     // An end on a row's top edge ends the row above: that row decides.
     const bool onEdge = isEnd && offset == 0 && row0 > 0;
     int row = int(onEdge ? row0 : row0 + 1);
     if (!edit.mapRow(row)) {
-        row0 = deletedAt - 1;
+        row0 = edit.firstRow() - 1;
         offset = 0;
         return;
     }
@@ -114,7 +109,7 @@ long long markerValue(const pugi::xml_node &marker, const char *name)
 // anchored at two cells moves and grows with the rows inserted inside it,
 // unless it is set to move only (editAs="oneCell"): then both corners move
 // alike.
-bool moveAnchor(pugi::xml_node anchor, const RowEdit &edit, int deletedAt)
+bool moveAnchor(pugi::xml_node anchor, const RowEdit &edit)
 {
     const std::string_view editAs = anchor.attribute("editAs").value();
     if (editAs == "absolute")
@@ -125,7 +120,7 @@ bool moveAnchor(pugi::xml_node anchor, const RowEdit &edit, int deletedAt)
         return false;
     long long fromRow = markerValue(from, "row"), fromOffset = markerValue(from, "rowOff");
     const long long oldFromRow = fromRow, oldFromOffset = fromOffset;
-    moveMarker(fromRow, fromOffset, false, edit, deletedAt);
+    moveMarker(fromRow, fromOffset, false, edit);
     bool changed = fromRow != oldFromRow || fromOffset != oldFromOffset;
     if (changed) {
         setElementText(childLocal(from, "row"), std::to_string(fromRow));
@@ -139,7 +134,7 @@ bool moveAnchor(pugi::xml_node anchor, const RowEdit &edit, int deletedAt)
     if (editAs == "oneCell")
         toRow += fromRow - oldFromRow;
     else
-        moveMarker(toRow, toOffset, true, edit, deletedAt);
+        moveMarker(toRow, toOffset, true, edit);
     if (toRow < fromRow || (toRow == fromRow && toOffset < fromOffset)) { // all of it gone: no height left
         toRow = fromRow;
         toOffset = fromOffset;
@@ -199,9 +194,8 @@ std::pair<size_t, size_t> between(const std::string &s, size_t from, size_t to, 
 // right column, offset, bottom row, offset) move alike, by as much as its
 // top row (a note's box moves and keeps its size), and a note's row
 // (<x:Row>, counted from 0) with them; a note whose row is gone goes.
-bool moveVmlShapes(std::string &vml, const RowEdit &edit, int deletedAt)
+void moveVmlShapes(std::string &vml, const RowEdit &edit)
 {
-    bool changed = false;
     size_t at = 0;
     while (true) {
         const size_t start = vml.find("<v:shape", at);
@@ -240,13 +234,12 @@ bool moveVmlShapes(std::string &vml, const RowEdit &edit, int deletedAt)
                     ++cut;
                 vml.erase(start, cut - start);
                 at = start;
-                changed = true;
                 continue;
             }
             delta = row - 1 - noteRow;
         } else if (!anchor.empty()) {
             long long top = anchor[2].value, offset = anchor[3].value;
-            moveMarker(top, offset, false, edit, deletedAt);
+            moveMarker(top, offset, false, edit);
             delta = top - anchor[2].value;
         }
         if (delta == 0)
@@ -267,9 +260,7 @@ bool moveVmlShapes(std::string &vml, const RowEdit &edit, int deletedAt)
                           std::to_string(std::max(0LL, number.value + delta)));
         vml.replace(start, end - start, shape);
         at = start + shape.size();
-        changed = true;
     }
-    return changed;
 }
 
 // The items of a list that each belong to a cell (the notes of a comments
@@ -326,7 +317,6 @@ struct LinkedParts::Impl
     }
 
     void find();
-    void checkPivotCaches() const;
     void load();
     void expandSharedFormulas(Doc &sheet) const;
     void moveTable(Doc &table, const RowEdit &edit);
@@ -546,8 +536,6 @@ LinkedParts::~LinkedParts() = default;
 void LinkedParts::apply(const RowEdit &edit)
 {
     d->load();
-    // Where an object in rows that are gone moves: the first row after them.
-    const int deletedAt = edit.firstRow();
     for (const auto &pivot : d->pivotTables) {
         const pugi::xml_attribute ref = childLocal(pivot->root(), "location").attribute("ref");
         if (adjustRangeList(ref.value(), edit) != ref.value())
@@ -562,12 +550,12 @@ void LinkedParts::apply(const RowEdit &edit)
         moveCellItems(*part, part->root(), "threadedComment", edit);
     for (const std::string &path : d->vmlPaths)
         if (std::string *vml = d->package.find(path))
-            moveVmlShapes(*vml, edit, deletedAt);
+            moveVmlShapes(*vml, edit);
     if (d->drawing) {
         const pugi::xml_node root = d->drawing->root();
         for (pugi::xml_node n = root; n; n = nextInOrder(root, n)) {
             if (isLocal(n, "twoCellAnchor") || isLocal(n, "oneCellAnchor"))
-                d->drawing->changed |= moveAnchor(n, edit, deletedAt);
+                d->drawing->changed |= moveAnchor(n, edit);
             // A shape's text taken from a cell.
             if (n.type() == pugi::node_element && n.attribute("textlink"))
                 d->drawing->changed |= setIfOther(

@@ -1061,8 +1061,7 @@ bool Workbook::Impl::adjustNode(pugi::xml_node node, const RowEdit &edit)
             else
                 remove = true;
         }
-        if (!std::strcmp(ln, "formula") || !std::strcmp(ln, "formula1") || !std::strcmp(ln, "formula2")
-            || !std::strcmp(ln, "f")) {
+        if (isFormulaElement(c)) {
             setElementText(c, adjustFormula(elementText(c), edit, sheetName, true));
         } else if (!std::strcmp(ln, "sqref")) { // x14 extensions keep their ranges in an element
             const std::string adjusted = adjustRangeList(elementText(c), edit);

@@ -24,6 +24,13 @@ inline bool isLocal(const pugi::xml_node &node, const char *name)
     return node.type() == pugi::node_element && std::strcmp(localName(node.name()), name) == 0;
 }
 
+// An element that holds a formula's text: a cell's <f>, a conditional
+// format's or validation's <formula>, <formula1>, <formula2>.
+inline bool isFormulaElement(const pugi::xml_node &node)
+{
+    return isLocal(node, "f") || isLocal(node, "formula") || isLocal(node, "formula1") || isLocal(node, "formula2");
+}
+
 inline pugi::xml_node childLocal(const pugi::xml_node &parent, const char *name)
 {
     for (pugi::xml_node c : parent.children())

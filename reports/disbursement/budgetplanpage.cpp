@@ -9,7 +9,6 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
-#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 #include <array>
@@ -276,7 +275,7 @@ public:
     // (printedlines::breakable).
     QString breakable(int column, const QString &text, bool bold = false) const
     {
-        return printedlines::breakable(text, font(bold), textPt(column) / m_fontPt * kMeasuredAt);
+        return printedlines::breakable(text, font(bold), roomEms(column) * kMeasuredAt);
     }
 
     // The width of a text on one line, in ems of the Thai font.
@@ -1043,19 +1042,17 @@ PrintedTable printedTable(const PageInput &input)
 {
     const Planned p = planned(input, escaped(printable(input.budgetYear.trimmed())));
     PrintedTable out;
-    out.fontPt = p.table.fontPt;
     out.linePt = kLineEms * p.table.fontPt;
     for (const Part &part : p.sheets.parts) {
         if (part.first) {
             out.rowLines << 0;
             out.sheetOf << part.sheet + 1;
-            out.parts << 0;
+            out.broken << false;
+        } else {
+            out.broken.last() = true;
         }
         out.rowLines.last() += part.lines;
-        ++out.parts.last();
     }
-    for (int parts : std::as_const(out.parts))
-        out.broken << (parts > 1);
     out.fillerRows = p.sheets.fillerRows;
     return out;
 }

@@ -62,11 +62,9 @@ QString page(const PageInput &input);
 // which is what its cuts and filler rows rest on.
 struct PrintedTable
 {
-    double fontPt = 0;     // the table's font size
     double linePt = 0;     // the height of a line of it, as LibreOffice prints it
     QList<int> rowLines;   // the lines of each row: its name's or its output's, whichever takes more (of all its parts)
     QList<int> sheetOf;    // the sheet (from 1) on which each row begins
-    QList<int> parts;      // the parts each row is printed in, one to a sheet from sheetOf on
     QList<bool> broken;    // the rows printed in more than one part (taller than a sheet holds)
     int fillerRows = 0;
 };

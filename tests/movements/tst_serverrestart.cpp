@@ -213,19 +213,9 @@ Work doWork(const QString &work)
 
 // A select of one value on a connection of its own to the server, past the
 // proxy; an invalid value when it failed.
-QVariant directValue(const QString &sql)
+QVariant directValue(const budgetdb::TestDb &db, const QString &sql)
 {
-    QVariant v;
-    {
-        QSqlDatabase c = dbconn::open(dbconn::resolve(QStringLiteral("DB_DIRECT")));
-        if (c.isOpen()) {
-            QSqlQuery q(c);
-            if (q.exec(sql) && q.next())
-                v = q.value(0);
-        }
-        dbconn::close(c);
-    }
-    return v;
+    return db.scalar(QStringLiteral("DB_DIRECT"), sql);
 }
 
 // The server's crash while a clerk's COMMIT is held by the proxy: 0.5 s
@@ -237,9 +227,9 @@ QVariant directValue(const QString &sql)
 class CrashWhileHeld
 {
 public:
-    CrashWhileHeld(TcpProxy &proxy, qint64 idlePid)
-        : m_thread([this, &proxy, idlePid] {
-            run(proxy, idlePid);
+    CrashWhileHeld(const budgetdb::TestDb &db, TcpProxy &proxy, qint64 idlePid)
+        : m_thread([this, &db, &proxy, idlePid] {
+            run(db, proxy, idlePid);
             proxy.releaseHeld(false);
             dbconn::closeIdle();
         })
@@ -256,7 +246,7 @@ public:
     movements::SaveOutcome other;
 
 private:
-    void run(TcpProxy &proxy, qint64 idlePid)
+    void run(const budgetdb::TestDb &db, TcpProxy &proxy, qint64 idlePid)
     {
         QElapsedTimer clock;
         clock.start();
@@ -294,7 +284,7 @@ private:
         bool back = false;
         while (!back && clock.elapsed() < 120000) {
             QThread::msleep(100);
-            back = directValue(QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(heldPid))
+            back = directValue(db, QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(heldPid))
                    == QVariant(qint64(0));
         }
         if (!back) {
@@ -452,7 +442,7 @@ void TstServerRestart::backendKilledWhileCommitHeld()
 
     route.proxy->arm("COMMIT", TcpProxy::Fault::Stall);
     route.proxy->holdAfterStrike();
-    CrashWhileHeld crash(*route.proxy, idlePid);
+    CrashWhileHeld crash(*db, *route.proxy, idlePid);
     const Work first = doWork(work);
     crash.join();
     QVERIFY2(crash.failure.isEmpty(), qPrintable(crash.failure));
@@ -462,16 +452,16 @@ void TstServerRestart::backendKilledWhileCommitHeld()
     QCOMPARE(crash.other.kind, movements::SaveOutcome::Saved);
     QCOMPARE(crash.other.number, QStringLiteral("62000042"));
     QVERIFY(crash.lostId > 0);
-    QCOMPARE(directValue(QStringLiteral("select txid_status(%1)").arg(crash.lostId)).toString(),
+    QCOMPARE(directValue(*db, QStringLiteral("select txid_status(%1)").arg(crash.lostId)).toString(),
              QStringLiteral("committed"));
 
     // Nothing of the first clerk's work is stored, and it is told not done.
-    const auto count = [](const QString &sql) { return directValue(sql).toLongLong(); };
+    const auto count = [db](const QString &sql) { return directValue(*db, sql).toLongLong(); };
     QCOMPARE(count("select count(*) from mis.ActivityPaid where Act_Id='" + kActA + "'"), 4); // 3 + the other's
     QCOMPARE(count("select count(*) from mis.ActivityPaid where CutPaid_No='62000001' and chk='X'"), 0);
     QCOMPARE(count("select count(*) from mis.Activity where Act_Id='" + kNewActivity + "'"), 0);
     QCOMPARE(count("select count(*) from mis.Activity where Act_Name='" + kUnsavedName + "'"), 0);
-    QCOMPARE(movtest::satang(directValue("select paid_amt from mis.Activity where act_id='" + kActA + "'")), 30100);
+    QCOMPARE(movtest::satang(directValue(*db, "select paid_amt from mis.Activity where act_id='" + kActA + "'")), 30100);
     if (work == QLatin1String("disbursement")) {
         QCOMPARE(first.saved.kind, movements::SaveOutcome::Failed);
         QCOMPARE(first.saved.number, QString());
