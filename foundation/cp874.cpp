@@ -94,8 +94,11 @@ QString fromCp874(const QByteArray &bytes)
                                  .value_or(QByteArray()));
 }
 
-std::optional<QByteArray> utf8FromEncoding(const char *encoding, std::string_view bytes)
+std::optional<QByteArray> utf8FromEncoding(const char *encoding, std::string_view bytes, bool *undefined)
 {
-    return convert("UTF-8", encoding, bytes, QString(QChar::ReplacementCharacter).toUtf8(),
-                   [](const char *, size_t) { return size_t(1); });
+    return convert("UTF-8", encoding, bytes, QString(QChar::ReplacementCharacter).toUtf8(), [=](const char *, size_t) {
+        if (undefined)
+            *undefined = true;
+        return size_t(1);
+    });
 }

@@ -21,6 +21,7 @@ QString fromCp874(const QByteArray &bytes);
 
 // Bytes in the named encoding (as glibc's iconv names them: "TIS-620",
 // "windows-874", "ISO-8859-11" ...) as UTF-8; a sequence that the encoding
-// does not define becomes U+FFFD. Nothing when iconv knows no such encoding
-// (empty bytes are not looked at: they give an empty text).
-std::optional<QByteArray> utf8FromEncoding(const char *encoding, std::string_view bytes);
+// does not define becomes U+FFFD, and sets *undefined when that is given.
+// Nothing when iconv knows no such encoding (empty bytes are not looked at:
+// they give an empty text).
+std::optional<QByteArray> utf8FromEncoding(const char *encoding, std::string_view bytes, bool *undefined = nullptr);

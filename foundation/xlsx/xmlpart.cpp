@@ -5,6 +5,7 @@
 #include "foundation/xlsx/workbook.h"
 #include "foundation/xmlchars.h"
 
+#include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <algorithm>
@@ -404,30 +405,93 @@ Declaration leadingDeclaration(std::string_view text, bool utf16)
     return d;
 }
 
+// Whether the bytes are UTF-8 and hold a character beyond ASCII.
+bool isUtf8BeyondAscii(std::string_view bytes)
+{
+    if (std::none_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        return false;
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    return !decoder.hasError();
+}
+
+// The number of characters of UTF-8 text.
+size_t utf8Characters(std::string_view utf8)
+{
+    return size_t(std::count_if(utf8.begin(), utf8.end(),
+                                [](char c) { return (static_cast<unsigned char>(c) & 0xc0) != 0x80; }));
+}
+
+// Whether UTF-8 text holds a C1 control character (U+0080 to U+009F).
+bool holdsC1Control(std::string_view utf8)
+{
+    for (size_t at = utf8.find('\xc2'); at != std::string_view::npos && at + 1 < utf8.size();
+         at = utf8.find('\xc2', at + 1))
+        if ((static_cast<unsigned char>(utf8[at + 1]) & 0xe0) == 0x80)
+            return true;
+    return false;
+}
+
+// Refuses the template for a part that cannot be read in the encoding its
+// declaration names: message, its %1 the part and %2 the encoding.
+[[noreturn]] void refuseEncoding(const std::string &partName, const std::string &encoding, const QString &message)
+{
+    throw UnkeptPartError(UnkeptPartError::Kind::Encoding, partName,
+                          message.arg(QString::fromStdString(partName), QString::fromStdString(encoding)));
+}
+
 // A part of 8-bit bytes, without a byte order mark, whose declaration
 // names an encoding other than UTF-8 ("windows-874", "TIS-620",
 // "ISO-8859-11"): its text as UTF-8 after utf8, its declaration saying
-// UTF-8 (the bytes read in that encoding, as glibc's iconv reads them; a
-// byte the encoding leaves undefined read as U+FFFD). A declaration that
-// does not read the same in the encoding it names (a lenient program's
-// "UTF-16" over bytes of UTF-8) names none of the part's: the bytes are
-// UTF-8, and the declaration is written again so. Whether the text was
-// made anew; false for a part in UTF-8 or without an encoding's name.
-// Throws UnkeptPartError (Encoding) when iconv knows no encoding of that
-// name.
+// UTF-8 (the bytes read in that encoding, as glibc's iconv reads them). A
+// declaration that does not read the same in the encoding it names (a
+// lenient program's "UTF-16" over bytes of UTF-8) names none of the part's:
+// the bytes are UTF-8, and the declaration is written again so.
+//
+// The declaration may also name an encoding that the bytes are not in: a
+// program wrote the part in UTF-8 and kept the declaration of the file it
+// started from. Read in the named encoding such bytes come out garbled
+// (UTF-8 Thai read as windows-874 gives "เธ..."), so:
+// - Bytes that are valid UTF-8 and hold characters beyond ASCII are UTF-8
+//   when the named encoding reads them one byte to one character (a
+//   single-byte encoding: the Thai ones, ISO-8859-1, windows-1252) or
+//   leaves some of them undefined. Text of a single-byte encoding is almost
+//   never valid UTF-8: every byte beyond ASCII would have to fall into
+//   UTF-8's pattern, a lead byte (0xC2 to 0xF4) followed by exactly the
+//   right number of continuation bytes (0x80 to 0xBF). In windows-874 a
+//   consonant from ก to ฟ (0xA1 to 0xBF) after a space or an ASCII
+//   character, or a tone mark (0xE8 to 0xEB, a lead byte of three) before
+//   a vowel or a space, breaks it, and Thai text holds those everywhere;
+//   only a part whose every such byte happens to fit (a lone "รก", C3 A1,
+//   which UTF-8 reads as "á") would be misread.
+// - Otherwise a byte that the encoding leaves undefined (0x81 in
+//   windows-874 and windows-1252, 0x80 to 0xA0 in TIS-620, 0xDB in
+//   ISO-8859-11) or reads as a C1 control character (0x80 to 0x9F in
+//   ISO-8859-1 and ISO-8859-11: controls no text holds, and the bytes where
+//   UTF-8's continuation bytes fall) says that the part is in neither
+//   encoding: it is refused rather than read garbled.
+//
+// Whether the text was made anew; false for a part in UTF-8 or without an
+// encoding's name. Throws UnkeptPartError (Encoding) for such bytes and
+// when iconv knows no encoding of that name.
 bool textFromDeclaredEncoding(std::string_view text, const Declaration &declaration, std::string &utf8,
                               const std::string &partName)
 {
     if (declaration.at != 0 || declaration.encoding.empty() || isUtf8Name(declaration.encoding))
         return false;
-    const std::optional<QByteArray> converted = utf8FromEncoding(declaration.encoding.c_str(), text);
+    bool undefined = false;
+    const std::optional<QByteArray> converted = utf8FromEncoding(declaration.encoding.c_str(), text, &undefined);
     if (!converted)
-        throw UnkeptPartError(
-            UnkeptPartError::Kind::Encoding, partName,
-            QStringLiteral("the part %1 of the workbook is in the encoding %2, which the program cannot read")
-                .arg(QString::fromStdString(partName), QString::fromStdString(declaration.encoding)));
+        refuseEncoding(partName, declaration.encoding,
+                       QStringLiteral("the part %1 of the workbook is in the encoding %2, which the program cannot read"));
     const std::string_view read(converted->constData(), size_t(converted->size()));
-    const std::string_view body = read.starts_with(text.substr(0, declaration.length)) ? read : text;
+    const bool utf8Bytes = !read.starts_with(text.substr(0, declaration.length))
+        || (isUtf8BeyondAscii(text) && (undefined || utf8Characters(read) == text.size()));
+    if (!utf8Bytes && (undefined || holdsC1Control(read)))
+        refuseEncoding(partName, declaration.encoding,
+                       QStringLiteral("the part %1 of the workbook holds bytes that are no text in the encoding %2 "
+                                      "its declaration names, nor in UTF-8"));
+    const std::string_view body = utf8Bytes ? text : read;
     utf8 = declaration.written(false);
     utf8 += body.substr(declaration.length);
     return true;

@@ -9,8 +9,9 @@
 // mended where they stand and keeps everything else (see mendPart). A part
 // of 8-bit bytes whose declaration names another encoding (a Thai
 // program's "windows-874" or "TIS-620") is read in it and kept in UTF-8,
-// which every reader reads. The parts that the workbook writes again from
-// a tree go out in UTF-8.
+// which every reader reads; one whose bytes are not in that encoding is
+// read as UTF-8 where it is UTF-8, and refused otherwise. The parts that
+// the workbook writes again from a tree go out in UTF-8.
 //
 // Internal to the workbook engine (foundation/xlsx/).
 #include <QString>
@@ -60,11 +61,13 @@ QString textFromUtf8(std::string_view utf8);
 // version, a pseudo-attribute out of place) is written again, naming the
 // part's encoding. A part whose declaration names an encoding other than
 // UTF-8 or UTF-16, over 8-bit bytes without a byte order mark, is read in
-// that encoding (glibc's iconv; a byte it leaves undefined becomes U+FFFD)
-// and becomes UTF-8, its declaration saying so. Throws Error when the part
-// cannot be mended: such a character stands in a name of an element or
-// attribute, the part is no well-formed XML, or iconv knows no encoding of
-// the name its declaration gives.
+// that encoding (glibc's iconv) and becomes UTF-8, its declaration saying
+// so; bytes that the declaration names wrongly are read as the UTF-8 they
+// are, or refuse the part (see textFromDeclaredEncoding). Throws Error when
+// the part cannot be mended: such a character stands in a name of an
+// element or attribute, or the part is no well-formed XML; UnkeptPartError
+// (Encoding) when iconv knows no encoding of the name its declaration
+// gives, or the bytes are text neither in it nor in UTF-8.
 void mendPart(std::string &data, const std::string &partName);
 
 // How the parts are parsed: comments, instructions and the whitespace of a

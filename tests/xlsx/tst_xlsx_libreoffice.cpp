@@ -323,10 +323,13 @@ private slots:
         QTest::newRow("shared strings mended, a heading with &#xD;")
             << strings << QList<QByteArray>{"ยอดเงินตั้ง", "ยอดเงิน&#xD;ตั้ง", "ร้อยละ", "ร้อย&#1;ละ"} << "" << 3 << 3
             << "ยอดเงิน\rตั้ง";
-        // A part in windows-874, declared so; one whose declaration strict
-        // readers cannot read.
+        // A part in windows-874, declared so; one in UTF-8 that declares
+        // windows-874; one whose declaration strict readers cannot read.
         QTest::newRow("shared strings, windows-874") << strings << none << "windows-874" << 3 << 3 << "ยอดเงินตั้ง";
         QTest::newRow("shared strings, TIS-620") << strings << none << "TIS-620" << 3 << 2 << "คณะ / หน่วยงาน";
+        QTest::newRow("shared strings in UTF-8, declared windows-874")
+            << strings << QList<QByteArray>{"encoding=\"UTF-8\"", "encoding=\"windows-874\""} << "" << 3 << 3
+            << "ยอดเงินตั้ง";
         QTest::newRow("shared strings, a reference in the declaration")
             << strings << QList<QByteArray>{"encoding=\"UTF-8\"", "encoding=\"UTF&#xFFFF;-8\""} << "" << 3 << 3
             << "ยอดเงินตั้ง";

@@ -15,6 +15,7 @@
 #include "reports/common/reportrun.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QStringDecoder>
@@ -149,19 +150,61 @@ private:
         return cells;
     }
 
-    // The template is refused as one that cannot be read, its message
-    // holding each of the texts (the part's name among them).
-    void checkRefused(const QString &templ, const QStringList &named) const
+    // What opening the template throws, when it is an E; none when it opens
+    // (another error fails the test on its own).
+    template<typename E>
+    std::optional<E> openingError(const QString &templ) const
     {
         xlsx::Spreadsheet sheet;
         try {
             sheet.FILEOPEN(templ, copyPath(), QStringLiteral("Sheet1"));
-            QFAIL("the template was opened");
-        } catch (const xlsx::OpenError &e) {
-            QCOMPARE(e.kind(), xlsx::OpenError::Kind::TemplateUnreadable);
-            for (const QString &text : named)
-                QVERIFY2(QString::fromUtf8(e.what()).contains(text), e.what());
+        } catch (const E &e) {
+            return e;
         }
+        return std::nullopt;
+    }
+
+    // The saved copy as the check reads it: whole (checkWholeCopy), its
+    // value at key (a path of the check's JSON) the expected one. Skips the
+    // test where openpyxl is not installed, so it is a test's last step.
+    void checkCopyValue(const QString &key, const QString &expected) const
+    {
+        const OpenpyxlDump dump = readCopy();
+        if (!dump.available())
+            QSKIP(qPrintable(dump.skipReason()));
+        checkWholeCopy(dump);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(valueAt(dump.root(), key).toString(), expected);
+    }
+
+    // The template is refused as one that cannot be read, its message
+    // holding each of the texts (the part's name among them).
+    void checkRefused(const QString &templ, const QStringList &named) const
+    {
+        const std::optional<xlsx::OpenError> e = openingError<xlsx::OpenError>(templ);
+        QVERIFY2(e, "the template was opened");
+        QCOMPARE(e->kind(), xlsx::OpenError::Kind::TemplateUnreadable);
+        for (const QString &text : named)
+            QVERIFY2(QString::fromUtf8(e->what()).contains(text), e->what());
+    }
+
+    // The template is refused for a part that the program cannot read in
+    // the encoding its declaration names: the message names the part and
+    // each of the texts, the clerk's box the template, its folder and the
+    // part.
+    void checkEncodingRefused(const QString &templ, const QString &part, const QStringList &named) const
+    {
+        const std::optional<xlsx::UnkeptPartError> e = openingError<xlsx::UnkeptPartError>(templ);
+        QVERIFY2(e, "the template was opened");
+        QCOMPARE(e->kind(), xlsx::UnkeptPartError::Kind::Encoding);
+        QCOMPARE(e->part(), part);
+        for (const QString &text : named + QStringList{part})
+            QVERIFY2(QString::fromUtf8(e->what()).contains(text), e->what());
+        const QFileInfo file(templ);
+        const QString box = ReportRun::unkeptPartText(*e, templ);
+        for (const QString &text : {QStringLiteral("แบบฟอร์มรายงาน ") + file.fileName(), file.absolutePath(), part})
+            QVERIFY2(box.contains(text), qPrintable(box));
     }
 
     // Every part well-formed and openpyxl reads the workbook.
@@ -474,18 +517,107 @@ private slots:
         const QString templ = path(QStringLiteral("unknown_encoding.xlsx"));
         QVERIFY(copyTemplate(templ));
         QVERIFY(fixture::encodePart(templ, part.toStdString(), QStringLiteral("x-no-such-code")));
-        xlsx::Spreadsheet sheet;
-        try {
-            sheet.FILEOPEN(templ, copyPath(), QStringLiteral("Sheet1"));
-            QFAIL("the template was opened");
-        } catch (const xlsx::UnkeptPartError &e) {
-            QCOMPARE(e.kind(), xlsx::UnkeptPartError::Kind::Encoding);
-            QCOMPARE(e.part(), part);
-            QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("x-no-such-code")), e.what());
-            const QString box = ReportRun::unkeptPartText(e, templ);
-            QVERIFY2(box.contains(QStringLiteral("แบบฟอร์มรายงาน unknown_encoding.xlsx")), qPrintable(box));
-            QVERIFY2(box.contains(part), qPrintable(box));
+        checkEncodingRefused(templ, part, {QStringLiteral("x-no-such-code")});
+    }
+
+    // A part whose declaration names an encoding that its bytes need not be
+    // in (a program wrote the part in UTF-8 and kept the declaration of the
+    // file it started from). Bytes in the named encoding are read in it;
+    // valid UTF-8 with Thai in it is read as UTF-8; bytes that are text in
+    // neither refuse the template, with the box that names the part, rather
+    // than fill a garbled copy. The text stands in the shared strings (the
+    // text of A1) or in the sheet (its page header).
+    void declaredEncodingAgainstBytes_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QString>("encoding");  // as the declaration names it
+        QTest::addColumn<QByteArray>("bytes");  // the text's bytes in the part
+        QTest::addColumn<QString>("expected");  // the text as the filled copy holds it; empty: refused
+
+        const QString strings = QStringLiteral("xl/sharedStrings.xml");
+        const QString thai = QStringLiteral("งบกลาง");
+        // ง A7, บ BA, ก A1, ล C5, า D2, ง A7 in windows-874, TIS-620 and
+        // ISO-8859-11 (0xA7 cannot begin a character of UTF-8).
+        const QByteArray thaiBytes = "\xA7\xBA\xA1\xC5\xD2\xA7";
+        // E0 B8 87, E0 B8 9A, E0 B8 81 ...: the last bytes are undefined in
+        // windows-874 and TIS-620 (0x87, 0x9A, 0x81), C1 controls in
+        // ISO-8859-11 and ISO-8859-1 (0x80 to 0x9F), and 0x81 is undefined in
+        // windows-1252.
+        const QByteArray utf8 = thai.toUtf8();
+        const QByteArray cut = utf8.chopped(1); // the last character's last byte lost: UTF-8 no more
+        const QByteArray latin1 = "Caf\xE9"; // é E9
+        const QByteArray quoted = "\x93" "Caf\xE9\x94"; // windows-1252's curly quotes 93 and 94
+        const QString cafe = QStringLiteral("Café");
+        const QString refused;
+
+        struct Encoding
+        {
+            const char *name;
+            QByteArray own;
+            QString ownText;
+        };
+        const QList<Encoding> encodings{
+            {"windows-874", thaiBytes + "\x85", thai + QStringLiteral("…")}, // 0x85: windows-874's ellipsis
+            {"TIS-620", thaiBytes, thai},
+            {"ISO-8859-11", thaiBytes, thai},
+            {"ISO-8859-1", latin1, cafe},
+            {"windows-1252", quoted, QStringLiteral("“Café”")},
+        };
+        for (const Encoding &e : encodings) {
+            QTest::addRow("%s, its own bytes", e.name) << strings << e.name << e.own << e.ownText;
+            QTest::addRow("%s, UTF-8 Thai", e.name) << strings << e.name << utf8 << thai;
+            QTest::addRow("%s, neither", e.name) << strings << e.name << cut << refused;
         }
+        // Bytes of a neighbouring encoding: TIS-620 leaves windows-874's
+        // ellipsis undefined; ISO-8859-1 reads windows-1252's quotes as C1
+        // controls.
+        QTest::newRow("TIS-620, the ellipsis of windows-874") << strings << "TIS-620" << thaiBytes + "\x85" << refused;
+        QTest::newRow("ISO-8859-1, the quotes of windows-1252") << strings << "ISO-8859-1" << quoted << refused;
+        // The sheet, which the workbook writes again from its tree.
+        const QString sheetPart = QStringLiteral("xl/worksheets/sheet1.xml");
+        QTest::newRow("sheet, windows-874, its own bytes") << sheetPart << "windows-874" << thaiBytes << thai;
+        QTest::newRow("sheet, windows-874, UTF-8 Thai") << sheetPart << "windows-874" << utf8 << thai;
+        QTest::newRow("sheet, windows-874, neither") << sheetPart << "windows-874" << cut << refused;
+    }
+
+    void declaredEncodingAgainstBytes()
+    {
+        QFETCH(QString, part);
+        QFETCH(QString, encoding);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, expected);
+        const QString templ = path(QStringLiteral("declared.xlsx"));
+        QFile::remove(templ);
+        lxw_workbook *wb = workbook_new(QFile::encodeName(templ).constData());
+        QVERIFY(wb);
+        worksheet_write_string(workbook_add_worksheet(wb, "Sheet1"), 0, 0, "Placeholder", nullptr);
+        QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
+        const std::string name = part.toStdString();
+        const bool inStrings = part == QLatin1String("xl/sharedStrings.xml");
+        QVERIFY(fixture::editPart(templ, name, "encoding=\"UTF-8\"", "encoding=\"" + encoding.toStdString() + '"'));
+        QVERIFY(inStrings ? fixture::editPart(templ, name, "Placeholder", bytes.toStdString())
+                          : fixture::editPart(templ, name, "<pageMargins",
+                                              "<headerFooter><oddHeader>" + bytes.toStdString()
+                                                  + "</oddHeader></headerFooter><pageMargins"));
+        if (expected.isEmpty()) {
+            checkEncodingRefused(templ, part, {encoding});
+            return;
+        }
+
+        xlsx::Spreadsheet sheet;
+        sheet.FILEOPEN(templ, copyPath(), QStringLiteral("Sheet1"));
+        fillRowsAfter(sheet);
+        sheet.save();
+
+        const QByteArray saved = partBytes(copyPath(), name);
+        QVERIFY2(saved.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\""), saved.constData());
+        QVERIFY2(saved.contains(expected.toUtf8()), saved.constData());
+        if (inStrings) {
+            const Reader filled(copyPath());
+            QVERIFY2(filled.isOpen(), qPrintable(filled.errorString()));
+            QCOMPARE(filled.value(1, 1).toString(), expected);
+        }
+        checkCopyValue(inStrings ? QStringLiteral("cells/A1") : QStringLiteral("header"), expected);
     }
 
     void templateTexts()
@@ -512,13 +644,7 @@ private slots:
             QVERIFY2(bytes->find(saved.toStdString()) != std::string::npos, bytes->c_str());
             QVERIFY2(bytes->find(replacement.toStdString()) == std::string::npos, bytes->c_str());
         }
-        const OpenpyxlDump dump = readCopy();
-        if (!dump.available())
-            QSKIP(qPrintable(dump.skipReason()));
-        checkWholeCopy(dump);
-        if (QTest::currentTestFailed())
-            return;
-        QCOMPARE(valueAt(dump.root(), key).toString(), expected);
+        checkCopyValue(key, expected);
     }
 
     // A text that a workbook holds as the escape "_xFFFE_" (valid XML: Office
@@ -785,7 +911,8 @@ private slots:
         // A part in a Thai encoding of 8-bit bytes, declared so: read in it
         // and written in UTF-8, its declaration saying so (expat, and so
         // openpyxl, knows no "windows-874"). Windows-874 holds "…" (0x85);
-        // TIS-620 leaves that byte undefined.
+        // TIS-620 leaves that byte undefined, and refuses the template with
+        // it (declaredEncodingAgainstBytes).
         const QByteArray utf8Declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
         const QList<QByteArray> ellipsis{strings, "<t>หัว…ตาราง</t>"};
         QTest::newRow("shared strings, windows-874")
@@ -793,8 +920,8 @@ private slots:
             << QList<QByteArray>{utf8Declaration, "<t>หัว…ตาราง</t>", "<t>รายงานทดสอบ</t>"}
             << QList<QByteArray>{"windows-874"};
         QTest::newRow("shared strings, TIS-620")
-            << stringsPart << ellipsis << "TIS-620" << false
-            << QList<QByteArray>{utf8Declaration, "<t>หัว" + fffd + "ตาราง</t>", "<t>รายงานทดสอบ</t>"}
+            << stringsPart << none << "TIS-620" << false
+            << QList<QByteArray>{utf8Declaration, "<t>หัวตาราง</t>", "<t>รายงานทดสอบ</t>"}
             << QList<QByteArray>{"TIS-620"};
         QTest::newRow("shared strings, windows-874, mended")
             << stringsPart << mendStrings << "windows-874" << false
