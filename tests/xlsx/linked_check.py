@@ -13,7 +13,8 @@ Output: {"sheets": {"<name>": {
     "charts": [{"from": row, "to": row (0-based, as the anchor holds them),
                 "series": [{"val": "Sheet1!$C$5:$C$11", "cat": ..., "valCache": n points or null}]}],
     "validations": [{"sqref": "B2:B5", "formula1": "Sheet1!$C$5:$C$11"}],
-    "formats": [{"sqref": "C2:C5", "formulas": [...], "cfvo": [thresholds' values, null for none]}]}},
+    "formats": [{"sqref": "C2:C5", "formulas": [...], "cfvo": [thresholds' values, null for none]}],
+    "extThresholds": [the formulas of the thresholds of the x14 copies of conditional formats]}},
  "names": {"<defined name>": "formula"},
  "textlinks": [the cells whose text shapes of the drawings show, "Sheet1!$C$12"],
  "noteRows": [the rows (from 0) of the notes' VML shapes, sorted]}
@@ -26,8 +27,23 @@ import zipfile
 
 import openpyxl
 
+MAIN = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}"
+REL = "{http://schemas.openxmlformats.org/officeDocument/2006/relationships}"
+X14 = "{http://schemas.microsoft.com/office/spreadsheetml/2009/9/main}"
+XM = "{http://schemas.microsoft.com/office/excel/2006/main}"
 VML = "{urn:schemas-microsoft-com:vml}"
 EXCEL = "{urn:schemas-microsoft-com:office:excel}"
+
+
+def sheet_parts(package):
+    """The part of each sheet by its name, through the workbook's relationships."""
+    rels = ET.fromstring(package.read("xl/_rels/workbook.xml.rels"))
+    targets = {r.get("Id"): r.get("Target") for r in rels}
+    parts = {}
+    for sheet in ET.fromstring(package.read("xl/workbook.xml")).iter(MAIN + "sheet"):
+        target = targets[sheet.get(REL + "id")]
+        parts[sheet.get("name")] = target.lstrip("/") if target.startswith("/") else "xl/" + target
+    return parts
 
 
 def ref_of(data):
@@ -91,6 +107,10 @@ def main():
     names = {n.name: n.attr_text for n in book.defined_names.definedName}
     textlinks, note_rows = [], []
     with zipfile.ZipFile(path) as package:
+        for title, part in sheet_parts(package).items():
+            # The copies of conditional formats in the x14 extension, which openpyxl does not read.
+            sheet_root = ET.fromstring(package.read(part))
+            out[title]["extThresholds"] = [f.text for cfvo in sheet_root.iter(X14 + "cfvo") for f in cfvo.iter(XM + "f")]
         for part in package.namelist():
             if part.startswith("xl/drawings/") and part.endswith(".xml"):
                 for element in ET.fromstring(package.read(part)).iter():

@@ -509,25 +509,39 @@ private slots:
         // the rows filled, B5 the rows filled, B7 = Jan!C12:C13 (2025) and
         // Sheet1!C12:C13 (82 + 92.25 while filled), E3 twice the totals.
         QTest::addColumn<QStringList>("summary");
+        // The template as LibreOffice saves the script's (a sheet of lists
+        // without cell formulas, data bars with their x14 copy, references
+        // over several sheets as ranges: Jan:Sheet1!C12:C12).
+        QTest::addColumn<bool>("savedByOffice");
 
-        QTest::newRow("12 planned, 10 filled") << 5 << 10 << 15 << 16 << 15
-                                               << QStringList{"1094", "2094", "10658.75", "563.75", "2199.25", "1127.5"};
-        QTest::newRow("12 planned and filled") << 5 << 12 << 0 << 0 << 17
-                                               << QStringList{"1094", "2094", "12925.5", "799.5", "2199.25", "1599"};
+        const QStringList grown{"1094", "2094", "10658.75", "563.75", "2199.25", "1127.5"};
         // Rows 8-11 go: rows 12 and 13 are the template's 16 and 17, empty.
-        QTest::newRow("3 filled of 7 prepared") << 0 << 3 << 8 << 11 << 8
-                                                << QStringList{"1012", "2012", "3079.5", "61.5", "2025", "123"};
+        const QStringList shrunk{"1012", "2012", "3079.5", "61.5", "2025", "123"};
+        QTest::newRow("12 planned, 10 filled") << 5 << 10 << 15 << 16 << 15 << grown << false;
+        QTest::newRow("12 planned and filled") << 5 << 12 << 0 << 0 << 17
+                                               << QStringList{"1094", "2094", "12925.5", "799.5", "2199.25", "1599"}
+                                               << false;
+        QTest::newRow("3 filled of 7 prepared") << 0 << 3 << 8 << 11 << 8 << shrunk << false;
+        QTest::newRow("saved by LibreOffice, 10 filled") << 5 << 10 << 15 << 16 << 15 << grown << true;
+        QTest::newRow("saved by LibreOffice, 3 filled") << 0 << 3 << 8 << 11 << 8 << shrunk << true;
     }
 
     void siteTemplateFollowsRows()
     {
         QFETCH(int, totalsRow);
         QFETCH(QStringList, summary);
+        QFETCH(bool, savedByOffice);
         const QString templ = m_dir.filePath(QStringLiteral("site.xlsx"));
         QString error;
         QVERIFY2(fixture::writeSiteTemplate(templ, &error), qPrintable(error));
+        QString filledTemplate = templ;
+        if (savedByOffice) {
+            filledTemplate = m_dir.filePath(QStringLiteral("out/site.xlsx"));
+            QFile::remove(filledTemplate);
+            QVERIFY2(convert(QStringLiteral("xlsx:Calc MS Excel 2007 XML"), &error, templ), qPrintable(error));
+        }
         const QString workbook = m_dir.filePath(QStringLiteral("site_p.xlsx"));
-        fixture::fillLinked(templ, workbook, fixture::fetchLinkedFill());
+        fixture::fillLinked(filledTemplate, workbook, fixture::fetchLinkedFill());
 
         // The fourth sheet, Summary, as CSV.
         const QString csv = m_dir.filePath(QStringLiteral("out/site_p-Summary.csv"));
@@ -552,6 +566,9 @@ private slots:
         fixture::compareSiteFormats(sheets, totalsRow);
         if (QTest::currentTestFailed())
             return;
+        // The data bar's copy in LibreOffice's x14 extension.
+        QCOMPARE(sheets["Sheet1"]["extThresholds"].toArray(),
+                 (QJsonArray{QStringLiteral("0"), QStringLiteral("$C$%1").arg(totalsRow)}));
         QCOMPARE(sheets["Sheet1"]["links"][0]["location"].toString(), QStringLiteral("Sheet1!C%1").arg(totalsRow));
         QCOMPARE(sheets["Summary"]["links"][0]["location"].toString(), QStringLiteral("Sheet1!C%1").arg(totalsRow + 1));
     }
