@@ -1,10 +1,12 @@
 #include "foundation/xlsx/cellref.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace xlsx {
 
@@ -239,6 +241,15 @@ bool adjustArea(Ref &a, Ref &b, bool isRange, const RowEdit &edit)
     return edit.mapRows(a.row, a.absRow, b.row, b.absRow);
 }
 
+// Adjusts a cell or a range of a reference over several sheets (RowEdit::mapSpanRows).
+bool mapSpanArea(Ref &a, Ref &b, bool isRange, const RowEdit &edit)
+{
+    if (isRange)
+        return edit.mapSpanRows(a.row, a.absRow, b.row, b.absRow);
+    int last = a.row;
+    return edit.mapSpanRows(a.row, a.absRow, last, a.absRow);
+}
+
 size_t scanName(std::string_view s, size_t i)
 {
     while (i < s.size() && isNameChar(s[i]))
@@ -293,6 +304,8 @@ bool RowEdit::mapRows(int &first, bool absFirst, int &last, bool absLast) const
         const bool b = mapRow(last, absLast);
         return a && b;
     }
+    if (first > last) // a range written from its end ("C11:C5"): its rows as they are, ends kept
+        return mapRows(last, absLast, first, absFirst);
     const int delLast = m_first + m_count - 1;
     if (first >= m_first && last <= delLast)
         return false;
@@ -308,6 +321,26 @@ bool RowEdit::mapRows(int &first, bool absFirst, int &last, bool absLast) const
     return first <= last;
 }
 
+bool RowEdit::mapSpanRows(int &first, bool absFirst, int &last, bool absLast) const
+{
+    const int low = std::min(first, last), high = std::max(first, last);
+    switch (m_kind) {
+    case Kind::Insert:
+        if (low < high && low <= m_first && m_first <= high) {
+            (first < last ? last : first) += m_count;
+            return high + m_count <= kMaxRows;
+        }
+        return true;
+    case Kind::Delete:
+        if (high < m_first || low > m_first + m_count - 1)
+            return true;
+        return mapRows(first, absFirst, last, absLast);
+    case Kind::Translate:
+        return mapRows(first, absFirst, last, absLast);
+    }
+    return true;
+}
+
 int RowEdit::mapColumn(int column, bool absolute) const
 {
     if (m_kind == Kind::Translate && !absolute)
@@ -315,8 +348,12 @@ int RowEdit::mapColumn(int column, bool absolute) const
     return column;
 }
 
-std::string adjustFormula(std::string_view s, const RowEdit &edit, std::string_view sheet, bool unqualifiedIsSheet,
-                          bool *refersToSheet)
+namespace {
+
+// adjustFormula's work; names, when given, receives the names that the
+// formula uses (the words that are no reference, function or text).
+std::string adjustFormulaText(std::string_view s, const RowEdit &edit, std::string_view sheet,
+                              bool unqualifiedIsSheet, bool *refersToSheet, std::vector<std::string> *names)
 {
     if (refersToSheet)
         *refersToSheet = false;
@@ -324,20 +361,40 @@ std::string adjustFormula(std::string_view s, const RowEdit &edit, std::string_v
     out.reserve(s.size() + 8);
     size_t i = 0;
     std::string qualifier;  // sheet name of the reference that follows, unquoted
+    std::string lastSheet;  // of a reference over several sheets ("Jan:Sheet1!"): the last; else empty
     bool qualified = false;
     bool external = false;  // a [n] workbook prefix: never ours
+    // A reference over several sheets of which `sheet` is one end moves as
+    // spreadsheet programs move it when one sheet's rows change: its rows
+    // stay, unless the edit falls inside them (RowEdit::mapSpanRows).
+    bool span = false;
     auto ours = [&]() {
+        span = false;
         if (external)
             return false;
-        const bool mine = qualified ? sameSheet(qualifier, sheet) : unqualifiedIsSheet;
+        bool mine = qualified ? sameSheet(qualifier, sheet) : unqualifiedIsSheet;
+        if (qualified && !lastSheet.empty()) {
+            const bool last = sameSheet(lastSheet, sheet);
+            span = mine != last;
+            mine = mine || last;
+        }
         if (mine && refersToSheet)
             *refersToSheet = true;
+        if (edit.isTranslation())
+            span = false;
         return mine || edit.isTranslation();
+    };
+    auto setQualifier = [&](std::string_view name) {
+        const size_t colon = name.find(':'); // no sheet's name holds one
+        qualifier = std::string(name.substr(0, colon));
+        lastSheet = colon == std::string_view::npos ? std::string() : std::string(name.substr(colon + 1));
+        qualified = true;
     };
     auto resetQualifier = [&]() {
         qualified = false;
         external = false;
         qualifier.clear();
+        lastSheet.clear();
     };
 
     while (i < s.size()) {
@@ -382,8 +439,7 @@ std::string adjustFormula(std::string_view s, const RowEdit &edit, std::string_v
                 ++i;
                 if (name.size() && name.front() == '[')
                     external = true;
-                qualifier = name;
-                qualified = true;
+                setQualifier(name);
             } else {
                 resetQualifier();
             }
@@ -401,7 +457,13 @@ std::string adjustFormula(std::string_view s, const RowEdit &edit, std::string_v
             } while (j < s.size() && depth > 0);
             out.append(s.substr(i, j - i));
             i = j;
-            external = true;
+            // A workbook ("[1]Sheet1!", "[0]!Name") when a sheet's name or
+            // "!" follows; else a table's columns ("Amounts[ยอด]"), after
+            // which references are the sheets' again.
+            if (i < s.size() && (isNameChar(s[i]) || s[i] == '!'))
+                external = true;
+            else
+                resetQualifier();
             continue;
         }
         if (c == '#') { // error literal such as #REF! or #N/A
@@ -428,8 +490,7 @@ std::string adjustFormula(std::string_view s, const RowEdit &edit, std::string_v
         if (end < s.size() && s[end] == '!') { // unquoted sheet name
             out.append(token);
             out += '!';
-            qualifier = std::string(token);
-            qualified = true;
+            setQualifier(token);
             i = end + 1;
             continue;
         }
@@ -447,6 +508,12 @@ std::string adjustFormula(std::string_view s, const RowEdit &edit, std::string_v
             secondEnd = scanName(s, end + 1);
             second = s.substr(end + 1, secondEnd - end - 1);
         }
+        if (!second.empty() && secondEnd < s.size() && s[secondEnd] == '!') { // sheets "Jan:Sheet1!"
+            out.append(s.substr(i, secondEnd + 1 - i));
+            setQualifier(s.substr(i, secondEnd - i));
+            i = secondEnd + 1;
+            continue;
+        }
 
         Ref a, b;
         int r1, r2, c1, c2;
@@ -456,7 +523,7 @@ std::string adjustFormula(std::string_view s, const RowEdit &edit, std::string_v
             const size_t stop = isRange ? secondEnd : end;
             if (!ours()) {
                 out.append(s.substr(i, stop - i));
-            } else if (adjustArea(a, b, isRange, edit)) {
+            } else if (span ? mapSpanArea(a, b, isRange, edit) : adjustArea(a, b, isRange, edit)) {
                 appendRef(out, a);
                 if (isRange) {
                     out += ':';
@@ -469,7 +536,7 @@ std::string adjustFormula(std::string_view s, const RowEdit &edit, std::string_v
         } else if (!second.empty() && parseRowOnly(token, r1, ab1) && parseRowOnly(second, r2, ab2)) {
             if (!ours()) {
                 out.append(s.substr(i, secondEnd - i));
-            } else if (edit.mapRows(r1, ab1, r2, ab2)) {
+            } else if (span ? edit.mapSpanRows(r1, ab1, r2, ab2) : edit.mapRows(r1, ab1, r2, ab2)) {
                 appendRowOnly(out, r1, ab1);
                 out += ':';
                 appendRowOnly(out, r2, ab2);
@@ -487,6 +554,8 @@ std::string adjustFormula(std::string_view s, const RowEdit &edit, std::string_v
             }
             i = secondEnd;
         } else {
+            if (names && !isDigit(token.front()) && token.front() != '.')
+                names->emplace_back(token);
             out.append(token);
             i = end;
         }
@@ -495,11 +564,26 @@ std::string adjustFormula(std::string_view s, const RowEdit &edit, std::string_v
     return out;
 }
 
+} // namespace
+
+std::string adjustFormula(std::string_view formula, const RowEdit &edit, std::string_view sheet,
+                          bool unqualifiedIsSheet, bool *refersToSheet)
+{
+    return adjustFormulaText(formula, edit, sheet, unqualifiedIsSheet, refersToSheet, nullptr);
+}
+
 bool refersToSheet(std::string_view formula, std::string_view sheet, bool unqualifiedIsSheet)
 {
     bool refers = false;
-    adjustFormula(formula, RowEdit::insert(kMaxRows, 1), sheet, unqualifiedIsSheet, &refers);
+    adjustFormulaText(formula, RowEdit::insert(kMaxRows, 1), sheet, unqualifiedIsSheet, &refers, nullptr);
     return refers;
+}
+
+std::vector<std::string> namesIn(std::string_view formula)
+{
+    std::vector<std::string> names;
+    adjustFormulaText(formula, RowEdit::insert(kMaxRows, 1), {}, false, nullptr, &names);
+    return names;
 }
 
 std::string adjustRangeList(std::string_view list, const RowEdit &edit)

@@ -4,6 +4,7 @@
 // validations and defined names.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace xlsx {
 
@@ -37,8 +38,16 @@ public:
 
     // A single row; false when it is gone.
     bool mapRow(int &row, bool absolute = false) const;
-    // A span of rows first..last; false when all of it is gone.
+    // A span of rows first..last; false when all of it is gone. A span
+    // written from its end (last < first) keeps its ends.
     bool mapRows(int &first, bool absFirst, int &last, bool absLast) const;
+    // The rows of a reference over several sheets (Jan:Sheet1!C5:C11)
+    // when the rows of one of them change, as spreadsheet programs move
+    // them: they stay, unless the edit falls inside them. Rows inserted
+    // inside a range of more than one row widen it; rows deleted that it
+    // holds narrow it as they do a range of that sheet alone; false when all
+    // of it is gone.
+    bool mapSpanRows(int &first, bool absFirst, int &last, bool absLast) const;
     int mapColumn(int column, bool absolute) const;
     // A translation moves the references to every sheet alike.
     bool isTranslation() const { return m_kind == Kind::Translate; }
@@ -59,7 +68,9 @@ private:
 // The formula (without its "=") with every reference to `sheet` adjusted
 // (by a translation, every reference to any sheet of the workbook).
 // References without a sheet name count as references to `sheet` when
-// unqualifiedIsSheet. A reference whose cells are gone becomes "#REF!".
+// unqualifiedIsSheet; one over several sheets of which `sheet` is the first
+// or the last moves as RowEdit::mapSpanRows says. A reference whose cells
+// are gone becomes "#REF!".
 // refersToSheet, when given, tells whether the formula holds a reference to
 // `sheet` (whether the edit moved it or not).
 std::string adjustFormula(std::string_view formula, const RowEdit &edit, std::string_view sheet,
@@ -68,6 +79,9 @@ std::string adjustFormula(std::string_view formula, const RowEdit &edit, std::st
 // columns of `sheet` (references without a sheet name count when
 // unqualifiedIsSheet).
 bool refersToSheet(std::string_view formula, std::string_view sheet, bool unqualifiedIsSheet);
+// The names that a formula uses: its words that are no reference, function,
+// number or text ("[0]!Figures" and "Sheet1!Figures" name Figures).
+std::vector<std::string> namesIn(std::string_view formula);
 
 // A list of cells and ranges separated by blanks ("A1:B2 D4"); the ranges that
 // are gone are left out, so the result may be empty.

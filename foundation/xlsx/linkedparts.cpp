@@ -175,50 +175,124 @@ std::vector<NumberAt> numbersIn(std::string_view text)
     return out;
 }
 
-// The text between <tag> and </tag> in [from, to) of s; npos when none.
-std::pair<size_t, size_t> between(const std::string &s, size_t from, size_t to, std::string_view open, std::string_view close)
+constexpr std::string_view kVmlNamespace = "urn:schemas-microsoft-com:vml";
+constexpr std::string_view kExcelNamespace = "urn:schemas-microsoft-com:office:excel";
+
+bool isVmlNameChar(char c)
 {
-    const size_t a = s.find(open, from);
-    if (a == std::string::npos || a >= to)
+    return !std::isspace(static_cast<unsigned char>(c)) && c != '>' && c != '/' && c != '=' && c != '<';
+}
+
+// The prefixes that declarations anywhere in the VML text bind to the
+// namespace (empty for the default namespace): programs choose their own
+// ("v:", "ns0:"). VML that declares none uses the usual one (`usual`).
+std::vector<std::string> prefixesOf(const std::string &vml, std::string_view uri, const char *usual)
+{
+    std::vector<std::string> out;
+    for (size_t at = vml.find("xmlns"); at != std::string::npos; at = vml.find("xmlns", at + 5)) {
+        size_t p = at + 5;
+        std::string prefix;
+        if (p < vml.size() && vml[p] == ':') {
+            const size_t begin = ++p;
+            while (p < vml.size() && isVmlNameChar(vml[p]))
+                ++p;
+            prefix = vml.substr(begin, p - begin);
+        }
+        while (p < vml.size() && std::isspace(static_cast<unsigned char>(vml[p])))
+            ++p;
+        if (p >= vml.size() || vml[p] != '=')
+            continue;
+        ++p;
+        while (p < vml.size() && std::isspace(static_cast<unsigned char>(vml[p])))
+            ++p;
+        if (p >= vml.size() || (vml[p] != '"' && vml[p] != '\''))
+            continue;
+        const size_t close = vml.find(vml[p], p + 1);
+        if (close == std::string::npos)
+            break;
+        if (std::string_view(vml).substr(p + 1, close - p - 1) == uri
+            && std::find(out.begin(), out.end(), prefix) == out.end())
+            out.push_back(prefix);
+    }
+    if (out.empty())
+        out.emplace_back(usual);
+    return out;
+}
+
+// The first start tag in [from, to) of an element `local` whose prefix is
+// one of `prefixes`: where its "<" is, and its name; npos when none.
+std::pair<size_t, std::string_view> findTag(const std::string &vml, size_t from, size_t to,
+                                           const std::vector<std::string> &prefixes, std::string_view local)
+{
+    for (size_t lt = vml.find('<', from); lt != std::string::npos && lt < to; lt = vml.find('<', lt + 1)) {
+        size_t end = lt + 1;
+        while (end < vml.size() && isVmlNameChar(vml[end]))
+            ++end;
+        const std::string_view name = std::string_view(vml).substr(lt + 1, end - lt - 1);
+        const size_t colon = name.find(':');
+        const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
+        const std::string_view rest = colon == std::string_view::npos ? name : name.substr(colon + 1);
+        if (rest == local && std::find(prefixes.begin(), prefixes.end(), prefix) != prefixes.end())
+            return {lt, name};
+    }
+    return {std::string::npos, {}};
+}
+
+// The text of the first element `local` (of one of the prefixes) in [from,
+// to): where it begins and ends; npos when there is none.
+std::pair<size_t, size_t> textOf(const std::string &vml, size_t from, size_t to,
+                                 const std::vector<std::string> &prefixes, std::string_view local)
+{
+    const auto [tag, name] = findTag(vml, from, to, prefixes, local);
+    if (tag == std::string::npos)
         return {std::string::npos, 0};
-    const size_t b = s.find(close, a + open.size());
-    if (b == std::string::npos || b >= to)
+    const size_t gt = vml.find('>', tag + 1 + name.size());
+    if (gt == std::string::npos || gt >= to || vml[gt - 1] == '/')
         return {std::string::npos, 0};
-    return {a + open.size(), b};
+    const size_t lt = vml.find('<', gt + 1);
+    if (lt == std::string::npos || lt > to)
+        return {std::string::npos, 0};
+    return {gt + 1, lt};
 }
 
 // The legacy VML shapes of the filled sheet's notes and controls, edited as
-// text: spreadsheet programs write VML that is no well-formed XML. A shape
-// (<v:shape> ... </v:shape>) with a client data block moves with its row:
-// the rows of its anchor (<x:Anchor>: left column, offset, top row, offset,
-// right column, offset, bottom row, offset) move alike, by as much as its
-// top row (a note's box moves and keeps its size), and a note's row
-// (<x:Row>, counted from 0) with them; a note whose row is gone goes.
+// text: spreadsheet programs write VML that is no well-formed XML. Its
+// elements are known by their namespaces, whatever prefixes the program
+// bound to them. A shape (<v:shape> ... </v:shape>) with a client data
+// block moves with its row: the rows of its anchor (<x:Anchor>: left
+// column, offset, top row, offset, right column, offset, bottom row,
+// offset) move alike, by as much as its top row (a note's box moves and
+// keeps its size), and a note's row (<x:Row>, counted from 0) with them; a
+// note whose row is gone goes.
 void moveVmlShapes(std::string &vml, const RowEdit &edit)
 {
+    const std::vector<std::string> vmlPrefixes = prefixesOf(vml, kVmlNamespace, "v");
+    const std::vector<std::string> excel = prefixesOf(vml, kExcelNamespace, "x");
     size_t at = 0;
     while (true) {
-        const size_t start = vml.find("<v:shape", at);
+        const auto [start, name] = findTag(vml, at, vml.size(), vmlPrefixes, "shape");
         if (start == std::string::npos)
             break;
-        if (start + 8 < vml.size() && !std::isspace(static_cast<unsigned char>(vml[start + 8]))
-            && vml[start + 8] != '>') { // <v:shapetype> and the like
-            at = start + 8;
+        const size_t gt = vml.find('>', start);
+        if (gt == std::string::npos)
+            break;
+        if (vml[gt - 1] == '/') { // a shape without content
+            at = gt;
             continue;
         }
-        const size_t close = vml.find("</v:shape>", start);
+        const size_t close = vml.find("</" + std::string(name) + ">", gt);
         if (close == std::string::npos)
             break;
-        size_t end = close + std::strlen("</v:shape>");
+        size_t end = close + name.size() + 3;
         at = end;
-        const auto [rowBegin, rowEnd] = between(vml, start, end, "<x:Row>", "</x:Row>");
+        const auto [rowBegin, rowEnd] = textOf(vml, start, end, excel, "Row");
         long long noteRow = -1;
         if (rowBegin != std::string::npos) {
             const std::vector<NumberAt> n = numbersIn(std::string_view(vml).substr(rowBegin, rowEnd - rowBegin));
             if (n.size() == 1)
                 noteRow = n.front().value;
         }
-        const auto [anchorBegin, anchorEnd] = between(vml, start, end, "<x:Anchor>", "</x:Anchor>");
+        const auto [anchorBegin, anchorEnd] = textOf(vml, start, end, excel, "Anchor");
         std::vector<NumberAt> anchor;
         if (anchorBegin != std::string::npos)
             anchor = numbersIn(std::string_view(vml).substr(anchorBegin, anchorEnd - anchorBegin));
@@ -283,6 +357,17 @@ void moveCellItems(Doc &part, pugi::xml_node list, const char *item, const RowEd
     part.changed |= !gone.empty();
 }
 
+// A shape's text taken from a cell (textlink) in a drawing; unqualified
+// references name the drawing's own sheet when unqualifiedIsSheet.
+void moveTextLinks(Doc &drawing, const RowEdit &edit, const std::string &sheet, bool unqualifiedIsSheet)
+{
+    const pugi::xml_node root = drawing.root();
+    for (pugi::xml_node n = root; n; n = nextInOrder(root, n))
+        if (n.type() == pugi::node_element && n.attribute("textlink"))
+            drawing.changed |= setIfOther(n.attribute("textlink"), adjustFormula(n.attribute("textlink").value(),
+                                                                                edit, sheet, unqualifiedIsSheet));
+}
+
 } // namespace
 
 struct LinkedParts::Impl
@@ -290,7 +375,7 @@ struct LinkedParts::Impl
     Package &package;
     Sheet filled;
     std::vector<Sheet> others;
-    std::vector<std::string> namesOnSheet;
+    std::vector<Name> names;
 
     // Of the filled sheet, through its relationships.
     std::string drawingPath;
@@ -308,20 +393,36 @@ struct LinkedParts::Impl
     std::vector<std::unique_ptr<Doc>> threaded;
     std::vector<std::unique_ptr<Doc>> pivotTables;
     std::vector<std::unique_ptr<Doc>> charts;
-    std::vector<std::unique_ptr<Doc>> sheets; // the other sheets with formulas or hyperlinks
+    std::vector<std::unique_ptr<Doc>> sheets; // the other sheets with formulas, hyperlinks or thresholds
     std::vector<std::string> sheetNames;      // of `sheets`
+    // Of the other sheets, through their relationships: the drawings with
+    // shapes whose text is a cell's, the tables with formulas.
+    std::vector<std::unique_ptr<Doc>> otherDrawings;
+    std::vector<std::unique_ptr<Doc>> otherTables;
+    // The relationships of the sheets with links into the workbook ("#Sheet1!C12").
+    std::vector<std::unique_ptr<Doc>> linkRels;
+    std::vector<bool> linkRelsOwn; // of `linkRels`: the filled sheet's (a cell without a sheet is its)
 
-    Impl(Package &p, Sheet f, std::vector<Sheet> o, std::vector<std::string> n)
-        : package(p), filled(std::move(f)), others(std::move(o)), namesOnSheet(std::move(n))
+    Impl(Package &p, Sheet f, std::vector<Sheet> o, std::vector<Name> n)
+        : package(p), filled(std::move(f)), others(std::move(o)), names(std::move(n))
     {
     }
 
+    bool nameOnSheet(std::string_view name) const;
     void find();
     void load();
+    void loadRelated(const Sheet &sheet, bool own);
     void expandSharedFormulas(Doc &sheet) const;
     void moveTable(Doc &table, const RowEdit &edit);
     bool moveOtherSheet(Doc &sheet, const RowEdit &edit) const;
 };
+
+bool LinkedParts::Impl::nameOnSheet(std::string_view name) const
+{
+    return std::any_of(names.begin(), names.end(), [&](const Name &n) {
+        return sameName(n.name, name) && refersToSheet(n.formula, filled.name, false);
+    });
+}
 
 void LinkedParts::Impl::find()
 {
@@ -398,8 +499,7 @@ void LinkedParts::Impl::find()
         if (source.attribute("sheet")) {
             onSheet = sameName(source.attribute("sheet").value(), filled.name);
         } else if (const std::string_view name = source.attribute("name").value(); !name.empty()) {
-            for (const std::string &n : namesOnSheet)
-                onSheet = onSheet || sameName(n, name);
+            onSheet = nameOnSheet(name);
             for (const auto &table : tables)
                 onSheet = onSheet || sameName(table->root().attribute("name").value(), name)
                     || sameName(table->root().attribute("displayName").value(), name);
@@ -424,16 +524,57 @@ void LinkedParts::Impl::load()
         pivotTables.push_back(parsed(package, p));
     for (const std::string &p : chartPaths)
         charts.push_back(parsed(package, p));
+    loadRelated(filled, true);
     for (const Sheet &s : others) {
         const std::string *data = package.find(s.path);
         if (!data)
             continue;
-        // A sheet without formulas and hyperlinks names no rows of another.
-        if (data->find("f>") == std::string::npos && data->find("location") == std::string::npos)
+        loadRelated(s, false);
+        // A sheet without formulas (of cells, conditional formats and
+        // validations: <f>, <xm:f>, <formula1>), hyperlinks and thresholds
+        // of colour scales and data bars names no rows of another.
+        if (data->find("f>") == std::string::npos && data->find("formula") == std::string::npos
+            && data->find("location") == std::string::npos && data->find("cfvo") == std::string::npos)
             continue;
         sheets.push_back(parsed(package, s.path));
         sheetNames.push_back(s.name);
         expandSharedFormulas(*sheets.back());
+    }
+}
+
+// The parts of a sheet, through its relationships, that may name the
+// filled sheet's rows beside the sheet itself: links stored as
+// relationships (as openpyxl writes an internal link: Target="#Sheet1!C12")
+// and, of another sheet, the shapes of its drawings whose text is a cell's
+// and its tables' formulas.
+void LinkedParts::Impl::loadRelated(const Sheet &sheet, bool own)
+{
+    const std::string relsPath = relsPathOf(sheet.path);
+    std::unique_ptr<Doc> rels = parsed(package, relsPath);
+    if (!rels)
+        return;
+    bool links = false;
+    for (pugi::xml_node rel : rels->root().children()) {
+        if (!isLocal(rel, "Relationship"))
+            continue;
+        const std::string_view type = rel.attribute("Type").value();
+        const std::string_view target = rel.attribute("Target").value();
+        if (endsWith(type, "/hyperlink")) {
+            links = links || target.starts_with('#');
+            continue;
+        }
+        if (own || std::string_view(rel.attribute("TargetMode").value()) == "External")
+            continue;
+        const std::string path = resolveTarget(sheet.path, std::string(target));
+        const std::string *data = package.find(path);
+        if (endsWith(type, "/drawing") && data && data->find("textlink") != std::string::npos)
+            otherDrawings.push_back(parsed(package, path));
+        else if (endsWith(type, "/table") && data && data->find("Formula") != std::string::npos)
+            otherTables.push_back(parsed(package, path));
+    }
+    if (links) {
+        linkRels.push_back(std::move(rels));
+        linkRelsOwn.push_back(own);
     }
 }
 
@@ -520,13 +661,15 @@ bool LinkedParts::Impl::moveOtherSheet(Doc &sheet, const RowEdit &edit) const
         else if (isLocal(n, "hyperlink") && n.attribute("location"))
             changed |= setIfOther(n.attribute("location"),
                                   adjustFormula(n.attribute("location").value(), edit, filled.name, false));
+        else if (isLocal(n, "cfvo") && n.attribute("val")) // a threshold of a colour scale or a data bar
+            changed |= setIfOther(n.attribute("val"),
+                                  adjustFormula(n.attribute("val").value(), edit, filled.name, false));
     }
     return changed;
 }
 
-LinkedParts::LinkedParts(Package &package, Sheet filled, std::vector<Sheet> others,
-                         std::vector<std::string> namesOnSheet)
-    : d(std::make_unique<Impl>(package, std::move(filled), std::move(others), std::move(namesOnSheet)))
+LinkedParts::LinkedParts(Package &package, Sheet filled, std::vector<Sheet> others, std::vector<Name> names)
+    : d(std::make_unique<Impl>(package, std::move(filled), std::move(others), std::move(names)))
 {
     d->find();
 }
@@ -556,10 +699,26 @@ void LinkedParts::apply(const RowEdit &edit)
         for (pugi::xml_node n = root; n; n = nextInOrder(root, n)) {
             if (isLocal(n, "twoCellAnchor") || isLocal(n, "oneCellAnchor"))
                 d->drawing->changed |= moveAnchor(n, edit);
-            // A shape's text taken from a cell.
-            if (n.type() == pugi::node_element && n.attribute("textlink"))
-                d->drawing->changed |= setIfOther(
-                    n.attribute("textlink"), adjustFormula(n.attribute("textlink").value(), edit, d->filled.name, true));
+        }
+        moveTextLinks(*d->drawing, edit, d->filled.name, true);
+    }
+    for (const auto &drawing : d->otherDrawings)
+        moveTextLinks(*drawing, edit, d->filled.name, false);
+    for (const auto &table : d->otherTables) {
+        const pugi::xml_node root = table->root();
+        for (pugi::xml_node n = root; n; n = nextInOrder(root, n))
+            if (isLocal(n, "calculatedColumnFormula") || isLocal(n, "totalsRowFormula"))
+                table->changed |= moveFormulaText(n, edit, d->filled.name, false);
+    }
+    for (size_t i = 0; i < d->linkRels.size(); ++i) {
+        Doc &rels = *d->linkRels[i];
+        for (pugi::xml_node rel : rels.root().children()) {
+            const pugi::xml_attribute target = rel.attribute("Target");
+            if (!isLocal(rel, "Relationship") || !endsWith(rel.attribute("Type").value(), "/hyperlink")
+                || !std::string_view(target.value()).starts_with('#'))
+                continue;
+            rels.changed |= setIfOther(
+                target, '#' + adjustFormula(target.value() + 1, edit, d->filled.name, d->linkRelsOwn[i]));
         }
     }
     for (const auto &chart : d->charts)
@@ -593,15 +752,34 @@ void LinkedParts::writeInto()
         if (formulas)
             afresh.push_back(d->sheetNames[i]);
     }
-    // The series over those sheets lose their caches: spreadsheet programs
-    // read them from the cells again.
+    auto overAfresh = [&](const std::string &formula) {
+        return std::any_of(afresh.begin(), afresh.end(), [&](const std::string &s) { return refersToSheet(formula, s, false); });
+    };
+    // The defined names over those sheets, also through other names.
+    std::vector<std::string> afreshNames;
+    auto namesAfresh = [&](const std::string &formula) {
+        const std::vector<std::string> used = namesIn(formula);
+        return std::any_of(used.begin(), used.end(), [&](const std::string &u) {
+            return std::any_of(afreshNames.begin(), afreshNames.end(), [&](const std::string &a) { return sameName(a, u); });
+        });
+    };
+    for (bool more = true; more;) {
+        more = false;
+        for (const Name &n : d->names)
+            if (std::none_of(afreshNames.begin(), afreshNames.end(), [&](const std::string &a) { return a == n.name; })
+                && (overAfresh(n.formula) || namesAfresh(n.formula))) {
+                afreshNames.push_back(n.name);
+                more = true;
+            }
+    }
+    // The series over those sheets and names lose their caches:
+    // spreadsheet programs read them from the cells again.
     for (const auto &chart : d->charts) {
         for (pugi::xml_node n = chart->root(); n; n = nextInOrder(chart->root(), n)) {
             if (!isLocal(n, "f"))
                 continue;
             const std::string text = elementText(n);
-            if (std::none_of(afresh.begin(), afresh.end(),
-                             [&](const std::string &s) { return refersToSheet(text, s, false); }))
+            if (!overAfresh(text) && !namesAfresh(text))
                 continue;
             std::vector<pugi::xml_node> caches;
             for (pugi::xml_node s : n.parent().children())
@@ -619,7 +797,8 @@ void LinkedParts::writeInto()
         }
     };
     write(d->drawing.get());
-    for (auto *list : {&d->tables, &d->comments, &d->threaded, &d->charts, &d->sheets})
+    for (auto *list : {&d->tables, &d->comments, &d->threaded, &d->charts, &d->sheets, &d->otherDrawings,
+                       &d->otherTables, &d->linkRels})
         for (const auto &doc : *list)
             write(doc.get());
 }

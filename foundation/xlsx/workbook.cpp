@@ -755,12 +755,12 @@ void Workbook::Impl::load(const QByteArray &bytes, const QString &name)
         if (isLocal(sheet, "sheet") && sheetRelId != relIdAttribute(sheet).value())
             if (auto it = sheetTargets.find(relIdAttribute(sheet).value()); it != sheetTargets.end())
                 others.push_back({sheet.attribute("name").value(), it->second});
-    std::vector<std::string> namesOnSheet;
+    std::vector<LinkedParts::Name> names;
     for (pugi::xml_node n : childLocal(workbookDoc.document_element(), "definedNames").children())
-        if (isLocal(n, "definedName") && refersToSheet(elementText(n), sheetName, false))
-            namesOnSheet.push_back(n.attribute("name").value());
+        if (isLocal(n, "definedName"))
+            names.push_back({n.attribute("name").value(), elementText(n)});
     linked = std::make_unique<LinkedParts>(package, LinkedParts::Sheet{sheetName, sheetPath}, std::move(others),
-                                           std::move(namesOnSheet));
+                                           std::move(names));
 
     // The parts read later (bold cells, texts, the save) are read now, so
     // that a damaged one fails the opening and not the filling.
@@ -1047,7 +1047,8 @@ bool Workbook::Impl::adjustNode(pugi::xml_node node, const RowEdit &edit)
                     remove = true;
                 else
                     a.set_value(adjusted.c_str());
-            } else if (!std::strcmp(an, "location") && !std::strcmp(ln, "hyperlink")) {
+            } else if ((!std::strcmp(an, "location") && !std::strcmp(ln, "hyperlink"))
+                       || (!std::strcmp(an, "val") && !std::strcmp(ln, "cfvo"))) { // a link; a threshold of a colour scale or a data bar
                 a.set_value(adjustFormula(a.value(), edit, sheetName, true).c_str());
             } else if (!std::strcmp(an, "activeCell") || !std::strcmp(an, "topLeftCell")) {
                 const std::string adjusted = adjustRangeList(a.value(), edit);

@@ -5,6 +5,9 @@
 #include "foundation/xlsx/spreadsheet.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QProcess>
+#include <QTest>
 #include <QStringEncoder>
 
 #include <xlsxwriter.h>
@@ -121,6 +124,16 @@ bool writeLinkedTemplate(const QString &path)
     return workbook_close(wb) == LXW_NO_ERROR;
 }
 
+bool writeSiteTemplate(const QString &path, QString *error)
+{
+    QProcess run;
+    run.start(QStringLiteral("/usr/bin/python3"),
+              {qEnvironmentVariable("BUDGET_SOURCE_DIR") + QStringLiteral("/tests/xlsx/site_template.py"), path});
+    const bool ok = run.waitForFinished(300000) && run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0;
+    *error = QString::fromUtf8(run.readAllStandardError());
+    return ok;
+}
+
 void fillLinked(const QString &templ, const QString &copy, const LinkedFill &fill)
 {
     xlsx::Spreadsheet sheet;
@@ -134,6 +147,35 @@ void fillLinked(const QString &templ, const QString &copy, const LinkedFill &fil
     if (fill.deleteFirst > 0)
         sheet.DELETEROWSM(fill.deleteFirst, fill.deleteLast);
     sheet.save();
+}
+
+void addLinkedFillColumns()
+{
+    QTest::addColumn<int>("inserted");
+    QTest::addColumn<int>("filled");
+    QTest::addColumn<int>("deleteFirst");
+    QTest::addColumn<int>("deleteLast");
+    QTest::addColumn<int>("totalsRow");
+}
+
+LinkedFill fetchLinkedFill()
+{
+    QFETCH(int, inserted);
+    QFETCH(int, filled);
+    QFETCH(int, deleteFirst);
+    QFETCH(int, deleteLast);
+    return {inserted, filled, deleteFirst, deleteLast};
+}
+
+void compareSiteFormats(const QJsonObject &sheets, int totalsRow)
+{
+    const QString totals = QString::number(totalsRow), lastData = QString::number(totalsRow - 1);
+    const QJsonObject lists = sheets["Lists"].toObject();
+    QCOMPARE(lists["validations"][0]["formula1"].toString(), "Sheet1!$C$5:$C$" + lastData);
+    QCOMPARE(lists["formats"][0]["formulas"][0].toString(), "Sheet1!$C$" + totals + ">100");
+    QCOMPARE(lists["formats"][1]["cfvo"][1].toString(), "Sheet1!$C$" + totals);
+    QCOMPARE(sheets["Sheet1"]["formats"][0]["sqref"].toString(), "C5:C" + lastData);
+    QCOMPARE(sheets["Sheet1"]["formats"][0]["cfvo"][1].toString(), "$C$" + totals);
 }
 
 namespace {

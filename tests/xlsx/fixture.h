@@ -5,6 +5,7 @@
 //   "รวม", C12 "=SUM(C5:C11)", D12 "=C12*2"; row 13 "=$C$5+C11" at outline
 //   level 1; conditional format on C5:C11 ("=$C5>100"), validation on D5:D11,
 //   print area A1:I13, the name Totals = Sheet1!$C$12; a second sheet "Other".
+#include <QJsonObject>
 #include <QString>
 
 #include <string>
@@ -30,6 +31,11 @@ bool copyReportTemplate(const QString &name, const QString &path, const std::str
 // B2 "=SUM(Sheet1!C5:C11)", B3 "=Sheet1!C12", B4 "=B2*2" (cached 28, 28,
 // 56) and a link in A6 to Sheet1!C12.
 bool writeLinkedTemplate(const QString &path);
+// A template as a site writes one with a script (openpyxl), laid out as
+// writeLinkedTemplate's Sheet1 is, with the sheets Jan, Sheet3, Summary and
+// Lists around it (tests/xlsx/site_template.py says what each holds). False
+// with the script's complaint in error when it could not be written.
+bool writeSiteTemplate(const QString &path, QString *error);
 // A report's fill of the linked template into copy: rows inserted before
 // row 6 (none when 0), "แถว k" in A, k * 10.25 in C and k in J of row 4 + k
 // for k = 1..filled, then rows first..last deleted (none when first is 0).
@@ -42,6 +48,16 @@ struct LinkedFill
     int deleteLast = 0;
 };
 void fillLinked(const QString &templ, const QString &copy, const LinkedFill &fill);
+// For a table-driven test of such fills: the columns "inserted", "filled",
+// "deleteFirst", "deleteLast" (a LinkedFill) and "totalsRow" (where row 12
+// of the template went); the fill of the current row.
+void addLinkedFillColumns();
+LinkedFill fetchLinkedFill();
+// The references that a dump (linked_check.py's "sheets") of a filled site
+// template holds where a sheet without cell formulas (Lists) and the
+// filled sheet's data bar name the filled sheet's rows, compared with
+// those that follow the rows: the totals in row totalsRow.
+void compareSiteFormats(const QJsonObject &sheets, int totalsRow);
 // Adds a pivot cache over `ref` of `sheet` to the workbook at path (the
 // part xl/pivotCache/pivotCacheDefinition1.xml, its content type and its
 // relationship from the workbook).

@@ -1918,6 +1918,27 @@ private slots:
         QTest::newRow("function names") << "LOG10(A10)+ATAN2(B10,1)" << "LOG10(A13)+ATAN2(B13,1)"
                                         << "LOG10(A7)+ATAN2(B7,1)";
         QTest::newRow("numbers and errors") << "1.5E+10+A10*#N/A" << "1.5E+10+A13*#N/A" << "1.5E+10+A7*#N/A";
+        // A range written from its end keeps its ends.
+        QTest::newRow("range from its end") << "SUM(A20:A5)" << "SUM(A23:A5)" << "SUM(A17:A5)";
+        QTest::newRow("range from its end losing rows") << "SUM(B7:B3)" << "SUM(B10:B3)" << "SUM(B5:B3)";
+        // After a table's columns references are the sheet's again; after a
+        // workbook's number another workbook's.
+        QTest::newRow("intersection after a table's column") << "SUM(Amounts[ยอด] A5:A20)"
+                                                             << "SUM(Amounts[ยอด] A5:A23)"
+                                                             << "SUM(Amounts[ยอด] A5:A17)";
+        QTest::newRow("another workbook") << "[1]Sheet1!A10+A10" << "[1]Sheet1!A10+A13" << "[1]Sheet1!A10+A7";
+        // Over several sheets: a cell stays; a range widens and narrows
+        // with the rows inserted and deleted inside it, and otherwise stays.
+        QTest::newRow("cell over several sheets") << "SUM(Jan:Sheet1!A10)+SUM(Sheet1:Dec!A10)+SUM('Jan:Sheet1'!A10)"
+                                                  << "SUM(Jan:Sheet1!A10)+SUM(Sheet1:Dec!A10)+SUM('Jan:Sheet1'!A10)"
+                                                  << "SUM(Jan:Sheet1!A10)+SUM(Sheet1:Dec!A10)+SUM('Jan:Sheet1'!A10)";
+        QTest::newRow("range over several sheets") << "SUM(Jan:Sheet1!A5:A20)+SUM(Sheet1:Dec!A10:A20)"
+                                                   << "SUM(Jan:Sheet1!A5:A23)+SUM(Sheet1:Dec!A10:A20)"
+                                                   << "SUM(Jan:Sheet1!A5:A17)+SUM(Sheet1:Dec!A10:A20)";
+        QTest::newRow("range over several sheets losing its top") << "SUM(Jan:Sheet1!A7:A20)" << "SUM(Jan:Sheet1!A7:A20)"
+                                                                  << "SUM(Jan:Sheet1!A6:A17)";
+        QTest::newRow("cell over several sheets deleted") << "Jan:Sheet1!A7" << "Jan:Sheet1!A7" << "Jan:Sheet1!#REF!";
+        QTest::newRow("own sheet as a span") << "Sheet1:Sheet1!A10" << "Sheet1:Sheet1!A13" << "Sheet1:Sheet1!A7";
     }
 
     void formulaReferences()

@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLocale>
@@ -98,6 +99,22 @@ private:
         }
         *error = QString::fromLocal8Bit(office.readAllStandardError() + office.readAllStandardOutput());
         return office.exitStatus() == QProcess::NormalExit && office.exitCode() == 0;
+    }
+
+    // LibreOffice's own copy of the workbook (out/<its name>), read by
+    // openpyxl with linked_check.py into root; root stays empty when the
+    // test failed or skipped here.
+    void readOfficeCopy(const QString &workbook, QJsonObject &root)
+    {
+        const QString saved = m_dir.filePath(QStringLiteral("out/") + QFileInfo(workbook).fileName());
+        QFile::remove(saved);
+        QString error;
+        QVERIFY2(convert(QStringLiteral("xlsx:Calc MS Excel 2007 XML"), &error, workbook), qPrintable(error));
+        OpenpyxlDump dump(saved, QStringLiteral("Sheet1"), QStringLiteral("tests/xlsx/linked_check.py"));
+        if (!dump.available())
+            QSKIP(qPrintable(dump.skipReason()));
+        QVERIFY2(dump.ok(), qPrintable(dump.error()));
+        root = dump.root();
     }
 
     // A copy of the report template BGReport1 at templ, to be edited.
@@ -428,11 +445,7 @@ private slots:
     // table, the chart's series, the note and the link on the totals.
     void linkedTemplateFollowsRows_data()
     {
-        QTest::addColumn<int>("inserted");
-        QTest::addColumn<int>("filled");
-        QTest::addColumn<int>("deleteFirst");
-        QTest::addColumn<int>("deleteLast");
-        QTest::addColumn<int>("totalsRow");
+        fixture::addLinkedFillColumns();
         QTest::addColumn<QString>("sum"); // of k * 10.25, k = 1..filled, as the CSV shows it
 
         // BGReport1's case: 12 planned of 7 prepared, 10 filled: 10.25 * 55.
@@ -443,17 +456,13 @@ private slots:
 
     void linkedTemplateFollowsRows()
     {
-        QFETCH(int, inserted);
-        QFETCH(int, filled);
-        QFETCH(int, deleteFirst);
-        QFETCH(int, deleteLast);
         QFETCH(int, totalsRow);
         QFETCH(QString, sum);
         const QString templ = m_dir.filePath(QStringLiteral("linked.xlsx"));
         QFile::remove(templ);
         QVERIFY(fixture::writeLinkedTemplate(templ));
         const QString workbook = m_dir.filePath(QStringLiteral("linked_p.xlsx"));
-        fixture::fillLinked(templ, workbook, {inserted, filled, deleteFirst, deleteLast});
+        fixture::fillLinked(templ, workbook, fixture::fetchLinkedFill());
 
         // The second sheet as CSV (the filter's last option: the sheet's number).
         const QString csv = m_dir.filePath(QStringLiteral("out/linked_p-Summary.csv"));
@@ -468,15 +477,11 @@ private slots:
         QCOMPARE(csvFields(lines[2]).value(1), sum); // =Sheet1!C<totals>
         QCOMPARE(csvFields(lines[3]).value(1), QString::number(2 * sum.toDouble()));
 
-        // LibreOffice's own copy, read by openpyxl.
-        const QString saved = m_dir.filePath(QStringLiteral("out/linked_p.xlsx"));
-        QFile::remove(saved);
-        QVERIFY2(convert(QStringLiteral("xlsx:Calc MS Excel 2007 XML"), &error, workbook), qPrintable(error));
-        OpenpyxlDump dump(saved, QStringLiteral("Sheet1"), QStringLiteral("tests/xlsx/linked_check.py"));
-        if (!dump.available())
-            QSKIP(qPrintable(dump.skipReason()));
-        QVERIFY2(dump.ok(), qPrintable(dump.error()));
-        const QJsonObject sheet1 = dump.root()["sheets"]["Sheet1"].toObject();
+        QJsonObject copy;
+        readOfficeCopy(workbook, copy);
+        if (copy.isEmpty())
+            return;
+        const QJsonObject sheet1 = copy.value(QStringLiteral("sheets"))["Sheet1"].toObject();
         const int lastData = totalsRow - 1;
         const QString totals = QStringLiteral("C%1").arg(totalsRow);
         QCOMPARE(sheet1["tables"].toObject().begin()->toObject()["ref"].toString(), QStringLiteral("J4:J%1").arg(lastData));
@@ -487,6 +492,88 @@ private slots:
         QCOMPARE(links.size(), 1);
         QCOMPARE(links[0]["ref"].toString(), QStringLiteral("A%1").arg(14 + totalsRow - 12));
         QVERIFY2(links[0]["location"].toString().endsWith(totals), qPrintable(links[0]["location"].toString()));
+    }
+
+    // A template that a site wrote with a script (fixture::writeSiteTemplate:
+    // references to the filled sheet in the forms openpyxl and LibreOffice
+    // write them), filled as a report fills it: LibreOffice computes the
+    // summary's references over several sheets, over a range written from
+    // its end and through another table as its own edit of the rows leaves
+    // them, and its own copy of the workbook keeps the validation and the
+    // formats of a sheet without formulas, the data bar's top and the links
+    // on the rows the template meant.
+    void siteTemplateFollowsRows_data()
+    {
+        fixture::addLinkedFillColumns();
+        // Summary's B2, B3, B4, B5, B7 and E3 as the CSV shows them. Jan's C
+        // holds 1000 + row, Sheet3's 2000 + row; the filled rows k * 10.25
+        // from row 5: B2 = Jan!C12 + Sheet1!C12 (8 * 10.25 = 82 while row 12
+        // is filled), B3 = Sheet1!C12 + Sheet3!C12, B4 = Jan!C5..C<last> and
+        // the rows filled, B5 the rows filled, B7 = Jan!C12:C13 (2025) and
+        // Sheet1!C12:C13 (82 + 92.25 while filled), E3 twice the totals.
+        QTest::addColumn<QStringList>("summary");
+        // The template as LibreOffice saves the script's (a sheet of lists
+        // without cell formulas, data bars with their x14 copy, references
+        // over several sheets as ranges: Jan:Sheet1!C12:C12).
+        QTest::addColumn<bool>("savedByOffice");
+
+        const QStringList grown{"1094", "2094", "10658.75", "563.75", "2199.25", "1127.5"};
+        // Rows 8-11 go: rows 12 and 13 are the template's 16 and 17, empty.
+        const QStringList shrunk{"1012", "2012", "3079.5", "61.5", "2025", "123"};
+        QTest::newRow("12 planned, 10 filled") << 5 << 10 << 15 << 16 << 15 << grown << false;
+        QTest::newRow("12 planned and filled") << 5 << 12 << 0 << 0 << 17
+                                               << QStringList{"1094", "2094", "12925.5", "799.5", "2199.25", "1599"}
+                                               << false;
+        QTest::newRow("3 filled of 7 prepared") << 0 << 3 << 8 << 11 << 8 << shrunk << false;
+        QTest::newRow("saved by LibreOffice, 10 filled") << 5 << 10 << 15 << 16 << 15 << grown << true;
+        QTest::newRow("saved by LibreOffice, 3 filled") << 0 << 3 << 8 << 11 << 8 << shrunk << true;
+    }
+
+    void siteTemplateFollowsRows()
+    {
+        QFETCH(int, totalsRow);
+        QFETCH(QStringList, summary);
+        QFETCH(bool, savedByOffice);
+        const QString templ = m_dir.filePath(QStringLiteral("site.xlsx"));
+        QString error;
+        QVERIFY2(fixture::writeSiteTemplate(templ, &error), qPrintable(error));
+        QString filledTemplate = templ;
+        if (savedByOffice) {
+            filledTemplate = m_dir.filePath(QStringLiteral("out/site.xlsx"));
+            QFile::remove(filledTemplate);
+            QVERIFY2(convert(QStringLiteral("xlsx:Calc MS Excel 2007 XML"), &error, templ), qPrintable(error));
+        }
+        const QString workbook = m_dir.filePath(QStringLiteral("site_p.xlsx"));
+        fixture::fillLinked(filledTemplate, workbook, fixture::fetchLinkedFill());
+
+        // The fourth sheet, Summary, as CSV.
+        const QString csv = m_dir.filePath(QStringLiteral("out/site_p-Summary.csv"));
+        QFile::remove(csv);
+        QVERIFY2(convert(QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,4"),
+                         &error, workbook),
+                 qPrintable(error));
+        const QList<QByteArray> lines = csvFile(csv);
+        QVERIFY2(lines.size() >= 7, qPrintable(error));
+        QCOMPARE(csvFields(lines[1]).value(1), summary[0]); // =SUM(Jan:Sheet1!C12)
+        QCOMPARE(csvFields(lines[2]).value(1), summary[1]); // =SUM(Sheet1:Sheet3!C12)
+        QCOMPARE(csvFields(lines[3]).value(1), summary[2]); // =SUM(Jan:Sheet1!C5:C<last>)
+        QCOMPARE(csvFields(lines[4]).value(1), summary[3]); // =SUM(Sheet1!C<last>:C5)
+        QCOMPARE(csvFields(lines[6]).value(1), summary[4]); // =SUM(Jan:Sheet1!C12:C13)
+        QCOMPARE(csvFields(lines[2]).value(4), summary[5]); // =Sheet1!$C$<totals>*2
+
+        QJsonObject copy;
+        readOfficeCopy(workbook, copy);
+        if (copy.isEmpty())
+            return;
+        const QJsonObject sheets = copy.value(QStringLiteral("sheets")).toObject();
+        fixture::compareSiteFormats(sheets, totalsRow);
+        if (QTest::currentTestFailed())
+            return;
+        // The data bar's copy in LibreOffice's x14 extension.
+        QCOMPARE(sheets["Sheet1"]["extThresholds"].toArray(),
+                 (QJsonArray{QStringLiteral("0"), QStringLiteral("$C$%1").arg(totalsRow)}));
+        QCOMPARE(sheets["Sheet1"]["links"][0]["location"].toString(), QStringLiteral("Sheet1!C%1").arg(totalsRow));
+        QCOMPARE(sheets["Summary"]["links"][0]["location"].toString(), QStringLiteral("Sheet1!C%1").arg(totalsRow + 1));
     }
 };
 

@@ -70,11 +70,7 @@ private slots:
 
     void followsRows_data()
     {
-        QTest::addColumn<int>("inserted");
-        QTest::addColumn<int>("filled");
-        QTest::addColumn<int>("deleteFirst");
-        QTest::addColumn<int>("deleteLast");
-        QTest::addColumn<int>("totalsRow"); // where row 12 of the template went
+        fixture::addLinkedFillColumns();
 
         // BGReport1's case: 12 rows planned (5 more than the 7 prepared), 10
         // filled, the 2 left over deleted: the totals 3 rows lower.
@@ -85,13 +81,9 @@ private slots:
 
     void followsRows()
     {
-        QFETCH(int, inserted);
-        QFETCH(int, filled);
-        QFETCH(int, deleteFirst);
-        QFETCH(int, deleteLast);
         QFETCH(int, totalsRow);
         const QString copy = path(QStringLiteral("linked_p.xlsx"));
-        fixture::fillLinked(m_template, copy, {inserted, filled, deleteFirst, deleteLast});
+        fixture::fillLinked(m_template, copy, fixture::fetchLinkedFill());
         const int shift = totalsRow - 12;
         const int lastData = totalsRow - 1;
         const QString totals = QStringLiteral("C%1").arg(totalsRow);
@@ -149,6 +141,77 @@ private slots:
         QCOMPARE(anchorBefore.size(), 8);
         for (int i = 0; i < 8; ++i)
             QCOMPARE(anchor[i], anchorBefore[i] + (i == 2 || i == 6 ? shift : 0));
+    }
+
+    // A template that a site wrote with a script (fixture::writeSiteTemplate),
+    // with references to the filled sheet's rows in the forms openpyxl and
+    // LibreOffice write them, filled as a report fills it: each moves with
+    // the rows as a spreadsheet program moves it.
+    void siteTemplateFollowsRows_data()
+    {
+        fixture::addLinkedFillColumns();
+        QTest::addColumn<int>("lastNoteRow"); // where the note of C11 went; 0: gone with its row
+
+        // BGReport1's case: 12 planned, 10 filled; rows 5-11 of the template
+        // are 5, 11-16 after the 5 inserted, 15-16 go.
+        QTest::newRow("12 planned, 10 filled") << 5 << 10 << 15 << 16 << 15 << 0;
+        QTest::newRow("12 planned and filled") << 5 << 12 << 0 << 0 << 17 << 16;
+        QTest::newRow("3 filled of 7 prepared") << 0 << 3 << 8 << 11 << 8 << 0;
+    }
+
+    void siteTemplateFollowsRows()
+    {
+        QFETCH(int, totalsRow);
+        QFETCH(int, lastNoteRow);
+        const QString templ = path(QStringLiteral("site.xlsx"));
+        QString error;
+        QVERIFY2(fixture::writeSiteTemplate(templ, &error), qPrintable(error));
+        const QString copy = path(QStringLiteral("site_p.xlsx"));
+        fixture::fillLinked(templ, copy, fixture::fetchLinkedFill());
+        OpenpyxlDump dump(copy, QStringLiteral("Sheet1"), QStringLiteral("tests/xlsx/linked_check.py"));
+        if (!dump.available())
+            QSKIP(qPrintable(dump.skipReason()));
+        QVERIFY2(dump.ok(), qPrintable(dump.error()));
+        const QJsonObject sheets = dump.root()["sheets"].toObject();
+        const QString totals = QString::number(totalsRow), lastData = QString::number(totalsRow - 1);
+
+        // A sheet without cell formulas: its validation and formats; the
+        // data bar of the filled sheet: its range and its top.
+        fixture::compareSiteFormats(sheets, totalsRow);
+        if (QTest::currentTestFailed())
+            return;
+        const QJsonObject sheet1 = sheets["Sheet1"].toObject();
+        // Another sheet's text box and table.
+        const QJsonObject summary = sheets["Summary"].toObject();
+        QCOMPARE(dump.root()["textlinks"].toArray(), QJsonArray{"Sheet1!$C$" + totals});
+        QCOMPARE(summary["tables"]["Shares"]["formulas"].toArray(), QJsonArray{"Sheet1!$C$" + totals + "*2"});
+        QCOMPARE(summary["cells"]["E3"].toString(), "=Sheet1!$C$" + totals + "*2");
+        // References over several sheets: a cell stays; a range that the
+        // edits fall inside widens and narrows with them (RowEdit::mapSpanRows).
+        QCOMPARE(summary["cells"]["B2"].toString(), QStringLiteral("=SUM(Jan:Sheet1!C12)"));
+        QCOMPARE(summary["cells"]["B3"].toString(), QStringLiteral("=SUM(Sheet1:Sheet3!C12)"));
+        QCOMPARE(summary["cells"]["B4"].toString(), "=SUM(Jan:Sheet1!C5:C" + lastData + ")");
+        QCOMPARE(summary["cells"]["B7"].toString(), QStringLiteral("=SUM(Jan:Sheet1!C12:C13)"));
+        // A range written from its end; an intersection after a table's column.
+        QCOMPARE(summary["cells"]["B5"].toString(), "=SUM(Sheet1!C" + lastData + ":C5)");
+        QCOMPARE(summary["cells"]["B6"].toString(), "=SUM(Amounts[ยอด] Sheet1!J5:J" + totals + ")");
+        // Links stored as relationships.
+        QCOMPARE(sheet1["links"][0]["ref"].toString(), QStringLiteral("A%1").arg(totalsRow + 2));
+        QCOMPARE(sheet1["links"][0]["target"].toString(), "#Sheet1!C" + totals);
+        QCOMPARE(summary["links"][0]["target"].toString(), QStringLiteral("#Sheet1!C%1").arg(totalsRow + 1));
+        // The notes and their shapes (rows counted from 0).
+        QStringList notes{"C" + totals};
+        QJsonArray noteRows{totalsRow - 1};
+        if (lastNoteRow > 0) {
+            notes.prepend(QStringLiteral("C%1").arg(lastNoteRow));
+            noteRows.prepend(lastNoteRow - 1);
+        }
+        QCOMPARE(sheet1["notes"].toObject().keys(), notes);
+        QCOMPARE(dump.root()["noteRows"].toArray(), noteRows);
+        // The chart over a defined name: the name follows the rows, the cache goes.
+        QCOMPARE(dump.root()["names"]["Figures"].toString(), "Sheet1!$C$5:$C$" + lastData);
+        QCOMPARE(sheet1["charts"][0]["series"][0]["val"].toString(), QStringLiteral("[0]!Figures"));
+        QVERIFY(sheet1["charts"][0]["series"][0]["valCache"].isNull());
     }
 
     // A shared formula of another sheet over the filled sheet: each of its
