@@ -20,9 +20,9 @@
 // server that recovers from a crash hands the ids of lost work out again)
 // nor from rows that another transaction may have written since. The mark
 // is a row of mis.SaveMark under a token of 128 random bits made here,
-// written inside the transaction (writeMark(), or on PostgreSQL with the
-// caller's own first statement: selectKeptMarked()), so that it is stored exactly
-// when the transaction is. Once the server session that held the
+// written inside the transaction (writeMark(), or through Qt's PostgreSQL
+// driver with the caller's own first statement: selectKeptMarked()), so
+// that it is stored exactly when the transaction is. Once the server session that held the
 // transaction is gone (DbComponent::CommitLoss::Settled), a fresh
 // connection of the same name looks the token up: there, the transaction
 // is stored; not there, it is not, and nothing can store it any more.
