@@ -475,11 +475,18 @@ struct DbComponent::Private
         settled = true;
         QString why;
         // PostgreSQL: a BEGIN that goes with the reset sets the transaction's
-        // wait limits in the same round trip.
+        // wait limits in the same round trip, and reads the session's start
+        // when it is not known yet (beginNow).
         const int lockMs = begin && budgeted && postgres ? nextLockTimeoutMs() : 0;
-        const dbconn::Settled s = dbconn::settle(db, begin, &why, answerLimitMs(Wait::Ending), lockMs);
-        if (s == dbconn::Settled::Begun)
+        const bool readStart = begin && postgres && keptSessionStart() == 0;
+        QByteArray start;
+        const dbconn::Settled s = dbconn::settle(db, begin, &why, answerLimitMs(Wait::Ending), lockMs,
+                                                 readStart ? sessionStartSelect() : QByteArray(), &start);
+        if (s == dbconn::Settled::Begun) {
             lockTimeoutMs = lockMs;
+            if (readStart)
+                dbconn::keepFact(db, QStringLiteral("sessionStart"), QString::fromLatin1(start));
+        }
         if (begun)
             *begun = s == dbconn::Settled::Begun;
         if (s != dbconn::Settled::Failed)
@@ -718,15 +725,18 @@ struct DbComponent::Private
         bool known = false;
         return dbconn::keptFact(db, QStringLiteral("sessionStart"), &known).toLongLong();
     }
+    static QByteArray sessionStartSelect()
+    {
+        return "select " + QByteArray(kSessionStart.data(), kSessionStart.size())
+            + " from pg_stat_activity where pid = pg_backend_pid()";
+    }
 
     // trustKept false: the mis lock table's name is read again (a kept one
     // named no table any more).
     bool beginNow(bool trustKept = true)
     {
         bool begun = false;
-        // PostgreSQL: a connection whose session's start is not known yet
-        // reads it with its BEGIN (below), not with the pool's reset.
-        if (!ready(!sqlite() && (!postgres || keptSessionStart() != 0), &begun))
+        if (!ready(!sqlite(), &begun))
             return false;
         if (begun)
             return true;
@@ -798,8 +808,7 @@ struct DbComponent::Private
             QList<QByteArray> statements = QList<QByteArray>{"BEGIN"} + dbconn::transactionWaitStatements(lockMs);
             const bool readStart = keptSessionStart() == 0;
             if (readStart)
-                statements << "select " + QByteArray(kSessionStart.data(), kSessionStart.size())
-                        + " from pg_stat_activity where pid = pg_backend_pid()";
+                statements << sessionStartSelect();
             const QByteArray sql = statements.join("; ");
             QString why;
             QByteArray start;

@@ -293,6 +293,8 @@ private slots:
     void lateCommit();
     void stalledCommit_data();
     void stalledCommit();
+    void stalledCommitOnKeptConnection_data();
+    void stalledCommitOnKeptConnection();
     void lostCommitWhileAnotherSaves_data();
     void lostCommitWhileAnotherSaves();
     void lostCancelAnswer_data();
@@ -322,6 +324,46 @@ void TstNetworkFaults::initTestCase()
 {
     QString error;
     QVERIFY2(m_dbs.init(&error), qPrintable(error));
+}
+
+void TstNetworkFaults::stalledCommitOnKeptConnection_data() { onPostgres(); }
+
+// A save on a kept connection that served only a read before (its BEGIN
+// goes with the pool's reset, the mark table being known from a save
+// before) whose server stops answering at the COMMIT: the stalled session,
+// told by its process id and its start, is ended from a fresh connection,
+// and the save is told failed, not unknown; nothing of it is stored.
+void TstNetworkFaults::stalledCommitOnKeptConnection()
+{
+    MOVTEST_USE(m_dbs, db);
+    const ShortLimits limits(60000);
+    ThroughProxy route;
+    QVERIFY(route.proxy->listening());
+    movements::SaveOutcome first;
+    QVERIFY(nextSave(*route.proxy, &first));
+    QCOMPARE(first.number, QStringLiteral("62000042"));
+    dbconn::forgetIdle();
+    dbconn::closeIdle();
+    {
+        DB_MIS1 reader;
+        QCOMPARE(reader.SQLSELECT(QStringLiteral("select CutPaid_No from mis.RunNo")), 1);
+    }
+    QCOMPARE(dbconn::idleCount(), 1);
+    route.proxy->arm("COMMIT", TcpProxy::Fault::Stall);
+    movements::SaveOutcome out;
+    QVERIFY2(endsOnItsOwn(*route.proxy, 45000,
+                          [&] {
+                              DB_MIS1 conn;
+                              out = movements::saveDisbursement(conn, movtest::disbursementInput(kActA, 10000)).outcome;
+                          }),
+             "the save waited for the server's answer without end");
+    QVERIFY(route.proxy->struck());
+    QCOMPARE(out.kind, movements::SaveOutcome::Failed);
+    QCOMPARE(out.cause, movements::FailureCause::NoCause);
+    QCOMPARE(direct(db, "select count(*) from pg_stat_activity where state like 'idle in transaction%'"
+                        " and datname = current_database()"),
+             0);
+    QCOMPARE(direct(db, "select CutPaid_No from mis.RunNo"), 42);
 }
 
 void TstNetworkFaults::lateCommit_data()
