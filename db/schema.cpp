@@ -1700,26 +1700,92 @@ bool viewChanges(QSqlDatabase &db, Kind kind, Dialect dialect, const QHash<QStri
 
 } // namespace
 
+namespace {
+
+// PostgreSQL: the roles that save a movement, that is that may change
+// mis.RunNo (its owner and the roles given UPDATE on it, PUBLIC among them),
+// and lack one of the rights on the table `table` (schema-qualified, lower
+// case) that a save needs there: to insert, read and delete its rows. One row
+// each: the role's name as has_table_privilege takes it ("public" for
+// PUBLIC), and as GRANT takes it (quoted by the server).
+QString rolesLackingSavingRights(const QString &table)
+{
+    return QStringLiteral(
+               "SELECT name, grantee FROM (SELECT CASE WHEN role = 0 THEN 'public' ELSE pg_get_userbyid(role)::text END"
+               " AS name, CASE WHEN role = 0 THEN 'PUBLIC' ELSE quote_ident(pg_get_userbyid(role)) END AS grantee"
+               " FROM (SELECT c.relowner AS role FROM pg_class c WHERE c.oid = to_regclass('mis.runno')"
+               " UNION SELECT a.grantee FROM pg_class c CROSS JOIN LATERAL aclexplode(c.relacl) a"
+               " WHERE c.oid = to_regclass('mis.runno') AND a.privilege_type = 'UPDATE') saving) r"
+               " WHERE NOT (has_table_privilege(name, '%1', 'INSERT') AND has_table_privilege(name, '%1', 'SELECT')"
+               " AND has_table_privilege(name, '%1', 'DELETE'))")
+        .arg(table);
+}
+
+// PostgreSQL: gives those roles the rights on the table (run by its owner).
+QString savingRightsGiven(const Table &t)
+{
+    return QStringLiteral("DO $$\nDECLARE r record;\nBEGIN\n"
+                          "  FOR r IN %1 LOOP\n"
+                          "    EXECUTE format('GRANT SELECT, INSERT, DELETE ON %2 TO %s', r.grantee);\n"
+                          "  END LOOP;\nEND\n$$")
+        .arg(rolesLackingSavingRights(qualified(t).toLower()), qualified(t));
+}
+
+} // namespace
+
 // A table that the upgrade adds (Table::madeByUpgrade). On PostgreSQL the
-// roles that may change mis.RunNo (every user who saves a movement) may also
-// read, write and remove its rows: the table is the upgrader's, and the
-// program's users write it with every save. The names of the roles are
-// quoted by the server (format's %I), never joined in here.
+// roles that may change mis.RunNo (every user who saves a movement, the
+// owner of mis.RunNo included) may also read, write and remove its rows:
+// the program's users write it with every save, whoever runs the upgrade.
+// The table then goes to the owner of mis.RunNo, as the other tables are
+// that owner's, where the upgrader may give it away (a superuser, a member
+// of that role); else it stays the upgrader's, the rights given. The names
+// of the roles are quoted by the server (format's %I, quote_ident), never
+// joined in here.
 QStringList newTableStatements(const Table &t, Dialect d)
 {
     QStringList out{createTable(t, d)};
     if (d != Dialect::PostgreSQL)
         return out;
-    out << QStringLiteral(
-               "DO $$\nDECLARE r record;\nBEGIN\n"
-               "  FOR r IN SELECT DISTINCT a.grantee FROM pg_class c CROSS JOIN LATERAL aclexplode(c.relacl) a\n"
-               "           WHERE c.oid = to_regclass('mis.runno') AND a.privilege_type = 'UPDATE'"
-               " AND a.grantee <> c.relowner LOOP\n"
-               "    EXECUTE format('GRANT SELECT, INSERT, DELETE ON %1 TO %s',\n"
-               "                   CASE WHEN r.grantee = 0 THEN 'PUBLIC' ELSE quote_ident(pg_get_userbyid(r.grantee)) END);\n"
-               "  END LOOP;\nEND\n$$")
+    out << savingRightsGiven(t)
+        << QStringLiteral("DO $$\nBEGIN\n"
+                          "  EXECUTE (SELECT format('ALTER TABLE %1 OWNER TO %I', pg_get_userbyid(c.relowner))\n"
+                          "           FROM pg_class c WHERE c.oid = to_regclass('mis.runno'));\n"
+                          "EXCEPTION WHEN insufficient_privilege OR null_value_not_allowed THEN NULL;\n"
+                          "END\n$$")
                .arg(qualified(t));
     return out;
+}
+
+// PostgreSQL: the step that gives the rights on a table the upgrade added
+// to the roles that save and lack them (rolesLackingSavingRights), none when
+// none lacks them. The step fails, and is left off with a note, where the
+// upgrader may not give them (neither the table's owner nor a superuser:
+// PostgreSQL then only warns).
+bool savingRightsChanges(QSqlDatabase &db, const Table &t, QList<SchemaChange> *changes, QString *error)
+{
+    const QString lacking = rolesLackingSavingRights(qualified(t).toLower());
+    QSqlQuery q(db);
+    if (!q.exec(lacking)) {
+        if (error)
+            *error = QStringLiteral("%1\n-- in --\n%2").arg(q.lastError().text(), lacking);
+        return false;
+    }
+    QStringList names;
+    while (q.next())
+        names << q.value(1).toString();
+    if (names.isEmpty())
+        return true;
+    names.sort();
+    changes->append({QStringLiteral("rights on %1 given to the logins that save: %2")
+                         .arg(qualified(t), names.join(QStringLiteral(", "))),
+                     {savingRightsGiven(t),
+                      QStringLiteral("DO $$\nBEGIN\n  IF EXISTS (%1) THEN\n"
+                                     "    RAISE EXCEPTION 'only the owner of %2 or a superuser may give the rights on it';\n"
+                                     "  END IF;\nEND\n$$")
+                          .arg(lacking, qualified(t))},
+                     true});
+    return true;
 }
 
 bool schemaChanges(QSqlDatabase &db, Kind kind, Dialect dialect, QList<SchemaChange> *changes, QString *error,
@@ -1783,6 +1849,8 @@ bool schemaChanges(QSqlDatabase &db, Kind kind, Dialect dialect, QList<SchemaCha
             changes->append({QStringLiteral("table added: %1").arg(qualified(t)), newTableStatements(t, dialect)});
         if (!live.exists)
             continue;
+        if (pg && t.madeByUpgrade && !savingRightsChanges(db, t, changes, error))
+            return false;
         if (!probeColumns(db, dialect, t, &wanted, error))
             return false;
         defaultChanges(t, dialect, live, wanted, &defaults, leftOff);

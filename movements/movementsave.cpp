@@ -37,10 +37,10 @@ FailureCause causeOf(const DbComponent &db)
 }
 
 SaveOutcome saveInTransaction(DB_KELD1 &db, const DocumentCounter &counter, const MovementCheck &check,
-                              const MovementQueue &queue)
+                              const MovementQueue &queue, bool *markRefused)
 {
     SaveOutcome out;
-    dbaccess::TransactionGuard tx(db);
+    dbaccess::TransactionGuard tx(db, markRefused);
     if (!tx.begun())
         return out;
 
@@ -52,9 +52,9 @@ SaveOutcome saveInTransaction(DB_KELD1 &db, const DocumentCounter &counter, cons
     // same value as read after the checks (nothing else can change the row
     // before this transaction ends).
     // The transaction's mark (transactionguard.h), which tells its outcome
-    // should the commit's answer be lost (5.), goes with the increment on
-    // PostgreSQL (a data-modifying WITH); elsewhere it is a statement of its
-    // own.
+    // should the commit's answer be lost (5.), goes with the increment
+    // through Qt's PostgreSQL driver (a data-modifying WITH); elsewhere it
+    // is a statement of its own.
     const bool returning = dbaccess::updateReturnsRows(db.dialect(), db.throughOdbc());
     QString year;
     qint64 after = 0;
@@ -63,9 +63,8 @@ SaveOutcome saveInTransaction(DB_KELD1 &db, const DocumentCounter &counter, cons
         after = qint64(QZ_INT(QZ_ASDECIMAL(db.FIELDVALUE(0, 0, counter.column))));
     };
     if (returning) {
-        QString increment = counter.increment + QStringLiteral("returning Budget_Year, ") + counter.column;
-        QVariantList values;
-        if (!tx.withMark(&increment, &values) || db.selectKept(increment, values) != 1)
+        if (tx.selectKeptMarked(counter.increment + QStringLiteral("returning Budget_Year, ") + counter.column, {})
+            != 1)
             return out;
         takeNumber();
     } else {
@@ -125,10 +124,10 @@ SaveOutcome saveInTransaction(DB_KELD1 &db, const DocumentCounter &counter, cons
 }
 
 CancelOutcome cancelInTransaction(DB_KELD1 &db, const QString &selectStored, const QVariantList &fields,
-                                  const CancelJudge &judge, const CancelQueue &queue)
+                                  const CancelJudge &judge, const CancelQueue &queue, bool *markRefused)
 {
     CancelOutcome out;
-    dbaccess::TransactionGuard tx(db);
+    dbaccess::TransactionGuard tx(db, markRefused);
     if (!tx.begun())
         return out;
 
@@ -166,7 +165,8 @@ SaveOutcome saveMovement(DB_KELD1 &db, const DocumentCounter &counter, const Mov
 {
     if (!db.CONNECTED())
         return {};
-    SaveOutcome out = saveInTransaction(db, counter, check, queue);
+    SaveOutcome out = dbaccess::runGuarded(
+        [&](bool *markRefused) { return saveInTransaction(db, counter, check, queue, markRefused); });
     if (out.kind == SaveOutcome::Failed && out.cause == FailureCause::NoCause)
         out.cause = causeOf(db);
     return out;
@@ -177,7 +177,8 @@ CancelOutcome cancelMovement(DB_KELD1 &db, const QString &selectStored, const QV
 {
     if (!db.CONNECTED())
         return {};
-    CancelOutcome out = cancelInTransaction(db, selectStored, fields, judge, queue);
+    CancelOutcome out = dbaccess::runGuarded(
+        [&](bool *markRefused) { return cancelInTransaction(db, selectStored, fields, judge, queue, markRefused); });
     if (out.kind == CancelOutcome::Failed && out.cause == FailureCause::NoCause)
         out.cause = causeOf(db);
     return out;

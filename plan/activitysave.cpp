@@ -138,14 +138,15 @@ void queueGf(DB_KELD1 &db, const ActivityRows &r, int gfActivityRows, GfBudgetWr
 // that the GF budget code had no row, and the code's row is there now
 // (another save inserted it meanwhile), so that running again finds that
 // row and its users. *busy: it failed because another user held a row it
-// needed up to the lock wait limit.
-dbaccess::Outcome writeOnce(const ActivityRows &r, bool *codeTaken, bool *busy)
+// needed up to the lock wait limit. *markRefused: as the transaction
+// guard's (dbaccess::runGuarded).
+dbaccess::Outcome writeOnce(const ActivityRows &r, bool *codeTaken, bool *busy, bool *markRefused)
 {
     *codeTaken = false;
     DB_MIS1 db;
     const auto noteBusy = qScopeGuard(
         [&] { *busy = db.transactionFailure() == DbComponent::Failure::LockWait; });
-    dbaccess::TransactionGuard tx(db);
+    dbaccess::TransactionGuard tx(db, markRefused);
     if (!tx.begun() || !tx.writeMark())
         return dbaccess::Outcome::NotStored;
     int gfActivityRows = 0;
@@ -267,7 +268,8 @@ ActivitySaved saveActivity(const ActivityEntry &entry, const ZeroAmountQuestion 
     bool codeTaken = true;
     bool busy = false;
     for (int attempt = 1; attempt <= 2 && written == dbaccess::Outcome::NotStored && codeTaken; ++attempt)
-        written = writeOnce(rows, &codeTaken, &busy);
+        written = dbaccess::runGuarded(
+            [&](bool *markRefused) { return writeOnce(rows, &codeTaken, &busy, markRefused); });
 
     const bool saved = written == dbaccess::Outcome::Stored;
     out.kind = saved ? ActivitySaved::Saved : ActivitySaved::Failed;

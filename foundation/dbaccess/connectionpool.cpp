@@ -198,8 +198,10 @@ bool serverSpoke(PGconn *c)
 // reset commits on its own before the BEGIN, so a transaction rolled back
 // later never brings back what the reset dropped. waitLimitMs above 0: the
 // transaction's wait limits (transactionWaitStatements), set after its BEGIN
-// in the same round trip.
-bool resetPipelined(PGconn *c, bool begin, int waitLimitMs = 0)
+// in the same round trip; then alsoAsk, a select whose first value goes to
+// *answer.
+bool resetPipelined(PGconn *c, bool begin, int waitLimitMs = 0, const QByteArray &alsoAsk = QByteArray(),
+                    QByteArray *answer = nullptr)
 {
     if (PQtransactionStatus(c) != PQTRANS_IDLE || PQenterPipelineMode(c) != 1)
         return false;
@@ -221,6 +223,10 @@ bool resetPipelined(PGconn *c, bool begin, int waitLimitMs = 0)
             ok = ok && PQsendQueryParams(c, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
             sent.push_back(sql.constData());
         }
+        if (!alsoAsk.isEmpty()) {
+            ok = ok && PQsendQueryParams(c, alsoAsk.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+            sent.push_back(alsoAsk.constData());
+        }
         sent.push_back(nullptr);
         ok = ok && PQpipelineSync(c) == 1;
     }
@@ -233,6 +239,8 @@ bool resetPipelined(PGconn *c, bool begin, int waitLimitMs = 0)
             break;
         }
         const ExecStatusType status = PQresultStatus(r);
+        if (answer && sent[i] && sent[i] == alsoAsk.constData() && PQntuples(r) > 0 && PQnfields(r) > 0)
+            *answer = QByteArray(PQgetvalue(r, 0, 0), PQgetlength(r, 0, 0));
         PQclear(r);
         if (!sent[i]) {
             ok = status == PGRES_PIPELINE_SYNC;
@@ -326,7 +334,8 @@ QSqlDatabase acquire(const Spec &spec, QString *error)
     return openPooled(spec, key, generation, error);
 }
 
-Settled settle(QSqlDatabase &db, bool begin, QString *error, int answerLimitMs, int waitLimitMs)
+Settled settle(QSqlDatabase &db, bool begin, QString *error, int answerLimitMs, int waitLimitMs,
+               const QByteArray &alsoAsk, QByteArray *answer)
 {
     ThreadPool &p = pool();
     auto it = p.out.find(db.connectionName());
@@ -337,7 +346,7 @@ Settled settle(QSqlDatabase &db, bool begin, QString *error, int answerLimitMs, 
     bool noAnswer = false;
     if (c) {
         const AnswerDeadline limit(db, answerLimitMs);
-        if (resetPipelined(c, begin, begin ? waitLimitMs : 0))
+        if (resetPipelined(c, begin, begin ? waitLimitMs : 0, begin ? alsoAsk : QByteArray(), answer))
             return begin ? Settled::Begun : Settled::Ready;
         noAnswer = limit.passed();
     }

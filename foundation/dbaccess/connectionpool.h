@@ -74,14 +74,16 @@ QSqlDatabase acquire(const Spec &spec, QString *error = nullptr);
 // To be called before the first statement on a connection from acquire().
 // Runs what acquire() left for the first round trip (the PostgreSQL reset),
 // together with BEGIN when begin is true, and then the transaction's wait
-// limits when waitLimitMs is above 0 (transactionWaitStatements). Answers
+// limits when waitLimitMs is above 0 (transactionWaitStatements), and the
+// select alsoAsk when given, whose first value goes to *answer. Answers
 // Begun when the BEGIN was sent and the transaction is open, Ready when
 // nothing was sent or the reset alone, Failed (with *error) when no usable
 // connection could be had. A connection that fails the reset is replaced in
 // db by a new one; one whose answer did not come within answerLimitMs
 // (answerdeadline.h; 0: no limit) is closed, and db is left invalid.
 enum class Settled { Ready, Begun, Failed };
-Settled settle(QSqlDatabase &db, bool begin, QString *error = nullptr, int answerLimitMs = 0, int waitLimitMs = 0);
+Settled settle(QSqlDatabase &db, bool begin, QString *error = nullptr, int answerLimitMs = 0, int waitLimitMs = 0,
+               const QByteArray &alsoAsk = QByteArray(), QByteArray *answer = nullptr);
 
 // PostgreSQL: the statements that bound the lock waits of the transaction
 // under way to ms: its lock_timeout (each wait for a lock; the waits of one

@@ -24,6 +24,16 @@
 
 namespace {
 
+// PostgreSQL: a server session's start, in whole microseconds since 1970,
+// of a row of pg_stat_activity. Read together with the session's id, and
+// compared when the session is ended: after a crash the server may have
+// given the id to another session.
+const QLatin1String kSessionStart("(extract(epoch from backend_start) * 1000000)::bigint");
+
+} // namespace
+
+namespace dbaccess {
+
 // Ends the server session `session` of a lost connection from a fresh
 // connection made with the same settings (dbconn::Spec), and waits until it
 // is gone, at most waitMs after the fresh connection opened; true when it is
@@ -32,31 +42,45 @@ namespace {
 // reaches its socket afterwards finds nobody. The answers are waited for
 // within the same waitMs where the fresh connection's socket is known
 // (answerdeadline.h).
-//   PostgreSQL (QPSQL, psqlODBC): pg_terminate_backend, then pg_stat_activity;
+//   PostgreSQL (QPSQL, psqlODBC): pg_terminate_backend of the row of
+//     pg_stat_activity with both the session's id and its start (none
+//     other: a session of another start that holds the id now is left
+//     alone, and the one sought counts as gone), then pg_stat_activity;
+//     false when the start is not known;
 //   SQL Server: KILL, then sys.dm_exec_sessions, where the login may end
 //     sessions (ALTER ANY CONNECTION) and see them (VIEW SERVER STATE;
 //     without it every other session looks gone already).
 // Other sources: false.
-bool endServerSession(const dbconn::Spec &spec, dbconn::Dialect dialect, int session, int waitMs, QString *why)
+bool endServerSession(const dbconn::Spec &spec, dbconn::Dialect dialect, const ServerSession &server, int waitMs,
+                      QString *why)
 {
     if (dialect != dbconn::Dialect::PostgreSQL && dialect != dbconn::Dialect::SqlServer) {
         *why = QStringLiteral("the program cannot end a session of this database");
         return false;
     }
+    if (dialect == dbconn::Dialect::PostgreSQL && server.startUs == 0) {
+        *why = QStringLiteral("the start of server session %1 is not known").arg(server.id);
+        return false;
+    }
+    const int session = server.id;
+    // The values bound to the "?" of the session's questions.
+    const QVariantList which = dialect == dbconn::Dialect::PostgreSQL ? QVariantList{session, server.startUs}
+                                                                       : QVariantList{session};
     QSqlDatabase fresh = dbconn::open(spec, why);
     bool gone = false;
     if (fresh.isOpen()) {
         const dbconn::AnswerDeadline limit(fresh, waitMs);
         QElapsedTimer clock;
         clock.start();
-        // sql with the session id bound to its one "?" (when bind); *value:
-        // the first column of its first row.
+        // sql with the session's values bound to its "?" (when bind);
+        // *value: the first column of its first row.
         const auto ask = [&](const QString &sql, bool bind, qint64 *value) {
             QSqlQuery q(fresh);
             bool ok = false;
             if (bind) {
                 ok = q.prepare(sql);
-                q.addBindValue(session);
+                for (const QVariant &v : which)
+                    q.addBindValue(v);
                 ok = ok && q.exec();
             } else {
                 ok = q.exec(sql);
@@ -72,8 +96,10 @@ bool endServerSession(const dbconn::Spec &spec, dbconn::Dialect dialect, int ses
         bool ended = false;
         QString stillThere;
         if (dialect == dbconn::Dialect::PostgreSQL) {
-            ended = ask(QStringLiteral("select pg_terminate_backend(?)"), true, nullptr);
-            stillThere = QStringLiteral("select count(*) from pg_stat_activity where pid = ?");
+            const QString ofTheSession = QStringLiteral(" from pg_stat_activity where pid = ? and ") + kSessionStart
+                + QStringLiteral(" = ?");
+            ended = ask(QStringLiteral("select pg_terminate_backend(pid)") + ofTheSession, true, nullptr);
+            stillThere = QStringLiteral("select count(*)") + ofTheSession;
         } else {
             qint64 seesAll = 0;
             if (ask(QStringLiteral("select HAS_PERMS_BY_NAME(null, null, 'VIEW SERVER STATE')"), false, &seesAll)) {
@@ -101,6 +127,10 @@ bool endServerSession(const dbconn::Spec &spec, dbconn::Dialect dialect, int ses
     dbconn::close(fresh);
     return gone;
 }
+
+} // namespace dbaccess
+
+namespace {
 
 // One statement (or several in one text) through libpq; true when the last
 // answered as a command or with rows. *error gets the server's message.
@@ -166,7 +196,9 @@ struct DbComponent::Private
     DbComponent::Failure failure = DbComponent::Failure::None; // the first since BEGIN
     DbComponent::CommitLoss loss = DbComponent::CommitLoss::None;
     int backend = 0;      // the server session of the open transaction (PostgreSQL, ODBC)
+    qint64 backendStart = 0; // its start (PostgreSQL, kSessionStart; 0: not known)
     int odbcSession = -1; // ODBC: the connection's server session (0: none known; -1: not read yet)
+    qint64 odbcSessionStart = 0; // ODBC, PostgreSQL: that session's start
     bool lost = false;    // the connection was lost (closed since)
     bool running = false; // a batch or list runs in a transaction of its own
 
@@ -386,14 +418,19 @@ struct DbComponent::Private
     bool endLostSession()
     {
         const int pid = std::exchange(backend, 0);
+        const qint64 start = std::exchange(backendStart, 0);
         if (pid <= 0)
             return false;
         QString why;
         const int waitMs = dbconn::limits().answerWaitMs;
-        if (endServerSession(spec, dialect, pid, waitMs, &why))
+        if (dbaccess::endServerSession(spec, dialect, {pid, start}, waitMs, &why))
             return true;
-        fail(dialect == dbconn::Dialect::SqlServer ? QStringLiteral("KILL %1").arg(pid)
-                                                   : QStringLiteral("select pg_terminate_backend(%1)").arg(pid),
+        fail(dialect == dbconn::Dialect::SqlServer
+                 ? QStringLiteral("KILL %1").arg(pid)
+                 : QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where pid = %1 and %2 = %3")
+                       .arg(pid)
+                       .arg(kSessionStart)
+                       .arg(start),
              why);
         return false;
     }
@@ -438,11 +475,18 @@ struct DbComponent::Private
         settled = true;
         QString why;
         // PostgreSQL: a BEGIN that goes with the reset sets the transaction's
-        // wait limits in the same round trip.
+        // wait limits in the same round trip, and reads the session's start
+        // when it is not known yet (beginNow).
         const int lockMs = begin && budgeted && postgres ? nextLockTimeoutMs() : 0;
-        const dbconn::Settled s = dbconn::settle(db, begin, &why, answerLimitMs(Wait::Ending), lockMs);
-        if (s == dbconn::Settled::Begun)
+        const bool readStart = begin && postgres && keptSessionStart() == 0;
+        QByteArray start;
+        const dbconn::Settled s = dbconn::settle(db, begin, &why, answerLimitMs(Wait::Ending), lockMs,
+                                                 readStart ? sessionStartSelect() : QByteArray(), &start);
+        if (s == dbconn::Settled::Begun) {
             lockTimeoutMs = lockMs;
+            if (readStart)
+                dbconn::keepFact(db, QStringLiteral("sessionStart"), QString::fromLatin1(start));
+        }
         if (begun)
             *begun = s == dbconn::Settled::Begun;
         if (s != dbconn::Settled::Failed)
@@ -600,22 +644,27 @@ struct DbComponent::Private
 
     // ODBC: the connection's server session, read once per connection
     // outside a transaction (one round trip), so that the session of a
-    // transaction whose connection is lost can be ended (endLostSession).
-    // 0 where there is none to end or it could not be read.
+    // transaction whose connection is lost can be ended (endLostSession);
+    // on PostgreSQL with its start (odbcSessionStart). 0 where there is
+    // none to end or it could not be read.
     int readOdbcSession()
     {
         if (odbcSession >= 0)
             return odbcSession;
         odbcSession = 0;
-        const QString sql = dialect == dbconn::Dialect::PostgreSQL ? QStringLiteral("select pg_backend_pid()")
-                            : dialect == dbconn::Dialect::SqlServer ? QStringLiteral("select @@SPID")
-                                                                     : QString();
+        odbcSessionStart = 0;
+        const QString sql = dialect == dbconn::Dialect::PostgreSQL
+            ? QStringLiteral("select pid, %1 from pg_stat_activity where pid = pg_backend_pid()").arg(kSessionStart)
+            : dialect == dbconn::Dialect::SqlServer ? QStringLiteral("select @@SPID")
+                                                     : QString();
         if (sql.isEmpty())
             return 0;
         const dbconn::AnswerDeadline limit(db, answerLimitMs());
         QSqlQuery q(db);
         if (q.exec(sql) && q.next()) {
             odbcSession = q.value(0).toInt();
+            if (dialect == dbconn::Dialect::PostgreSQL)
+                odbcSessionStart = q.value(1).toLongLong();
             return odbcSession;
         }
         // Reported; only a lost connection counts as the transaction's
@@ -660,11 +709,26 @@ struct DbComponent::Private
         }
         else if (postgres) {
             backend = PQbackendPID(dbconn::postgresHandle(db));
+            backendStart = keptSessionStart();
             watchLockWaits(backend);
         } else {
             backend = session;
+            backendStart = odbcSessionStart;
         }
         return begun;
+    }
+
+    // PostgreSQL (QPSQL): the start of the connection's server session, kept
+    // with the pooled connection once its first BEGIN read it; 0 before.
+    qint64 keptSessionStart() const
+    {
+        bool known = false;
+        return dbconn::keptFact(db, QStringLiteral("sessionStart"), &known).toLongLong();
+    }
+    static QByteArray sessionStartSelect()
+    {
+        return "select " + QByteArray(kSessionStart.data(), kSessionStart.size())
+            + " from pg_stat_activity where pid = pg_backend_pid()";
     }
 
     // trustKept false: the mis lock table's name is read again (a kept one
@@ -739,11 +803,19 @@ struct DbComponent::Private
         if (postgres) {
             // The transaction's wait limits go with the BEGIN, in one round
             // trip.
+            // So does the read of the session's start, once per connection.
             const int lockMs = budgeted ? nextLockTimeoutMs() : 0;
-            const QByteArray sql = (QList<QByteArray>{"BEGIN"} + dbconn::transactionWaitStatements(lockMs)).join("; ");
+            QList<QByteArray> statements = QList<QByteArray>{"BEGIN"} + dbconn::transactionWaitStatements(lockMs);
+            const bool readStart = keptSessionStart() == 0;
+            if (readStart)
+                statements << sessionStartSelect();
+            const QByteArray sql = statements.join("; ");
             QString why;
-            if (command(sql, Wait::Ending, &why)) {
+            QByteArray start;
+            if (command(sql, Wait::Ending, &why, readStart ? &start : nullptr)) {
                 lockTimeoutMs = lockMs;
+                if (readStart)
+                    dbconn::keepFact(db, QStringLiteral("sessionStart"), QString::fromLatin1(start));
                 return true;
             }
             fail(QString::fromLatin1(sql), why);

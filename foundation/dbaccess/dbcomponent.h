@@ -285,3 +285,24 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
 };
+
+namespace dbaccess {
+
+// A server session: its id (PostgreSQL's process id, SQL Server's session
+// id) and, on PostgreSQL, its start (backend_start in whole microseconds
+// since 1970), which tells it from a later session given the same id.
+struct ServerSession
+{
+    int id = 0;
+    qint64 startUs = 0;
+};
+
+// Ends a server session of a lost connection from a fresh connection made
+// with `spec`, and waits up to waitMs until it is gone; true when it is gone
+// (or was gone already). On PostgreSQL only the session of that id and that
+// start is ended. DbComponent does it for a transaction whose connection is
+// lost (see beginTransaction()).
+bool endServerSession(const dbconn::Spec &spec, dbconn::Dialect dialect, const ServerSession &session, int waitMs,
+                      QString *why);
+
+} // namespace dbaccess

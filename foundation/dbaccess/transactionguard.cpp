@@ -55,31 +55,44 @@ QString tableKey(const DbComponent &db)
 // connections' kept selects read: they are prepared afresh (PostgreSQL
 // tells a kept select whose result changed only at its next run, and
 // inside a transaction that has run something else it cannot run again).
-bool markTable(DbComponent &db)
+// askAgain: asked even where the table was found before; *answered: the
+// question was asked and answered. The first time a database is found
+// without a usable table (again), the log says so.
+bool markTable(DbComponent &db, bool askAgain = false, bool *answered = nullptr)
 {
     const QString key = tableKey(db);
     {
         std::lock_guard<std::mutex> hold(markTables().lock);
-        if (markTables().there.contains(key))
+        if (markTables().there.contains(key) && !askAgain)
             return true;
     }
     const QString ask = db.sqlDialect().markTableQuestion();
-    if (ask.isEmpty())
-        return false;
-    if (db.selectBound(ask, {}) != 1)
-        return false;
-    const bool there = db.FIELDVALUE(0, 0, QStringLiteral("n")).toInt() > 0;
-    db.releaseTable();
+    bool there = false;
+    if (!ask.isEmpty()) {
+        if (db.selectBound(ask, {}) != 1)
+            return false;
+        there = db.FIELDVALUE(0, 0, QStringLiteral("n")).toInt() > 0;
+        db.releaseTable();
+    }
+    if (answered)
+        *answered = true;
     bool appeared = false;
+    bool wentMissing = false;
     {
         std::lock_guard<std::mutex> hold(markTables().lock);
         if (there) {
             markTables().there.insert(key);
             appeared = markTables().missing.remove(key);
         } else {
+            markTables().there.remove(key);
+            wentMissing = !markTables().missing.contains(key);
             markTables().missing.insert(key);
         }
     }
+    if (wentMissing)
+        qWarning("%s: saves without marks (mis.SaveMark is missing or not this login's to write and read, or"
+                 " the database is of a kind the program cannot ask): a save whose answer is lost is not known",
+                 qUtf8Printable(db.connectionName()));
     if (appeared) {
         db.forgetKeptSelects();
         dbconn::forgetIdle();
@@ -133,14 +146,25 @@ void testing::forgetMarkTables()
     markTables().removed.clear();
 }
 
-TransactionGuard::TransactionGuard(DbComponent &db)
+TransactionGuard::TransactionGuard(DbComponent &db, bool *markRefused)
     : m_db(db)
+    , m_markRefused(markRefused)
 {
     m_markTable = markTable(m_db);
     m_begun = m_db.beginTransaction();
 }
 
-TransactionGuard::~TransactionGuard() { rollback(); }
+TransactionGuard::~TransactionGuard()
+{
+    rollback();
+    // A mark whose statement failed for a reason of its own (not a lock,
+    // not the connection): the table, asked about again now that the
+    // transaction is over, may be gone or no longer this login's to write.
+    bool answered = false;
+    if (m_markFailed && m_markRefused && m_db.isOpen()
+        && m_db.transactionFailure() == DbComponent::Failure::Other && !markTable(m_db, true, &answered))
+        *m_markRefused = answered;
+}
 
 bool TransactionGuard::commit()
 {
@@ -174,22 +198,25 @@ bool TransactionGuard::writeMark()
     m_db.GS_CLEARSTATEMENT();
     m_db.gsAddBound(kInsertMark, {token});
     m_db.gsExpectRows(1);
-    if (m_db.SQLEXECUTERUNAUTO() <= 0)
+    if (m_db.SQLEXECUTERUNAUTO() <= 0) {
+        m_markFailed = true;
         return false;
+    }
     m_token = token;
     return true;
 }
 
-bool TransactionGuard::withMark(QString *statement, QVariantList *values)
+int TransactionGuard::selectKeptMarked(const QString &statement, const QVariantList &values)
 {
     if (!m_begun || m_done || !m_db.inTransaction())
-        return false;
-    if (!m_token.isEmpty() || !m_markTable || m_db.dialect() != dbconn::Dialect::PostgreSQL)
-        return true;
+        return -1;
+    if (!m_token.isEmpty() || !m_markTable || m_db.dialect() != dbconn::Dialect::PostgreSQL || m_db.throughOdbc())
+        return m_db.selectKept(statement, values);
     m_token = newToken();
-    *statement = QStringLiteral("with mark as (") + kInsertMark + QStringLiteral(") ") + *statement;
-    values->prepend(m_token);
-    return true;
+    const int rows = m_db.selectKept(QStringLiteral("with mark as (") + kInsertMark + QStringLiteral(") ") + statement,
+                                     QVariantList{m_token} + values);
+    m_markFailed = rows < 0;
+    return rows;
 }
 
 TransactionGuard::Mark TransactionGuard::lookUpMark() const

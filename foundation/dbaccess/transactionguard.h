@@ -5,21 +5,24 @@
 // every early return of a save leaves nothing half-written.
 //
 //     DB_MIS1 db;
-//     dbaccess::TransactionGuard tx(db);
+//     dbaccess::TransactionGuard tx(db, markRefused);
 //     if (!tx.begun() || !tx.writeMark())
 //         return failed;
 //     ... reads and the statement batch (SQLEXECUTERUNAUTO) ...
 //     if (!tx.commit())
 //         switch (tx.lostOutcome()) { ... } // what became of a failed commit
 //
+// with the whole run inside dbaccess::runGuarded (below), so that a save
+// whose mark was refused runs once more without one.
+//
 // A commit whose answer is lost is told from a mark that the transaction
 // wrote itself, never from what the server remembers of transaction ids (a
 // server that recovers from a crash hands the ids of lost work out again)
 // nor from rows that another transaction may have written since. The mark
 // is a row of mis.SaveMark under a token of 128 random bits made here,
-// written inside the transaction (writeMark(), or on PostgreSQL with the
-// caller's own first statement: withMark()), so that it is stored exactly
-// when the transaction is. Once the server session that held the
+// written inside the transaction (writeMark(), or through Qt's PostgreSQL
+// driver with the caller's own first statement: selectKeptMarked()), so
+// that it is stored exactly when the transaction is. Once the server session that held the
 // transaction is gone (DbComponent::CommitLoss::Settled), a fresh
 // connection of the same name looks the token up: there, the transaction
 // is stored; not there, it is not, and nothing can store it any more.
@@ -29,7 +32,13 @@
 // gets no mark: its transactions run as before, and a lost answer is not
 // known. Whether the table is there is asked before the BEGIN, once per
 // connection name and process while it is (each guarded transaction asks
-// while it is not).
+// while it is not); the program's log says so once each time a database
+// is found saving without marks. A mark that the database refuses while
+// the program runs (the rights on the table taken away, the table gone)
+// never fails the save: the statement that carried it failed for another
+// reason than a lock or the connection, and the table is found unusable
+// when asked again after the rollback; the save, of which nothing is
+// stored, then runs once more without a mark (runGuarded).
 //
 // Marks are asked about only while a lost answer is being settled, within
 // the answer and connection limits of that one call. After a commit, marks
@@ -56,7 +65,9 @@ enum class Outcome { Stored, NotStored, NotKnown };
 class TransactionGuard
 {
 public:
-    explicit TransactionGuard(DbComponent &db);
+    // markRefused (when given) is set once the transaction failed on its
+    // mark for want of the table or of the rights on it (see above).
+    explicit TransactionGuard(DbComponent &db, bool *markRefused = nullptr);
     ~TransactionGuard();
     TransactionGuard(const TransactionGuard &) = delete;
     TransactionGuard &operator=(const TransactionGuard &) = delete;
@@ -73,17 +84,22 @@ public:
     // Writes the transaction's mark: an INSERT of its own, through the
     // connection's statement batch (call it with nothing queued there).
     // Nothing is written where the mark went with an earlier statement
-    // (withMark()) or the database has no mark table. False when the
+    // (selectKeptMarked()) or the database has no mark table. False when the
     // transaction is not open or the INSERT failed (the transaction is then
     // over).
     bool writeMark();
-    // PostgreSQL, where the mark table is there: *statement (the caller's
-    // UPDATE, INSERT or DELETE, with or without RETURNING) gets the mark's
-    // INSERT in front of it, as a data-modifying WITH, and the token goes
-    // first in *values; the mark counts as written from then on (should the
-    // statement fail, so does the transaction). Elsewhere both stay as they
-    // are, and writeMark() writes the mark. False as writeMark().
-    bool withMark(QString *statement, QVariantList *values);
+    // The caller's first statement (an UPDATE, INSERT or DELETE with
+    // RETURNING), run as DbComponent::selectKept runs it, with the mark
+    // where it costs no round trip: through Qt's PostgreSQL driver, where
+    // the mark table is there, the mark's INSERT goes in front of it as a
+    // data-modifying WITH (the token bound first), and the mark counts as
+    // written from then on (should the statement fail, so does the
+    // transaction). Elsewhere the statement runs as it is, and writeMark()
+    // writes the mark: ODBC drivers may wrap a statement that begins with
+    // WITH as a query of rows (psqlODBC's UseDeclareFetch makes it a
+    // cursor's, which PostgreSQL refuses for a data-modifying WITH).
+    // Answers selectKept's answer; -1 also when the transaction is not open.
+    int selectKeptMarked(const QString &statement, const QVariantList &values);
     // What became of the transaction when commit() answered false:
     //   - refused or never sent (CommitLoss::Refused): NotStored;
     //   - the session that held it is over (CommitLoss::Settled): its mark,
@@ -102,12 +118,28 @@ private:
     Mark lookUpMark() const;
 
     DbComponent &m_db;
+    bool *m_markRefused = nullptr;
+    bool m_markFailed = false; // the statement that carried the mark failed
     bool m_begun = false;
     bool m_done = false;
     bool m_faultLost = false;
     bool m_markTable = false; // the database holds the mark table
     QString m_token; // the mark's token, once one is written (the transaction holds a mark)
 };
+
+// Runs a guarded transaction, run(bool *markRefused), which hands
+// markRefused to its TransactionGuard; once more, without a mark, when the
+// database refused its mark (nothing of the first run is stored). Answers
+// what the last run answered.
+template <typename Run>
+auto runGuarded(Run run)
+{
+    bool markRefused = false;
+    auto out = run(&markRefused);
+    if (markRefused)
+        out = run(nullptr);
+    return out;
+}
 
 namespace testing {
 // A fault for tests: while set, it runs in place of a guarded transaction's

@@ -6,6 +6,7 @@
 #include "db/schema.h"
 #include "db/setup.h"
 #include "db/testing/testdb.h"
+#include "foundation/dbaccess/connectionpool.h"
 #include "foundation/dbaccess/db_keld1.h"
 #include "foundation/dbaccess/dbcomponent.h"
 #include "foundation/dbaccess/dialect.h"
@@ -15,6 +16,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -320,6 +322,105 @@ bool oldYearWithOneActivity(TestDb &db, QString *error)
         && db.exec(kYear, "INSERT INTO mis.Activity (Budget_Year, Act_Id, Act_Name, Dep_Id, Budget_Amt)"
                           " VALUES ('2562', '101101010122', 'ย่อยหนึ่ง', '02000', 500.00)", error);
 }
+
+// PostgreSQL, for the cases of the rights on the mark table: a year
+// database made by `budgetdb create` as a login of its own (its owner, the
+// login the program saves with), a clerk who may change mis.RunNo, and a
+// login that may only create in schema mis; the roles and the database go
+// at the end. While it lives the test's PostgreSQL databases stay as
+// TestDb made them; DB_MIS1 of the working folder points at the owner's
+// database, as the login that as() names.
+class OwnersDatabase
+{
+public:
+    explicit OwnersDatabase(TestDb &db)
+        : m_db(db)
+        , m_tag(QStringLiteral("%1_%2").arg(QCoreApplication::applicationPid())
+                    .arg(QRandomGenerator::global()->bounded(1000000)))
+    {
+        QSettings ini(dbconn::connectionsFile(db.workdir()), QSettings::IniFormat);
+        m_superuser = ini.value(QStringLiteral("DB_MIS1/user")).toString();
+        m_testDatabase = ini.value(QStringLiteral("DB_MIS1/database")).toString();
+    }
+    ~OwnersDatabase()
+    {
+        as(m_superuser);
+        setDatabase(m_testDatabase);
+        m_db.exec(QStringLiteral("DB_MIS2"), QStringLiteral("DROP DATABASE IF EXISTS budget_marks_%1 WITH (FORCE)").arg(m_tag));
+        for (const QString &role : {owner(), clerk(), other()})
+            m_db.exec(QStringLiteral("DB_MIS2"), QStringLiteral("DROP ROLE IF EXISTS %1").arg(role));
+    }
+    QString owner() const { return QStringLiteral("budget_owner_") + m_tag; }
+    QString clerk() const { return QStringLiteral("budget_clerk_") + m_tag; }
+    QString other() const { return QStringLiteral("budget_other_") + m_tag; }
+    QString superuser() const { return m_superuser; }
+
+    // The roles, and the owner's year database made by the tool, without
+    // the mark table as on a site of before.
+    bool make(QString *error)
+    {
+        for (const QString &sql : {QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB").arg(owner()),
+                                   QStringLiteral("CREATE ROLE %1 LOGIN").arg(clerk()),
+                                   QStringLiteral("CREATE ROLE %1 LOGIN").arg(other())})
+            if (!m_db.exec(QStringLiteral("DB_MIS2"), sql, error))
+                return false;
+        as(owner());
+        setDatabase(QStringLiteral("budget_marks_") + m_tag);
+        const Run made = tool(m_db.workdir(), {"create", "DB_MIS1"});
+        if (made.code != 0) {
+            *error = made.out;
+            return false;
+        }
+        return run({QStringLiteral("GRANT USAGE ON SCHEMA mis TO %1, %2").arg(clerk(), other()),
+                    QStringLiteral("GRANT SELECT, UPDATE ON mis.RunNo TO %1").arg(clerk()),
+                    QStringLiteral("GRANT CREATE ON SCHEMA mis TO %1").arg(other()),
+                    QStringLiteral("DROP TABLE mis.SaveMark")},
+                   error);
+    }
+    // The login of "superuser", "owner" or "other".
+    QString login(const QString &who) const
+    {
+        return who == QLatin1String("owner") ? owner() : who == QLatin1String("other") ? other() : m_superuser;
+    }
+    // DB_MIS1 is reached as `user` from now on.
+    void as(const QString &user)
+    {
+        QSettings ini(dbconn::connectionsFile(m_db.workdir()), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("DB_MIS1/user"), user);
+        ini.sync();
+        dbconn::forgetIdle();
+    }
+    bool run(const QStringList &statements, QString *error)
+    {
+        for (const QString &sql : statements)
+            if (!m_db.exec(kYear, sql, error))
+                return false;
+        return true;
+    }
+    // What `role` may do with mis.SaveMark: "insert|select|delete".
+    QString rights(const QString &role) const
+    {
+        return column(m_db, QStringLiteral("SELECT has_table_privilege('%1', 'mis.savemark', 'INSERT'),"
+                                           " has_table_privilege('%1', 'mis.savemark', 'SELECT'),"
+                                           " has_table_privilege('%1', 'mis.savemark', 'DELETE')")
+                                .arg(role))
+            .join(QLatin1Char(' '));
+    }
+
+private:
+    void setDatabase(const QString &name)
+    {
+        QSettings ini(dbconn::connectionsFile(m_db.workdir()), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("DB_MIS1/database"), name);
+        ini.sync();
+        dbconn::forgetIdle();
+    }
+
+    TestDb &m_db;
+    QString m_tag;
+    QString m_superuser;
+    QString m_testDatabase;
+};
 
 // The data rows of the tests that run on both backends.
 void backendRows()
@@ -986,6 +1087,101 @@ private slots:
         QCOMPARE(column(db, "SELECT CutPaid_No, Remark, Cut_Amt FROM mis.ActivityPaid ORDER BY CutPaid_No"),
                  (QStringList{"62000001|ครั้งที่ 1|100", "62000002|ครั้งที่ 2|100"}));
         QCOMPARE(column(db, "SELECT Paid_Amt FROM mis.Activity"), QStringList{"200"});
+    }
+
+    void markTableRightsWhoeverUpgrades_data()
+    {
+        QTest::addColumn<QString>("upgrader"); // "superuser", "owner" or "other"
+        QTest::addColumn<QString>("tableOwner"); // whose mis.SaveMark is afterwards
+        QTest::newRow("upgrade run by a superuser") << "superuser" << "owner";
+        QTest::newRow("upgrade run by the owner") << "owner" << "owner";
+        QTest::newRow("upgrade run by another login that may create in mis") << "other" << "other";
+    }
+    // A database made by `budgetdb create` as its owner, without the mark
+    // table as on a site of before, upgraded by a superuser, by the owner,
+    // or by another login that may create tables in mis: the owner (the
+    // login the program saves with) and a clerk who may change mis.RunNo
+    // may insert, read and delete marks, the program's own question finds
+    // the table, and the check finds nothing more to do. The table is the
+    // owner's where the upgrader may give it away.
+    void markTableRightsWhoeverUpgrades()
+    {
+        QFETCH(QString, upgrader);
+        QFETCH(QString, tableOwner);
+        TestDb db(TestDb::PostgreSQL, TestDb::Empty);
+        BUDGETDB_REQUIRE(db);
+        OwnersDatabase site(db);
+        QString error;
+        QVERIFY2(site.make(&error), qPrintable(error));
+        site.as(site.login(upgrader));
+        Run r = tool(db.workdir(), {"upgrade", "DB_MIS1"});
+        QVERIFY2(r.code == 0, qPrintable(r.out));
+        QVERIFY2(r.out.contains(QLatin1String("DB_MIS1: done: table added: mis.SaveMark")), qPrintable(r.out));
+        site.as(site.superuser());
+        QCOMPARE(column(db, "SELECT pg_get_userbyid(relowner) FROM pg_class WHERE oid = 'mis.savemark'::regclass"),
+                 QStringList{site.login(tableOwner)});
+        QCOMPARE(site.rights(site.owner()), QStringLiteral("true|true|true"));
+        QCOMPARE(site.rights(site.clerk()), QStringLiteral("true|true|true"));
+        // The program, as the owner, saves with marks.
+        site.as(site.owner());
+        {
+            DB_MIS1 c;
+            QCOMPARE(c.selectBound(c.sqlDialect().markTableQuestion(), {}), 1);
+            QCOMPARE(c.FIELDVALUE(0, 0, "n").toInt(), 1);
+        }
+        r = tool(db.workdir(), {"upgrade", "DB_MIS1", "--check"});
+        QCOMPARE(r.out, QStringLiteral("DB_MIS1: the schema is current\n"));
+        QCOMPARE(r.code, 0);
+    }
+
+    void markTableRightsMissingAreNamed_data()
+    {
+        QTest::addColumn<QString>("upgrader"); // "superuser" or "owner"
+        QTest::addColumn<bool>("given");
+        QTest::newRow("upgrade run by a superuser: given") << "superuser" << true;
+        // The table is the superuser's: its rights are not the owner's to give.
+        QTest::newRow("upgrade run by the owner of mis.RunNo: left off") << "owner" << false;
+    }
+    // A mark table that an upgrade of before made as a superuser, without
+    // rights for the owner of mis.RunNo: the check names the logins that
+    // save without those rights, and the upgrade gives them where the
+    // upgrader may, else says that it left them off.
+    void markTableRightsMissingAreNamed()
+    {
+        QFETCH(QString, upgrader);
+        QFETCH(bool, given);
+        TestDb db(TestDb::PostgreSQL, TestDb::Empty);
+        BUDGETDB_REQUIRE(db);
+        OwnersDatabase site(db);
+        QString error;
+        QVERIFY2(site.make(&error), qPrintable(error));
+        QString create;
+        for (const QString &st : budgetdb::ddl(budgetdb::Kind::Year, dbconn::Dialect::PostgreSQL))
+            if (st.startsWith(QLatin1String("CREATE TABLE mis.SaveMark")))
+                create = st;
+        QVERIFY(!create.isEmpty());
+        site.as(site.superuser());
+        QVERIFY2(site.run({create}, &error), qPrintable(error));
+        QCOMPARE(site.rights(site.owner()), QStringLiteral("false|false|false"));
+        const QString named = QStringLiteral("rights on mis.SaveMark given to the logins that save: %1, %2")
+                                  .arg(site.clerk(), site.owner());
+        Run r = tool(db.workdir(), {"upgrade", "DB_MIS1", "--check"});
+        QCOMPARE(r.code, 3);
+        QCOMPARE(r.out, QStringLiteral("DB_MIS1: to do: %1\n").arg(named));
+        site.as(site.login(upgrader));
+        r = tool(db.workdir(), {"upgrade", "DB_MIS1"});
+        QVERIFY2(r.code == 0, qPrintable(r.out));
+        if (given)
+            QCOMPARE(r.out, QStringLiteral("DB_MIS1: done: %1\n").arg(named));
+        else
+            QVERIFY2(r.out.startsWith(QStringLiteral("DB_MIS1: %1: left off, the database refused it: ").arg(named)),
+                     qPrintable(r.out));
+        site.as(site.superuser());
+        const QString rights = given ? QStringLiteral("true|true|true") : QStringLiteral("false|false|false");
+        QCOMPARE(site.rights(site.owner()), rights);
+        QCOMPARE(site.rights(site.clerk()), rights);
+        r = tool(db.workdir(), {"upgrade", "DB_MIS1", "--check"});
+        QCOMPARE(r.code, given ? 0 : 3);
     }
 
     // budgetdb upgrade NAME [--check] as a user runs it.

@@ -121,6 +121,8 @@ private slots:
     void connectionPool_data();
     void connectionPool();
     void connectionPoolPerThread();
+    void lostSessionEndedOnlyIfTheSame_data();
+    void lostSessionEndedOnlyIfTheSame();
 
 private:
     // Adds the backend column and one row per backend for each case.
@@ -1488,6 +1490,59 @@ void TstDbAccess::connectionPoolPerThread()
     QCOMPARE(serverPid(again), mainPid);
 }
 
+void TstDbAccess::lostSessionEndedOnlyIfTheSame_data()
+{
+    QTest::addColumn<qint64>("startOffsetUs"); // the start sought, after the session's own
+    QTest::addColumn<bool>("startKnown");
+    QTest::addColumn<bool>("gone");      // what the call answers
+    QTest::addColumn<bool>("ended");     // the live session was ended
+    QTest::newRow("the same session: its id and its start") << qint64(0) << true << true << true;
+    // The session sought began a microsecond before the one that holds its
+    // id now (the server gave the id again after a crash): that one stays,
+    // and the one sought is gone.
+    QTest::newRow("another session under the same id") << qint64(-1) << true << true << false;
+    QTest::newRow("the start not known: nothing ended") << qint64(0) << false << false << false;
+}
+
+// The server session of a lost connection is ended from a fresh connection
+// only while it is still the same session, told by its process id and its
+// start together.
+void TstDbAccess::lostSessionEndedOnlyIfTheSame()
+{
+    if (!m_pg)
+        QSKIP("no PostgreSQL server (BUDGET_PG_HOST unset)");
+    QFETCH(qint64, startOffsetUs);
+    QFETCH(bool, startKnown);
+    QFETCH(bool, gone);
+    QFETCH(bool, ended);
+    QDir::setCurrent(m_pg->workdir());
+    const dbconn::Spec spec = dbconn::resolve(QStringLiteral("DB_MIS1"));
+    QSqlDatabase live = dbconn::open(spec);
+    QSqlDatabase looker = dbconn::open(spec);
+    QVERIFY(live.isOpen() && looker.isOpen());
+    const auto closeBoth = qScopeGuard([&] {
+        dbconn::close(live);
+        dbconn::close(looker);
+    });
+    dbaccess::ServerSession session;
+    {
+        QSqlQuery q(live);
+        QVERIFY(q.exec(QStringLiteral("select pid, (extract(epoch from backend_start) * 1000000)::bigint"
+                                      " from pg_stat_activity where pid = pg_backend_pid()"))
+                && q.next());
+        session.id = q.value(0).toInt();
+        session.startUs = startKnown ? q.value(1).toLongLong() + startOffsetUs : 0;
+    }
+    QVERIFY(session.id > 0);
+    QString why;
+    QCOMPARE(dbaccess::endServerSession(spec, dbconn::Dialect::PostgreSQL, session, 10000, &why), gone);
+    QVERIFY2(gone || !why.isEmpty(), "no reason given");
+    QSqlQuery q(looker);
+    QVERIFY(q.prepare(QStringLiteral("select count(*) from pg_stat_activity where pid = ?")));
+    q.addBindValue(session.id);
+    QVERIFY(q.exec() && q.next());
+    QCOMPARE(q.value(0).toLongLong(), ended ? 0 : 1);
+}
+
 QTEST_GUILESS_MAIN(TstDbAccess)
 #include "tst_dbaccess.moc"
-

@@ -169,4 +169,30 @@ movements::DisbursementInput disbursementInput(const QString &act, qint64 satang
     return in;
 }
 
+movements::AllotmentInput allotmentInput(const QString &act, qint64 satang)
+{
+    movements::AllotmentInput in;
+    in.budgetYear = QStringLiteral("2562");
+    in.actId = act;
+    in.date = QDate(2019, 6, 1);
+    in.item = QStringLiteral("จัดสรรงวดที่ 2");
+    in.userId = QStringLiteral("00001");
+    in.amount = Amount::fromSatang(satang);
+    return in;
+}
+
+movements::TransferInput transferInput(const QString &from, const QString &to, qint64 satang)
+{
+    movements::TransferInput in;
+    in.budgetYear = QStringLiteral("2562");
+    in.actId = from;
+    in.actId2 = to;
+    in.date = QDate(2019, 5, 15);
+    in.item = QStringLiteral("โอนเพื่อจัดซื้อ");
+    in.userId = QStringLiteral("00001");
+    in.amount = Amount::fromSatang(satang);
+    in.incomeLimitLetters = QStringLiteral("-");
+    return in;
+}
+
 } // namespace movtest

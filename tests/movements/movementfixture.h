@@ -25,7 +25,9 @@
 // The archive (DB_MIS61, Budget_Year 2561): kActA with other amounts
 // (budget 500.00, paid 100.00) and its disbursement 61000001 (100.00).
 #include "db/testing/testdb.h"
+#include "movements/allotment.h"
 #include "movements/disbursement.h"
+#include "movements/transfer.h"
 
 #include <QString>
 #include <QStringList>
@@ -67,6 +69,14 @@ qint64 satang(const QVariant &v);
 // 1 June 2019, with an item, a remark, expense item 2201, store clerk SC001
 // and user 00001, under the shipped limit setting.
 movements::DisbursementInput disbursementInput(const QString &act, qint64 satang);
+
+// An allotment of `satang` to `act` in 2562, dated 1 June 2019, by user
+// 00001.
+movements::AllotmentInput allotmentInput(const QString &act, qint64 satang);
+
+// A transfer of `satang` from `from` to `to` in 2562, dated 15 May 2019, by
+// user 00001, under the shipped limit setting.
+movements::TransferInput transferInput(const QString &from, const QString &to, qint64 satang);
 
 } // namespace movtest
 

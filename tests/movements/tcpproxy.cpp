@@ -388,7 +388,7 @@ bool ThroughProxy::odbcAvailable()
            && f.readAll().contains("[PostgreSQL Unicode]");
 }
 
-ThroughProxy::ThroughProxy(Route route)
+ThroughProxy::ThroughProxy(Route route, const QString &odbcOptions)
 {
     QSettings ini(dbconn::connectionsFile(), QSettings::IniFormat);
     proxy = std::make_unique<TcpProxy>(ini.value(QStringLiteral("DB_MIS1/host")).toString(),
@@ -406,7 +406,8 @@ ThroughProxy::ThroughProxy(Route route)
                          .arg(values.value(QStringLiteral("host")).toString())
                          .arg(proxy->port())
                          .arg(values.value(QStringLiteral("database")).toString(),
-                              values.value(QStringLiteral("user")).toString()));
+                              values.value(QStringLiteral("user")).toString())
+                         + (odbcOptions.isEmpty() ? QString() : QLatin1Char(';') + odbcOptions));
     }
     ini.endGroup();
     ini.beginGroup(QStringLiteral("DB_DIRECT"));

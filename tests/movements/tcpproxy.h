@@ -75,12 +75,13 @@ private:
 // reaches it without one, with Qt's PostgreSQL driver (connections.ini of
 // the working folder); no idle connection kept from before is used again.
 // Route::Odbc: DB_MIS1 goes through Qt's ODBC driver and psqlODBC
-// ("PostgreSQL Unicode"), by a connection string to the proxy.
+// ("PostgreSQL Unicode"), by a connection string to the proxy, with the
+// driver's options odbcOptions after it ("UseDeclareFetch=1;Fetch=10").
 class ThroughProxy
 {
 public:
     enum class Route { Native, Odbc };
-    explicit ThroughProxy(Route route = Route::Native);
+    explicit ThroughProxy(Route route = Route::Native, const QString &odbcOptions = QString());
     // Qt's ODBC driver and psqlODBC are installed.
     static bool odbcAvailable();
     ~ThroughProxy();

@@ -37,6 +37,7 @@
 #include "movementfixture.h"
 #include "movements/allotment.h"
 #include "movements/disbursement.h"
+#include "movements/transfer.h"
 #include "movements/form_cutbudget1.h"
 #include "movements/form_cutbudget2.h"
 #include "tcpproxy.h"
@@ -210,21 +211,72 @@ private:
     std::thread m_thread;
 };
 
-// The rows of a case over ODBC: each fate of the COMMIT for each kind.
+// A site's option of psqlODBC for large reports: rows fetched ten at a
+// time, through a cursor that the driver declares around every statement
+// that it takes for a query of rows.
+const QString kDeclareFetch = QStringLiteral("UseDeclareFetch=1;Fetch=10");
+
+// The rows of a case over ODBC: each fate of the COMMIT for each kind, with
+// the driver's default options; and its answer held with kDeclareFetch.
 void onPostgresOverOdbc(const QStringList &kinds)
 {
     movtest::addBackendColumn();
     QTest::addColumn<QString>("kind");
     QTest::addColumn<CommitFate>("fate");
+    QTest::addColumn<QString>("options"); // psqlODBC's, after the connection string
     const QList<QPair<CommitFate, QString>> fates = {
         {CommitFate::AnswerCut, QStringLiteral("answer cut after the COMMIT passed")},
         {CommitFate::AnswerHeld, QStringLiteral("answer held")},
         {CommitFate::CommitLost, QStringLiteral("COMMIT lost before the server")},
     };
-    for (const QString &kind : kinds)
+    for (const QString &kind : kinds) {
         for (const auto &[fate, name] : fates)
             QTest::newRow(qPrintable(QStringLiteral("postgres over odbc: %1, %2").arg(kind, name)))
-                << "postgres" << kind << fate;
+                << "postgres" << kind << fate << QString();
+        QTest::newRow(qPrintable(QStringLiteral("postgres over odbc, %1: %2, answer held").arg(kDeclareFetch, kind)))
+            << "postgres" << kind << CommitFate::AnswerHeld << kDeclareFetch;
+    }
+}
+
+// A movement of each kind as the ODBC cases save it on kActA, with what it
+// changes: the fixture's counters are CutPaid_No 41 (a disbursement takes
+// the counter plus one), Income_No 7 and Transfer_No 9 (an allotment and a
+// transfer take the counter); kActA's allotments are 600.00, its transfers
+// out 50.00, its payments 300.00.
+struct OdbcMovement
+{
+    QString table;   // where its row goes
+    QString column;  // its number's column, also the counter's
+    QString number;  // the number it gets
+    qint64 counterBefore;
+    QString sum;     // the sum of kActA it raises by 100.00
+    qint64 sumBefore;
+};
+
+OdbcMovement odbcMovement(const QString &kind)
+{
+    if (kind == QLatin1String("allotment"))
+        return {QStringLiteral("mis.ActivityIncome"), QStringLiteral("Income_No"), QStringLiteral("62000007"), 7,
+                QStringLiteral("income_amt"), 60000};
+    if (kind == QLatin1String("transfer"))
+        return {QStringLiteral("mis.ActivityTransfer"), QStringLiteral("Transfer_No"), QStringLiteral("62000009"), 9,
+                QStringLiteral("transferout_amt"), 5000};
+    return {QStringLiteral("mis.ActivityPaid"), QStringLiteral("CutPaid_No"), QStringLiteral("62000042"), 41,
+            QStringLiteral("paid_amt"), 30000};
+}
+
+// Saves 100.00 of that kind from kActA (a transfer to kActB) on a new
+// DB_MIS1 connection, which goes through ODBC.
+movements::SaveOutcome saveOverOdbc(const QString &kind)
+{
+    DB_MIS1 conn;
+    if (!conn.throughOdbc())
+        return {};
+    if (kind == QLatin1String("allotment"))
+        return movements::saveAllotment(conn, movtest::allotmentInput(kActA, 10000)).outcome;
+    if (kind == QLatin1String("transfer"))
+        return movements::saveTransfer(conn, movtest::transferInput(kActA, movtest::kActB, 10000)).outcome;
+    return movements::saveDisbursement(conn, movtest::disbursementInput(kActA, 10000)).outcome;
 }
 
 } // namespace
@@ -241,6 +293,8 @@ private slots:
     void lateCommit();
     void stalledCommit_data();
     void stalledCommit();
+    void stalledCommitOnKeptConnection_data();
+    void stalledCommitOnKeptConnection();
     void lostCommitWhileAnotherSaves_data();
     void lostCommitWhileAnotherSaves();
     void lostCancelAnswer_data();
@@ -249,6 +303,8 @@ private slots:
     void lostCommitOverOdbc();
     void lostCancelOverOdbc_data();
     void lostCancelOverOdbc();
+    void odbcOptionsSave_data();
+    void odbcOptionsSave();
     void odbcStatementAnswer_data();
     void odbcStatementAnswer();
     void odbcConnectionsOpenedAtOnce_data();
@@ -268,6 +324,46 @@ void TstNetworkFaults::initTestCase()
 {
     QString error;
     QVERIFY2(m_dbs.init(&error), qPrintable(error));
+}
+
+void TstNetworkFaults::stalledCommitOnKeptConnection_data() { onPostgres(); }
+
+// A save on a kept connection that served only a read before (its BEGIN
+// goes with the pool's reset, the mark table being known from a save
+// before) whose server stops answering at the COMMIT: the stalled session,
+// told by its process id and its start, is ended from a fresh connection,
+// and the save is told failed, not unknown; nothing of it is stored.
+void TstNetworkFaults::stalledCommitOnKeptConnection()
+{
+    MOVTEST_USE(m_dbs, db);
+    const ShortLimits limits(60000);
+    ThroughProxy route;
+    QVERIFY(route.proxy->listening());
+    movements::SaveOutcome first;
+    QVERIFY(nextSave(*route.proxy, &first));
+    QCOMPARE(first.number, QStringLiteral("62000042"));
+    dbconn::forgetIdle();
+    dbconn::closeIdle();
+    {
+        DB_MIS1 reader;
+        QCOMPARE(reader.SQLSELECT(QStringLiteral("select CutPaid_No from mis.RunNo")), 1);
+    }
+    QCOMPARE(dbconn::idleCount(), 1);
+    route.proxy->arm("COMMIT", TcpProxy::Fault::Stall);
+    movements::SaveOutcome out;
+    QVERIFY2(endsOnItsOwn(*route.proxy, 45000,
+                          [&] {
+                              DB_MIS1 conn;
+                              out = movements::saveDisbursement(conn, movtest::disbursementInput(kActA, 10000)).outcome;
+                          }),
+             "the save waited for the server's answer without end");
+    QVERIFY(route.proxy->struck());
+    QCOMPARE(out.kind, movements::SaveOutcome::Failed);
+    QCOMPARE(out.cause, movements::FailureCause::NoCause);
+    QCOMPARE(direct(db, "select count(*) from pg_stat_activity where state like 'idle in transaction%'"
+                        " and datname = current_database()"),
+             0);
+    QCOMPARE(direct(db, "select CutPaid_No from mis.RunNo"), 42);
 }
 
 void TstNetworkFaults::lateCommit_data()
@@ -550,78 +646,114 @@ void TstNetworkFaults::lostCancelAnswer()
 
 void TstNetworkFaults::lostCommitOverOdbc_data()
 {
-    onPostgresOverOdbc({QStringLiteral("disbursement"), QStringLiteral("allotment")});
+    onPostgresOverOdbc({QStringLiteral("disbursement"), QStringLiteral("allotment"), QStringLiteral("transfer")});
 }
 
-// A disbursement or an allotment saved over ODBC (psqlODBC through the
-// proxy) whose COMMIT's answer is cut after the COMMIT passed, or held, or
-// whose COMMIT is lost on its way while the connection stays up. The save
-// answers on its own, within its limits (2 s for the answer here), after the
-// transaction's server session has been ended from a fresh connection: the
-// COMMIT reached the server, told saved with its own number; it did not,
-// told failed (the plain failure), and nothing of it is stored.
+// A disbursement, an allotment or a transfer saved over ODBC (psqlODBC
+// through the proxy) whose COMMIT's answer is cut after the COMMIT passed,
+// or held, or whose COMMIT is lost on its way while the connection stays up.
+// The save answers on its own, within its limits (2 s for the answer here),
+// after the transaction's server session has been ended from a fresh
+// connection: the COMMIT reached the server, told saved with its own number;
+// it did not, told failed (the plain failure), and nothing of it is stored.
 void TstNetworkFaults::lostCommitOverOdbc()
 {
     QFETCH(QString, kind);
     QFETCH(CommitFate, fate);
+    QFETCH(QString, options);
     MOVTEST_USE(m_dbs, db);
     if (!ThroughProxy::odbcAvailable())
         QSKIP("Qt's ODBC driver or psqlODBC is not installed");
-    const bool allotment = kind == QLatin1String("allotment");
     const bool reached = commitReached(fate);
     const ShortLimits limits(60000, ShortLimits::HeldConnections);
-    // The fixture's counters: CutPaid_No 41 (a disbursement takes the
-    // counter plus one), Income_No 7 (an allotment takes the counter).
-    const QString table = allotment ? QStringLiteral("mis.ActivityIncome") : QStringLiteral("mis.ActivityPaid");
-    const QString column = allotment ? QStringLiteral("Income_No") : QStringLiteral("CutPaid_No");
-    const QString number = allotment ? QStringLiteral("62000007") : QStringLiteral("62000042");
-    const qint64 counterBefore = allotment ? 7 : 41;
-    const QString sum = allotment ? QStringLiteral("income_amt") : QStringLiteral("paid_amt");
-    const qint64 sumBefore = allotment ? 60000 : 30000;
-    ThroughProxy route(ThroughProxy::Route::Odbc);
+    const OdbcMovement m = odbcMovement(kind);
+    const QString stored = "select count(*) from " + m.table + " where " + m.column + "='" + m.number + "'";
+    ThroughProxy route(ThroughProxy::Route::Odbc, options);
     QVERIFY(route.proxy->listening());
-    QCOMPARE(direct(db, "select " + column + " from mis.RunNo"), counterBefore);
-    QCOMPARE(direct(db, "select count(*) from " + table + " where " + column + "='" + number + "'"), 0);
+    QCOMPARE(direct(db, "select " + m.column + " from mis.RunNo"), m.counterBefore);
+    QCOMPARE(direct(db, stored), 0);
     armCommit(*route.proxy, fate);
-    ReleaseWhenDone release(*route.proxy, db, reached,
-                            "select count(*) from " + table + " where " + column + "='" + number + "'");
+    ReleaseWhenDone release(*route.proxy, db, reached, stored);
     movements::SaveOutcome out;
     QElapsedTimer clock;
     clock.start();
-    const bool onItsOwn = endsOnItsOwn(*route.proxy, 45000, [&] {
-        DB_MIS1 conn;
-        QVERIFY(conn.throughOdbc());
-        if (allotment) {
-            movements::AllotmentInput in;
-            in.budgetYear = QStringLiteral("2562");
-            in.actId = kActA;
-            in.date = QDate(2019, 6, 1);
-            in.item = QStringLiteral("จัดสรรงวดที่ 2");
-            in.userId = QStringLiteral("00001");
-            in.amount = Amount::fromSatang(10000);
-            out = movements::saveAllotment(conn, in).outcome;
-        } else {
-            out = movements::saveDisbursement(conn, movtest::disbursementInput(kActA, 10000)).outcome;
-        }
-    });
+    const bool onItsOwn = endsOnItsOwn(*route.proxy, 45000, [&] { out = saveOverOdbc(kind); });
     release.finish();
-    QVERIFY(route.proxy->struck());
+    QVERIFY2(route.proxy->struck(), "the save sent no COMMIT");
     qInfo("the save answered %s %s (cause %d) after %lld ms",
           out.kind == movements::SaveOutcome::Saved ? "saved" : "failed", qPrintable(out.number), int(out.cause),
           clock.elapsed());
     QVERIFY2(onItsOwn, "the save waited for the COMMIT's answer without end");
     QCOMPARE(out.kind, reached ? movements::SaveOutcome::Saved : movements::SaveOutcome::Failed);
-    QCOMPARE(out.number, reached ? number : QString());
+    QCOMPARE(out.number, reached ? m.number : QString());
     QCOMPARE(out.cause, movements::FailureCause::NoCause);
     QVERIFY2(release.released(), "the save opened no connection after its COMMIT");
-    QCOMPARE(direct(db, "select count(*) from " + table + " where " + column + "='" + number + "'"), reached ? 1 : 0);
-    QCOMPARE(direct(db, "select " + column + " from mis.RunNo"), counterBefore + (reached ? 1 : 0));
-    QCOMPARE(movtest::satang(db->scalar("DB_DIRECT", "select " + sum + " from mis.Activity where act_id='" + kActA + "'")),
-             sumBefore + (reached ? 10000 : 0));
+    QCOMPARE(direct(db, stored), reached ? 1 : 0);
+    QCOMPARE(direct(db, "select " + m.column + " from mis.RunNo"), m.counterBefore + (reached ? 1 : 0));
+    QCOMPARE(movtest::satang(db->scalar("DB_DIRECT", "select " + m.sum + " from mis.Activity where act_id='" + kActA + "'")),
+             m.sumBefore + (reached ? 10000 : 0));
     // The transaction's session is gone: nobody waits for its locks.
     QCOMPARE(direct(db, "select count(*) from pg_stat_activity where state like 'idle in transaction%'"
                         " and datname = current_database()"),
              0);
+}
+
+void TstNetworkFaults::odbcOptionsSave_data()
+{
+    movtest::addBackendColumn();
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("options"); // psqlODBC's, after the connection string
+    const QStringList options = {QString(),
+                                 kDeclareFetch,
+                                 QStringLiteral("UseServerSidePrepare=0"),
+                                 QStringLiteral("UseServerSidePrepare=1"),
+                                 QStringLiteral("Protocol=7.4-0"),
+                                 QStringLiteral("Protocol=7.4-1"),
+                                 QStringLiteral("Protocol=7.4-2"),
+                                 kDeclareFetch + QStringLiteral(";UseServerSidePrepare=0;Protocol=7.4-2")};
+    for (const QString &o : options)
+        for (const char *kind : {"disbursement", "allotment", "transfer", "cancellation"})
+            QTest::newRow(qPrintable(QStringLiteral("postgres over odbc, %1: %2")
+                                         .arg(o.isEmpty() ? QStringLiteral("default options") : o,
+                                              QLatin1String(kind))))
+                << "postgres" << QString::fromLatin1(kind) << o;
+}
+
+// A site's statement options of psqlODBC (rows fetched through a cursor,
+// statements prepared on the server or not, the rollback of a failed
+// statement) never break a save: a disbursement, an allotment, a transfer,
+// and the cancellation of the fixture's disbursement 62000001 (150.00 of
+// kActA) from its list, each saved over ODBC, are stored with their
+// numbers.
+void TstNetworkFaults::odbcOptionsSave()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, options);
+    MOVTEST_USE(m_dbs, db);
+    if (!ThroughProxy::odbcAvailable())
+        QSKIP("Qt's ODBC driver or psqlODBC is not installed");
+    const ShortLimits limits;
+    ThroughProxy route(ThroughProxy::Route::Odbc, options);
+    QVERIFY(route.proxy->listening());
+    if (kind == QLatin1String("cancellation")) {
+        ScriptedSeams ui;
+        FORM_CUTBUDGET1 form;
+        QVERIFY(trackDocument(ui, form, kActA, QStringLiteral("62000001")));
+        click(&form, "DEL");
+        QCOMPARE(ui.boxes.texts(), QStringList{kMsgCancelled});
+        QCOMPARE(direct(db, "select count(*) from mis.ActivityPaid where CutPaid_No='62000001' and chk='X'"), 1);
+        QCOMPARE(movtest::satang(db->scalar("DB_DIRECT", "select paid_amt from mis.Activity where act_id='" + kActA + "'")),
+                 15000);
+        return;
+    }
+    const OdbcMovement m = odbcMovement(kind);
+    const movements::SaveOutcome out = saveOverOdbc(kind);
+    QCOMPARE(out.kind, movements::SaveOutcome::Saved);
+    QCOMPARE(out.number, m.number);
+    QCOMPARE(direct(db, "select count(*) from " + m.table + " where " + m.column + "='" + m.number + "'"), 1);
+    QCOMPARE(direct(db, "select " + m.column + " from mis.RunNo"), m.counterBefore + 1);
+    QCOMPARE(movtest::satang(db->scalar("DB_DIRECT", "select " + m.sum + " from mis.Activity where act_id='" + kActA + "'")),
+             m.sumBefore + 10000);
 }
 
 void TstNetworkFaults::lostCancelOverOdbc_data() { onPostgresOverOdbc({QStringLiteral("cancellation")}); }
@@ -634,12 +766,13 @@ void TstNetworkFaults::lostCancelOverOdbc_data() { onPostgresOverOdbc({QStringLi
 void TstNetworkFaults::lostCancelOverOdbc()
 {
     QFETCH(CommitFate, fate);
+    QFETCH(QString, options);
     MOVTEST_USE(m_dbs, db);
     if (!ThroughProxy::odbcAvailable())
         QSKIP("Qt's ODBC driver or psqlODBC is not installed");
     const bool reached = commitReached(fate);
     const ShortLimits limits(60000, ShortLimits::HeldConnections);
-    ThroughProxy route(ThroughProxy::Route::Odbc);
+    ThroughProxy route(ThroughProxy::Route::Odbc, options);
     QVERIFY(route.proxy->listening());
     ScriptedSeams ui;
     FORM_CUTBUDGET1 form;
@@ -672,22 +805,25 @@ void TstNetworkFaults::odbcStatementAnswer_data()
     QTest::addColumn<QByteArray>("pattern");
     QTest::addColumn<TcpProxy::Fault>("fault");
     // psqlODBC sends the BEGIN of a transaction in one message with its
-    // first statement when that one has no parameters; a disbursement's
-    // first statement, the counter update with the save's mark, has one, and
-    // the BEGIN goes on its own. Either message may get no answer.
+    // first statement when that one has no parameters: a disbursement's
+    // first statement, the counter update, has none (over ODBC the save's
+    // mark is a statement of its own, with its token bound). Any of these
+    // messages may get no answer.
     QTest::newRow("postgres over odbc: BEGIN lost before the server")
         << "postgres" << QByteArray("BEGIN") << TcpProxy::Fault::Stall;
     QTest::newRow("postgres over odbc: the answer to the first statement held")
-        << "postgres" << QByteArray("with mark as (insert into mis.SaveMark") << TcpProxy::Fault::HoldAnswer;
+        << "postgres" << QByteArray("cutpaid_no=cutpaid_no+1") << TcpProxy::Fault::HoldAnswer;
+    QTest::newRow("postgres over odbc: the answer to the mark held")
+        << "postgres" << QByteArray("insert into mis.SaveMark") << TcpProxy::Fault::HoldAnswer;
     QTest::newRow("postgres over odbc: a later statement's answer held (the payment's row)")
         << "postgres" << QByteArray("INSERT INTO mis.ActivityPaid") << TcpProxy::Fault::HoldAnswer;
 }
 
 // A disbursement saved over ODBC (psqlODBC through the proxy) whose
 // statement before the COMMIT gets no answer: the first message of the
-// transaction (its BEGIN) never reaches the
-// server, or does and its answer is held, or a later statement's answer
-// (the payment's row) is held. The statement limit is 5 s and the driver's
+// transaction (its BEGIN) never reaches the server, or does and its answer
+// is held, or a later statement's answer (the save's mark, the payment's
+// row) is held. The statement limit is 5 s and the driver's
 // query time-out with it; neither ends a wait for an answer held on the
 // network. The save is told within its own limit (the lock wait and the
 // answer limit, 3 s here), long before the proxy's cut (30 s), that it was

@@ -42,8 +42,10 @@
 #include <QSqlQuery>
 #include <QElapsedTimer>
 #include <QRadioButton>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QtTest>
 
 #include <atomic>
@@ -67,16 +69,7 @@ qint64 sumOf(budgetdb::TestDb *db, const char *column, const QString &act)
 
 movements::TransferInput transfer(const QString &from, const QString &to, qint64 satang)
 {
-    movements::TransferInput in;
-    in.budgetYear = QStringLiteral("2562");
-    in.actId = from;
-    in.actId2 = to;
-    in.date = QDate(2019, 5, 15);
-    in.item = QStringLiteral("โอนเพื่อจัดซื้อ");
-    in.userId = QStringLiteral("00001");
-    in.amount = Amount::fromSatang(satang);
-    in.incomeLimitLetters = QStringLiteral("-");
-    return in;
+    return movtest::transferInput(from, to, satang);
 }
 
 // The position of a document's row in a movement list (its number first),
@@ -141,6 +134,95 @@ struct CommitFault
     ~CommitFault() { dbaccess::testing::setCommitFault({}); }
 };
 
+// While it lives, DB_MIS1 of the working folder is reached as a login of
+// its own that may read and write every table of the year (not a
+// superuser, whose rights nobody can take away), and DB_ADMIN as the
+// test's superuser, as DB_MIS1 was. The role goes at the end.
+class ClerkLogin
+{
+public:
+    explicit ClerkLogin(budgetdb::TestDb *db)
+        : m_db(db)
+        , m_role(QStringLiteral("budget_saver_%1_%2")
+                     .arg(QCoreApplication::applicationPid())
+                     .arg(QRandomGenerator::global()->bounded(1000000)))
+    {
+        QSettings ini(dbconn::connectionsFile(), QSettings::IniFormat);
+        ini.beginGroup(QStringLiteral("DB_MIS1"));
+        for (const QString &k : ini.childKeys())
+            m_admin.insert(k, ini.value(k));
+        ini.endGroup();
+    }
+    ~ClerkLogin()
+    {
+        QSettings ini(dbconn::connectionsFile(), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("DB_MIS1/user"), m_admin.value(QStringLiteral("user")));
+        ini.remove(QStringLiteral("DB_ADMIN"));
+        ini.sync();
+        dbconn::forgetIdle();
+        dbconn::closeIdle();
+        for (const QString &sql : {QStringLiteral("DROP OWNED BY %1").arg(m_role), QStringLiteral("DROP ROLE %1").arg(m_role)})
+            m_db->exec(QStringLiteral("DB_MIS61"), sql);
+    }
+    bool make(QString *error)
+    {
+        {
+            QSettings ini(dbconn::connectionsFile(), QSettings::IniFormat);
+            for (auto it = m_admin.cbegin(); it != m_admin.cend(); ++it)
+                ini.setValue(QStringLiteral("DB_ADMIN/") + it.key(), it.value());
+            ini.sync();
+        }
+        for (const QString &sql : {QStringLiteral("CREATE ROLE %1 LOGIN").arg(m_role),
+                                   QStringLiteral("GRANT USAGE ON SCHEMA mis TO %1").arg(m_role),
+                                   QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA mis, public"
+                                                  " TO %1").arg(m_role)})
+            if (!admin(sql, error))
+                return false;
+        QSettings ini(dbconn::connectionsFile(), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("DB_MIS1/user"), m_role);
+        ini.sync();
+        dbconn::forgetIdle();
+        dbconn::closeIdle();
+        return true;
+    }
+    // Runs `sql` as the superuser, "%1" standing for the clerk's role.
+    bool admin(const QString &sql, QString *error = nullptr) const
+    {
+        return m_db->exec(QStringLiteral("DB_ADMIN"), QString(sql).replace(QStringLiteral("%1"), m_role), error);
+    }
+    qint64 marks() const { return m_db->scalar(QStringLiteral("DB_ADMIN"), "select count(*) from mis.SaveMark").toLongLong(); }
+
+private:
+    budgetdb::TestDb *m_db;
+    QString m_role;
+    QHash<QString, QVariant> m_admin;
+};
+
+// Counts the program's log lines that hold `text` while it lives; the
+// others go on as before.
+class LogLines
+{
+public:
+    explicit LogLines(const QString &text)
+    {
+        s_text = text;
+        s_count = 0;
+        s_previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &line) {
+            if (line.contains(s_text))
+                ++s_count;
+            else if (s_previous)
+                s_previous(type, context, line);
+        });
+    }
+    ~LogLines() { qInstallMessageHandler(s_previous); }
+    int count() const { return s_count; }
+
+private:
+    static inline QString s_text;
+    static inline std::atomic<int> s_count{0};
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
 } // namespace
 
 class TstSaveFaults : public QObject
@@ -159,6 +241,8 @@ private slots:
     void lostCommitAnswer();
     void lostCommitWhileAnotherSaves_data();
     void lostCommitWhileAnotherSaves();
+    void markRefusedWhileRunning_data();
+    void markRefusedWhileRunning();
     void lostCancelAnswer_data();
     void lostCancelAnswer();
     void lostCommitAnswerInTheDialog_data();
@@ -511,6 +595,88 @@ void TstSaveFaults::lostCommitWhileAnotherSaves()
         QCOMPARE(count(db, "select count(*) from mis.ActivityTransfer"), rowsBefore + 1);
         QCOMPARE(count(db, "select Transfer_No from mis.RunNo"), counterBefore + 1);
     }
+}
+
+void TstSaveFaults::markRefusedWhileRunning_data()
+{
+    movtest::addBackendColumn();
+    QTest::addColumn<bool>("cancellation"); // else a disbursement (the mark with the counter's statement)
+    QTest::newRow("postgres: disbursements") << "postgres" << false;
+    QTest::newRow("postgres: cancellations of transfers") << "postgres" << true;
+}
+
+// The rights on mis.SaveMark taken from the program's login while the
+// program runs, and given back. A save never fails for its mark: each is
+// saved, without a mark while the rights are away (its first try, refused
+// on the mark, stores nothing and is run again without one), the log says
+// once that the database saves without marks, and once the rights are back
+// the saves write their marks again. Each step: disbursements of 10.00 of
+// kActB (numbers from 62000042 on), or the cancellation of one of three
+// transfers of 1.00 from kActA saved before.
+void TstSaveFaults::markRefusedWhileRunning()
+{
+    QFETCH(bool, cancellation);
+    MOVTEST_USE(m_dbs, db);
+    ClerkLogin clerk(db);
+    QString error;
+    QVERIFY2(clerk.make(&error), qPrintable(error));
+    dbaccess::testing::forgetMarkTables();
+    const auto forget = qScopeGuard([] { dbaccess::testing::forgetMarkTables(); });
+    dbaccess::SqlErrorGuard guard;
+    QStringList transfers;
+    if (cancellation) {
+        for (int i = 0; i < 3; ++i) {
+            DB_MIS1 conn;
+            const movements::TransferSaved saved = movements::saveTransfer(conn, transfer(kActA, kActB, 100));
+            QCOMPARE(saved.outcome.kind, movements::SaveOutcome::Saved);
+            transfers << saved.outcome.number;
+        }
+    }
+    const qint64 marksBefore = clerk.marks();
+    int step = 0;
+    // One save of the step's kind; what it answered.
+    const auto saveOne = [&]() -> QString {
+        DB_MIS1 conn;
+        const int i = step++;
+        if (cancellation) {
+            const movements::CancelOutcome out =
+                movements::cancelTransfer(conn, QStringLiteral("2562"), transfers.at(i), kActA, QStringLiteral("-"));
+            const QString chk = count(db, "select count(*) from mis.ActivityTransfer where Transfer_No='" + transfers.at(i)
+                                               + "' and chk='X'") == 1 ? QStringLiteral("X") : QStringLiteral("-");
+            return (out.kind == movements::CancelOutcome::Cancelled ? QStringLiteral("cancelled ") : QStringLiteral("failed "))
+                + chk;
+        }
+        const movements::SaveOutcome out = movements::saveDisbursement(conn, movtest::disbursementInput(kActB, 1000)).outcome;
+        return out.kind == movements::SaveOutcome::Saved ? QStringLiteral("saved ") + out.number : QStringLiteral("failed");
+    };
+    const auto told = [&](int i) {
+        return cancellation ? QStringLiteral("cancelled X") : QStringLiteral("saved 6200004%1").arg(2 + i);
+    };
+    LogLines withoutMarks(QStringLiteral("saves without marks"));
+
+    QCOMPARE(saveOne(), told(0));
+    QCOMPARE(clerk.marks(), marksBefore + 1);
+    QCOMPARE(withoutMarks.count(), 0);
+
+    QVERIFY2(clerk.admin(QStringLiteral("REVOKE ALL ON mis.SaveMark FROM %1"), &error), qPrintable(error));
+    guard.expect(1); // the first try, refused on its mark
+    QCOMPARE(saveOne(), told(1));
+    QCOMPARE(clerk.marks(), marksBefore + 1);
+    QCOMPARE(withoutMarks.count(), 1);
+    // The next one asks first, and writes no mark.
+    if (!cancellation) {
+        QCOMPARE(saveOne(), told(2));
+        QCOMPARE(clerk.marks(), marksBefore + 1);
+        QCOMPARE(withoutMarks.count(), 1);
+    }
+
+    QVERIFY2(clerk.admin(QStringLiteral("GRANT SELECT, INSERT, DELETE ON mis.SaveMark TO %1"), &error),
+             qPrintable(error));
+    QCOMPARE(saveOne(), told(cancellation ? 2 : 3));
+    QCOMPARE(clerk.marks(), marksBefore + 2);
+    QCOMPARE(withoutMarks.count(), 1);
+    if (!cancellation)
+        QCOMPARE(sumOf(db, "Paid_Amt", kActB), 4000000 + 4 * 1000);
 }
 
 void TstSaveFaults::lostCancelAnswer_data()
