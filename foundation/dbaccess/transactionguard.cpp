@@ -1,14 +1,21 @@
 #include "foundation/dbaccess/transactionguard.h"
 
+#include "foundation/dbaccess/answerdeadline.h"
 #include "foundation/dbaccess/connectionpool.h"
 #include "foundation/dbaccess/db_keld1.h"
+#include "foundation/dbaccess/sqlerrors.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace dbaccess {
 
@@ -66,6 +73,7 @@ bool markTable(DbComponent &db)
     const QString ask = db.sqlDialect().markTableQuestion();
     if (ask.isEmpty())
         return false;
+    const DbComponent::QuickAnswers quick(db);
     if (db.selectBound(ask, {}) != 1)
         return false;
     const bool there = db.FIELDVALUE(0, 0, QStringLiteral("n")).toInt() > 0;
@@ -87,10 +95,52 @@ bool markTable(DbComponent &db)
     return there;
 }
 
+// The removals of old marks under way, each in a thread of its own. The
+// process waits for them as it ends (while the application object goes,
+// before the database drivers do; without one, as its static objects go).
+class Removals
+{
+public:
+    static Removals &instance()
+    {
+        static Removals removals;
+        return removals;
+    }
+    ~Removals() { waitForAll(); }
+
+    void start(std::function<void()> work)
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (!m_atExit && QCoreApplication::instance()) {
+            m_atExit = true;
+            qAddPostRoutine(waitForMarkRemovals);
+        }
+        m_threads.emplace_back(std::move(work));
+    }
+
+    void waitForAll()
+    {
+        std::vector<std::thread> threads;
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            threads.swap(m_threads);
+        }
+        for (std::thread &t : threads)
+            t.join();
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<std::thread> m_threads;
+    bool m_atExit = false;
+};
+
 // Marks older than a day, by the database's own clock, after a commit on
-// `db` (outside any transaction), at most every kRemoveEveryMs per
-// connection name. No look-up lasts that long: a lost answer is settled
-// within the one call that lost it.
+// `db`, at most every kRemoveEveryMs per connection name. No look-up lasts
+// that long: a lost answer is settled within the one call that lost it.
+// The removal runs in a thread of its own, on a connection of its own to
+// the same database, so that it never holds up the clerk whose save has
+// committed; its answer is waited for within the answer limit.
 void removeOldMarks(DbComponent &db)
 {
     const QString key = tableKey(db);
@@ -105,7 +155,22 @@ void removeOldMarks(DbComponent &db)
     const QString sql = db.sqlDialect().oldMarksRemoval();
     if (sql.isEmpty())
         return;
-    db.SQLEXECUTE(sql);
+    const dbconn::Spec spec = dbconn::resolve(db.connectionName());
+    Removals::instance().start([spec, sql] {
+        QString why;
+        QSqlDatabase c = dbconn::open(spec, &why);
+        if (!c.isOpen()) {
+            reportSqlError({spec.name, QString(), why});
+            return;
+        }
+        {
+            const dbconn::AnswerDeadline limit(c, dbconn::limits().answerWaitMs);
+            QSqlQuery q(c);
+            if (!q.exec(sql))
+                reportSqlError({spec.name, sql, q.lastError().text() + limit.note()});
+        }
+        dbconn::close(c);
+    });
 }
 
 // 128 random bits as 32 hexadecimal digits.
@@ -125,8 +190,11 @@ std::function<bool(DbComponent &)> &commitFault()
 
 void testing::setCommitFault(std::function<bool(DbComponent &db)> fault) { commitFault() = std::move(fault); }
 
+void waitForMarkRemovals() { Removals::instance().waitForAll(); }
+
 void testing::forgetMarkTables()
 {
+    waitForMarkRemovals();
     std::lock_guard<std::mutex> hold(markTables().lock);
     markTables().there.clear();
     markTables().missing.clear();
@@ -197,7 +265,10 @@ TransactionGuard::Mark TransactionGuard::lookUpMark() const
     if (m_token.isEmpty())
         return Mark::NotAsked;
     DB_KELD1 fresh;
-    if (!fresh.OPEN(m_db.connectionName()) || fresh.selectBound(kFindMark, {m_token}) != 1)
+    if (!fresh.OPEN(m_db.connectionName()))
+        return Mark::NotAsked;
+    const DbComponent::QuickAnswers quick(fresh);
+    if (fresh.selectBound(kFindMark, {m_token}) != 1)
         return Mark::NotAsked;
     const int n = fresh.FIELDVALUE(0, 0, QStringLiteral("n")).toInt();
     return n > 0 ? Mark::Found : Mark::Missing;

@@ -29,13 +29,16 @@
 // gets no mark: its transactions run as before, and a lost answer is not
 // known. Whether the table is there is asked before the BEGIN, once per
 // connection name and process while it is (each guarded transaction asks
-// while it is not).
+// while it is not), its answer waited for within the answer limit
+// (DbComponent::QuickAnswers).
 //
 // Marks are asked about only while a lost answer is being settled, within
-// the answer and connection limits of that one call. After a commit, marks
-// older than a day (by the database's clock) are removed on the same
-// connection, at most once per connection name and process every few
-// hours.
+// the answer and connection limits of that one call: the fresh connection
+// opens within the connection limits, and the look-up's answer is waited
+// for within the answer limit. After a commit, marks older than a day (by
+// the database's clock) are removed at most once per connection name and
+// process every few hours, in a thread of its own on a connection of its
+// own, so that the caller never waits for it (waitForMarkRemovals()).
 //
 // A batch or list run that fails inside the transaction has ended it already
 // (dbcomponent.h); the guard's rollback then does nothing more.
@@ -109,6 +112,10 @@ private:
     QString m_token; // the mark's token, once one is written (the transaction holds a mark)
 };
 
+// Returns once the removals of old marks under way have ended (each within
+// the connection and answer limits). The process calls it as it ends.
+void waitForMarkRemovals();
+
 namespace testing {
 // A fault for tests: while set, it runs in place of a guarded transaction's
 // commit and its answer is taken as the commit's (the hook may commit or roll
@@ -116,7 +123,8 @@ namespace testing {
 // lost answer, which loss() reports as Settled). An empty function removes it.
 void setCommitFault(std::function<bool(DbComponent &db)> fault);
 // Whether the mark table is there is asked again of every database, and
-// the old marks are removed again at the next commit.
+// the old marks are removed again at the next commit (the removals under
+// way have ended first).
 void forgetMarkTables();
 } // namespace testing
 
