@@ -1,21 +1,15 @@
 #include "foundation/dbaccess/transactionguard.h"
 
-#include "foundation/dbaccess/answerdeadline.h"
+#include "foundation/dbaccess/apart.h"
 #include "foundation/dbaccess/connectionpool.h"
 #include "foundation/dbaccess/db_keld1.h"
-#include "foundation/dbaccess/sqlerrors.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QRandomGenerator>
 #include <QSet>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <mutex>
-#include <thread>
-#include <vector>
 
 namespace dbaccess {
 
@@ -95,52 +89,11 @@ bool markTable(DbComponent &db)
     return there;
 }
 
-// The removals of old marks under way, each in a thread of its own. The
-// process waits for them as it ends (while the application object goes,
-// before the database drivers do; without one, as its static objects go).
-class Removals
-{
-public:
-    static Removals &instance()
-    {
-        static Removals removals;
-        return removals;
-    }
-    ~Removals() { waitForAll(); }
-
-    void start(std::function<void()> work)
-    {
-        std::lock_guard<std::mutex> hold(m_lock);
-        if (!m_atExit && QCoreApplication::instance()) {
-            m_atExit = true;
-            qAddPostRoutine(waitForMarkRemovals);
-        }
-        m_threads.emplace_back(std::move(work));
-    }
-
-    void waitForAll()
-    {
-        std::vector<std::thread> threads;
-        {
-            std::lock_guard<std::mutex> hold(m_lock);
-            threads.swap(m_threads);
-        }
-        for (std::thread &t : threads)
-            t.join();
-    }
-
-private:
-    std::mutex m_lock;
-    std::vector<std::thread> m_threads;
-    bool m_atExit = false;
-};
-
 // Marks older than a day, by the database's own clock, after a commit on
 // `db`, at most every kRemoveEveryMs per connection name. No look-up lasts
 // that long: a lost answer is settled within the one call that lost it.
-// The removal runs in a thread of its own, on a connection of its own to
-// the same database, so that it never holds up the clerk whose save has
-// committed; its answer is waited for within the answer limit.
+// The removal runs apart (apart.h): it never holds up the clerk whose save
+// has committed.
 void removeOldMarks(DbComponent &db)
 {
     const QString key = tableKey(db);
@@ -155,22 +108,7 @@ void removeOldMarks(DbComponent &db)
     const QString sql = db.sqlDialect().oldMarksRemoval();
     if (sql.isEmpty())
         return;
-    const dbconn::Spec spec = dbconn::resolve(db.connectionName());
-    Removals::instance().start([spec, sql] {
-        QString why;
-        QSqlDatabase c = dbconn::open(spec, &why);
-        if (!c.isOpen()) {
-            reportSqlError({spec.name, QString(), why});
-            return;
-        }
-        {
-            const dbconn::AnswerDeadline limit(c, dbconn::limits().answerWaitMs);
-            QSqlQuery q(c);
-            if (!q.exec(sql))
-                reportSqlError({spec.name, sql, q.lastError().text() + limit.note()});
-        }
-        dbconn::close(c);
-    });
+    dbconn::runApart(dbconn::resolve(db.connectionName()), sql);
 }
 
 // 128 random bits as 32 hexadecimal digits.
@@ -190,11 +128,9 @@ std::function<bool(DbComponent &)> &commitFault()
 
 void testing::setCommitFault(std::function<bool(DbComponent &db)> fault) { commitFault() = std::move(fault); }
 
-void waitForMarkRemovals() { Removals::instance().waitForAll(); }
-
 void testing::forgetMarkTables()
 {
-    waitForMarkRemovals();
+    dbconn::waitForRunsApart();
     std::lock_guard<std::mutex> hold(markTables().lock);
     markTables().there.clear();
     markTables().missing.clear();

@@ -38,7 +38,8 @@
 // for within the answer limit. After a commit, marks older than a day (by
 // the database's clock) are removed at most once per connection name and
 // process every few hours, in a thread of its own on a connection of its
-// own, so that the caller never waits for it (waitForMarkRemovals()).
+// own, so that the caller never waits for it (dbconn::runApart(),
+// apart.h).
 //
 // A batch or list run that fails inside the transaction has ended it already
 // (dbcomponent.h); the guard's rollback then does nothing more.
@@ -112,10 +113,6 @@ private:
     QString m_token; // the mark's token, once one is written (the transaction holds a mark)
 };
 
-// Returns once the removals of old marks under way have ended (each within
-// the connection and answer limits). The process calls it as it ends.
-void waitForMarkRemovals();
-
 namespace testing {
 // A fault for tests: while set, it runs in place of a guarded transaction's
 // commit and its answer is taken as the commit's (the hook may commit or roll
@@ -124,7 +121,7 @@ namespace testing {
 void setCommitFault(std::function<bool(DbComponent &db)> fault);
 // Whether the mark table is there is asked again of every database, and
 // the old marks are removed again at the next commit (the removals under
-// way have ended first).
+// way have ended first: dbconn::waitForRunsApart()).
 void forgetMarkTables();
 } // namespace testing
 

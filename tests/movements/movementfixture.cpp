@@ -1,7 +1,7 @@
 #include "movementfixture.h"
 
+#include "foundation/dbaccess/apart.h"
 #include "foundation/dbaccess/connection.h"
-#include "foundation/dbaccess/transactionguard.h"
 #include "shell/sharedstate.h"
 
 #include <QDir>
@@ -122,7 +122,7 @@ budgetdb::TestDb *MovementDbs::use(const QString &backend, QString *error)
     shell::resetSharedState();
     // A removal of old marks that an earlier save left under way never
     // meets the rows being loaded.
-    dbaccess::waitForMarkRemovals();
+    dbconn::waitForRunsApart();
     if (!run(*db, QStringLiteral("DB_MIS1"), cleared() + yearRows(), error)
         || !run(*db, QStringLiteral("DB_MIS61"), cleared() + archiveRows(), error))
         return nullptr;

@@ -10,6 +10,7 @@
 //     the statements kept on the server (PostgreSQL), a table that gains a
 //     column, and on SQLite the mis table that takes the write lock kept
 //     with the connection and read again when it is gone.
+#include "foundation/dbaccess/apart.h"
 #include "foundation/dbaccess/connectionpool.h"
 #include "foundation/dbaccess/query.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
@@ -237,7 +238,7 @@ void TstBoundSaves::savesOnKeptConnections()
         numbers << s.outcome.number;
     }
     QCOMPARE(numbers, (QStringList{"62000042", "62000043", "62000044"}));
-    dbaccess::waitForMarkRemovals();
+    dbconn::waitForRunsApart();
     // One connection for the saves, kept; and one of its own for the
     // removal of old marks after the first commit.
     QCOMPARE(dbconn::newConnectionCount() - opened, quint64(2));
@@ -332,7 +333,7 @@ void TstBoundSaves::keptLockTableGone()
     }
     QVERIFY2(movtest::run(*db, QStringLiteral("DB_MIS1"), {QStringLiteral("drop table mis.AAA")}, &error),
              qPrintable(error));
-    dbaccess::waitForMarkRemovals(); // a removal of old marks after the first commit has its own connection
+    dbconn::waitForRunsApart(); // a removal of old marks after the first commit has its own connection
     const quint64 opened = dbconn::newConnectionCount();
     {
         DB_MIS1 conn;

@@ -32,6 +32,7 @@
 // SQLite has no network between the program and its file: nothing of this
 // applies there.
 #include "formdriver.h"
+#include "foundation/dbaccess/apart.h"
 #include "foundation/dbaccess/connectionpool.h"
 #include "foundation/dbaccess/db_keld1.h"
 #include "foundation/dbaccess/transactionguard.h"
@@ -1064,10 +1065,11 @@ void TstNetworkFaults::oldMarksRemovedApart()
     ThroughProxy through(route);
     QVERIFY(through.proxy->listening());
     QString error;
-    QVERIFY2(db->exec(QStringLiteral("DB_DIRECT"),
-                      QStringLiteral("insert into mis.SaveMark (Token, Made) values"
-                                     " ('99999999999999999999999999999999', current_timestamp - interval '2 days')"),
-                      &error),
+    QVERIFY2(movtest::run(*db, QStringLiteral("DB_DIRECT"),
+                          {QStringLiteral("delete from mis.SaveMark where Token = '99999999999999999999999999999999'"),
+                           QStringLiteral("insert into mis.SaveMark (Token, Made) values"
+                                          " ('99999999999999999999999999999999', current_timestamp - interval '2 days')")},
+                          &error),
              qPrintable(error));
     const QString recent = QStringLiteral("select count(*) from mis.SaveMark where Made > current_timestamp - interval '1 day'");
     const qint64 recentBefore = direct(db, recent);
@@ -1088,7 +1090,7 @@ void TstNetworkFaults::oldMarksRemovedApart()
     QCOMPARE(out.number, QStringLiteral("62000042"));
     QTRY_VERIFY_WITH_TIMEOUT(through.proxy->struck(), 30000);
     through.proxy->cutAll();
-    dbaccess::waitForMarkRemovals();
+    dbconn::waitForRunsApart();
     QCOMPARE(direct(db, old), 1);
 
     dbaccess::testing::forgetMarkTables();
@@ -1097,7 +1099,7 @@ void TstNetworkFaults::oldMarksRemovedApart()
         out = movements::saveDisbursement(conn, movtest::disbursementInput(kActA, 100)).outcome;
     }
     QCOMPARE(out.kind, movements::SaveOutcome::Saved);
-    dbaccess::waitForMarkRemovals();
+    dbconn::waitForRunsApart();
     QCOMPARE(direct(db, old), 0);
     QCOMPARE(direct(db, recent), recentBefore + 2);
 }
