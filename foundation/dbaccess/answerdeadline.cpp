@@ -144,10 +144,18 @@ AnswerDeadline::AnswerDeadline(pg_conn *c, int limitMs)
     watch(c && limitMs > 0 && PQstatus(c) == CONNECTION_OK ? PQsocket(c) : -1, limitMs);
 }
 
+AnswerDeadline::AnswerDeadline(int socket, Clock::time_point due) { watch(socket, due); }
+
 void AnswerDeadline::watch(int socket, int limitMs)
 {
+    if (limitMs > 0)
+        watch(socket, Clock::now() + std::chrono::milliseconds(limitMs));
+}
+
+void AnswerDeadline::watch(int socket, Clock::time_point due)
+{
     // Not inherited by the programs this one starts.
-    const int own = socket >= 0 && limitMs > 0 ? ::fcntl(socket, F_DUPFD_CLOEXEC, 0) : -1;
+    const int own = socket >= 0 ? ::fcntl(socket, F_DUPFD_CLOEXEC, 0) : -1;
     if (own < 0)
         return;
     m_watch = std::make_shared<Watch>();
@@ -156,8 +164,7 @@ void AnswerDeadline::watch(int socket, int limitMs)
     // watch's own descriptor names the socket it was given, even where
     // libpq's number went to another file meanwhile; it stays open until
     // the deadline is removed.
-    m_watch->due = Deadlines::add(Clock::now() + std::chrono::milliseconds(limitMs),
-                                  [own] { ::shutdown(own, SHUT_RDWR); });
+    m_watch->due = Deadlines::add(due, [own] { ::shutdown(own, SHUT_RDWR); });
 }
 
 AnswerDeadline::~AnswerDeadline()
@@ -167,6 +174,8 @@ AnswerDeadline::~AnswerDeadline()
     if (m_watch)
         Deadlines::remove(m_watch->due);
 }
+
+bool AnswerDeadline::finish() { return m_watch && Deadlines::remove(m_watch->due); }
 
 bool AnswerDeadline::passed() const { return m_watch && Watcher::instance().fired(m_watch->due); }
 

@@ -20,9 +20,12 @@
 //
 // The same for an ODBC connection whose socket is known (dbconn::odbcSocket:
 // a driver such as psqlODBC waits for any answer without end, and
-// keeps no connection time-out). Other drivers, an ODBC connection whose
-// socket is not known, a closed connection or a limit of 0 or below:
-// nothing is watched and passed() stays false.
+// keeps no connection time-out), and for a socket that an ODBC driver
+// connects while its connection opens (connection.cpp: the opening, the
+// driver's own first queries included, ends by the login time-out). Other
+// drivers, an ODBC connection whose socket is not known, a closed
+// connection or a limit of 0 or below: nothing is watched and passed()
+// stays false.
 #include <QSqlDatabase>
 #include <QString>
 
@@ -52,12 +55,17 @@ public:
     AnswerDeadline(const QSqlDatabase &db, int limitMs);
     // The same for a libpq connection (one that Qt's driver is opening).
     AnswerDeadline(pg_conn *connection, int limitMs);
+    // The socket of descriptor `socket` until `due` (a connection that opens).
+    AnswerDeadline(int socket, std::chrono::steady_clock::time_point due);
     ~AnswerDeadline();
     AnswerDeadline(const AnswerDeadline &) = delete;
     AnswerDeadline &operator=(const AnswerDeadline &) = delete;
 
     // The limit passed and the socket was shut down.
     bool passed() const;
+    // Ends the watch now (nothing is shut down after it) and answers
+    // passed().
+    bool finish();
     // What an error's text gets when the limit passed: " (no answer from
     // the server within the limit)"; else nothing.
     QString note() const;
@@ -65,7 +73,8 @@ public:
     struct Watch;
 
 private:
-    // Watches the socket of descriptor `socket` (-1: none).
+    // Watches the socket of descriptor `socket` (-1: none) until `due`.
+    void watch(int socket, std::chrono::steady_clock::time_point due);
     void watch(int socket, int limitMs);
 
     std::shared_ptr<Watch> m_watch;

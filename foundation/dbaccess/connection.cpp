@@ -26,8 +26,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -589,10 +591,23 @@ thread_local Opening *t_opening = nullptr;
 
 // An ODBC connection that open() is opening in this thread: the TCP sockets
 // the thread connected meanwhile (connect() below), whatever the driver, each
-// as its descriptor named it when connect() returned.
+// as its descriptor named it when connect() returned, and the watch of each
+// until the login time-out is spent (`due`; none without one).
 struct OdbcOpening
 {
     std::vector<OdbcSocket> sockets;
+    std::optional<std::chrono::steady_clock::time_point> due;
+    std::vector<std::unique_ptr<AnswerDeadline>> limits;
+
+    // The watches end; whether one of them shut its socket down.
+    bool finish()
+    {
+        bool passed = false;
+        for (const auto &limit : limits)
+            passed = limit->finish() || passed;
+        limits.clear();
+        return passed;
+    }
 };
 thread_local OdbcOpening *t_odbcOpening = nullptr;
 
@@ -734,15 +749,22 @@ QSqlDatabase open(const Spec &spec, QString *error, bool create)
         bool opened = false;
         // ODBC: the socket by which the driver reaches its server is the one
         // that this thread connects while the driver opens (no driver tells
-        // it; connect() below).
+        // it; connect() below). The driver keeps its login time-out for
+        // reaching the server and logging in, but psqlODBC then waits
+        // without end for the answers to its own first queries (the date
+        // style, the types): every socket connected meanwhile is shut down
+        // once the login time-out, counted from here, is spent.
         const bool odbc = spec.driver == odbcDriverName();
         OdbcOpening odbcOpening;
+        if (odbc && l.connectSeconds > 0)
+            odbcOpening.due = std::chrono::steady_clock::now() + std::chrono::seconds(l.connectSeconds);
         {
             const CurrentOpening<Opening> current(t_opening, spec.driver == QLatin1String("QPSQL") ? &opening : nullptr);
             const CurrentOpening<OdbcOpening> currentOdbc(t_odbcOpening, odbc ? &odbcOpening : nullptr);
             opened = db.open();
         }
-        if (odbc && opened && db.isOpen())
+        const bool odbcLate = odbcOpening.finish();
+        if (odbc && opened && db.isOpen() && !odbcLate)
             keepOdbcSocket(qtName, odbcOpening);
         const bool noAnswer = opening.limit && opening.limit->passed();
         opening.limit.reset();
@@ -751,6 +773,10 @@ QSqlDatabase open(const Spec &spec, QString *error, bool create)
         if (noAnswer)
             return fail(QStringLiteral("%1: no answer from the server within the limit while the connection opened")
                             .arg(spec.name));
+        if (odbcLate)
+            return fail(QStringLiteral("%1: the connection did not open within the login time-out (%2 s)")
+                            .arg(spec.name)
+                            .arg(l.connectSeconds));
         if (!opened || !db.isOpen())
             return fail(QStringLiteral("%1: %2").arg(spec.name, db.lastError().text()));
     }
@@ -872,8 +898,9 @@ extern "C" PGconn *PQconnectdb(const char *conninfo)
 // before the connection is made; the socket is the same afterwards), so
 // that the wait for every answer on the connection can be bounded by a
 // watch of the socket (answerdeadline.h): psqlODBC waits without end and
-// keeps no connection time-out. Other sockets (a Unix socket, UDP) are not
-// noted. This
+// keeps no connection time-out. Each is watched at once until the login
+// time-out of the opening is spent, the driver's own first queries
+// included. Other sockets (a Unix socket, UDP) are not noted. This
 // definition takes the place of the C library's for every library of the
 // process (every executable that links this library exports it:
 // foundation/dbaccess/CMakeLists.txt) and calls the C library's, the next
@@ -890,8 +917,11 @@ extern "C" int connect(int fd, const sockaddr *address, socklen_t length)
     const int answer = next(fd, address, length);
     if (dbconn::t_odbcOpening && address && (address->sa_family == AF_INET || address->sa_family == AF_INET6)) {
         const int saved = errno;
-        if (const std::optional<dbconn::OdbcSocket> s = dbconn::tcpSocket(fd))
+        if (const std::optional<dbconn::OdbcSocket> s = dbconn::tcpSocket(fd)) {
             dbconn::t_odbcOpening->sockets.push_back(*s);
+            if (const auto due = dbconn::t_odbcOpening->due)
+                dbconn::t_odbcOpening->limits.push_back(std::make_unique<dbconn::AnswerDeadline>(fd, *due));
+        }
         errno = saved;
     }
     return answer;

@@ -78,12 +78,18 @@ Dialect reportedDialect(const QSqlDatabase &open, Dialect guessed);
 //                 (dbcomponent.h);
 //   statementMs   one statement (PostgreSQL statement_timeout, the ODBC
 //                 query time-out);
-//   connectSeconds  reaching the server.
+//   connectSeconds  reaching the server and logging in (the login
+//                 time-out); over ODBC the whole opening, the driver's own
+//                 first queries included (psqlODBC waits for their answers
+//                 without end: each TCP socket the driver connects meanwhile
+//                 is shut down once it is spent).
 // For a server or network that stops answering:
 //   answerWaitMs  our own wait for an answer beyond what the server bounds
 //                 itself (dbcomponent.h): a COMMIT's answer, and on
 //                 PostgreSQL each statement's beyond the lock wait or the
-//                 statement limit; in open(), the answers to what Qt's
+//                 statement limit (a save's own small reads outside its
+//                 transaction, DbComponent::QuickAnswers, this long
+//                 alone); in open(), the answers to what Qt's
 //                 PostgreSQL driver sends once connected (connectSeconds
 //                 bounds reaching the server and the login); over ODBC the
 //                 connection time-out (SQL_ATTR_CONNECTION_TIMEOUT) where

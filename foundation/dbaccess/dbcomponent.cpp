@@ -201,6 +201,7 @@ struct DbComponent::Private
     qint64 odbcSessionStart = 0; // ODBC, PostgreSQL: that session's start
     bool lost = false;    // the connection was lost (closed since)
     bool running = false; // a batch or list runs in a transaction of its own
+    bool quick = false;   // answers outside a transaction within the answer limit alone (QuickAnswers)
 
     // SQLite: the turn on the mis file (fileTurn()), and whether this
     // object's transaction holds it.
@@ -354,15 +355,16 @@ struct DbComponent::Private
         if (l.answerWaitMs <= 0)
             return 0;
         // ODBC as PostgreSQL, where the connection's socket is known
-        // (answerdeadline.h): the driver may send the BEGIN together with
-        // the first statement (psqlODBC: "BEGIN;update ..."), and the
-        // driver's query time-out ends a statement that the server works on,
-        // not a wait for a server or network that stopped answering.
+        // (answerdeadline.h): the driver's query time-out ends a statement
+        // that the server works on, not a wait for a server or network that
+        // stopped answering.
         if (!postgres && !odbc())
             return 0;
         if (w == Wait::Ending)
             return l.answerWaitMs;
-        return (outer || running ? l.lockWaitMs : l.statementMs) + l.answerWaitMs;
+        if (outer || running)
+            return l.lockWaitMs + l.answerWaitMs;
+        return quick ? l.answerWaitMs : l.statementMs + l.answerWaitMs;
     }
 
     // Why a call failed, from the driver's code (SQLite's result code, the
@@ -643,10 +645,12 @@ struct DbComponent::Private
     bool odbc() const { return dbconn::isOdbc(db); }
 
     // ODBC: the connection's server session, read once per connection
-    // outside a transaction (one round trip), so that the session of a
-    // transaction whose connection is lost can be ended (endLostSession);
-    // on PostgreSQL with its start (odbcSessionStart). 0 where there is
-    // none to end or it could not be read.
+    // ODBC: the connection's server session, read once per connection
+    // outside a transaction (one round trip, before the BEGIN: its answer
+    // within the answer limit alone), so that the session of a transaction
+    // whose connection is lost can be ended (endLostSession); on PostgreSQL
+    // with its start (odbcSessionStart). 0 where there is none to end or it
+    // could not be read.
     int readOdbcSession()
     {
         if (odbcSession >= 0)
@@ -659,7 +663,7 @@ struct DbComponent::Private
                                                      : QString();
         if (sql.isEmpty())
             return 0;
-        const dbconn::AnswerDeadline limit(db, answerLimitMs());
+        const dbconn::AnswerDeadline limit(db, answerLimitMs(Wait::Ending));
         QSqlQuery q(db);
         if (q.exec(sql) && q.next()) {
             odbcSession = q.value(0).toInt();
@@ -1211,6 +1215,14 @@ void DbComponent::forgetKeptSelects()
 }
 
 void DbComponent::releaseTable() { d->clearTable(); }
+
+DbComponent::QuickAnswers::QuickAnswers(DbComponent &db)
+    : m_db(db)
+    , m_before(std::exchange(db.d->quick, true))
+{
+}
+
+DbComponent::QuickAnswers::~QuickAnswers() { m_db.d->quick = m_before; }
 
 void DbComponent::DESTROY()
 {

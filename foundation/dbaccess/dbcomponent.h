@@ -87,6 +87,26 @@ public:
     // outside a transaction; nothing happens inside one.
     void forgetKeptSelects();
 
+    // While it lives, the answers to what the component sends outside a
+    // transaction are waited for within the answer limit alone
+    // (dbconn::Limits::answerWaitMs), not the statement limit plus it as a
+    // report's query: for small reads that must not keep a clerk waiting
+    // that long (a save's question whether the mark table is there, the
+    // look-up of a lost commit's mark). Only where answers are watched at
+    // all (PostgreSQL; ODBC where the socket is known).
+    class QuickAnswers
+    {
+    public:
+        explicit QuickAnswers(DbComponent &db);
+        ~QuickAnswers();
+        QuickAnswers(const QuickAnswers &) = delete;
+        QuickAnswers &operator=(const QuickAnswers &) = delete;
+
+    private:
+        DbComponent &m_db;
+        bool m_before;
+    };
+
     void gsExpectRows(int rows);
     void apExpectRows(int rows);
     QList<int> lastRunRowCounts() const;
@@ -129,15 +149,17 @@ public:
     // from a fresh connection before the call answers, so that its locks go
     // at once and nothing of it can commit later (see commitLoss()).
     // ODBC: the same limits where the connection's socket is known
-    // (dbconn::odbcSocket): every statement's answer, the first statement
-    // of a transaction included, which a driver may send in one message
-    // with the BEGIN (psqlODBC), and the answers to BEGIN, COMMIT and
-    // ROLLBACK; the driver's connection time-out is set to answerWaitMs
-    // too, and statements keep the driver's query time-out besides. The
+    // (dbconn::odbcSocket): every statement's answer and the answers to
+    // BEGIN, COMMIT and ROLLBACK, whatever messages the driver makes of
+    // them (psqlODBC sends the BEGIN alone before a first statement with
+    // parameters, and in one message with one without: "BEGIN;update
+    // ..."); the driver's connection time-out is set to answerWaitMs too,
+    // and statements keep the driver's query time-out besides. The
     // connection's server session (PostgreSQL, SQL Server) is read once,
-    // before its first transaction, so that the session of a transaction
-    // whose connection is lost can be ended the same way (a transaction
-    // lost before its COMMIT was sent then stores nothing).
+    // before its first transaction (its answer within answerWaitMs), so
+    // that the session of a transaction whose connection is lost can be
+    // ended the same way (a transaction lost before its COMMIT was sent
+    // then stores nothing).
     bool beginTransaction();
     bool commitTransaction();
     void rollbackTransaction();

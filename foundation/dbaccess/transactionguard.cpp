@@ -1,5 +1,6 @@
 #include "foundation/dbaccess/transactionguard.h"
 
+#include "foundation/dbaccess/apart.h"
 #include "foundation/dbaccess/connectionpool.h"
 #include "foundation/dbaccess/db_keld1.h"
 
@@ -69,6 +70,7 @@ bool markTable(DbComponent &db, bool askAgain = false, bool *answered = nullptr)
     const QString ask = db.sqlDialect().markTableQuestion();
     bool there = false;
     if (!ask.isEmpty()) {
+        const DbComponent::QuickAnswers quick(db);
         if (db.selectBound(ask, {}) != 1)
             return false;
         there = db.FIELDVALUE(0, 0, QStringLiteral("n")).toInt() > 0;
@@ -101,9 +103,10 @@ bool markTable(DbComponent &db, bool askAgain = false, bool *answered = nullptr)
 }
 
 // Marks older than a day, by the database's own clock, after a commit on
-// `db` (outside any transaction), at most every kRemoveEveryMs per
-// connection name. No look-up lasts that long: a lost answer is settled
-// within the one call that lost it.
+// `db`, at most every kRemoveEveryMs per connection name. No look-up lasts
+// that long: a lost answer is settled within the one call that lost it.
+// The removal runs apart (apart.h): it never holds up the clerk whose save
+// has committed.
 void removeOldMarks(DbComponent &db)
 {
     const QString key = tableKey(db);
@@ -118,7 +121,7 @@ void removeOldMarks(DbComponent &db)
     const QString sql = db.sqlDialect().oldMarksRemoval();
     if (sql.isEmpty())
         return;
-    db.SQLEXECUTE(sql);
+    dbconn::runApart(dbconn::resolve(db.connectionName()), sql);
 }
 
 // 128 random bits as 32 hexadecimal digits.
@@ -140,6 +143,7 @@ void testing::setCommitFault(std::function<bool(DbComponent &db)> fault) { commi
 
 void testing::forgetMarkTables()
 {
+    dbconn::waitForRunsApart();
     std::lock_guard<std::mutex> hold(markTables().lock);
     markTables().there.clear();
     markTables().missing.clear();
@@ -224,7 +228,10 @@ TransactionGuard::Mark TransactionGuard::lookUpMark() const
     if (m_token.isEmpty())
         return Mark::NotAsked;
     DB_KELD1 fresh;
-    if (!fresh.OPEN(m_db.connectionName()) || fresh.selectBound(kFindMark, {m_token}) != 1)
+    if (!fresh.OPEN(m_db.connectionName()))
+        return Mark::NotAsked;
+    const DbComponent::QuickAnswers quick(fresh);
+    if (fresh.selectBound(kFindMark, {m_token}) != 1)
         return Mark::NotAsked;
     const int n = fresh.FIELDVALUE(0, 0, QStringLiteral("n")).toInt();
     return n > 0 ? Mark::Found : Mark::Missing;

@@ -32,7 +32,8 @@
 // gets no mark: its transactions run as before, and a lost answer is not
 // known. Whether the table is there is asked before the BEGIN, once per
 // connection name and process while it is (each guarded transaction asks
-// while it is not); the program's log says so once each time a database
+// while it is not), its answer waited for within the answer limit
+// (DbComponent::QuickAnswers); the program's log says so once each time a database
 // is found saving without marks. A mark that the database refuses while
 // the program runs (the rights on the table taken away, the table gone)
 // never fails the save: the statement that carried it failed for another
@@ -41,10 +42,13 @@
 // stored, then runs once more without a mark (runGuarded).
 //
 // Marks are asked about only while a lost answer is being settled, within
-// the answer and connection limits of that one call. After a commit, marks
-// older than a day (by the database's clock) are removed on the same
-// connection, at most once per connection name and process every few
-// hours.
+// the answer and connection limits of that one call: the fresh connection
+// opens within the connection limits, and the look-up's answer is waited
+// for within the answer limit. After a commit, marks older than a day (by
+// the database's clock) are removed at most once per connection name and
+// process every few hours, in a thread of its own on a connection of its
+// own, so that the caller never waits for it (dbconn::runApart(),
+// apart.h).
 //
 // A batch or list run that fails inside the transaction has ended it already
 // (dbcomponent.h); the guard's rollback then does nothing more.
@@ -148,7 +152,8 @@ namespace testing {
 // lost answer, which loss() reports as Settled). An empty function removes it.
 void setCommitFault(std::function<bool(DbComponent &db)> fault);
 // Whether the mark table is there is asked again of every database, and
-// the old marks are removed again at the next commit.
+// the old marks are removed again at the next commit (the removals under
+// way have ended first: dbconn::waitForRunsApart()).
 void forgetMarkTables();
 } // namespace testing
 

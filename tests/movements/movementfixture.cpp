@@ -1,5 +1,6 @@
 #include "movementfixture.h"
 
+#include "foundation/dbaccess/apart.h"
 #include "foundation/dbaccess/connection.h"
 #include "shell/sharedstate.h"
 
@@ -119,6 +120,9 @@ budgetdb::TestDb *MovementDbs::use(const QString &backend, QString *error)
         return nullptr;
     QDir::setCurrent(db->workdir());
     shell::resetSharedState();
+    // A removal of old marks that an earlier save left under way never
+    // meets the rows being loaded.
+    dbconn::waitForRunsApart();
     if (!run(*db, QStringLiteral("DB_MIS1"), cleared() + yearRows(), error)
         || !run(*db, QStringLiteral("DB_MIS61"), cleared() + archiveRows(), error))
         return nullptr;

@@ -20,7 +20,9 @@
 #include <chrono>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -94,10 +96,17 @@ struct TcpProxy::Private
 
     std::mutex lock; // everything below
     bool stop = false;
+    struct Armed
+    {
+        QByteArray pattern;
+        Fault fault = Fault::Stall;
+        int delayMs = 0;
+    };
     QByteArray pattern;
     Fault fault = Fault::Stall;
     int delayMs = 0;
     bool armed = false;
+    std::optional<Armed> next; // armed once the armed fault struck
     bool struck = false;
     bool darkAfter = false;
     bool stallNew = false;
@@ -131,11 +140,18 @@ struct TcpProxy::Private
             armed = false;
             struck = true;
             stallNew = stallNew || darkAfter;
-            if (fault == Fault::Stall) {
+            const Fault struckFault = fault;
+            const int struckDelayMs = delayMs;
+            if (next) {
+                std::tie(pattern, fault, delayMs) = std::tie(next->pattern, next->fault, next->delayMs);
+                armed = true;
+                next.reset();
+            }
+            if (struckFault == Fault::Stall) {
                 l.state = State::Stalled;
                 return;
             }
-            if (fault == Fault::HoldAnswer) {
+            if (struckFault == Fault::HoldAnswer) {
                 l.state = State::Muted;
                 if (!sendAll(l.server, data))
                     closeFd(l.server);
@@ -143,7 +159,7 @@ struct TcpProxy::Private
             }
             l.state = State::Late;
             closeFd(l.client);
-            delayed.push_back({Clock::now() + std::chrono::milliseconds(delayMs), &l, data});
+            delayed.push_back({Clock::now() + std::chrono::milliseconds(struckDelayMs), &l, data});
             return;
         }
         if ((l.state == State::Forward || l.state == State::Muted) && l.server >= 0 && !sendAll(l.server, data))
@@ -169,6 +185,7 @@ struct TcpProxy::Private
                     stallNew = false;
                     holdAfter = false;
                     armed = false;
+                    next.reset();
                 }
                 links.remove_if([this](const Link &l) {
                     if (l.client >= 0 || l.server >= 0)
@@ -309,6 +326,12 @@ void TcpProxy::arm(const QByteArray &pattern, Fault fault, int ms)
     d->delayMs = ms;
     d->armed = true;
     d->struck = false;
+}
+
+void TcpProxy::thenArm(const QByteArray &pattern, Fault fault, int ms)
+{
+    std::lock_guard<std::mutex> hold(d->lock);
+    d->next = Private::Armed{pattern, fault, ms};
 }
 
 void TcpProxy::darkAfterStrike()

@@ -10,7 +10,8 @@
 //     QVERIFY(proxy.struck());
 //
 // Faults strike the first connection whose client sends data that holds the
-// pattern, from that data on:
+// pattern, from that data on (thenArm(): a second fault, armed once the first
+// struck, for the first data after that which holds its own pattern):
 //   Stall        nothing more is forwarded either way, and both ends stay open
 //                (what comes is read and dropped): a server that no longer
 //                answers while its connection stays up. When the client closes
@@ -53,6 +54,8 @@ public:
     int port() const;
 
     void arm(const QByteArray &pattern, Fault fault, int ms = 0);
+    // Arms pattern and fault once the armed fault has struck.
+    void thenArm(const QByteArray &pattern, Fault fault, int ms = 0);
     // Also stalls every connection accepted after the armed fault struck.
     void darkAfterStrike();
     bool struck() const;

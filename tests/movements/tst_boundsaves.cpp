@@ -10,9 +10,11 @@
 //     the statements kept on the server (PostgreSQL), a table that gains a
 //     column, and on SQLite the mis table that takes the write lock kept
 //     with the connection and read again when it is gone.
+#include "foundation/dbaccess/apart.h"
 #include "foundation/dbaccess/connectionpool.h"
 #include "foundation/dbaccess/query.h"
 #include "foundation/dbaccess/sqlerrorguard.h"
+#include "foundation/dbaccess/transactionguard.h"
 #include "foundation/sqltext.h"
 #include "movementfixture.h"
 #include "movements/allotment.h"
@@ -224,6 +226,7 @@ void TstBoundSaves::savesOnKeptConnections()
     MOVTEST_USE(m_dbs, db);
     dbaccess::SqlErrorGuard guard;
     dbconn::closeIdle();
+    dbaccess::testing::forgetMarkTables(); // the first commit removes the old marks
     const quint64 opened = dbconn::newConnectionCount();
     // The counter stands at 41: a disbursement takes the counter after its
     // increment (42, 43 ...), so the numbers run 62000042, 62000043 ...
@@ -235,7 +238,10 @@ void TstBoundSaves::savesOnKeptConnections()
         numbers << s.outcome.number;
     }
     QCOMPARE(numbers, (QStringList{"62000042", "62000043", "62000044"}));
-    QCOMPARE(dbconn::newConnectionCount() - opened, quint64(1)); // one connection, kept
+    dbconn::waitForRunsApart();
+    // One connection for the saves, kept; and one of its own for the
+    // removal of old marks after the first commit.
+    QCOMPARE(dbconn::newConnectionCount() - opened, quint64(2));
     // kActB: paid 40,000.00 + 10.00 + 10.01 + 10.02.
     QCOMPARE(movtest::satang(db->scalar("DB_MIS1", "select paid_amt from mis.Activity where act_id='101001010241'")),
              4000000 + 3003);
@@ -327,6 +333,7 @@ void TstBoundSaves::keptLockTableGone()
     }
     QVERIFY2(movtest::run(*db, QStringLiteral("DB_MIS1"), {QStringLiteral("drop table mis.AAA")}, &error),
              qPrintable(error));
+    dbconn::waitForRunsApart(); // a removal of old marks after the first commit has its own connection
     const quint64 opened = dbconn::newConnectionCount();
     {
         DB_MIS1 conn;

@@ -32,8 +32,10 @@
 // SQLite has no network between the program and its file: nothing of this
 // applies there.
 #include "formdriver.h"
+#include "foundation/dbaccess/apart.h"
 #include "foundation/dbaccess/connectionpool.h"
 #include "foundation/dbaccess/db_keld1.h"
+#include "foundation/dbaccess/transactionguard.h"
 #include "movementfixture.h"
 #include "movements/allotment.h"
 #include "movements/disbursement.h"
@@ -50,6 +52,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 using namespace formdriver;
@@ -279,10 +282,54 @@ movements::SaveOutcome saveOverOdbc(const QString &kind)
     return movements::saveDisbursement(conn, movtest::disbursementInput(kActA, 10000)).outcome;
 }
 
+// The first query each driver sends of its own once a new connection is
+// in: Qt's PostgreSQL driver, and psqlODBC.
+QByteArray startUpQuery(ThroughProxy::Route route)
+{
+    return route == ThroughProxy::Route::Odbc ? QByteArray("SET DateStyle") : QByteArray("SET DATESTYLE");
+}
+
+// The statement and answer limits of the connections opened from now on,
+// the other limits of the caller's ShortLimits kept.
+void setWaits(int statementMs, int answerWaitMs)
+{
+    dbconn::Limits l = dbconn::limits();
+    l.statementMs = statementMs;
+    l.answerWaitMs = answerWaitMs;
+    dbconn::setLimits(l);
+}
+
+// Runs in place of a guarded transaction's commit while it lives: the hook
+// commits or rolls back itself, and its answer counts as the commit's
+// (false: an answer lost, whose session is over).
+class CommitHook
+{
+public:
+    explicit CommitHook(std::function<bool(DbComponent &)> hook) { dbaccess::testing::setCommitFault(std::move(hook)); }
+    ~CommitHook() { dbaccess::testing::setCommitFault({}); }
+    CommitHook(const CommitHook &) = delete;
+    CommitHook &operator=(const CommitHook &) = delete;
+};
+
+// Where the proxy holds a message or its answer: from the start of a save;
+// once the save's commit went through and its answer is taken as lost (the
+// session is over); once the proxy held the answer to the save's COMMIT.
+enum class Held { BeforeTheSave, AfterTheCommit, WithTheCommitAnswer };
+
+// The routes of a case on PostgreSQL: Qt's driver, and psqlODBC (where it is
+// installed).
+QList<QPair<ThroughProxy::Route, QString>> routes()
+{
+    return {{ThroughProxy::Route::Native, QStringLiteral("postgres")},
+            {ThroughProxy::Route::Odbc, QStringLiteral("postgres over odbc")}};
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(CommitFate)
 Q_DECLARE_METATYPE(TcpProxy::Fault)
+Q_DECLARE_METATYPE(ThroughProxy::Route)
+Q_DECLARE_METATYPE(Held)
 
 class TstNetworkFaults : public QObject
 {
@@ -311,6 +358,10 @@ private slots:
     void odbcConnectionsOpenedAtOnce();
     void stalledWhileOpening_data();
     void stalledWhileOpening();
+    void waitsAroundTheSave_data();
+    void waitsAroundTheSave();
+    void oldMarksRemovedApart_data();
+    void oldMarksRemovedApart();
     void stalledAtTheFirstPrepare_data();
     void stalledAtTheFirstPrepare();
     void stalledWhileClosing_data();
@@ -980,33 +1031,213 @@ void TstNetworkFaults::odbcConnectionsOpenedAtOnce()
              0);
 }
 
-void TstNetworkFaults::stalledWhileOpening_data() { onPostgres(); }
+void TstNetworkFaults::stalledWhileOpening_data()
+{
+    movtest::addBackendColumn();
+    QTest::addColumn<ThroughProxy::Route>("route");
+    QTest::addColumn<QByteArray>("pattern");
+    QTest::addColumn<int>("answerWaitMs");
+    // Qt's driver: the answers to what it sends once connected, within the
+    // answer limit (2 s). psqlODBC: the whole opening within the login
+    // time-out (2 s), its own first queries included; the answer limit is
+    // longer than the test waits, so only the login time-out can end it.
+    QTest::newRow("postgres: Qt's driver's date style")
+        << "postgres" << ThroughProxy::Route::Native << QByteArray("SET DATESTYLE") << 2000;
+    QTest::newRow("postgres over odbc: psqlODBC's date style")
+        << "postgres" << ThroughProxy::Route::Odbc << QByteArray("SET DateStyle") << 60000;
+    QTest::newRow("postgres over odbc: psqlODBC's types")
+        << "postgres" << ThroughProxy::Route::Odbc << QByteArray("select oid, typbasetype") << 60000;
+}
 
 // The server stops answering right after it let a new connection in, while
-// Qt's driver still waits for the answers to the statements it sends first
-// (the date style among them): the opening fails within the answer limit
-// (2 s here) instead of waiting without end, and the next opening gets a
-// connection that works.
+// the driver still waits for the answers to the queries it sends first (the
+// date style among them): the opening fails within its limit instead of
+// waiting without end (until the proxy cuts it, 30 s here), and the next
+// opening gets a connection that works.
 void TstNetworkFaults::stalledWhileOpening()
 {
+    QFETCH(ThroughProxy::Route, route);
+    QFETCH(QByteArray, pattern);
+    QFETCH(int, answerWaitMs);
     MOVTEST_USE(m_dbs, db);
+    if (route == ThroughProxy::Route::Odbc && !ThroughProxy::odbcAvailable())
+        QSKIP("Qt's ODBC driver or psqlODBC is not installed");
     const ShortLimits limits;
-    ThroughProxy route;
-    QVERIFY(route.proxy->listening());
-    route.proxy->arm("SET DATESTYLE", TcpProxy::Fault::Stall);
+    setWaits(dbconn::limits().statementMs, answerWaitMs);
+    ThroughProxy through(route);
+    QVERIFY(through.proxy->listening());
+    through.proxy->arm(pattern, TcpProxy::Fault::Stall);
     bool opened = true;
-    QVERIFY2(endsOnItsOwn(*route.proxy, 30000,
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY2(endsOnItsOwn(*through.proxy, 30000,
                           [&] {
                               DB_KELD1 conn;
                               opened = conn.OPEN(QStringLiteral("DB_MIS1"));
                           }),
              "the opening waited for the server's answer without end");
-    QVERIFY(route.proxy->struck());
+    qInfo("the opening ended after %lld ms", clock.elapsed());
+    QVERIFY2(through.proxy->struck(), through.proxy->clientData().right(400).constData());
     QVERIFY(!opened);
     DB_KELD1 again;
     QVERIFY(again.OPEN(QStringLiteral("DB_MIS1")));
     QCOMPARE(again.SQLSELECT(QStringLiteral("select CutPaid_No from mis.RunNo")), 1);
     QCOMPARE(DB_KELD1::valueText(again.FIELDVALUE(0, 0, 0)), QStringLiteral("41"));
+}
+
+void TstNetworkFaults::waitsAroundTheSave_data()
+{
+    movtest::addBackendColumn();
+    QTest::addColumn<ThroughProxy::Route>("route");
+    QTest::addColumn<QByteArray>("pattern");
+    QTest::addColumn<TcpProxy::Fault>("fault");
+    QTest::addColumn<Held>("held");
+    const QByteArray question("to_regclass('mis.savemark')");
+    const QByteArray mark("from mis.SaveMark where Token");
+    for (const auto &[route, name] : routes()) {
+        const auto row = [&name](const char *what) { return qPrintable(name + QLatin1String(": ") + QLatin1String(what)); };
+        QTest::newRow(row("whether the mark table is there"))
+            << "postgres" << route << question << TcpProxy::Fault::HoldAnswer << Held::BeforeTheSave;
+        QTest::newRow(row("the look-up of the mark"))
+            << "postgres" << route << mark << TcpProxy::Fault::HoldAnswer << Held::AfterTheCommit;
+        QTest::newRow(row("the opening of the connection that ends the session"))
+            << "postgres" << route << startUpQuery(route) << TcpProxy::Fault::Stall << Held::WithTheCommitAnswer;
+        QTest::newRow(row("the opening of the look-up's connection"))
+            << "postgres" << route << startUpQuery(route) << TcpProxy::Fault::Stall << Held::AfterTheCommit;
+    }
+    QTest::newRow("postgres over odbc: the server session before the BEGIN")
+        << "postgres" << ThroughProxy::Route::Odbc << QByteArray("select pg_backend_pid()")
+        << TcpProxy::Fault::HoldAnswer << Held::BeforeTheSave;
+}
+
+// A disbursement's own waits outside its transaction get no answer (the
+// proxy holds the pattern's message or its answer): before its BEGIN,
+// whether the mark table is there and, over ODBC, the connection's server
+// session; after a COMMIT whose answer is lost (held by the proxy, or taken
+// as lost once the commit went through), the first queries the driver
+// sends on the fresh connection that ends the transaction's session or
+// looks its mark up, and the look-up itself. The statement limit is 120 s,
+// the answer limit and the login time-out 2 s: each wait ends within the
+// answer limit (a read) or the connection's limits (an opening), not the
+// statement limit plus the answer limit as a report's query, long before
+// the proxy's cut (60 s). A wait before the BEGIN fails the save with the
+// plain failure, nothing stored; one after the commit tells the outcome
+// not known (the save was stored).
+void TstNetworkFaults::waitsAroundTheSave()
+{
+    QFETCH(ThroughProxy::Route, route);
+    QFETCH(QByteArray, pattern);
+    QFETCH(TcpProxy::Fault, fault);
+    QFETCH(Held, held);
+    MOVTEST_USE(m_dbs, db);
+    if (route == ThroughProxy::Route::Odbc && !ThroughProxy::odbcAvailable())
+        QSKIP("Qt's ODBC driver or psqlODBC is not installed");
+    const ShortLimits limits;
+    setWaits(120000, 2000);
+    ThroughProxy through(route);
+    QVERIFY(through.proxy->listening());
+    dbaccess::testing::forgetMarkTables(); // the save asks whether the table is there
+    std::optional<CommitHook> hook;
+    switch (held) {
+    case Held::BeforeTheSave:
+        through.proxy->arm(pattern, fault);
+        break;
+    case Held::AfterTheCommit:
+        hook.emplace([&](DbComponent &c) {
+            const bool committed = c.commitTransaction();
+            through.proxy->arm(pattern, fault);
+            return !committed;
+        });
+        break;
+    case Held::WithTheCommitAnswer:
+        through.proxy->arm("COMMIT", TcpProxy::Fault::HoldAnswer);
+        through.proxy->thenArm(pattern, fault);
+        break;
+    }
+    movements::SaveOutcome out;
+    QElapsedTimer clock;
+    clock.start();
+    const bool onItsOwn = endsOnItsOwn(*through.proxy, 60000, [&] {
+        DB_MIS1 conn;
+        out = movements::saveDisbursement(conn, movtest::disbursementInput(kActA, 10000)).outcome;
+    });
+    qInfo("the save answered after %lld ms", clock.elapsed());
+    hook.reset();
+    QVERIFY2(through.proxy->struck(), through.proxy->clientData().right(400).constData());
+    QVERIFY2(onItsOwn, "the save waited until the proxy cut the connection");
+    const bool committed = held != Held::BeforeTheSave;
+    QCOMPARE(out.kind, movements::SaveOutcome::Failed);
+    QCOMPARE(out.cause, committed ? movements::FailureCause::OutcomeUnknown : movements::FailureCause::NoCause);
+    QCOMPARE(out.number, QString());
+    QCOMPARE(direct(db, "select count(*) from mis.ActivityPaid where CutPaid_No='62000042'"), committed ? 1 : 0);
+    QCOMPARE(direct(db, "select CutPaid_No from mis.RunNo"), committed ? 42 : 41);
+    QCOMPARE(direct(db, "select count(*) from pg_stat_activity where state like 'idle in transaction%'"
+                        " and datname = current_database()"),
+             0);
+}
+
+void TstNetworkFaults::oldMarksRemovedApart_data()
+{
+    movtest::addBackendColumn();
+    QTest::addColumn<ThroughProxy::Route>("route");
+    for (const auto &[route, name] : routes())
+        QTest::newRow(qPrintable(name)) << "postgres" << route;
+}
+
+// After a commit the marks older than a day are removed, and the removal
+// gets no answer (the proxy holds it; the answer limit is 60 s, the
+// statement limit 120 s): the save is told saved all the same, long before
+// the proxy's cut (30 s), while the removal still waits on a connection of
+// its own. Once that is cut, the mark is still there; the removal after the
+// next save removes it, and keeps the marks of the last day.
+void TstNetworkFaults::oldMarksRemovedApart()
+{
+    QFETCH(ThroughProxy::Route, route);
+    MOVTEST_USE(m_dbs, db);
+    if (route == ThroughProxy::Route::Odbc && !ThroughProxy::odbcAvailable())
+        QSKIP("Qt's ODBC driver or psqlODBC is not installed");
+    const ShortLimits limits;
+    setWaits(120000, 60000);
+    ThroughProxy through(route);
+    QVERIFY(through.proxy->listening());
+    QString error;
+    QVERIFY2(movtest::run(*db, QStringLiteral("DB_DIRECT"),
+                          {QStringLiteral("delete from mis.SaveMark where Token = '99999999999999999999999999999999'"),
+                           QStringLiteral("insert into mis.SaveMark (Token, Made) values"
+                                          " ('99999999999999999999999999999999', current_timestamp - interval '2 days')")},
+                          &error),
+             qPrintable(error));
+    const QString recent = QStringLiteral("select count(*) from mis.SaveMark where Made > current_timestamp - interval '1 day'");
+    const qint64 recentBefore = direct(db, recent);
+    const QString old = QStringLiteral("select count(*) from mis.SaveMark where Token = '99999999999999999999999999999999'");
+    QCOMPARE(direct(db, old), 1);
+    dbaccess::testing::forgetMarkTables(); // the old marks are removed at the next commit
+    through.proxy->arm("delete from mis.SaveMark", TcpProxy::Fault::Stall);
+    movements::SaveOutcome out;
+    QElapsedTimer clock;
+    clock.start();
+    const bool onItsOwn = endsOnItsOwn(*through.proxy, 30000, [&] {
+        DB_MIS1 conn;
+        out = movements::saveDisbursement(conn, movtest::disbursementInput(kActA, 10000)).outcome;
+    });
+    qInfo("the save answered after %lld ms", clock.elapsed());
+    QVERIFY2(onItsOwn, "the save waited for the removal of old marks");
+    QCOMPARE(out.kind, movements::SaveOutcome::Saved);
+    QCOMPARE(out.number, QStringLiteral("62000042"));
+    QTRY_VERIFY_WITH_TIMEOUT(through.proxy->struck(), 30000);
+    through.proxy->cutAll();
+    dbconn::waitForRunsApart();
+    QCOMPARE(direct(db, old), 1);
+
+    dbaccess::testing::forgetMarkTables();
+    {
+        DB_MIS1 conn;
+        out = movements::saveDisbursement(conn, movtest::disbursementInput(kActA, 100)).outcome;
+    }
+    QCOMPARE(out.kind, movements::SaveOutcome::Saved);
+    dbconn::waitForRunsApart();
+    QCOMPARE(direct(db, old), 0);
+    QCOMPARE(direct(db, recent), recentBefore + 2);
 }
 
 void TstNetworkFaults::stalledAtTheFirstPrepare_data() { onPostgres(); }
