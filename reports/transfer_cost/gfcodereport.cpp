@@ -14,25 +14,33 @@ namespace {
 const char *const kHeadColumns = "Budget_Year,CutPaid_No,CutPaid_Date,Act_Id,Dep_Id,Buy_Type,Buy_Name1,Buy_Rem1,"
                                  "CutPaid_Order,Income_amt,Paid_Amt,Balance_Amt,Budget_Id,Chk";
 
-// The procurement heads of one kind, of the year bound to its four "?", with
+// The numbers that the procurement heads of one kind hold more than once in
+// the year bound to its "?" (usually none), as the select of the table's CTE
+// "rep<kind>": the heads below read it twice, and each kind's numbers are
+// grouped once instead of once for each use.
+QString repeated(int kind, const char *table, const QString &year)
+{
+    return QStringLiteral("rep%1 as (select CutPaid_No from mis.%2 where Budget_Year=%3 group by CutPaid_No having count(*)>1)")
+        .arg(QString::number(kind), QLatin1String(table), year);
+}
+
+// The procurement heads of one kind, of the year bound to its two "?", with
 // a GF budget code longer than five characters, each distinct head once, as
 // (number, sub-activity, GF budget code). Two equal heads share their number,
 // so only the heads whose number the table holds more than once in that year
-// are compared whole (usually none); the others are read as they stand,
-// without sorting every head with all its texts. The three kinds never share
-// a row (the kind is part of a head), so the heads of the three kinds
+// (the kind's "rep" CTE) are compared whole; the others are read as they
+// stand, without sorting every head with all its texts. The three kinds never
+// share a row (the kind is part of a head), so the heads of the three kinds
 // together are the union of the three.
-QString heads(const char *table, const QString &year, const QString &range)
+QString heads(int kind, const char *table, const QString &year, const QString &range)
 {
     const QString where = QStringLiteral("Budget_Year=") + year
                           + QStringLiteral(" and Chk not in ('x','X') and len(Budget_Id)>5") + range;
-    const QString repeated = QStringLiteral("select CutPaid_No from mis.") + QLatin1String(table)
-                             + QStringLiteral(" where Budget_Year=") + year
-                             + QStringLiteral(" group by CutPaid_No having count(*)>1");
+    const QString repeatedNumbers = QStringLiteral("select CutPaid_No from rep") + QString::number(kind);
     return QStringLiteral("select CutPaid_No,Act_Id,Budget_Id from mis.%1 where %2 and CutPaid_No not in (%3) "
                           "union all select CutPaid_No,Act_Id,Budget_Id from (select distinct %4 from mis.%1 "
                           "where %2 and CutPaid_No in (%3)) d")
-        .arg(QLatin1String(table), where, repeated, QLatin1String(kHeadColumns));
+        .arg(QLatin1String(table), where, repeatedNumbers, QLatin1String(kHeadColumns));
 }
 
 // What a head adds to its group: the paid sum of the vouchers of its
@@ -57,13 +65,29 @@ QString heads(const char *table, const QString &year, const QString &range)
 // which then builds the whole view for every sub-activity of the year and
 // indexes it; joined, the view's tables are read by their indexes for the
 // groups' ids alone, and the names the report does not show are not read.
+// PostgreSQL plans a view of more joins than its join_collapse_limit (ours:
+// eleven tables) as a whole of its own before it meets the groups: every
+// sub-activity of the year with its names, once for each part of the codes
+// (a fifth of a part's work). The join therefore also keeps only the view's
+// rows whose id is among the groups' ids, a condition written so that it
+// stays one on the view's own rows ("case ... in ... then 1"; a bare "in"
+// would be planned as one more join): it goes down to the view's table of
+// sub-activities, and the names are joined for the groups' sub-activities
+// alone. Every row the join meets passes it; SQLite tests it against the
+// groups' ids once indexed.
 QString sqlOf(const QString &year, const QString &range)
 {
+    const char *const tables[] = {"gf_buy_head", "gf_buy2_head", "gf_buy3_head"};
+    QStringList repeatedNumbers, headsOfKinds;
+    for (int kind = 1; kind <= 3; ++kind) {
+        repeatedNumbers << repeated(kind, tables[kind - 1], year);
+        headsOfKinds << heads(kind, tables[kind - 1], year, range);
+    }
     const QString names = QStringLiteral("isnull(gf_B.Budget_Name,' '),isnull(gf_B.Func_Id,' '),isnull(gf_B.Func_Name,' '),"
                                          "isnull(gf_B.Fund_Id,' '),isnull(gf_B.Fund_Name,' ')");
     const QString groupColumns = QStringLiteral("g.Budget_Id,g.Budget_Name,g.Func_Id,g.Func_Name,g.Fund_Id,g.Fund_Name,g.Pay_Amt,");
-    return QStringLiteral("with h as (") + heads("gf_buy_head", year, range) + QStringLiteral(" union all ")
-           + heads("gf_buy2_head", year, range) + QStringLiteral(" union all ") + heads("gf_buy3_head", year, range)
+    return QStringLiteral("with ") + repeatedNumbers.join(QLatin1Char(',')) + QStringLiteral(",h as (")
+           + headsOfKinds.join(QStringLiteral(" union all "))
            + QStringLiteral("), r as (select Act_Id,Budget_Id,sum(Pay_Amt) as Pay_Amt from ("
                             "select Act_Id,Budget_Id,0.00 as Pay_Amt from h union all "
                             "select h.Act_Id,h.Budget_Id,isnull(nullif((select count(*) from mis.ActivityPaid ap "
@@ -79,7 +103,8 @@ QString sqlOf(const QString &year, const QString &range)
            + QStringLiteral("select ") + fields().join(QLatin1Char(',')) + QStringLiteral(" from (select ") + groupColumns
            + QStringLiteral("Ac.Act_Id,Ac.Act_Name,Ac.Budget_Amt,Ac.TransferIn_Amt,Ac.TransferOut_Amt,Ac.Paid_Amt,"
                             "Ac.PlanType_Name,Ac.ProjectType_Name,Ac.ActivityType_Name,Ac.PaidSubType_Name,Ac.Dep_Id,"
-                            "g.Act_Id as Group_Act_Id from g join mis.v_Activity1 Ac on g.Act_Id=Ac.Act_Id union all select ")
+                            "g.Act_Id as Group_Act_Id from g join mis.v_Activity1 Ac on g.Act_Id=Ac.Act_Id "
+                            "where case when Ac.Act_Id in (select Act_Id from g) then 1 else 0 end=1 union all select ")
            + groupColumns
            + QStringLiteral("null,null,null,null,null,null,null,null,null,null,null,g.Act_Id from g where not exists "
                             "(select 1 from mis.v_Activity1 x where x.Act_Id=g.Act_Id)"
@@ -157,8 +182,8 @@ RowSet readInParts(ReportRun &run, const QString &budgetYear, const QStringList 
 
 RowSet read(ReportRun &run, const QString &budgetYear)
 {
-    // Four "?" per kind of head.
-    const QVariantList values(12, budgetYear);
+    // Three "?" per kind of head.
+    const QVariantList values(9, budgetYear);
     const unsigned parts = std::min(kMostParts, parallel::processors());
     if (parts < 2)
         return run.select(sql(), fields(), values);

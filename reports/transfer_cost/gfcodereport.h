@@ -25,7 +25,7 @@
 
 namespace gfcode {
 
-// The select; the year of the procurement heads is its twelve "?" values.
+// The select; the year of the procurement heads is its nine "?" values.
 QString sql();
 // The 18 fields of a row, in order.
 QStringList fields();

@@ -398,6 +398,11 @@ void TstGfCodeReport::yearOfTheHeads()
 //   - repeated voucher numbers: B's number 62000103 has two items on one
 //     voucher (5.00, 6.00) and one on another (4.00), and two disbursements:
 //     B 2 x 15.00 = 30.00, three rows.
+//   - heads repeated in the second and third kinds: an exact copy of A's
+//     head 62000102 (second kind) adds nothing, a row of that number with
+//     another name is another head (+45.00): A 390.00; an exact copy of B's
+//     head 62000103 (third kind), whose number has an item of 6.00: B 6.00,
+//     counted once; three rows.
 void TstGfCodeReport::sameRowsAsTheJoins_data()
 {
     QTest::addColumn<int>("backend");
@@ -501,6 +506,14 @@ void TstGfCodeReport::sameRowsAsTheJoins_data()
           "insert into mis.ActivityPaid (Budget_Year,CutPaid_No,CutPaid_Date,Act_Id,Cut_Amt) values "
           "('2562','62000103','2019-01-04','H01101010161',15),('2561','62000103','2018-01-04','H01101010161',15)"},
          3, "0662000000000002", "H01101010161", 30.00},
+        {"heads repeated in the second and third kinds",
+         {voucher, item + "('6200000009',1,'VC7','62000103','H01101010161','11001',6.00)",
+          "insert into mis.gf_buy2_head " + head
+              + "('2562','62000102','2019-01-03','101101010121','01001',NULL,'0662000000000001',' '),"
+                "('2562','62000102','2019-01-03','101101010121','01001','ก','0662000000000001',' ')",
+          "insert into mis.gf_buy3_head " + head
+              + "('2562','62000103','2019-01-04','H01101010161','11001',NULL,'0662000000000002',' ')"},
+         3, "0662000000000001", "101101010121", 390.00},
     };
     for (int backend : {int(TestDb::SQLite), int(TestDb::PostgreSQL)})
         for (const Case &c : cases)
