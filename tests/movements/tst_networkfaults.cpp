@@ -1106,7 +1106,7 @@ void TstNetworkFaults::waitsAroundTheSave_data()
             << "postgres" << route << startUpQuery(route) << TcpProxy::Fault::Stall << Held::AfterTheCommit;
     }
     QTest::newRow("postgres over odbc: the server session before the BEGIN")
-        << "postgres" << ThroughProxy::Route::Odbc << QByteArray("select pg_backend_pid()")
+        << "postgres" << ThroughProxy::Route::Odbc << QByteArray("where pid = pg_backend_pid()")
         << TcpProxy::Fault::HoldAnswer << Held::BeforeTheSave;
 }
 

@@ -133,7 +133,8 @@ private:
                 "insert into mis.gf_buy_head (Budget_Year, CutPaid_No, Act_Id, Budget_Id, Chk)"
                 " values ('2562', '620001%1', '%2', '%3', ' ')").arg(++n, 2, 10, QLatin1Char('0')).arg(actId, kSharedCode));
         DB_MIS1 db;
-        if (db.selectBound(gfcode::sql(), QVariantList(12, QStringLiteral("2562"))) < 0)
+        const QString select = gfcode::sql(); // the year bound at each of its places
+        if (db.selectBound(select, QVariantList(select.count(QLatin1Char('?')), QStringLiteral("2562"))) < 0)
             return {QStringLiteral("the report's select failed")};
         const SheetImage sheet = gfcode::rows(db.DATATABLE(0));
         QStringList names;
