@@ -1069,6 +1069,8 @@ PrintedTable printedTable(const PageInput &input)
             out.rowLines << 0;
             out.sheetOf << part.sheet + 1;
             out.broken << false;
+            const WrappedTexts &texts = p.table.wrapped.at(part.row);
+            out.nearEdge << (p.table.linesOf(texts, kDriftEms) != p.table.linesOf(texts, -kDriftEms));
         } else {
             out.broken.last() = true;
         }

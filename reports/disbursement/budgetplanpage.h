@@ -66,6 +66,8 @@ struct PrintedTable
     QList<int> rowLines;   // the lines of each row: its name's or its output's, whichever takes more (of all its parts)
     QList<int> sheetOf;    // the sheet (from 1) on which each row begins
     QList<bool> broken;    // the rows printed in more than one part (taller than a sheet holds)
+    QList<bool> nearEdge;  // the rows whose lines change in an em more or less room: LibreOffice
+                           // may print them a line taller or shorter than counted
     int fillerRows = 0;
 };
 PrintedTable printedTable(const PageInput &input);

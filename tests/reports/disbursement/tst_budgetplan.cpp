@@ -1631,7 +1631,8 @@ void TstBudgetPlan::printedLinesAsExpected_data()
 
 // The page plans its sheets from the lines each row takes in LibreOffice
 // (budgetplan::printedTable): each row's name (a group row's, bold) is
-// printed by LibreOffice in as many lines as the page expects, and each
+// printed by LibreOffice in as many lines as the page expects (or one more
+// or fewer where a line of it ends within an em of its column's edge), and each
 // row begins on the sheet the page expects. The lines are read from the
 // PDF: the words in the column of names below its heading, in lines, rows
 // apart where a line is further from the one before than the table's line
@@ -1756,7 +1757,11 @@ void TstBudgetPlan::printedLinesAsExpected()
         }
         const QString where = QStringLiteral("row %1 (%2): ").arg(r + 1).arg(names.at(r));
         QVERIFY2(text == name, qPrintable(where + QStringLiteral("printed as ") + text));
-        QVERIFY2(lines == expected.rowLines.at(r),
+        // A row whose lines end within an em of its column's edge may print
+        // a line taller or shorter: LibreOffice's widths are not Qt's to the
+        // point, and the page does not depend on them for it (laidOut()).
+        QVERIFY2(lines == expected.rowLines.at(r)
+                     || (expected.nearEdge.at(r) && std::abs(lines - expected.rowLines.at(r)) == 1),
                  qPrintable(where + QStringLiteral("%1 lines printed, %2 expected").arg(lines).arg(expected.rowLines.at(r))));
         QVERIFY2(sheet == expected.sheetOf.at(r),
                  qPrintable(where + QStringLiteral("on sheet %1, expected on %2").arg(sheet).arg(expected.sheetOf.at(r))));
