@@ -1025,7 +1025,7 @@ QString style(double tableFontPt, const QString &runningTitle, const QString &ru
                           "div[title=footer] { display: none } "
                           "@media print { tr { break-inside: avoid; page-break-inside: avoid } "
                           "div[title=header], div.lines { break-inside: avoid; page-break-inside: avoid; break-after: avoid; "
-                          "page-break-after: avoid } thead { break-after: avoid; page-break-after: avoid } p.room { display: none } "
+                          "page-break-after: avoid } thead { break-after: avoid; page-break-after: avoid } "
                           "@page { @bottom-right { content: \"หน้า \" counter(page) \" / \" counter(pages); %4 "
                           "font-size: 10pt; vertical-align: top } "
                           "@top-left { content: %2; %4 font-size: 9pt; vertical-align: top; padding-top: 6mm; "
@@ -1187,11 +1187,11 @@ QString page(const PageInput &input)
     // The rows of a block so far, and how many.
     QString block;
     int blockRows = 0;
-    const auto endBlock = [&](const QString &below) {
+    const auto endBlock = [&] {
         if (blockRows > 1)
             s += QStringLiteral("<tr><td colspan=%1 style=\"border: none\"><div id=b%2>").arg(table.columnCount).arg(++blocks)
                  + tableTag + QStringLiteral("\">") + table.columns + QStringLiteral("<tbody>") + block
-                 + QStringLiteral("</tbody></table></div>") + below + QStringLiteral("</td></tr>");
+                 + QStringLiteral("</tbody></table></div></td></tr>");
         else
             s += block;
         block.clear();
@@ -1213,16 +1213,12 @@ QString page(const PageInput &input)
         if (part.first && opensGroup.at(part.row) && p + 1 < plan.sheets.parts.size())
             continue;
         if (p + 1 < plan.sheets.parts.size())
-            endBlock(QString());
+            endBlock();
     }
-    // The last row with the filler rows and the totals, and below them in
-    // LibreOffice (hidden in a browser's print) a paragraph as high as the
-    // empty one with which LibreOffice ends the document: where the block
-    // and that one do not both fit the sheet, it moves the block to the
-    // next sheet rather than leave the empty paragraph a sheet of its own.
+    // The last row with the filler rows and the totals.
     block += fillers + table.total;
     blockRows += plan.sheets.fillerRows + 1;
-    endBlock(QStringLiteral("<p class=room>&nbsp;</p>"));
+    endBlock();
     s += QStringLiteral("</tbody>");
     s += QStringLiteral("</table></div></body></html>");
     return s;

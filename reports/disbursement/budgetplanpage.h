@@ -99,9 +99,7 @@ QString escaped(const QString &text);
 // page is left for it, and its page footer (class page) is at 10 pt. For a
 // browser's print (in @media print, which LibreOffice leaves out): rows are
 // not broken across pages, the title block (the page header and the lines
-// below it, class lines) and the heading rows stay with the first rows, the
-// paragraph below the totals that keeps LibreOffice's last paragraph on
-// their sheet (class room) is not shown, the page number
+// below it, class lines) and the heading rows stay with the first rows, the page number
 // and the number of pages stand at the top of the bottom margin, and on
 // the pages after the first the running title and the running line (the
 // department, for the spending plan also the main activity) in the top
