@@ -904,6 +904,12 @@ Sheets laidOut(const Table &table, qsizetype subActivities, const TitleBlock &ti
         // more room on a sheet, fills its pages).
         if (at + height > foot && top + height <= foot && begun)
             nextSheet(false);
+        // LibreOffice ends the document with an empty paragraph below the
+        // table, which takes a sheet of its own where the last block ends
+        // too near the foot of its sheet: a last block that the estimate
+        // ends within two lines of the foot begins the next sheet (a cut).
+        else if (last && begun && at + height <= foot && at + height > foot - 2 * line)
+            nextSheet(true);
         if (at + height <= foot) {
             for (int r = i; r <= sub; ++r)
                 place(r, true, table.wrapped.at(r), table.rowLines.at(r));
