@@ -813,6 +813,7 @@ struct Part
     int lines = 0;
     int sheet = 0;      // from 0
     bool cut = false;   // it begins a table of the same columns and headings on a new sheet
+    bool soft = false;  // that cut is LibreOffice's alone: a browser's print goes on without it
 };
 
 // How the rows of the table lie on the sheets, in parts, and the filler
@@ -876,17 +877,19 @@ Sheets laidOut(const Table &table, qsizetype subActivities, const TitleBlock &ti
     double sheetTop = top + title.firstSheet;
     double at = sheetTop;
     bool cut = false;
+    bool soft = false;
     // A row on the sheet may print a line taller than counted.
     bool mayGrow = false;
-    const auto nextSheet = [&](bool cutHere) {
+    const auto nextSheet = [&](bool cutHere, bool softCut = false) {
         ++sheet;
         at = sheetTop = top;
         cut = cutHere;
+        soft = softCut;
         mayGrow = false;
     };
     const auto place = [&](int row, bool first, const WrappedTexts &texts, int lines) {
-        out.parts.append({row, first, texts, lines, sheet, cut});
-        cut = false;
+        out.parts.append({row, first, texts, lines, sheet, cut, soft});
+        cut = soft = false;
         at += rowPt(table.fontPt, lines);
         mayGrow = mayGrow || table.mayGrow.at(row);
     };
@@ -902,14 +905,17 @@ Sheets laidOut(const Table &table, qsizetype subActivities, const TitleBlock &ti
         // A block that does not fit below the rows before it goes on to the
         // next sheet as both programs move it (no cut: a browser, which has
         // more room on a sheet, fills its pages).
-        if (at + height > foot && top + height <= foot && begun)
-            nextSheet(false);
         // LibreOffice ends the document with an empty paragraph below the
         // table, which takes a sheet of its own where the last block ends
-        // too near the foot of its sheet: a last block that the estimate
-        // ends within two lines of the foot begins the next sheet (a cut).
-        else if (last && begun && at + height <= foot && at + height > foot - 2 * line)
-            nextSheet(true);
+        // near the foot of its sheet: a last block that the estimate ends
+        // within two lines of the foot, above or below it (a line of a row
+        // may print longer or shorter than counted), begins the next sheet
+        // (a cut, LibreOffice's alone: a browser, which has more room on a
+        // sheet, goes on without it).
+        if (last && begun && top + height <= foot && std::abs(at + height - foot) < 2 * line)
+            nextSheet(true, true);
+        else if (at + height > foot && top + height <= foot && begun)
+            nextSheet(false);
         if (at + height <= foot) {
             for (int r = i; r <= sub; ++r)
                 place(r, true, table.wrapped.at(r), table.rowLines.at(r));
@@ -1032,6 +1038,8 @@ QString style(double tableFontPt, const QString &runningTitle, const QString &ru
                           "@media print { tr { break-inside: avoid; page-break-inside: avoid } "
                           "div[title=header], div.lines { break-inside: avoid; page-break-inside: avoid; break-after: avoid; "
                           "page-break-after: avoid } thead { break-after: avoid; page-break-after: avoid } "
+                          "div.soft > table { break-before: auto !important; page-break-before: auto !important } "
+                          "div.soft thead { display: none } "
                           "@page { @bottom-right { content: \"หน้า \" counter(page) \" / \" counter(pages); %4 "
                           "font-size: 10pt; vertical-align: top } "
                           "@top-left { content: %2; %4 font-size: 9pt; vertical-align: top; padding-top: 6mm; "
@@ -1206,7 +1214,7 @@ QString page(const PageInput &input)
     for (qsizetype p = 0; p < plan.sheets.parts.size(); ++p) {
         const Part &part = plan.sheets.parts.at(p);
         if (part.cut)
-            s += QStringLiteral("</tbody></table></div><div id=part%1>").arg(++tables) + tableStart(pageBreak)
+            s += QStringLiteral("</tbody></table></div><div id=part%1%2>").arg(++tables).arg(part.soft ? QStringLiteral(" class=soft") : QString()) + tableStart(pageBreak)
                  + QStringLiteral("<tbody>");
         const auto cellText = [&part](const QString &text) {
             return text.isEmpty() && !part.first ? QStringLiteral("&nbsp") : escaped(text);
