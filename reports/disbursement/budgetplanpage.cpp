@@ -370,6 +370,13 @@ struct WrappedTexts
     bool bold = false;
 };
 
+// How far a line of a name or an output may end beyond where printedlines
+// measures its end, in ems of the table's font: LibreOffice's widths of a
+// text are not Qt's to the point, and where a line ends so close to its
+// column's edge, LibreOffice may break it a word earlier and print the row
+// a line taller than counted.
+const double kDriftEms = 1.0;
+
 // Where a row's name and output go in its HTML (page()); the texts hold no
 // control characters (printable()).
 const QChar kNameSlot(1);
@@ -386,6 +393,7 @@ const QChar kOutputSlot(2);
 struct Table
 {
     QString columns;
+    int columnCount = 0;
     double fontPt = kLargestTablePt;
     QString headings;
     QList<int> headingLines;
@@ -394,16 +402,18 @@ struct Table
     bool groupRows = false; // each group opened by its group row
     QList<WrappedTexts> wrapped;
     QList<int> rowLines;
+    QList<bool> mayGrow; // of each row: it takes a line more in a little less room (kDriftEms)
     double nameEms = 0, outputEms = 0; // the room of the texts in their columns
     QString filler;
     QString total;
 
     // The lines that the texts take: their name's or their output's,
-    // whichever takes more.
-    int linesOf(const WrappedTexts &texts) const
+    // whichever takes more; in `lessEms` less room than their columns give
+    // them, to tell a row that LibreOffice may print a line taller.
+    int linesOf(const WrappedTexts &texts, double lessEms = 0) const
     {
-        return std::max(TableLayout::linesIn(texts.name, texts.bold, nameEms),
-                        TableLayout::linesIn(texts.output, false, outputEms));
+        return std::max(TableLayout::linesIn(texts.name, texts.bold, nameEms - lessEms),
+                        TableLayout::linesIn(texts.output, false, outputEms - lessEms));
     }
     // The texts cut after their first `count` lines: those lines and the rest.
     std::pair<WrappedTexts, WrappedTexts> cutAfter(const WrappedTexts &texts, int count) const
@@ -424,10 +434,12 @@ void measureWrapped(Table *table, const TableLayout &layout, int nameColumn, int
     table->outputEms = layout.roomEms(outputColumn);
     table->wrapped.clear();
     table->rowLines.clear();
+    table->mayGrow.clear();
     for (const WrappedTexts &r : rows) {
         table->wrapped << WrappedTexts{layout.breakable(nameColumn, r.name, r.bold), layout.breakable(outputColumn, r.output),
                                        r.bold};
         table->rowLines << table->linesOf(table->wrapped.last());
+        table->mayGrow << (table->linesOf(table->wrapped.last(), kDriftEms) > table->rowLines.last());
     }
 }
 
@@ -517,6 +529,7 @@ void spendingPlanRows(const RowSet &rows, const QString &year, Table *table)
     layout.breaks(kOutput, 8, 1);
     layout.finish();
     table->columns = layout.columns();
+    table->columnCount = kColumns;
     table->fontPt = layout.fontPt();
     measureWrapped(table, layout, kName, kOutput, wrapped);
 }
@@ -670,6 +683,7 @@ void expenseRows(const RowSet &rows, QString *budgetLine, Table *table)
     layout.breaks(kOutput, 4, 1);
     layout.finish();
     table->columns = layout.columns();
+    table->columnCount = kColumns;
     table->fontPt = layout.fontPt();
     measureWrapped(table, layout, kName, kOutput, wrapped);
 }
@@ -799,6 +813,7 @@ struct Part
     int lines = 0;
     int sheet = 0;      // from 0
     bool cut = false;   // it begins a table of the same columns and headings on a new sheet
+    bool soft = false;  // that cut is LibreOffice's alone: a browser's print goes on without it
 };
 
 // How the rows of the table lie on the sheets, in parts, and the filler
@@ -821,23 +836,30 @@ const int kBrowserFirstSheetLines = 3;
 
 // Lays the rows out on sheets as LibreOffice does: below the title block
 // and the repeated headings, each row as high as its lines, every row kept
-// whole. Neither program keeps a row with the one before it at every break
-// (LibreOffice never does), so the page lays out blocks of rows that must
-// stand together on one sheet, a group row with the first sub-activity of
-// its group and the last sub-activity with the totals, and ends the table
-// where such a block begins a sheet: the next sheet begins a table of the same columns
-// and headings (a cut) where LibreOffice could break elsewhere. A block
-// that does not fit below the rows before it begins the next sheet. A block taller than a sheet holds (a name of
+// whole. The rows that must stand together on one sheet, a group row with
+// the first sub-activity of its group and the last sub-activity with the
+// filler rows and the totals, are a block that the page prints as one row
+// (page()), which both programs keep whole and move on to the next sheet
+// where it does not fit below the rows before it: the page does not end a
+// sheet itself before a block, so that a sheet ends where the program that
+// prints it finds the next block too tall for it, whatever lines a name
+// takes there. A block taller than a sheet holds (a name of
 // hundreds of characters in the narrow column of the expense-category
 // layout, or a group row and its first sub-activity that fill more than a
 // sheet together) cannot stand whole on one: its sub-activity goes on over
 // as many sheets as it takes, in parts between two lines, each part a row
-// of its own that begins the next sheet with the sub-activity's id, the
+// of its own that begins the next sheet (a cut: the table ends, and a table
+// of the same columns and headings goes on on the next sheet) with the
+// sub-activity's id, the
 // last standing with the totals where it is the last sub-activity. Such a
 // block begins below the rows before it where its group row and the first
 // lines of its sub-activity fit there, else on the next sheet. The filler
-// rows that make up 11 rows are as many as leave the totals on the sheet
-// of the last sub-activity, and none after one that is printed in parts.
+// rows that make up 11 rows are as many as leave the totals on the first
+// sheet with the last sub-activity, with a line of the table to spare
+// where a row on it may print a line taller than counted (which would take
+// the last block, with them, to the next sheet); there are none where the
+// last block stands on a later sheet or after a sub-activity printed in
+// parts.
 Sheets laidOut(const Table &table, qsizetype subActivities, const TitleBlock &title)
 {
     Sheets out;
@@ -855,15 +877,21 @@ Sheets laidOut(const Table &table, qsizetype subActivities, const TitleBlock &ti
     double sheetTop = top + title.firstSheet;
     double at = sheetTop;
     bool cut = false;
-    const auto nextSheet = [&](bool cutHere) {
+    bool soft = false;
+    // A row on the sheet may print a line taller than counted.
+    bool mayGrow = false;
+    const auto nextSheet = [&](bool cutHere, bool softCut = false) {
         ++sheet;
         at = sheetTop = top;
         cut = cutHere;
+        soft = softCut;
+        mayGrow = false;
     };
     const auto place = [&](int row, bool first, const WrappedTexts &texts, int lines) {
-        out.parts.append({row, first, texts, lines, sheet, cut});
-        cut = false;
+        out.parts.append({row, first, texts, lines, sheet, cut, soft});
+        cut = soft = false;
         at += rowPt(table.fontPt, lines);
+        mayGrow = mayGrow || table.mayGrow.at(row);
     };
     // The lines that fit below `from` in a row.
     const auto linesBelow = [&](double from) { return int(std::floor((foot - from - kRowRulesPt) / line)); };
@@ -874,15 +902,20 @@ Sheets laidOut(const Table &table, qsizetype subActivities, const TitleBlock &ti
         const double after = last ? totals : 0.0;
         const double height = group + rowPt(table.fontPt, table.rowLines.at(sub)) + after;
         const bool begun = at > sheetTop;
-        // The table is cut before a block that begins the next sheet where
-        // LibreOffice could break elsewhere: before a group row or the
-        // last sub-activity, which it would not keep with the rows after or
-        // before them, and where the estimate is too close to the sheet's
-        // foot to tell. A lone sub-activity that surely does not fit begins
-        // the next sheet without a cut, so that a browser, which has more
-        // room on a sheet, fills its pages.
-        if (at + height > foot && top + height <= foot && begun)
-            nextSheet(sub > i || last || at + height <= foot + 2 * kSlackPt);
+        // A block that does not fit below the rows before it goes on to the
+        // next sheet as both programs move it (no cut: a browser, which has
+        // more room on a sheet, fills its pages).
+        // LibreOffice ends the document with an empty paragraph below the
+        // table, which takes a sheet of its own where the last block ends
+        // near the foot of its sheet: a last block that the estimate ends
+        // within two lines of the foot, above or below it (a line of a row
+        // may print longer or shorter than counted), begins the next sheet
+        // (a cut, LibreOffice's alone: a browser, which has more room on a
+        // sheet, goes on without it).
+        if (last && begun && top + height <= foot && std::abs(at + height - foot) < 2 * line)
+            nextSheet(true, true);
+        else if (at + height > foot && top + height <= foot && begun)
+            nextSheet(false);
         if (at + height <= foot) {
             for (int r = i; r <= sub; ++r)
                 place(r, true, table.wrapped.at(r), table.rowLines.at(r));
@@ -924,10 +957,12 @@ Sheets laidOut(const Table &table, qsizetype subActivities, const TitleBlock &ti
         i = sub + 1;
     }
     // No filler rows after a sub-activity printed in parts: a browser, which
-    // has more room, might not hold them below its last part.
+    // has more room, might not hold them below its last part. None on a
+    // later sheet either: a browser, which has more room there, may print
+    // the last block on the sheet before, where it would not fit with them.
     const bool inParts = !out.parts.isEmpty() && !out.parts.last().first;
-    const int wanted = inParts ? 0 : std::max(0, 11 - int(subActivities));
-    const int fit = int(std::floor((foot - at - totals) / rowPt(table.fontPt, 1)));
+    const int wanted = inParts || sheet > 0 ? 0 : std::max(0, 11 - int(subActivities));
+    const int fit = int(std::floor((foot - at - totals - (mayGrow ? line : 0.0)) / rowPt(table.fontPt, 1)));
     out.fillerRows = std::clamp(fit, 0, wanted);
     return out;
 }
@@ -1003,8 +1038,8 @@ QString style(double tableFontPt, const QString &runningTitle, const QString &ru
                           "@media print { tr { break-inside: avoid; page-break-inside: avoid } "
                           "div[title=header], div.lines { break-inside: avoid; page-break-inside: avoid; break-after: avoid; "
                           "page-break-after: avoid } thead { break-after: avoid; page-break-after: avoid } "
-                          "tbody.group > tr:first-child { break-after: avoid; page-break-after: avoid } "
-                          "tr.end { break-before: avoid; page-break-before: avoid } "
+                          "div.soft > table { break-before: auto !important; page-break-before: auto !important } "
+                          "div.soft thead { display: none } "
                           "@page { @bottom-right { content: \"หน้า \" counter(page) \" / \" counter(pages); %4 "
                           "font-size: 10pt; vertical-align: top } "
                           "@top-left { content: %2; %4 font-size: 9pt; vertical-align: top; padding-top: 6mm; "
@@ -1048,6 +1083,8 @@ PrintedTable printedTable(const PageInput &input)
             out.rowLines << 0;
             out.sheetOf << part.sheet + 1;
             out.broken << false;
+            const WrappedTexts &texts = p.table.wrapped.at(part.row);
+            out.nearEdge << (p.table.linesOf(texts, kDriftEms) != p.table.linesOf(texts, -kDriftEms));
         } else {
             out.broken.last() = true;
         }
@@ -1119,56 +1156,84 @@ QString page(const PageInput &input)
     // broken across pages. LibreOffice keeps a row whole only when the row
     // holds a section and the table lies in a section: the table is a
     // division with an id, and so is the content of the first cell of each
-    // row (the filler and totals rows are one line high). A row taller than
+    // row. A row taller than
     // a sheet holds, which LibreOffice would cut off at the sheet's foot and
     // a browser would break with nothing to tell what goes on, is printed in
     // parts that each fit a sheet (laidOut()), each part after the first
-    // with the sub-activity's id. A browser keeps a group row with the row
-    // after it and the filler and totals rows (class end) with the last
-    // sub-activity (style()), but only rows of one body of the table: each
-    // group is a body of its own, the last one with the filler and totals
-    // rows. A browser would draw the table's own border around each page's
-    // part of the table down to the foot of the page: the cells' borders
-    // frame it instead.
+    // with the sub-activity's id. A browser would draw the table's own
+    // border around each page's part of the table down to the foot of the
+    // page: the cells' borders frame it instead.
     //
-    // Where the next sheet is to begin with a group row, the last
-    // sub-activity or a part of a row (laidOut()), the table ends, and a
-    // table of the same columns and headings on the next sheet goes on:
-    // neither program keeps a row with the one before it at every break
-    // (LibreOffice never does).
+    // Neither program keeps a row with the one after it at every break
+    // (LibreOffice never does): the rows that must stand together, a group
+    // row with the first sub-activity of its group and the last
+    // sub-activity with the filler rows and the totals (laidOut()), are one
+    // row of the table, its one cell across all columns and without a
+    // border holding a table of the same columns with those rows, in a
+    // division with an id. Both programs keep that row whole, and move it
+    // on to the next sheet where it does not fit. The tables take their
+    // columns' widths from their columns alone (a fixed layout, which
+    // LibreOffice does without): a browser would otherwise widen a column
+    // by what its cells hold, the table of a block's columns apart from
+    // the one around it.
+    //
+    // Where the next sheet is to begin with a part of a row
+    // (laidOut()), the table ends, and a table of the same columns and
+    // headings on the next sheet goes on.
     // (The headings hold the year: no arg() over them.)
-    const auto tableStart = [&table](const QString &style) {
-        return QStringLiteral("<table border=1 width=100% bordercolor=#000000 cellpadding=0 cellspacing=0 "
-                              "bordercolordark=white style=\"border: none")
-               + style + QStringLiteral("\">") + table.columns + QStringLiteral("<thead>") + table.headings
+    const QString tableTag = QStringLiteral("<table border=1 width=100% bordercolor=#000000 cellpadding=0 cellspacing=0 "
+                                            "bordercolordark=white style=\"border: none; table-layout: fixed");
+    const auto tableStart = [&](const QString &style) {
+        return tableTag + style + QStringLiteral("\">") + table.columns + QStringLiteral("<thead>") + table.headings
                + QStringLiteral("</thead>");
     };
-    const QString body = input.spendingPlan ? QStringLiteral("<tbody>") : QStringLiteral("<tbody class=group>");
     const QString pageBreak = QStringLiteral("; page-break-before: always; break-before: page");
     // The rows in order, and those that open a group.
     QStringList rows;
     QList<bool> opensGroup;
     for (const QStringList &group : table.groups)
         for (qsizetype i = 0; i < group.size(); ++i) {
-            opensGroup << (i == 0);
+            opensGroup << (table.groupRows && i == 0);
             rows << group.at(i);
         }
-    s += QStringLiteral("<div id=plan>") + tableStart(QString()) + body;
-    int tables = 1;
+    s += QStringLiteral("<div id=plan>") + tableStart(QString()) + QStringLiteral("<tbody>");
+    int tables = 1, blocks = 0;
+    // The rows of a block so far, and how many.
+    QString block;
+    int blockRows = 0;
+    const auto endBlock = [&] {
+        if (blockRows > 1)
+            s += QStringLiteral("<tr><td colspan=%1 style=\"border: none\"><div id=b%2>").arg(table.columnCount).arg(++blocks)
+                 + tableTag + QStringLiteral("\">") + table.columns + QStringLiteral("<tbody>") + block
+                 + QStringLiteral("</tbody></table></div></td></tr>");
+        else
+            s += block;
+        block.clear();
+        blockRows = 0;
+    };
     for (qsizetype p = 0; p < plan.sheets.parts.size(); ++p) {
         const Part &part = plan.sheets.parts.at(p);
         if (part.cut)
-            s += QStringLiteral("</tbody></table></div><div id=part%1>").arg(++tables) + tableStart(pageBreak) + body;
-        else if (p > 0 && part.first && opensGroup.at(part.row))
-            s += QStringLiteral("</tbody>") + body;
+            s += QStringLiteral("</tbody></table></div><div id=part%1%2>").arg(++tables).arg(part.soft ? QStringLiteral(" class=soft") : QString()) + tableStart(pageBreak)
+                 + QStringLiteral("<tbody>");
         const auto cellText = [&part](const QString &text) {
             return text.isEmpty() && !part.first ? QStringLiteral("&nbsp") : escaped(text);
         };
         QString r = part.first ? rows.at(part.row) : table.continued.at(part.row);
         r.replace(kNameSlot, cellText(part.texts.name)).replace(kOutputSlot, cellText(part.texts.output));
-        s += keptWhole(r, QStringLiteral("r%1").arg(p + 1));
+        block += keptWhole(r, QStringLiteral("r%1").arg(p + 1));
+        ++blockRows;
+        // A group row stands with the row after it.
+        if (part.first && opensGroup.at(part.row) && p + 1 < plan.sheets.parts.size())
+            continue;
+        if (p + 1 < plan.sheets.parts.size())
+            endBlock();
     }
-    s += fillers + table.total + QStringLiteral("</tbody>");
+    // The last row with the filler rows and the totals.
+    block += fillers + table.total;
+    blockRows += plan.sheets.fillerRows + 1;
+    endBlock();
+    s += QStringLiteral("</tbody>");
     s += QStringLiteral("</table></div></body></html>");
     return s;
 }

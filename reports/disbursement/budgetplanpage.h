@@ -23,7 +23,7 @@
 // sub-activity's id; the last part of the last sub-activity stands with the
 // totals. The first page holds the headings and the first rows below the
 // title block; filler rows make up 11 rows only where they leave the totals
-// on the sheet of the last sub-activity. Nothing is printed within 5 mm of
+// with the last sub-activity on the first sheet, with a line to spare. Nothing is printed within 5 mm of
 // the sheet's edges.
 #include "foundation/value.h"
 
@@ -66,6 +66,8 @@ struct PrintedTable
     QList<int> rowLines;   // the lines of each row: its name's or its output's, whichever takes more (of all its parts)
     QList<int> sheetOf;    // the sheet (from 1) on which each row begins
     QList<bool> broken;    // the rows printed in more than one part (taller than a sheet holds)
+    QList<bool> nearEdge;  // the rows whose lines change in an em more or less room: LibreOffice
+                           // may print them a line taller or shorter than counted
     int fillerRows = 0;
 };
 PrintedTable printedTable(const PageInput &input);
@@ -97,9 +99,7 @@ QString escaped(const QString &text);
 // page is left for it, and its page footer (class page) is at 10 pt. For a
 // browser's print (in @media print, which LibreOffice leaves out): rows are
 // not broken across pages, the title block (the page header and the lines
-// below it, class lines) and the heading rows stay with the first rows, a
-// group row stays with the row after it and the filler and totals rows
-// (class end) with the row before them, the page number
+// below it, class lines) and the heading rows stay with the first rows, the page number
 // and the number of pages stand at the top of the bottom margin, and on
 // the pages after the first the running title and the running line (the
 // department, for the spending plan also the main activity) in the top

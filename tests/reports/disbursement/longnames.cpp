@@ -2,6 +2,8 @@
 
 #include "reportfixture.h"
 
+#include "db/testing/testdb.h"
+
 #include <QStringList>
 
 namespace longnames {
@@ -111,6 +113,51 @@ bool addNameKinds(FixtureYear &year, QString *error)
     for (int i = 0; i < names.size(); ++i)
         if (!addSubActivity(year, kFirstRow + i, names.at(i), error))
             return false;
+    return true;
+}
+
+bool addDemoPlan(const budgetdb::TestDb &db, int count, int firstChars, QString *error)
+{
+    const QString main = QStringLiteral("กิจกรรมหลักด้านการพัฒนาคุณภาพบัณฑิตและการบริการวิชาการแก่สังคมเพื่อการพัฒนาท้องถิ่น"
+                                        "อย่างยั่งยืนตามยุทธศาสตร์มหาวิทยาลัยเพื่อการพัฒนาท้องถิ่น");
+    const QStringList phrases = {QStringLiteral("โครงการพัฒนาศักยภาพบุคลากรสายวิชาการและสายสนับสนุน"),
+                                 QStringLiteral("เพื่อเพิ่มประสิทธิภาพการบริหารจัดการงบประมาณของมหาวิทยาลัย"),
+                                 QStringLiteral("ตามแผนยุทธศาสตร์การพัฒนาท้องถิ่นระยะยี่สิบปี"),
+                                 QStringLiteral("และการประกันคุณภาพการศึกษาภายในระดับหลักสูตรและคณะ")};
+    for (int t = 1; t <= 6; ++t)
+        if (!db.exec("DB_MIS1",
+                     QStringLiteral("insert or replace into mis.ActivityType (ActivityType_Id,ActivityType_Name) "
+                                    "values ('%1','GA%2 %3 GZ%2')")
+                         .arg(QString::number(t) + QStringLiteral("0110101"), QString::number(t), main),
+                     error))
+            return false;
+    const char *const categories[] = {"11", "12", "21", "22", "31", "32", "41", "51"};
+    for (int i = 0; i < count; ++i) {
+        QString name = QStringLiteral("Y%1 งานย่อยที่ %1").arg(i);
+        if (i % 5 == 4)
+            name = QStringLiteral("Y%1 ").arg(i) + phrases.join(QString());
+        else
+            for (int j = 0; j < i % 5; ++j)
+                name += u' ' + phrases.at(j);
+        if (i == 0 && firstChars > 0) {
+            name = QStringLiteral("Y0");
+            while (name.size() < firstChars)
+                name += u' ' + phrases.join(u' ');
+            name.truncate(firstChars);
+        }
+        name += QStringLiteral(" Z%1").arg(i);
+        QString output = QStringLiteral("ผลผลิต %1").arg(i);
+        if (i % 2)
+            output += QStringLiteral(" จำนวนผู้เข้าร่วมโครงการไม่น้อยกว่าร้อยละแปดสิบของเป้าหมาย");
+        const QString id = QString::number(1 + i % 6) + QStringLiteral("0110101") + QString::number(10 + i / 6)
+                           + QLatin1String(categories[i % 8]);
+        if (!db.exec("DB_MIS1",
+                     QStringLiteral("insert into mis.Activity (Budget_Year,Act_Id,Act_Name,Dep_Id,Fund_Id,Budget_Amt,Remark,"
+                                    "ScheduleMonth) values ('2562','%1','%2','20004','02',%3.50,'%4','101010101010')")
+                         .arg(id, name, QString::number(100000 + i * 1234), output),
+                     error))
+            return false;
+    }
     return true;
 }
 

@@ -16,6 +16,9 @@
 #include <QStringList>
 
 class FixtureYear;
+namespace budgetdb {
+class TestDb;
+}
 
 namespace longnames {
 
@@ -43,5 +46,19 @@ bool addPlan(FixtureYear &year, int count, QString *error);
 // and five long phrases.
 QStringList nameKinds();
 bool addNameKinds(FixtureYear &year, QString *error);
+
+// A plan of the demo year (budgetdb::TestDb::Demo) whose rows wrap in
+// other ways: department 20004 gets `count` sub-activities i = 0, 1, ...
+// under main activities <t>0110101 (t = 1 + i % 6, each named "GA<t> ",
+// 140 characters and " GZ<t>"), ids <t>0110101<10 + i / 6><category>,
+// each named "Y<i> งานย่อยที่ <i>" with i % 5 long phrases after it (for
+// i % 5 == 4 "Y<i> " and a run of 200 characters without a blank instead)
+// and " Z<i>", and every other one an output of two lines. With
+// `firstChars`, sub-activity 0 is named "Y0", long phrases between blanks
+// up to `firstChars` characters in all, and " Z0". The page of main
+// activity 40110101 lists them with the demo year's own sub-activity of
+// the department.
+inline const QString kDemoMainActivity = QStringLiteral("40110101");
+bool addDemoPlan(const budgetdb::TestDb &db, int count, int firstChars, QString *error);
 
 } // namespace longnames
