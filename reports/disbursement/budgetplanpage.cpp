@@ -907,12 +907,14 @@ Sheets laidOut(const Table &table, qsizetype subActivities, const TitleBlock &ti
         // more room on a sheet, fills its pages).
         // LibreOffice ends the document with an empty paragraph below the
         // table, which takes a sheet of its own where the last block ends
-        // near the foot of its sheet: a last block that the estimate ends
-        // within two lines of the foot, above or below it (a line of a row
-        // may print longer or shorter than counted), begins the next sheet
-        // (a cut, LibreOffice's alone: a browser, which has more room on a
-        // sheet, goes on without it).
-        if (last && begun && top + height <= foot && std::abs(at + height - foot) < 2 * line)
+        // at the foot of its sheet: a last block that the estimate ends
+        // within a line of the foot, above or below it (a line of a row may
+        // print longer or shorter than counted), begins the next sheet (a
+        // cut, LibreOffice's alone: a browser, which has more room on a
+        // sheet, goes on without it). No wider: where LibreOffice has
+        // printed the rows before it a line longer than counted, the cut
+        // comes a sheet later than counted and ends that sheet early.
+        if (last && begun && top + height <= foot && std::abs(at + height - foot) < line)
             nextSheet(true, true);
         else if (at + height > foot && top + height <= foot && begun)
             nextSheet(false);
