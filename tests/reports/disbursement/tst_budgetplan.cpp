@@ -1806,8 +1806,13 @@ void TstBudgetPlan::sheetsFilledRowsWhole_data()
         // LibreOffice printed the last sheets of the first three with room
         // for less than a line below the totals as counted, and a row of
         // each a line taller than counted. Its sub-activity 401101011022
-        // (6 lines) takes the first of them to a second sheet.
-        for (int count : {5, 6, 7, 16})
+        // (6 lines) takes the first of them to a second sheet. Its plan of
+        // 15: the count ends the last block a line and a half above the
+        // foot of the fourth sheet, where LibreOffice, which printed rows
+        // before it a line taller, holds only the sub-activity before it;
+        // a cut before the last block there ended the fifth sheet with
+        // room for it.
+        for (int count : {5, 6, 7, 14, 16})
             QTest::addRow("%s, spending plan, the demo year's %d sub-activities", program, count + 1)
                 << p << true << count << false << QStringList() << true << 0;
         // A first sub-activity of 450 characters (23 lines at 10 pt) that
@@ -1990,8 +1995,10 @@ void TstBudgetPlan::sheetsFilledRowsWhole()
             if (w.text == QStringLiteral("หน้า"))
                 footer = w.top;
         QVERIFY2(footer > 0, qPrintable(QStringLiteral("sheet %1 without its page number").arg(sheet)));
+        // (Above the page number's line: its digits stand a little higher
+        // than its Thai word.)
         for (const BoxedWord &w : onSheet.at(sheet))
-            if (w.top < footer - 1)
+            if (w.bottom < footer)
                 lowest = std::max(lowest, w.bottom);
         const bool goesOn = std::any_of(onSheet.at(sheet + 1).cbegin(), onSheet.at(sheet + 1).cend(), [&](const BoxedWord &w) {
             return isId(w) && std::any_of(words.cbegin(), words.cend(),
@@ -2014,12 +2021,18 @@ void TstBudgetPlan::sheetsFilledRowsWhole()
             lines += expected.rowLines.at(next + 1);
             ++rows;
         }
+        // LibreOffice begins a last block that the page counts within a
+        // line of the foot on the next sheet (its closing paragraph would
+        // otherwise take a sheet of its own): a line more may be left.
+        double nearFoot = 0;
         if (next + rows == rowIds.size()) {
             ++lines;
             ++rows;
+            if (program == QLatin1String("libreoffice"))
+                nearFoot = line;
         }
         const double needed = lines * line + rows * 3.0;
-        QVERIFY2(footer - lowest < needed + line / 2,
+        QVERIFY2(footer - lowest < needed + line / 2 + nearFoot,
                  qPrintable(QStringLiteral("sheet %1 ends with %2 pt free, the %3 lines that begin sheet %4 take %5 pt")
                                 .arg(sheet)
                                 .arg(footer - lowest, 0, 'f', 1)
