@@ -645,7 +645,6 @@ struct DbComponent::Private
     bool odbc() const { return dbconn::isOdbc(db); }
 
     // ODBC: the connection's server session, read once per connection
-    // ODBC: the connection's server session, read once per connection
     // outside a transaction (one round trip, before the BEGIN: its answer
     // within the answer limit alone), so that the session of a transaction
     // whose connection is lost can be ended (endLostSession); on PostgreSQL

@@ -109,6 +109,21 @@ bool endsOnItsOwn(TcpProxy &proxy, int ms, const std::function<void()> &work)
     return !rescue.fired();
 }
 
+// A disbursement of 10,000.00 of kActA saved on a connection of its own,
+// its outcome in *out and its time logged; false when it did not end on its
+// own within ms (endsOnItsOwn).
+bool disbursementEndsOnItsOwn(TcpProxy &proxy, int ms, movements::SaveOutcome *out)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const bool onItsOwn = endsOnItsOwn(proxy, ms, [&] {
+        DB_MIS1 conn;
+        *out = movements::saveDisbursement(conn, movtest::disbursementInput(kActA, 10000)).outcome;
+    });
+    qInfo("the save answered after %lld ms", clock.elapsed());
+    return onItsOwn;
+}
+
 // A save of 100.00 through the disbursement dialog; the boxes it showed.
 // beforeSave runs when the dialog is filled, just before its save button.
 QStringList saveInTheDialog(ScriptedSeams &ui, const std::function<void()> &beforeSave = {})
@@ -1155,13 +1170,7 @@ void TstNetworkFaults::waitsAroundTheSave()
         break;
     }
     movements::SaveOutcome out;
-    QElapsedTimer clock;
-    clock.start();
-    const bool onItsOwn = endsOnItsOwn(*through.proxy, 60000, [&] {
-        DB_MIS1 conn;
-        out = movements::saveDisbursement(conn, movtest::disbursementInput(kActA, 10000)).outcome;
-    });
-    qInfo("the save answered after %lld ms", clock.elapsed());
+    const bool onItsOwn = disbursementEndsOnItsOwn(*through.proxy, 60000, &out);
     hook.reset();
     QVERIFY2(through.proxy->struck(), through.proxy->clientData().right(400).constData());
     QVERIFY2(onItsOwn, "the save waited until the proxy cut the connection");
@@ -1214,13 +1223,7 @@ void TstNetworkFaults::oldMarksRemovedApart()
     dbaccess::testing::forgetMarkTables(); // the old marks are removed at the next commit
     through.proxy->arm("delete from mis.SaveMark", TcpProxy::Fault::Stall);
     movements::SaveOutcome out;
-    QElapsedTimer clock;
-    clock.start();
-    const bool onItsOwn = endsOnItsOwn(*through.proxy, 30000, [&] {
-        DB_MIS1 conn;
-        out = movements::saveDisbursement(conn, movtest::disbursementInput(kActA, 10000)).outcome;
-    });
-    qInfo("the save answered after %lld ms", clock.elapsed());
+    const bool onItsOwn = disbursementEndsOnItsOwn(*through.proxy, 30000, &out);
     QVERIFY2(onItsOwn, "the save waited for the removal of old marks");
     QCOMPARE(out.kind, movements::SaveOutcome::Saved);
     QCOMPARE(out.number, QStringLiteral("62000042"));
