@@ -11,6 +11,24 @@ namespace gfcode {
 
 namespace {
 
+// A range of GF budget codes: from a code on (when given), below a code
+// (when given), each a quoted literal; neither: every code.
+struct CodeRange
+{
+    QString from, below;
+
+    // The range's conditions on a column, each begun with " and ".
+    QString on(const QString &column) const
+    {
+        QString conditions;
+        if (!from.isEmpty())
+            conditions += QStringLiteral(" and ") + column + QStringLiteral(">=") + from;
+        if (!below.isEmpty())
+            conditions += QStringLiteral(" and ") + column + QStringLiteral("<") + below;
+        return conditions;
+    }
+};
+
 const char *const kHeadColumns = "Budget_Year,CutPaid_No,CutPaid_Date,Act_Id,Dep_Id,Buy_Type,Buy_Name1,Buy_Rem1,"
                                  "CutPaid_Order,Income_amt,Paid_Amt,Balance_Amt,Budget_Id,Chk";
 
@@ -32,10 +50,11 @@ QString repeated(int kind, const char *table, const QString &year)
 // stand, without sorting every head with all its texts. The three kinds never
 // share a row (the kind is part of a head), so the heads of the three kinds
 // together are the union of the three.
-QString heads(int kind, const char *table, const QString &year, const QString &range)
+QString heads(int kind, const char *table, const QString &year, const CodeRange &range)
 {
     const QString where = QStringLiteral("Budget_Year=") + year
-                          + QStringLiteral(" and Chk not in ('x','X') and len(Budget_Id)>5") + range;
+                          + QStringLiteral(" and Chk not in ('x','X') and len(Budget_Id)>5")
+                          + range.on(QStringLiteral("Budget_Id"));
     const QString repeatedNumbers = QStringLiteral("select CutPaid_No from rep") + QString::number(kind);
     return QStringLiteral("select CutPaid_No,Act_Id,Budget_Id from mis.%1 where %2 and CutPaid_No not in (%3) "
                           "union all select CutPaid_No,Act_Id,Budget_Id from (select distinct %4 from mis.%1 "
@@ -58,6 +77,11 @@ QString heads(int kind, const char *table, const QString &year, const QString &r
 // none); a row of the view counts the pair's whole sum, as each of the
 // heads' rows that met it did.
 //
+// A range of codes keeps also the GF rows to its codes: a head's GF row
+// has the head's code, so no group loses its row, and PostgreSQL then reads
+// only the range's share of the view's newest rows instead of all of them
+// in every part.
+//
 // The groups meet every row of mis.v_Activity1 with their sub-activity's
 // id, a group without one once with no sub-activity columns: the left join,
 // written as a join and the groups that meet no row. A view made of joins
@@ -75,7 +99,7 @@ QString heads(int kind, const char *table, const QString &year, const QString &r
 // sub-activities, and the names are joined for the groups' sub-activities
 // alone. Every row the join meets passes it; SQLite tests it against the
 // groups' ids once indexed.
-QString sqlOf(const QString &year, const QString &range)
+QString sqlOf(const QString &year, const CodeRange &range)
 {
     const char *const tables[] = {"gf_buy_head", "gf_buy2_head", "gf_buy3_head"};
     QStringList repeatedNumbers, headsOfKinds;
@@ -97,8 +121,8 @@ QString sqlOf(const QString &year, const QString &range)
            + QStringLiteral("g as (select r.Budget_Id,isnull(gf_B.Budget_Name,' ') as Budget_Name,isnull(gf_B.Func_Id,' ') as Func_Id,"
                             "isnull(gf_B.Func_Name,' ') as Func_Name,isnull(gf_B.Fund_Id,' ') as Fund_Id,"
                             "isnull(gf_B.Fund_Name,' ') as Fund_Name,r.Act_Id,sum(r.Pay_Amt) as Pay_Amt from r "
-                            "left join mis.v_gf_Activity gf_B on r.Act_Id=gf_B.Act_id and r.Budget_Id=gf_B.Budget_Id "
-                            "group by r.Budget_Id,")
+                            "left join mis.v_gf_Activity gf_B on r.Act_Id=gf_B.Act_id and r.Budget_Id=gf_B.Budget_Id")
+           + range.on(QStringLiteral("gf_B.Budget_Id")) + QStringLiteral(" group by r.Budget_Id,")
            + names + QStringLiteral(",r.Act_Id) ")
            + QStringLiteral("select ") + fields().join(QLatin1Char(',')) + QStringLiteral(" from (select ") + groupColumns
            + QStringLiteral("Ac.Act_Id,Ac.Act_Name,Ac.Budget_Amt,Ac.TransferIn_Amt,Ac.TransferOut_Amt,Ac.Paid_Amt,"
@@ -111,15 +135,18 @@ QString sqlOf(const QString &year, const QString &range)
                             ") u order by Budget_Id,Func_Id,Fund_Id,Group_Act_Id");
 }
 
-// The heads of the first kind of the year that have a GF budget code (one
-// "?": the year): counted first, then the parts begin at the codes that
-// stand at 1/parts, 2/parts ... of them.
-const char *const kCodedHeads = "from mis.gf_buy_head where Budget_Year=? and Budget_Id is not null";
+// The heads of the first kind of the year whose GF budget code is longer
+// than five characters, as the select takes them (one "?": the year):
+// counted first, then the parts begin at the codes that stand at 1/parts,
+// 2/parts ... of them. Heads of shorter codes ("-") sort first and are in
+// no part; counted, they would all have fallen to the first part's share.
+const char *const kCodedHeads = "from mis.gf_buy_head where Budget_Year=? and len(Budget_Id)>5";
 
 // The GF budget codes from which the parts after the first begin, one row
 // of parts - 1 columns, each the code at an offset into the coded heads in
 // the database's order (two "?" each: the year and the offset), ascending as
-// that order goes, found by the index of the year and the code. Only where
+// that order goes, found by ordering the year's coded heads by code (the
+// heads of the year through their index, then sorted). Only where
 // the parts begin; which heads a part holds is decided by the parts' own
 // comparisons.
 QString partStartsSql(int parts)
@@ -138,7 +165,7 @@ constexpr unsigned kMostParts = 3;
 
 QString sql()
 {
-    return sqlOf(QStringLiteral("?"), QString());
+    return sqlOf(QStringLiteral("?"), CodeRange());
 }
 
 QStringList fields()
@@ -165,11 +192,11 @@ RowSet readInParts(ReportRun &run, const QString &budgetYear, const QStringList 
     const QString year = QZ_SQLSTRING(budgetYear);
     QStringList sqls;
     for (qsizetype i = 0; i <= starts.size(); ++i) {
-        QString range;
+        CodeRange range;
         if (i > 0)
-            range += QStringLiteral(" and Budget_Id>=") + QZ_SQLSTRING(starts.at(i - 1));
+            range.from = QZ_SQLSTRING(starts.at(i - 1));
         if (i < starts.size())
-            range += QStringLiteral(" and Budget_Id<") + QZ_SQLSTRING(starts.at(i));
+            range.below = QZ_SQLSTRING(starts.at(i));
         sqls << sqlOf(year, range);
     }
     // A part that fails throws: its codes are never left out.
